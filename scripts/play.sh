@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds, starts the local test server and opens the desktop client against it.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+bash "$root/scripts/build.sh"
+port="${PORT:-7863}"
+bin="$root/build/release"
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+args=()
+if [ -x "$bin/testserver" ]; then
+  "$bin/testserver" --port "$port" --res "$root/res" &
+  server_pid=$!
+  sleep 0.5
+  args+=(--server "127.0.0.1:$port")
+fi
+cd "$root"
+"$bin/client" "${args[@]}" "$@"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The whole check: set up, build a release tree and a sanitizer tree, run the suite on both,
+# then the bounded fuzz run. Warnings are errors in both trees.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+cd "$root"
+bash scripts/setup.sh
+
+start=$(date +%s)
+configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_WERROR=ON
+configure_build build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+  -DCLIENT_SANITIZE=ON -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF
+cmake --build build/release -j "$jobs"
+cmake --build build/asan -j "$jobs"
+echo "test: built in $(( $(date +%s) - start )) s"
+
+# Desktop tests open a real window; Xvfb gives them a display.
+run_ctest() {
+  local dir="$1"; shift
+  xvfb-run -a -s "-screen 0 1334x750x24" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@"
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "test: release suite"
+run_ctest build/release
+echo "test: sanitizer suite"
+run_ctest build/asan
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "test: fuzzing"
+  bash scripts/fuzz.sh
+fi
+echo "test: done in $(( $(date +%s) - start )) s"

@@ -1,0 +1,1 @@
+target_link_libraries(client_native PUBLIC dep_asio)

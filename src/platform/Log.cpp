@@ -1,0 +1,35 @@
+#include "platform/Log.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+LogCapture*& activeCapture() {
+    static LogCapture* capture = nullptr;
+    return capture;
+}
+}  // namespace
+
+void logLine(std::string_view line) {
+    LogCapture* capture = activeCapture();
+    if (capture) {
+        capture->lines_.emplace_back(line);
+        if (!capture->echo_) return;
+    }
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+LogCapture::LogCapture(bool echo) : echo_(echo), previous_(activeCapture()) { activeCapture() = this; }
+
+LogCapture::~LogCapture() { activeCapture() = previous_; }
+
+bool LogCapture::contains(std::string_view text) const {
+    for (const auto& line : lines_)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace platform
