@@ -1,0 +1,295 @@
+#include "engine/display/Font.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/display/AssetPaths.h"
+#include "engine/display/Utf8.h"
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+std::string& defaultName() {
+    static std::string name = "DFYuan.ttf";
+    return name;
+}
+
+std::map<std::pair<std::string, int>, std::shared_ptr<Font>>& cache() {
+    static std::map<std::pair<std::string, int>, std::shared_ptr<Font>> fonts;
+    return fonts;
+}
+
+// Names already reported missing, so each costs one console line only.
+std::set<std::string>& reported() {
+    static std::set<std::string> names;
+    return names;
+}
+
+bool ensureTtf() {
+    static bool ok = [] {
+        if (TTF_WasInit() || TTF_Init() == 0) return true;
+        platform::log("font: text engine failed to start: {}", TTF_GetError());
+        return false;
+    }();
+    return ok;
+}
+
+std::string findFontFile(std::string_view file) {
+    std::string path = resolveAsset(file);
+    if (path.empty() && file.find('/') == std::string_view::npos)
+        path = resolveAsset("fonts/" + std::string(file));
+    return path;
+}
+
+TTF_Font* openFace(const std::string& path, int size) {
+    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    if (f) TTF_SetFontKerning(f, 0);
+    return f;
+}
+}  // namespace
+
+const std::string& Font::defaultFontName() { return defaultName(); }
+void Font::setDefaultFontName(std::string name) { defaultName() = std::move(name); }
+const char* Font::fallbackFontPath() { return "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"; }
+
+void Font::clearCache() {
+    cache().clear();
+    reported().clear();
+}
+
+std::shared_ptr<Font> Font::get(std::string_view file, int size) {
+    if (file.empty()) file = defaultName();
+    size = std::clamp(size, 1, 512);
+    auto key = std::make_pair(std::string(file), size);
+    auto it = cache().find(key);
+    if (it != cache().end()) return it->second;
+
+    TTF_Font* face = nullptr;
+    std::string path;
+    if (ensureTtf()) {
+        path = findFontFile(file);
+        if (!path.empty()) {
+            face = openFace(path, size);
+            if (!face && reported().insert(key.first).second)
+                platform::log("font: cannot read {} ({}), using {}", path, TTF_GetError(),
+                              std::filesystem::path(fallbackFontPath()).filename().string());
+        } else if (reported().insert(key.first).second) {
+            platform::log("font: {} not found, using {}", file,
+                          std::filesystem::path(fallbackFontPath()).filename().string());
+        }
+        if (!face) {
+            path = fallbackFontPath();
+            face = openFace(path, size);
+            if (!face) {
+                if (reported().insert(std::string(1, char(1)) + "fallback").second)
+                    platform::log("font: fallback font {} unreadable ({}), text metrics are estimated",
+                                  path, TTF_GetError());
+                path.clear();
+            }
+        }
+    }
+    auto font = std::shared_ptr<Font>(new Font(key.first, path, size, face));
+    cache().emplace(std::move(key), font);
+    return font;
+}
+
+Font::Font(std::string name, std::string path, int size, TTF_Font* face)
+    : name_(std::move(name)), path_(std::move(path)), size_(size), face_(face) {
+    ascii_.fill(-1.0f);
+    if (face_) {
+        lineHeight_ = float(TTF_FontLineSkip(face_));
+        ascent_ = float(TTF_FontAscent(face_));
+    } else {
+        lineHeight_ = std::round(size_ * 1.25f);
+        ascent_ = std::round(size_ * 0.95f);
+    }
+}
+
+Font::~Font() {
+    if (!TTF_WasInit()) return;
+    for (auto& [w, f] : outlines_) TTF_CloseFont(f);
+    if (face_) TTF_CloseFont(face_);
+}
+
+float Font::advance(char32_t cp) const {
+    if (cp < 128 && ascii_[cp] >= 0) return ascii_[cp];
+    if (cp >= 128) {
+        auto it = wide_.find(cp);
+        if (it != wide_.end()) return it->second;
+    }
+    float adv;
+    if (cp == '\n' || cp == '\r') {
+        adv = 0;
+    } else if (face_) {
+        int minx, maxx, miny, maxy, a = 0;
+        if (TTF_GlyphMetrics32(face_, uint32_t(cp), &minx, &maxx, &miny, &maxy, &a) != 0) a = 0;
+        adv = float(a);
+    } else {
+        adv = std::round(isCjk(cp) ? float(size_) : size_ * 0.55f);
+    }
+    if (cp < 128) ascii_[cp] = adv;
+    else wide_.emplace(cp, adv);
+    return adv;
+}
+
+float Font::measureLine(std::string_view s) const {
+    float w = 0;
+    for (size_t pos = 0; pos < s.size();) w += advance(utf8::next(s, pos));
+    return w;
+}
+
+TTF_Font* Font::outlineFace(int outline) const {
+    if (!face_ || outline <= 0) return face_;
+    for (auto& [w, f] : outlines_)
+        if (w == outline) return f;
+    TTF_Font* f = openFace(path_, size_);
+    if (!f) return face_;
+    TTF_SetFontOutline(f, outline);
+    outlines_.emplace_back(outline, f);
+    return f;
+}
+
+bool isCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) ||    // radicals, CJK punctuation, kana, ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) ||    // hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||    // compatibility ideographs
+           (c >= 0xFE30 && c <= 0xFE4F) ||    // compatibility forms
+           (c >= 0xFF00 && c <= 0xFFEF) ||    // full-width forms
+           (c >= 0x20000 && c <= 0x3FFFF);    // extension planes
+}
+
+namespace {
+constexpr float kFitSlack = 0.01f;
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
+
+void wrapParagraph(const Font& font, std::string_view text, size_t from, size_t to, float maxWidth,
+                   std::vector<TextLine>& out) {
+    if (maxWidth <= 0) {
+        out.push_back({uint32_t(from), uint32_t(to), font.measureLine(text.substr(from, to - from))});
+        return;
+    }
+    const size_t firstLine = out.size();
+    size_t lineBegin = from, lineEnd = from;  // content of the current line, trailing spaces excluded
+    float lineWidth = 0;
+    float pendingSpace = 0;  // spaces after lineEnd that join the line if something follows
+    bool lineHasContent = false;
+
+    auto emit = [&] {
+        out.push_back({uint32_t(lineBegin), uint32_t(lineEnd), lineWidth});
+        lineWidth = 0;
+        pendingSpace = 0;
+        lineHasContent = false;
+    };
+
+    size_t pos = from;
+    while (pos < to) {
+        size_t tokBegin = pos;
+        char32_t cp = utf8::next(text, pos);
+        if (isSpace(cp)) {
+            float w = font.advance(cp);
+            if (!lineHasContent && lineBegin != from) {
+                // Spaces that start a wrapped line are dropped.
+                lineBegin = lineEnd = pos;
+                continue;
+            }
+            if (!lineHasContent) {
+                // Leading spaces of a paragraph are kept as indentation.
+                lineWidth += w;
+                lineEnd = pos;
+                continue;
+            }
+            pendingSpace += w;
+            continue;
+        }
+        // A token: one CJK character, or a run of other non-space characters (a word).
+        size_t tokEnd = pos;
+        float tokWidth = font.advance(cp);
+        if (!isCjk(cp)) {
+            while (tokEnd < to) {
+                size_t p = tokEnd;
+                char32_t c = utf8::next(text, p);
+                if (isSpace(c) || isCjk(c)) break;
+                tokWidth += font.advance(c);
+                tokEnd = p;
+            }
+        }
+        pos = tokEnd;
+        if (lineWidth + pendingSpace + tokWidth <= maxWidth + kFitSlack) {
+            lineWidth += pendingSpace + tokWidth;
+            pendingSpace = 0;
+            lineEnd = tokEnd;
+            lineHasContent = true;
+            continue;
+        }
+        if (lineHasContent) {
+            emit();
+            lineBegin = lineEnd = tokBegin;
+        } else {
+            // Only indentation so far: start the line at the token instead.
+            lineBegin = lineEnd = tokBegin;
+            lineWidth = 0;
+            pendingSpace = 0;
+        }
+        if (tokWidth <= maxWidth + kFitSlack) {
+            lineWidth = tokWidth;
+            lineEnd = tokEnd;
+            lineHasContent = true;
+            continue;
+        }
+        // A word wider than the whole line: split it between characters.
+        size_t p = tokBegin;
+        while (p < tokEnd) {
+            size_t q = p;
+            float w = font.advance(utf8::next(text, q));
+            if (lineHasContent && lineWidth + w > maxWidth + kFitSlack) {
+                emit();
+                lineBegin = lineEnd = p;
+            }
+            lineWidth += w;
+            lineEnd = q;
+            lineHasContent = true;
+            p = q;
+        }
+    }
+    if (lineHasContent || out.size() == firstLine)
+        out.push_back({uint32_t(lineBegin), uint32_t(lineEnd), lineWidth});
+}
+}  // namespace
+
+void wrapText(const Font& font, std::string_view text, float maxWidth, std::vector<TextLine>& out) {
+    out.clear();
+    if (text.empty()) return;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string_view::npos ? text.size() : nl;
+        size_t contentEnd = end;
+        if (contentEnd > start && text[contentEnd - 1] == '\r') --contentEnd;
+        wrapParagraph(font, text, start, contentEnd, maxWidth, out);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+}
+
+Size measureText(const Font& font, std::string_view text, float maxWidth, int outline) {
+    static std::vector<TextLine> lines;  // one thread; reused so measuring does not allocate
+    wrapText(font, text, maxWidth, lines);
+    if (lines.empty()) return {0, 0};
+    float w = 0;
+    for (const auto& l : lines) w = std::max(w, l.width);
+    float o = float(std::max(outline, 0));
+    return {w + 2 * o, lines.size() * font.lineHeight() + 2 * o};
+}
+
+Size measureText(std::string_view fontFile, int size, std::string_view text, float maxWidth, int outline) {
+    return measureText(*Font::get(fontFile, size), text, maxWidth, outline);
+}
+
+}  // namespace engine
