@@ -1,0 +1,181 @@
+#include "native/net/ByteArray.h"
+
+#include <bit>
+#include <cstring>
+
+namespace native {
+
+namespace {
+const std::string& emptyText() {
+    static const std::string empty;
+    return empty;
+}
+}  // namespace
+
+int32_t ByteArray::Values::integer(size_t n) const {
+    if (n == 0 || n > values_.size()) return 0;
+    const auto* v = std::get_if<int32_t>(&values_[n - 1]);
+    return v ? *v : 0;
+}
+
+const std::string& ByteArray::Values::text(size_t n) const {
+    if (n == 0 || n > values_.size()) return emptyText();
+    const auto* v = std::get_if<std::string>(&values_[n - 1]);
+    return v ? *v : emptyText();
+}
+
+void ByteArray::assign(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    buf_.assign(p, p + size);
+    pos_ = 0;
+    bad_ = false;
+}
+
+void ByteArray::clear() {
+    buf_.clear();
+    pos_ = 0;
+    bad_ = false;
+}
+
+void ByteArray::writeBytes(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    buf_.insert(buf_.end(), p, p + size);
+}
+
+void ByteArray::writeByte(int value) { buf_.push_back(static_cast<uint8_t>(value)); }
+
+void ByteArray::writeShort(int value) {
+    const auto v = static_cast<uint16_t>(value);
+    const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    writeBytes(b, 2);
+}
+
+void ByteArray::writeUInt(uint32_t v) {
+    const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    writeBytes(b, 4);
+}
+
+void ByteArray::writeInt(int32_t value) { writeUInt(static_cast<uint32_t>(value)); }
+
+void ByteArray::writeDouble(double value) {
+    const auto v = std::bit_cast<uint64_t>(value);
+    writeUInt(static_cast<uint32_t>(v >> 32));
+    writeUInt(static_cast<uint32_t>(v));
+}
+
+void ByteArray::writeString(std::string_view text) {
+    writeUInt(static_cast<uint32_t>(text.size()));
+    writeBytes(text.data(), text.size());
+}
+
+bool ByteArray::need(size_t n) {
+    if (bad_) return false;
+    if (buf_.size() - pos_ < n) {
+        bad_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ByteArray::setPosition(size_t pos) { pos_ = pos <= buf_.size() ? pos : buf_.size(); }
+
+uint8_t ByteArray::readByte() {
+    if (!need(1)) return 0;
+    return buf_[pos_++];
+}
+
+uint16_t ByteArray::readUShort() {
+    if (!need(2)) return 0;
+    const uint16_t v = static_cast<uint16_t>((buf_[pos_] << 8) | buf_[pos_ + 1]);
+    pos_ += 2;
+    return v;
+}
+
+int16_t ByteArray::readShort() { return static_cast<int16_t>(readUShort()); }
+
+uint32_t ByteArray::take32() {
+    const uint8_t* p = buf_.data() + pos_;
+    pos_ += 4;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+uint32_t ByteArray::readUInt() {
+    if (!need(4)) return 0;
+    return take32();
+}
+
+int32_t ByteArray::readInt() { return static_cast<int32_t>(readUInt()); }
+
+double ByteArray::readDouble() {
+    if (!need(8)) return 0;
+    const uint64_t hi = take32();
+    const uint64_t lo = take32();
+    return std::bit_cast<double>((hi << 32) | lo);
+}
+
+std::string ByteArray::readString() {
+    if (!need(4)) return {};
+    const uint32_t len = take32();
+    if (!need(len)) {
+        pos_ -= 4;
+        return {};
+    }
+    std::string out(reinterpret_cast<const char*>(buf_.data() + pos_), len);
+    pos_ += len;
+    return out;
+}
+
+int32_t ByteArray::readCount(size_t minItemBytes) {
+    const int32_t count = readInt();
+    if (bad_) return 0;
+    if (minItemBytes == 0) minItemBytes = 1;
+    if (count < 0 || static_cast<uint64_t>(count) * minItemBytes > remaining()) {
+        bad_ = true;
+        return 0;
+    }
+    return count;
+}
+
+ByteArray::Values ByteArray::getValues(std::string_view format) {
+    Values out;
+    getValues(format, out);
+    return out;
+}
+
+void ByteArray::getValues(std::string_view format, Values& out) {
+    auto& vals = out.values_;
+    vals.resize(format.size());
+    for (size_t k = 0; k < format.size(); ++k) {
+        auto& slot = vals[k];
+        switch (format[k]) {
+            case 'i':
+                slot = readInt();
+                break;
+            case 's':
+                slot = int32_t{readShort()};
+                break;
+            case 'z': {
+                // Read the text straight into the kept string so its capacity is reused.
+                std::string* s = std::get_if<std::string>(&slot);
+                if (!s) s = &slot.emplace<std::string>();
+                s->clear();
+                if (!need(4)) break;
+                const uint32_t len = take32();
+                if (!need(len)) {
+                    pos_ -= 4;
+                    break;
+                }
+                s->assign(reinterpret_cast<const char*>(buf_.data() + pos_), len);
+                pos_ += len;
+                break;
+            }
+            default:
+                bad_ = true;
+                slot = int32_t{0};
+                break;
+        }
+    }
+}
+
+}  // namespace native

@@ -1,0 +1,161 @@
+#include "native/net/ByteArray.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using native::ByteArray;
+
+TEST(ByteArray, WritesBigEndianAndReadsBack) {
+    ByteArray b;
+    b.writeShort(0x7000);
+    b.writeShort(-2);
+    b.writeInt(-5);
+    b.writeUInt(0xDEADBEEF);
+    b.writeByte(250);
+    b.writeDouble(1234567890123.5);
+    b.writeString("名字");
+    const std::vector<uint8_t> head{0x70, 0x00, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFB, 0xDE, 0xAD, 0xBE, 0xEF, 250};
+    ASSERT_GE(b.size(), head.size());
+    EXPECT_EQ(std::vector<uint8_t>(b.bytes().begin(), b.bytes().begin() + head.size()), head);
+
+    EXPECT_EQ(b.readUShort(), 0x7000);
+    EXPECT_EQ(b.readShort(), -2);
+    EXPECT_EQ(b.readInt(), -5);
+    EXPECT_EQ(b.readUInt(), 0xDEADBEEFu);
+    EXPECT_EQ(b.readByte(), 250);
+    EXPECT_DOUBLE_EQ(b.readDouble(), 1234567890123.5);
+    EXPECT_EQ(b.readString(), "名字");
+    EXPECT_FALSE(b.bad());
+    EXPECT_EQ(b.remaining(), 0u);
+}
+
+TEST(ByteArray, ExtremesRoundTrip) {
+    ByteArray b;
+    b.writeShort(std::numeric_limits<int16_t>::min());
+    b.writeShort(std::numeric_limits<int16_t>::max());
+    b.writeInt(std::numeric_limits<int32_t>::min());
+    b.writeUInt(std::numeric_limits<uint32_t>::max());
+    b.writeString("");
+    EXPECT_EQ(b.readShort(), std::numeric_limits<int16_t>::min());
+    EXPECT_EQ(b.readShort(), std::numeric_limits<int16_t>::max());
+    EXPECT_EQ(b.readInt(), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(b.readUInt(), std::numeric_limits<uint32_t>::max());
+    EXPECT_EQ(b.readString(), "");
+    EXPECT_FALSE(b.bad());
+}
+
+// Each read past the end gives zero, consumes nothing and marks the buffer bad for good.
+TEST(ByteArray, ShortReadsMarkBad) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        void (*read)(ByteArray&);
+    };
+    const Case cases[] = {
+        {"byte of empty", {}, [](ByteArray& b) { EXPECT_EQ(b.readByte(), 0); }},
+        {"short of 1", {1}, [](ByteArray& b) { EXPECT_EQ(b.readShort(), 0); }},
+        {"int of 3", {1, 2, 3}, [](ByteArray& b) { EXPECT_EQ(b.readInt(), 0); }},
+        {"uint of 2", {1, 2}, [](ByteArray& b) { EXPECT_EQ(b.readUInt(), 0u); }},
+        {"double of 7", {1, 2, 3, 4, 5, 6, 7}, [](ByteArray& b) { EXPECT_EQ(b.readDouble(), 0.0); }},
+        {"text length cut", {0, 0, 0}, [](ByteArray& b) { EXPECT_EQ(b.readString(), ""); }},
+        {"text longer than rest", {0, 0, 0, 5, 'a', 'b'}, [](ByteArray& b) { EXPECT_EQ(b.readString(), ""); }},
+        {"huge text length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, [](ByteArray& b) { EXPECT_EQ(b.readString(), ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteArray b(c.bytes);
+        c.read(b);
+        EXPECT_TRUE(b.bad());
+        EXPECT_EQ(b.position(), 0u);
+        // Once bad, even a read that would fit gives nothing.
+        EXPECT_EQ(b.readByte(), 0);
+        EXPECT_TRUE(b.bad());
+    }
+}
+
+TEST(ByteArray, CountsAreCheckedAgainstWhatRemains) {
+    struct Case {
+        int32_t count;
+        size_t following;
+        size_t minItem;
+        int32_t expected;
+        bool bad;
+    };
+    const Case cases[] = {
+        {3, 12, 4, 3, false},
+        {4, 12, 4, 0, true},
+        {0, 0, 4, 0, false},
+        {-1, 100, 1, 0, true},
+        {0x7FFFFFFF, 16, 8, 0, true},
+        {5, 5, 0, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        ByteArray b;
+        b.writeInt(c.count);
+        for (size_t k = 0; k < c.following; ++k) b.writeByte(0);
+        EXPECT_EQ(b.readCount(c.minItem), c.expected);
+        EXPECT_EQ(b.bad(), c.bad);
+    }
+}
+
+TEST(ByteArray, GetValuesReadsInFormatOrder) {
+    ByteArray b;
+    b.writeInt(7);
+    b.writeShort(-3);
+    b.writeString("sword");
+    b.writeInt(9);
+    auto v = b.getValues("isziz");
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v.integer(1), 7);
+    EXPECT_EQ(v.integer(2), -3);
+    EXPECT_EQ(v.text(3), "sword");
+    EXPECT_EQ(v.integer(4), 9);
+    // The last text is past the end: the message is bad and the value empty.
+    EXPECT_EQ(v.text(5), "");
+    EXPECT_TRUE(b.bad());
+    // Out-of-range and wrong-kind lookups are harmless.
+    EXPECT_EQ(v.integer(0), 0);
+    EXPECT_EQ(v.integer(3), 0);
+    EXPECT_EQ(v.text(1), "");
+    EXPECT_EQ(v.text(99), "");
+}
+
+TEST(ByteArray, GetValuesRejectsUnknownLetters) {
+    ByteArray b;
+    b.writeInt(1);
+    b.writeInt(2);
+    auto v = b.getValues("ix");
+    EXPECT_EQ(v.integer(1), 1);
+    EXPECT_TRUE(b.bad());
+}
+
+TEST(ByteArray, GetValuesReusesItsResult) {
+    ByteArray::Values v;
+    for (int round = 0; round < 3; ++round) {
+        ByteArray b;
+        b.writeString(round == 1 ? "" : "text");
+        b.writeInt(round);
+        b.getValues("zi", v);
+        EXPECT_EQ(v.text(1), round == 1 ? "" : "text");
+        EXPECT_EQ(v.integer(2), round);
+    }
+}
+
+TEST(ByteArray, ClearAndAssignResetState) {
+    ByteArray b;
+    b.writeInt(1);
+    b.readInt();
+    b.readInt();
+    EXPECT_TRUE(b.bad());
+    b.clear();
+    EXPECT_FALSE(b.bad());
+    EXPECT_EQ(b.size(), 0u);
+    const uint8_t raw[] = {0, 1};
+    b.assign(raw, 2);
+    EXPECT_EQ(b.readShort(), 1);
+    EXPECT_FALSE(b.bad());
+    b.setPosition(100);
+    EXPECT_EQ(b.position(), 2u);
+}
