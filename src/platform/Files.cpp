@@ -1,0 +1,278 @@
+#include "platform/Files.h"
+
+#include "platform/Log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string withSlash(std::string_view folder) {
+    std::string s(folder);
+    if (!s.empty() && s.back() != '/') s += '/';
+    return s;
+}
+
+std::string envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+bool writeAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The path with every symbolic link resolved, also links whose target does not exist (a write
+// through them would land there); empty on a loop.
+fs::path resolveLinks(const fs::path& path, int& hops) {
+    fs::path cur = "/";
+    for (const auto& part : path.relative_path()) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur.parent_path();
+            continue;
+        }
+        fs::path next = cur / part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(next, ec))) {
+            if (++hops > 40) return {};
+            fs::path link = fs::read_symlink(next, ec);
+            if (ec) return {};
+            next = resolveLinks(link.is_absolute() ? link : cur / link, hops);
+            if (next.empty()) return {};
+        }
+        cur = next;
+    }
+    return cur;
+}
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || fs::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        log("files: cannot read '{}'", path);
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool writeFile(const std::string& path, std::string_view data) {
+    if (path.empty()) return false;
+    fs::path target(path);
+    fs::path parent = target.parent_path();
+    if (!parent.empty() && !createDirectory(parent.string())) {
+        log("files: cannot create the folder of '{}'", path);
+        return false;
+    }
+    std::string tmpl = path + ".tmpXXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        log("files: cannot create a temporary file for '{}': {}", path, std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    bool ok = writeAll(fd, data);
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        log("files: cannot write '{}': {}", path, std::strerror(err));
+    }
+    return ok;
+}
+
+bool removeFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
+        log("files: '{}' is a folder, not removed as a file", path);
+        return false;
+    }
+    fs::remove(path, ec);
+    if (ec) log("files: cannot remove '{}': {}", path, ec.message());
+    return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool removeDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) log("files: cannot remove the folder '{}': {}", path, ec.message());
+    return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool createDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::optional<std::string> resolveInside(const std::string& folder, std::string_view name) {
+    auto refuse = [&](const char* why) -> std::optional<std::string> {
+        log("files: refused the name '{}' ({})", name, why);
+        return std::nullopt;
+    };
+    if (name.empty()) return refuse("empty");
+    if (name.find('\0') != std::string_view::npos) return refuse("holds a NUL byte");
+    std::string n(name);
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    if (n.front() == '/') return refuse("absolute");
+    if (n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0])))
+        return refuse("absolute");
+
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos) end = n.size();
+        std::string part = n.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) return refuse("climbs out of its folder");
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) return refuse("names the folder itself");
+
+    std::string joined = withSlash(folder);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) joined += '/';
+        joined += parts[i];
+    }
+
+    // Links already on disk may point elsewhere: compare the resolved forms.
+    std::error_code ec;
+    int hops = 0;
+    fs::path base = resolveLinks(fs::absolute(folder, ec), hops);
+    if (ec || base.empty()) return refuse("its folder cannot be resolved");
+    hops = 0;
+    fs::path target = resolveLinks(fs::absolute(joined, ec), hops);
+    if (ec || target.empty()) return refuse("cannot be resolved");
+    fs::path rel = target.lexically_relative(base);
+    if (rel.empty() || *rel.begin() == ".." || rel == ".") return refuse("leads out through a link");
+    return joined;
+}
+
+FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+
+void FileUtils::addSearchPath(std::string_view folder, bool front) {
+    std::string entry = withSlash(folder);
+    if (entry.empty()) return;
+    auto it = std::find(searchPaths_.begin(), searchPaths_.end(), entry);
+    if (!front) {
+        if (it == searchPaths_.end()) searchPaths_.push_back(entry);
+        return;
+    }
+    if (it != searchPaths_.end()) searchPaths_.erase(it);
+    searchPaths_.insert(searchPaths_.begin(), entry);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
+    searchPaths_.clear();
+    for (const auto& f : folders) addSearchPath(f, false);
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (name.empty()) return {};
+    std::string n(name);
+    if (n.front() == '/') return isFile(n) ? n : std::string();
+    for (const auto& folder : searchPaths_) {
+        std::string candidate = folder + n;
+        if (isFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
+
+std::optional<std::string> FileUtils::getContents(std::string_view name) const {
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readFile(path);
+}
+
+const std::string& FileUtils::writablePath() const {
+    if (!isDirectory(writablePath_) && !createDirectory(writablePath_))
+        log("files: cannot create the writable folder '{}'", writablePath_);
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(std::string_view folder) { writablePath_ = withSlash(folder); }
+
+FileUtils& fileUtils() {
+    static FileUtils utils;
+    return utils;
+}
+
+std::string defaultDataPath() {
+    std::string dir = envValue("CLIENT_DATA_DIR");
+    if (!dir.empty()) return withSlash(dir);
+    std::string xdg = envValue("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return withSlash(xdg) + "mmoclient/";
+    std::string home = envValue("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    if (home.empty()) return "userdata/";
+    return withSlash(home) + ".local/share/mmoclient/";
+}
+
+std::string defaultWritablePath() {
+    std::string dir = envValue("CLIENT_WRITABLE_DIR");
+    if (!dir.empty()) return withSlash(dir);
+    return defaultDataPath() + "files/";
+}
+
+}  // namespace platform

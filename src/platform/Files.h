@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Plain file operations on UTF-8 paths. None of them throws; failures are console lines.
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+// Writes to a temporary file beside the target and renames it into place; the old file stays
+// whole when anything fails. Creates missing parent folders.
+bool writeFile(const std::string& path, std::string_view data);
+// Removes one file; true when it is gone afterwards (also when it was never there).
+bool removeFile(const std::string& path);
+// Removes a folder with everything in it; true when it is gone afterwards.
+bool removeDirectory(const std::string& path);
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool createDirectory(const std::string& path);
+// True when a regular file (or a link to one) is at the path.
+bool isFile(const std::string& path);
+// True when a folder is at the path.
+bool isDirectory(const std::string& path);
+
+// The path of an outside name (from a server, a download, a zip entry) inside folder, or nothing
+// when the name is empty, absolute, climbs out with "..", or leads out through a symbolic link.
+// Refusals are console lines.
+std::optional<std::string> resolveInside(const std::string& folder, std::string_view name);
+
+// Search paths and the writable folder. One instance serves the client (fileUtils()); tests make
+// their own.
+class FileUtils {
+public:
+    // Starts with no search paths and the default writable folder (defaultWritablePath()).
+    FileUtils();
+
+    // Appends a folder behind all others; a folder already in the list keeps its place.
+    void addSearchPath(std::string_view folder) { addSearchPath(folder, false); }
+    // Adds a folder in front (front = true, moving it there when already listed) or behind.
+    void addSearchPath(std::string_view folder, bool front);
+    // Replaces the whole list; earlier entries win.
+    void setSearchPaths(const std::vector<std::string>& folders);
+    // The list in order of precedence, each entry ending with "/".
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // The path of the first file of that name along the search paths ("" when none has it). An
+    // absolute name is taken as it is.
+    std::string fullPathForFilename(std::string_view name) const;
+    // True when fullPathForFilename finds the file.
+    bool isFileExist(std::string_view name) const;
+    // The contents of the file found along the search paths, or nothing.
+    std::optional<std::string> getContents(std::string_view name) const;
+
+    // The folder the client may write to, ending with "/"; created when missing.
+    const std::string& writablePath() const;
+    // Points the writable folder elsewhere (tests, tools).
+    void setWritablePath(std::string_view folder);
+
+private:
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+// The client's file utilities.
+FileUtils& fileUtils();
+
+// Per-user data folder of the desktop build: $CLIENT_DATA_DIR, else $XDG_DATA_HOME/mmoclient,
+// else ~/.local/share/mmoclient; ends with "/". The preference store lives here.
+std::string defaultDataPath();
+// The default writable folder: $CLIENT_WRITABLE_DIR, else defaultDataPath() + "files/".
+std::string defaultWritablePath();
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// The preference store: typed values under text keys in one SQLite file. Writes collect in an
+// open transaction and become durable at flush(), so a value written and flushed survives a
+// crash of the client. Main thread only.
+class KeyValueStore {
+public:
+    // Opens or creates the store at path. A file that is not a sound database is moved aside
+    // (renamed with ".corrupt-" and a time stamp, kept) with a console line, and a fresh store
+    // starts; when no file can be used at all the store lives in memory for this run.
+    explicit KeyValueStore(std::string path);
+    // Commits what was written and closes the file.
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The value under key, or def when the key is absent.
+    bool getBool(std::string_view key, bool def = false);
+    int getInt(std::string_view key, int def = 0);
+    float getFloat(std::string_view key, float def = 0.0f);
+    double getDouble(std::string_view key, double def = 0.0);
+    std::string getString(std::string_view key, std::string_view def = {});
+    // True when a value is stored under key.
+    bool contains(std::string_view key);
+
+    // Stores a value under key (visible at once, durable after flush()).
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setDouble(std::string_view key, double value);
+    void setString(std::string_view key, std::string_view value);
+    // Removes the key and its value.
+    void remove(std::string_view key);
+
+    // Makes every write so far durable on disk; false (with a console line) when that failed.
+    bool flush();
+
+    // The file of the store.
+    const std::string& path() const { return path_; }
+    // True when the store could not use its file and keeps values in memory only.
+    bool inMemory() const { return inMemory_; }
+
+private:
+    bool openAt(const std::string& file, std::string& error);
+    void close();
+    void moveAside();
+    bool begin();
+    sqlite3_stmt* lookup(std::string_view key);
+    bool finishWrite(sqlite3_stmt* stmt, std::string_view key);
+    sqlite3_stmt* prepareSet(std::string_view key);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* del_ = nullptr;
+    bool inTransaction_ = false;
+    bool inMemory_ = false;
+};
+
+// The client's store, opened on first use at defaultDataPath() + "preferences.db". It lives
+// beside the writable folder, not in it, so that clearing the writable folder keeps the settings.
+KeyValueStore& userDefault();
+// Reopens the client's store at another file (tests, tools); the current one is flushed first.
+void setUserDefaultPath(const std::string& path);
+
+}  // namespace platform

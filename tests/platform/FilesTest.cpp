@@ -1,0 +1,176 @@
+#include "platform/Files.h"
+
+#include "platform/Log.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+using platform::FileUtils;
+using platform_test::TempDir;
+
+TEST(Files, SearchPathsKeepTheirOrderOfPrecedence) {
+    TempDir dir;
+    for (const char* folder : {"res", "w/res", "w/DownLoad", "w/DownLoad/res"})
+        ASSERT_TRUE(platform::createDirectory(dir / folder));
+    ASSERT_TRUE(platform::writeFile(dir / "res/a.png", "from res"));
+    ASSERT_TRUE(platform::writeFile(dir / "w/DownLoad/a.png", "from download"));
+    ASSERT_TRUE(platform::writeFile(dir / "w/DownLoad/b.png", "only downloaded"));
+    ASSERT_TRUE(platform::writeFile(dir / "w/DownLoad/res/c.png", "deep"));
+
+    FileUtils files;
+    files.addSearchPath(dir / "res/");
+    files.addSearchPath(dir / "w/res");
+    files.addSearchPath(dir / "w/DownLoad");
+    files.addSearchPath(dir / "w/DownLoad/res");
+    files.addSearchPath(dir / "res");  // already listed: keeps its place
+    ASSERT_EQ(files.searchPaths().size(), 4u);
+    EXPECT_EQ(files.searchPaths()[0], dir / "res/");
+    EXPECT_EQ(files.searchPaths()[2], dir / "w/DownLoad/");
+
+    EXPECT_EQ(*files.getContents("a.png"), "from res") << "earlier entries win";
+    EXPECT_EQ(files.fullPathForFilename("b.png"), dir / "w/DownLoad/b.png");
+    EXPECT_EQ(*files.getContents("c.png"), "deep");
+    EXPECT_EQ(files.fullPathForFilename("none.png"), "");
+    EXPECT_FALSE(files.isFileExist("none.png"));
+    EXPECT_FALSE(files.isFileExist("")) << "a folder is not a file";
+    EXPECT_EQ(files.fullPathForFilename(dir / "res/a.png"), dir / "res/a.png") << "absolute names as they are";
+
+    // An update folder put in front wins over everything.
+    ASSERT_TRUE(platform::writeFile(dir / "update/a.png", "updated"));
+    files.addSearchPath(dir / "update", true);
+    EXPECT_EQ(*files.getContents("a.png"), "updated");
+    files.addSearchPath(dir / "w/DownLoad", true);
+    EXPECT_EQ(*files.getContents("a.png"), "from download") << "front moves a listed folder to the front";
+    EXPECT_EQ(files.searchPaths().size(), 5u);
+}
+
+TEST(Files, WritableFolderIsCreatedAndOverridable) {
+    TempDir dir;
+    FileUtils files;
+    files.setWritablePath(dir / "data/writable");
+    EXPECT_EQ(files.writablePath(), dir / "data/writable/");
+    EXPECT_TRUE(platform::isDirectory(files.writablePath()));
+}
+
+TEST(Files, DefaultWritableFolderIsPerUser) {
+    TempDir dir;
+    std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("CLIENT_DATA_DIR");
+    unsetenv("CLIENT_WRITABLE_DIR");
+    setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    EXPECT_EQ(platform::defaultWritablePath(), dir / "xdg/mmoclient/files/");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    EXPECT_EQ(platform::defaultDataPath(), dir / "home/.local/share/mmoclient/");
+    setenv("CLIENT_DATA_DIR", (dir / "data").c_str(), 1);
+    EXPECT_EQ(platform::defaultWritablePath(), dir / "data/files/");
+    setenv("CLIENT_WRITABLE_DIR", (dir / "w").c_str(), 1);
+    EXPECT_EQ(platform::defaultWritablePath(), dir / "w/");
+    unsetenv("CLIENT_DATA_DIR");
+    unsetenv("CLIENT_WRITABLE_DIR");
+    setenv("HOME", saved.c_str(), 1);
+}
+
+TEST(Files, WriteReadRemove) {
+    TempDir dir;
+    const std::string path = dir / "a/b/annc.json";
+    EXPECT_FALSE(platform::readFile(path).has_value());
+    ASSERT_TRUE(platform::writeFile(path, "{\"n\":1}")) << "missing folders are created";
+    EXPECT_TRUE(platform::isFile(path));
+    EXPECT_EQ(*platform::readFile(path), "{\"n\":1}");
+    ASSERT_TRUE(platform::writeFile(path, ""));
+    EXPECT_EQ(*platform::readFile(path), "");
+    EXPECT_FALSE(platform::readFile(dir / "a").has_value()) << "a folder reads as nothing";
+
+    EXPECT_TRUE(platform::removeFile(path));
+    EXPECT_FALSE(platform::isFile(path));
+    EXPECT_TRUE(platform::removeFile(path)) << "already gone";
+    ASSERT_TRUE(platform::writeFile(dir / "a/b/c/d.txt", "x"));
+    EXPECT_FALSE(platform::removeFile(dir / "a")) << "a folder is not removed as a file";
+    EXPECT_TRUE(platform::removeDirectory(dir / "a"));
+    EXPECT_FALSE(platform::isDirectory(dir / "a"));
+    EXPECT_TRUE(platform::removeDirectory(dir / "a"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ADD_FAILURE() << "left behind: " << e.path();
+}
+
+TEST(Files, FailedWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir / "serverList.json";
+    const std::string old = "[{\"id\":1}]";
+    ASSERT_TRUE(platform::writeFile(path, old));
+
+    // Let the kernel refuse the write half-way: the file size limit.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::LogCapture logs;
+    bool written = platform::writeFile(path, std::string(1 << 20, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(logs.contains("files: cannot write"));
+    EXPECT_EQ(*platform::readFile(path), old);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(Files, OutsideNamesStayInsideTheirFolder) {
+    TempDir dir;
+    const std::string root = dir / "writable";
+    ASSERT_TRUE(platform::createDirectory(root + "/DownLoad"));
+    ASSERT_TRUE(platform::createDirectory(dir / "outside"));
+    std::filesystem::create_directory_symlink(dir / "outside", root + "/escape");
+    std::filesystem::create_symlink(dir / "outside/file", root + "/DownLoad/linkfile");
+    std::filesystem::create_directory_symlink(root + "/DownLoad", root + "/inner");
+    std::filesystem::create_symlink(root + "/loop", root + "/loop");
+
+    struct Case {
+        std::string name;
+        std::string expected;  // empty: refused
+    };
+    const Case cases[] = {
+        {"DownLoad/res/a.png", root + "/DownLoad/res/a.png"},
+        {"./a/./b.txt", root + "/a/b.txt"},
+        {"a//b.txt", root + "/a/b.txt"},
+        {"a/../b.txt", root + "/b.txt"},
+        {"a\\b.txt", root + "/a/b.txt"},
+        {"inner/x.png", root + "/inner/x.png"},  // a link that stays inside
+        {"中文/图.png", root + "/中文/图.png"},
+        {"", ""},
+        {".", ""},
+        {"a/..", ""},
+        {"../x", ""},
+        {"a/../../x", ""},
+        {"..\\x", ""},
+        {"/etc/passwd", ""},
+        {"C:/x", ""},
+        {"c:\\x", ""},
+        {"escape/x", ""},
+        {"DownLoad/linkfile", ""},
+        {"loop/x", ""},
+        {std::string("a\0b", 3), ""},
+    };
+    platform::LogCapture logs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = platform::resolveInside(root, c.name);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(got.has_value()) << *got;
+        } else {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(*got, c.expected);
+        }
+    }
+    EXPECT_TRUE(logs.contains("files: refused the name '../x'"));
+}

@@ -1,0 +1,44 @@
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+using platform::Json;
+
+TEST(Json, DecodeReportsErrorsInsteadOfThrowing) {
+    const char* bad[] = {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}x", "\xff"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        std::string error;
+        auto v = platform::decodeJson(text, &error);
+        EXPECT_FALSE(v.has_value());
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(platform::decodeJson(text).has_value()) << "error output is optional";
+    }
+    auto v = platform::decodeJson(R"({"cmd":"open","n":3,"list":[1,"两"]})");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ((*v)["cmd"], "open");
+    EXPECT_EQ((*v)["list"][1], "两");
+    EXPECT_TRUE(platform::decodeJson("5")->is_number_integer());
+}
+
+TEST(Json, EncodeKeepsInsertionOrderAndWritesIntegers) {
+    Json req;
+    req["cmd"] = "claim";
+    req["src"] = "Panel_welfare";
+    req["id"] = 15.0;
+    req["ratio"] = 0.5;
+    req["big"] = 3e15;
+    req["list"] = Json::array({1.0, 2, -7.0});
+    req["nested"] = {{"z", 1}, {"a", 2.0}};
+    EXPECT_EQ(platform::encodeJson(req),
+              R"({"cmd":"claim","src":"Panel_welfare","id":15,"ratio":0.5,"big":3000000000000000,)"
+              R"("list":[1,2,-7],"nested":{"z":1,"a":2}})");
+    EXPECT_EQ(platform::encodeJson(Json::object()), "{}");
+    // Not UTF-8: replaced, not thrown.
+    EXPECT_EQ(platform::encodeJson(Json("a\xff")), "\"a\xEF\xBF\xBD\"");
+    // What the encoder writes reads back into the same value.
+    auto back = platform::decodeJson(platform::encodeJson(req));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ((*back)["nested"]["a"], 2);
+    EXPECT_EQ(back->begin().key(), "cmd");
+}
