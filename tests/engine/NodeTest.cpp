@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "engine/render/HeadlessRenderer.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -19,14 +20,6 @@ private:
     std::vector<std::string>* log_;
 };
 
-class NullRenderer : public Renderer {
-public:
-    void beginFrame(Color4B) override { ++frames; }
-    void endFrame() override {}
-    void fillRect(const AffineTransform&, const Rect&, Color4B) override {}
-    int frames = 0;
-};
-
 }  // namespace
 
 using NodeTest = EngineTest;
@@ -41,7 +34,7 @@ TEST_F(NodeTest, ChildrenDrawByZThenArrival) {
         n->setName(c.name);
         root->addChild(n, c.z);
     }
-    NullRenderer r;
+    HeadlessRenderer r;
     root->visit(r, AffineTransform::identity(), true);
     EXPECT_EQ(order, (std::vector<std::string>{"b", "e", "root", "a", "c", "d"}));
 
@@ -202,10 +195,10 @@ TEST_F(NodeTest, VisitCachesWorldTransformAndSkipsInvisible) {
     b->setName("b");
     a->addChild(b);
     scene->addChild(a);
-    NullRenderer r;
+    HeadlessRenderer r;
     director().setRenderer(&r);
     step(0.016);
-    EXPECT_EQ(r.frames, 1);
+    EXPECT_EQ(r.frames(), 1);
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
     a->setVisible(false);
     order.clear();
@@ -213,5 +206,5 @@ TEST_F(NodeTest, VisitCachesWorldTransformAndSkipsInvisible) {
     EXPECT_TRUE(order.empty());
     director().setRenderer(nullptr);
     step(0.016);
-    EXPECT_EQ(r.frames, 2);
+    EXPECT_EQ(r.frames(), 2);
 }
