@@ -1,0 +1,197 @@
+#include "app/ActionLink.h"
+
+#include <charconv>
+#include <vector>
+
+#include "app/util/Json.h"
+#include "app/util/Text.h"
+#include "platform/Log.h"
+
+ActionLinkHooks& actionLinkHooks() {
+    static ActionLinkHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// Calls a hook when it is installed; otherwise says which operation the link wanted.
+template <typename Fn, typename... Args>
+bool call(const Fn& fn, std::string_view what, Args&&... args) {
+    if (!fn) {
+        platform::log("action link: {} is not available", what);
+        return false;
+    }
+    fn(std::forward<Args>(args)...);
+    return true;
+}
+
+std::optional<int> toInt(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// The JSON object after a prefix such as "guide_"; nothing (with a console line) otherwise.
+std::optional<platform::Json> jsonObjectAfter(std::string_view link, std::string_view prefix) {
+    auto value = util::decode(link.substr(prefix.size()));
+    if (!value || !value->is_object()) {
+        platform::log("action link: \"{}\" carries no JSON object", prefix);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> stringField(const platform::Json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+void runGoto(const std::vector<std::string>& f, int walkFlag) {
+    auto& h = actionLinkHooks();
+    if (f.size() == 4) {
+        auto x = toInt(f[2]), y = toInt(f[3]);
+        if (!x || !y) {
+            platform::log("action link: bad position {}_{}", f[2], f[3]);
+            return;
+        }
+        if (!h.currentMapId) {
+            platform::log("action link: the current map is not known");
+            return;
+        }
+        std::string mapId = h.currentMapId();
+        call(h.stopMoveAndFight, "stopMoveAndFight");
+        call(h.setWalkTarget, "the walk target", std::string());
+        call(h.startAutoMoveToMap, "startAutoMoveToMap", mapId, *x, *y, walkFlag, std::optional<bool>());
+        return;
+    }
+    if (f.size() < 5) return;
+    auto x = toInt(f[3]), y = toInt(f[4]);
+    if (f[2].empty() || !x || !y) {
+        platform::log("action link: bad map position {}_{}_{}", f[2], f[3], f[4]);
+        return;
+    }
+    std::string target = f.size() > 5 ? f[5] : std::string();
+    std::optional<bool> noFeiXie;
+    if ((f.size() > 5 && f[5] == "noFeiXie") || (f.size() > 6 && f[6] == "noFeiXie")) noFeiXie = true;
+    call(h.stopMoveAndFight, "stopMoveAndFight");
+    call(h.setWalkTarget, "the walk target", target);
+    call(h.startAutoMoveToMap, "startAutoMoveToMap", f[2], *x, *y, walkFlag, noFeiXie);
+    call(h.setMoveEndAutoFight, "the fight on arrival", target == "降妖除魔");
+}
+
+}  // namespace
+
+namespace util {
+
+void clickAction(std::string_view link) {
+    if (link.empty()) return;
+    auto fields = split(link, "_");
+    const std::vector<std::string>& f = *fields;
+    auto& h = actionLinkHooks();
+    const std::string& form = f[0];
+
+    if (form == "local") {
+        if (f.size() < 2) return;
+        if (f[1] == "goto") {
+            runGoto(f, kWalkFlagMoveToNpc);
+        } else if (f[1] == "walkto") {
+            runGoto(f, kWalkFlagWalkToNpc);
+        } else if (f[1] == "func" && f.size() >= 4) {
+            if (f[2] == "chat") call(h.openChatOperate, "the chat player menu", f[3]);
+            else if (f[2] == "minichat") call(h.openMiniChatOperate, "the mini chat player menu", f[3]);
+        }
+    } else if (form == "fly") {
+        if (f.size() < 2) return;
+        auto id = toInt(f[1]);
+        if (!id) {
+            platform::log("action link: bad teleport id \"{}\"", f[1]);
+            return;
+        }
+        call(h.directFly, "DirectFly", *id);
+    } else if (form == "click") {
+        if (f.size() < 2 || f[1].empty()) return;
+        call(h.serverScript, "ServerScript", f[1]);
+    } else if (form == "guide" && f.size() >= 2) {
+        auto obj = jsonObjectAfter(link, "guide_");
+        if (!obj) return;
+        auto name = stringField(*obj, "guideName");
+        if (!name) {
+            platform::log("action link: guide without guideName");
+            return;
+        }
+        platform::Json event{{"guideName", *name}, {"params", obj->value("params", platform::Json())}};
+        call(h.dispatchEvent, "the event bus", std::string(kEventShowGuide), event);
+    } else if (form == "open" && f.size() >= 2) {
+        // "&qt" stands for a double quote in this form.
+        std::string text;
+        std::string_view rest = link.substr(5);
+        for (std::size_t at; (at = rest.find("&qt")) != std::string_view::npos; rest.remove_prefix(at + 3)) {
+            text.append(rest.substr(0, at));
+            text.push_back('"');
+        }
+        text.append(rest);
+        auto value = decode(text);
+        if (!value || !value->is_object()) {
+            platform::log("action link: \"open_\" carries no JSON object");
+            return;
+        }
+        auto panel = stringField(*value, "pName");
+        if (!panel) {
+            platform::log("action link: open without pName");
+            return;
+        }
+        call(h.openPanel, "the panel manager", *panel, value->value("params", platform::Json()));
+    } else if (form == "cue" && f.size() >= 2) {
+        auto obj = jsonObjectAfter(link, "cue_");
+        if (!obj) return;
+        auto cue = stringField(*obj, "cue");
+        if (!cue || !obj->contains("data")) {
+            platform::log("action link: cue without cue or data");
+            return;
+        }
+        std::string payload = encode((*obj)["data"]);
+        if (payload.empty()) return;
+        call(h.pushLuaTable, "PushLuaTable", *cue, payload);
+    }
+}
+
+}  // namespace util
+
+namespace MyUtil {
+
+void clickUrl(std::string_view link) {
+    if (link.empty()) return;
+    constexpr std::string_view kEventPrefix = "event:";
+    if (link.starts_with(kEventPrefix)) link.remove_prefix(kEventPrefix.size());
+    if (link.empty()) return;
+    auto fields = util::split(link, "_");
+    const std::vector<std::string>& f = *fields;
+    auto& h = actionLinkHooks();
+    const std::string& form = f[0];
+
+    if (form == "tips" || form == "voice" || form == "guild") {
+        if (f.size() < 2 || f[1].empty()) return;
+        if (form == "tips") {
+            if (h.hasItemDef && h.hasItemDef(f[1])) call(h.showTips, "the item tips", f[1]);
+        } else if (form == "voice") {
+            call(h.playAudioRecord, "playAudioRecord", f[1]);
+        } else {
+            if (!h.ownGuildName || !h.alert) {
+                platform::log("action link: guild application is not available");
+                return;
+            }
+            if (!h.ownGuildName().empty()) {
+                h.alert("您已拥有公会，无法继续申请！", 1, 0);
+                return;
+            }
+            if (!call(h.joinGuild, "JoinGuild", f[1], 0)) return;
+            h.alert("已申请加入<font color='#39a3eb'>【" + f[1] + "】</font>公会，正在审核中！", 1, 0);
+        }
+        return;
+    }
+    util::clickAction(link);
+}
+
+}  // namespace MyUtil
