@@ -50,7 +50,7 @@ struct WidgetDesc {
 // Checks a layout document and reads it into a description. On the first problem it writes one
 // console line naming the source and the place in the document, and gives nothing.
 std::optional<WidgetDesc> parseLayout(std::string_view text, std::string_view source);
-std::optional<WidgetDesc> parseLayout(const platform::Json& doc, std::string_view source);
+std::optional<WidgetDesc> parseLayoutJson(const platform::Json& doc, std::string_view source);
 
 // Readers for the typed property values (the same rules the checker applies).
 TextureRef textureFrom(const platform::Json& value);

@@ -362,7 +362,7 @@ const std::vector<std::string>& layoutKinds() {
     return kinds;
 }
 
-std::optional<WidgetDesc> parseLayout(const Json& doc, std::string_view source) {
+std::optional<WidgetDesc> parseLayoutJson(const Json& doc, std::string_view source) {
     return Checker(source).document(doc);
 }
 
@@ -372,7 +372,7 @@ std::optional<WidgetDesc> parseLayout(std::string_view text, std::string_view so
         platform::log("layout {}: not valid JSON", source);
         return std::nullopt;
     }
-    return parseLayout(doc, source);
+    return parseLayoutJson(doc, source);
 }
 
 }  // namespace engine::layout
