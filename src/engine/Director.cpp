@@ -35,6 +35,7 @@ void Director::replaceScene(const ScenePtr& scene) {
     ScenePtr old = std::move(running_);
     running_ = scene;
     if (old) {
+        events_.cancelAllTouches();
         if (old->isRunning()) old->onExit();
         old->cleanup();
     }
@@ -98,6 +99,7 @@ void Director::reset() {
     endScene();
     scheduler_.cancelAll();
     actions_.removeAll();
+    events_.removeAll();
     design_ = frame_ = visible_ = Size{1334, 750};
     scale_ = 1;
     policy_ = ResolutionPolicy::FIXED_HEIGHT;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Geometry.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -75,6 +76,7 @@ public:
 
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
+    EventDispatcher& eventDispatcher() { return events_; }
 
     // Drops the scene, timers, actions and listeners; design and interval to defaults (tests).
     void reset();
@@ -93,6 +95,7 @@ private:
     Color4B clear_{0, 0, 0, 255};
     Scheduler scheduler_;
     ActionManager actions_;
+    EventDispatcher events_;
 };
 
 // The client's director.

@@ -38,6 +38,7 @@ NodePtr Node::create() { return std::make_shared<Node>(); }
 void Node::endBindings() {
     if (ownsTimers_) director().scheduler().cancelAllFor(this);
     if (ownsActions_) director().actionManager().removeAllActionsFromTarget(this);
+    if (ownsListeners_) director().eventDispatcher().removeListenersForNode(this);
 }
 
 // --- tree ---
