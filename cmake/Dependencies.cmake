@@ -23,6 +23,11 @@ target_link_libraries(dep_asio INTERFACE Threads::Threads)
 
 add_library(dep_httplib INTERFACE)
 target_link_libraries(dep_httplib INTERFACE Threads::Threads)
+# The distribution builds the library part of cpp-httplib separately.
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+if(HTTPLIB_FOUND)
+  target_link_libraries(dep_httplib INTERFACE PkgConfig::HTTPLIB)
+endif()
 
 # What every layer may use.
 add_library(dep_common INTERFACE)

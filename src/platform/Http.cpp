@@ -1,0 +1,282 @@
+#include "platform/Http.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+void initCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// The address without its query: queries may carry tickets and tokens that have no place in a log.
+std::string_view withoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+
+bool everAssigned(const std::weak_ptr<const void>& w) {
+    std::weak_ptr<const void> empty;
+    return w.owner_before(empty) || empty.owner_before(w);
+}
+
+CURLM* asMulti(void* m) { return static_cast<CURLM*>(m); }
+
+}  // namespace
+
+struct HttpClient::Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HttpRequest request;
+    HttpCallback done;
+    std::weak_ptr<const void> owner;
+    bool hasOwner = false;
+    int64_t deadline = 0;
+    std::string body;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+HttpClient::HttpClient() {
+    initCurl();
+    multi_ = curl_multi_init();
+    if (!multi_) log("http: cannot start the HTTP client");
+}
+
+HttpClient::~HttpClient() {
+    cancelAll();
+    if (multi_) curl_multi_cleanup(asMulti(multi_));
+}
+
+uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<const void> owner) {
+    uint64_t id = nextId_++;
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->request = std::move(request);
+    t->done = std::move(done);
+    t->hasOwner = everAssigned(owner);
+    t->owner = std::move(owner);
+    t->deadline = nowMs() + t->request.timeoutMs;
+    t->easy = curl_easy_init();
+    const HttpRequest& r = t->request;
+    if (!multi_ || !t->easy) {
+        log("http: cannot start a request to {}", withoutQuery(r.url));
+        if (t->easy) curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
+    } else {
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        // Addresses come from servers: web schemes only, also after a redirect.
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        if (r.method == HttpMethod::Post) {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            t->headers = curl_slist_append(t->headers, ("Content-Type: " + r.contentType).c_str());
+        }
+        for (const auto& h : r.headers) t->headers = curl_slist_append(t->headers, h.c_str());
+        if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        if (curl_multi_add_handle(asMulti(multi_), e) != CURLM_OK) {
+            log("http: cannot start a request to {}", withoutQuery(r.url));
+            curl_easy_cleanup(e);
+            t->easy = nullptr;
+        }
+    }
+    // A request that could not start still ends through its callback, at the next poll.
+    transfers_.emplace(id, std::move(t));
+    return id;
+}
+
+uint64_t HttpClient::get(std::string url, HttpCallback done, std::weak_ptr<const void> owner) {
+    HttpRequest r;
+    r.url = std::move(url);
+    return send(std::move(r), std::move(done), std::move(owner));
+}
+
+uint64_t HttpClient::getJson(std::string url, HttpCallback done, std::weak_ptr<const void> owner) {
+    HttpRequest r;
+    r.url = std::move(url);
+    r.json = true;
+    return send(std::move(r), std::move(done), std::move(owner));
+}
+
+uint64_t HttpClient::post(std::string url, std::string body, HttpCallback done, std::weak_ptr<const void> owner) {
+    HttpRequest r;
+    r.method = HttpMethod::Post;
+    r.url = std::move(url);
+    r.body = std::move(body);
+    return send(std::move(r), std::move(done), std::move(owner));
+}
+
+void HttpClient::drop(uint64_t id) {
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;
+    Transfer& t = *it->second;
+    if (t.easy) {
+        curl_multi_remove_handle(asMulti(multi_), t.easy);
+        curl_easy_cleanup(t.easy);
+    }
+    curl_slist_free_all(t.headers);
+    transfers_.erase(it);
+}
+
+void HttpClient::cancel(uint64_t id) {
+    ending_.erase(id);
+    drop(id);
+}
+
+void HttpClient::cancelAll() {
+    ending_.clear();
+    while (!transfers_.empty()) drop(transfers_.begin()->first);
+}
+
+size_t HttpClient::pending() const { return transfers_.size(); }
+
+void HttpClient::wait(int maxMs) {
+    if (multi_ && !transfers_.empty()) curl_multi_poll(asMulti(multi_), nullptr, 0, maxMs, nullptr);
+}
+
+void HttpClient::finish(Transfer& t, HttpResponse& r, int curlResult) {
+    r.id = t.id;
+    if (curlResult == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        r.status = static_cast<int>(status);
+        r.body = std::move(t.body);
+        if (t.request.json && r.status == 200) {
+            std::string error;
+            r.json = decodeJson(r.body, &error);
+            if (!r.json) {
+                r.error = "the answer is not JSON: " + error;
+                log("http: the answer of {} is not JSON ({})", withoutQuery(t.request.url), error);
+            }
+        }
+        return;
+    }
+    r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(static_cast<CURLcode>(curlResult));
+    log("http: request to {} failed: {}", withoutQuery(t.request.url), r.error);
+}
+
+void HttpClient::poll() {
+    if (transfers_.empty()) return;
+    if (multi_) {
+        int running = 0;
+        curl_multi_perform(asMulti(multi_), &running);
+    }
+
+    struct Ended {
+        HttpCallback done;
+        std::weak_ptr<const void> owner;
+        bool hasOwner;
+        HttpResponse response;
+    };
+    std::vector<Ended> ended;
+    auto end = [&](Transfer& t) -> HttpResponse& {
+        ended.push_back({std::move(t.done), t.owner, t.hasOwner, {}});
+        return ended.back().response;
+    };
+    std::vector<uint64_t> gone;
+
+    if (multi_) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(asMulti(multi_), &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            if (!t) continue;
+            finish(*t, end(*t), msg->data.result);
+            gone.push_back(t->id);
+        }
+    }
+    int64_t now = nowMs();
+    for (auto& [id, t] : transfers_) {
+        if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+        if (t->hasOwner && t->owner.expired()) {
+            gone.push_back(id);
+        } else if (!t->easy) {
+            HttpResponse& r = end(*t);
+            r.id = id;
+            r.error = "the request could not start";
+            gone.push_back(id);
+        } else if (now >= t->deadline) {
+            HttpResponse& r = end(*t);
+            r.id = id;
+            r.timedOut = true;
+            r.error = "timed out after " + std::to_string(t->request.timeoutMs) + " ms";
+            log("http: request to {} timed out after {} ms", withoutQuery(t->request.url), t->request.timeoutMs);
+            gone.push_back(id);
+        }
+    }
+    for (uint64_t id : gone) drop(id);
+
+    // Completions run after the bookkeeping, so they may send or cancel freely; one cancelled by
+    // an earlier completion of this round is not called.
+    for (auto& e : ended) ending_.insert(e.response.id);
+    for (auto& e : ended) {
+        if (!ending_.erase(e.response.id)) continue;
+        if (!e.done) continue;
+        if (e.hasOwner && e.owner.expired()) continue;
+        try {
+            e.done(e.response);
+        } catch (const std::exception& ex) {
+            log("http: a completion failed: {}", ex.what());
+        } catch (...) {
+            log("http: a completion failed");
+        }
+    }
+}
+
+HttpClient& httpClient() {
+    static HttpClient client;
+    return client;
+}
+
+std::string urlEncode(std::string_view value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size() * 3);
+    for (unsigned char c : value) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string buildQuery(const std::vector<std::pair<std::string, std::string>>& params) {
+    std::string out;
+    for (const auto& [k, v] : params) {
+        if (!out.empty()) out += '&';
+        out += urlEncode(k);
+        out += '=';
+        out += urlEncode(v);
+    }
+    return out;
+}
+
+}  // namespace platform

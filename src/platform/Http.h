@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/Json.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class HttpMethod { Get, Post };
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    std::string body;  // sent with POST
+    std::string contentType = "application/x-www-form-urlencoded";
+    std::vector<std::string> headers;  // extra "Name: value" lines
+    int64_t timeoutMs = 8000;          // measured on the client clock (platform::nowMs)
+    bool json = false;                 // decode a 200 answer as JSON into HttpResponse::json
+};
+
+struct HttpResponse {
+    uint64_t id = 0;
+    int status = 0;       // HTTP status; 0 when no answer came
+    std::string body;     // the answer as text
+    std::string error;    // why the request failed (network, time-out, JSON); empty otherwise
+    bool timedOut = false;
+    std::optional<Json> json;  // the decoded answer of a JSON request
+    // True for a 200 answer that arrived whole (and decoded, for a JSON request).
+    bool ok() const { return status == 200 && error.empty(); }
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+// Web requests on libcurl's multi interface, driven by the frame loop: poll() moves every
+// transfer on and calls the completions, so they run on the thread that polls (the main thread).
+// A request ends exactly once: with its callback, or silently when cancelled or when its owner
+// (a weak reference given at send time) is gone.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a request; returns its id (never 0). With an owner, done runs only while the owner
+    // lives, and a request whose owner is gone is dropped.
+    uint64_t send(HttpRequest request, HttpCallback done, std::weak_ptr<const void> owner = {});
+    // GET with a text answer.
+    uint64_t get(std::string url, HttpCallback done, std::weak_ptr<const void> owner = {});
+    // GET with a JSON answer.
+    uint64_t getJson(std::string url, HttpCallback done, std::weak_ptr<const void> owner = {});
+    // POST of a form body with a text answer.
+    uint64_t post(std::string url, std::string body, HttpCallback done, std::weak_ptr<const void> owner = {});
+
+    // Ends a request without calling anything; unknown or finished ids are ignored.
+    void cancel(uint64_t id);
+    // Ends every request without calling anything.
+    void cancelAll();
+    // Moves the transfers on and runs the completions of those that ended; called once a frame.
+    void poll();
+    // Blocks up to maxMs until some transfer has work (tools and tests that have no frame loop).
+    void wait(int maxMs);
+    // Number of requests not yet ended.
+    size_t pending() const;
+
+private:
+    struct Transfer;
+    void finish(Transfer& t, HttpResponse& r, int curlResult);
+    void drop(uint64_t id);
+
+    void* multi_ = nullptr;
+    uint64_t nextId_ = 1;
+    std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
+    std::set<uint64_t> ending_;  // ended this poll, completion not yet run
+};
+
+// The client's HTTP client; the frame loop polls it.
+HttpClient& httpClient();
+
+// Percent-encoding of a query value: every UTF-8 byte but A-Z a-z 0-9 - _ . ~ as %XX.
+std::string urlEncode(std::string_view value);
+// "k1=v1&k2=v2" with keys and values percent-encoded, in the given order.
+std::string buildQuery(const std::vector<std::pair<std::string, std::string>>& params);
+
+}  // namespace platform

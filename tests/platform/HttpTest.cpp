@@ -1,0 +1,301 @@
+#include "platform/Http.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using platform::HttpClient;
+using platform::HttpResponse;
+
+namespace {
+
+// A loopback web server on an ephemeral port. "/slow" holds its answer until release().
+class WebServer {
+public:
+    WebServer() {
+        server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello 世界", "text/plain; charset=utf-8");
+        });
+        server_.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"code":100,"list":[1,2]})", "application/json");
+        });
+        server_.Get("/badjson", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"code\":100,", "application/json");
+        });
+        server_.Get("/query", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("name") + "|" + req.get_param_value("sku"), "text/plain");
+        });
+        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+        });
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            ++arrived_;
+            cv_.notify_all();
+            cv_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+            res.set_content("late", "text/plain");
+        });
+        // Called once an answer is written out.
+        server_.set_logger([this](const httplib::Request&, const httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            ++answered_;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // Bound and listening already: connections queue until the accept loop runs.
+    }
+    ~WebServer() {
+        release();
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int arrived() {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+    int answered() {
+        std::lock_guard lock(mutex_);
+        return answered_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int arrived_ = 0;
+    int answered_ = 0;
+    bool released_ = false;
+};
+
+// Polls like the frame loop until the condition holds; the bound is on real I/O, not a timer.
+template <typename Pred>
+bool pumpUntil(HttpClient& http, Pred done) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        http.poll();
+        http.wait(5);
+    }
+    return true;
+}
+
+struct Recorder {
+    std::vector<HttpResponse> got;
+    std::vector<std::thread::id> threads;
+    platform::HttpCallback callback() {
+        return [this](const HttpResponse& r) {
+            got.push_back(r);
+            threads.push_back(std::this_thread::get_id());
+        };
+    }
+};
+
+}  // namespace
+
+TEST(Http, TextAnswerNotFoundAndPost) {
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    uint64_t a = http.get(server.url("/text"), rec.callback());
+    uint64_t b = http.get(server.url("/nothing-here"), rec.callback());
+    uint64_t c = http.post(server.url("/echo"), "name=%E6%88%98&x=1", rec.callback());
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(http.pending(), 3u);
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 3; }));
+    EXPECT_EQ(http.pending(), 0u);
+    for (auto id : rec.threads) EXPECT_EQ(id, std::this_thread::get_id()) << "completions run in poll()";
+
+    std::map<uint64_t, HttpResponse> by;
+    for (auto& r : rec.got) by[r.id] = r;
+    EXPECT_EQ(by[a].status, 200);
+    EXPECT_TRUE(by[a].ok());
+    EXPECT_EQ(by[a].body, "hello 世界");
+    EXPECT_FALSE(by[a].json.has_value());
+    EXPECT_EQ(by[b].status, 404);
+    EXPECT_FALSE(by[b].ok());
+    EXPECT_EQ(by[c].status, 200);
+    EXPECT_EQ(by[c].body, "application/x-www-form-urlencoded|name=%E6%88%98&x=1");
+}
+
+TEST(Http, JsonAnswersAndOnesThatDoNotDecode) {
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    http.getJson(server.url("/json"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    ASSERT_TRUE(rec.got[0].ok());
+    ASSERT_TRUE(rec.got[0].json.has_value());
+    EXPECT_EQ((*rec.got[0].json)["code"], 100);
+
+    platform::LogCapture logs;
+    http.getJson(server.url("/badjson"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 2; }));
+    const HttpResponse& bad = rec.got[1];
+    EXPECT_EQ(bad.status, 200);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_FALSE(bad.json.has_value());
+    EXPECT_NE(bad.error.find("not JSON"), std::string::npos);
+    EXPECT_EQ(bad.body, "{\"code\":100,") << "the text stays readable";
+    EXPECT_TRUE(logs.contains("is not JSON"));
+}
+
+TEST(Http, NetworkFailureStillCompletes) {
+    HttpClient http;
+    Recorder rec;
+    platform::LogCapture logs;
+    // A port nobody listens on: bound without listening, so connections are refused.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+    http.get("http://127.0.0.1:" + std::to_string(port) + "/x?token=secret", rec.callback());
+    http.get("file:///etc/passwd", rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 2; }));
+    for (auto& r : rec.got) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_TRUE(r.body.empty());
+    }
+    EXPECT_FALSE(logs.contains("secret")) << "queries stay out of the log";
+    close(fd);
+}
+
+TEST(Http, TimeOutOnTheClientClock) {
+    platform::ScopedManualClock clock(1000);
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    platform::HttpRequest req;
+    req.url = server.url("/slow");
+    req.timeoutMs = 8000;
+    http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return server.arrived() == 1; }));
+    clock->advance(7999);
+    http.poll();
+    EXPECT_TRUE(rec.got.empty());
+    clock->advance(1);
+    platform::LogCapture logs;
+    http.poll();
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_TRUE(rec.got[0].timedOut);
+    EXPECT_EQ(rec.got[0].status, 0);
+    EXPECT_FALSE(rec.got[0].ok());
+    EXPECT_TRUE(logs.contains("timed out"));
+    EXPECT_EQ(http.pending(), 0u);
+    server.release();
+}
+
+TEST(Http, CancelledOrOrphanedRequestsCallNothing) {
+    WebServer server;
+    HttpClient http;
+    int called = 0;
+    auto count = [&](const HttpResponse&) { ++called; };
+
+    uint64_t cancelled = http.get(server.url("/slow"), count);
+    auto owner = std::make_shared<int>(0);
+    http.get(server.url("/slow"), count, owner);
+    ASSERT_TRUE(pumpUntil(http, [&] { return server.arrived() == 2; }));
+    http.cancel(cancelled);
+    http.cancel(cancelled);  // twice is harmless
+    owner.reset();
+    server.release();
+
+    // A later request completing proves the loop ran past the point where the answers came.
+    Recorder rec;
+    http.get(server.url("/text"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1 && http.pending() == 0; }));
+    EXPECT_EQ(called, 0);
+
+    // A request cancelled straight away, before any poll.
+    http.cancel(http.get(server.url("/text"), count));
+    http.get(server.url("/text"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 2; }));
+    EXPECT_EQ(called, 0);
+}
+
+TEST(Http, ACompletionMayCancelAnotherThatEndedInTheSameRound) {
+    WebServer server;
+    HttpClient http;
+    int called = 0;
+    uint64_t first = 0, second = 0;
+    auto both = [&](const HttpResponse& r) {
+        ++called;
+        http.cancel(r.id == first ? second : first);
+    };
+    first = http.get(server.url("/slow"), both);
+    second = http.get(server.url("/slow"), both);
+    ASSERT_TRUE(pumpUntil(http, [&] { return server.arrived() == 2; }));
+    // Both answers are written out before the client reads either, so one poll ends both.
+    server.release();
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.answered() < 2 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    http.poll();
+    ASSERT_TRUE(pumpUntil(http, [&] { return http.pending() == 0; }));
+    EXPECT_GE(called, 1);
+    EXPECT_LE(called, 1) << "the cancelled one must not run";
+}
+
+TEST(Http, OwnerAliveGetsItsAnswerAndCallbacksMaySendAgain) {
+    WebServer server;
+    HttpClient http;
+    auto owner = std::make_shared<int>(0);
+    std::vector<std::string> bodies;
+    http.get(server.url("/text"),
+             [&](const HttpResponse& r) {
+                 bodies.push_back(r.body);
+                 http.get(server.url("/json"), [&](const HttpResponse& r2) { bodies.push_back(r2.body); });
+             },
+             owner);
+    ASSERT_TRUE(pumpUntil(http, [&] { return bodies.size() == 2; }));
+    EXPECT_EQ(bodies[0], "hello 世界");
+}
+
+TEST(Http, PercentEncodingOfQueryValues) {
+    const std::pair<std::string, std::string> table[] = {
+        {"中文", "%E4%B8%AD%E6%96%87"},
+        {"&", "%26"},
+        {"=", "%3D"},
+        {" ", "%20"},
+        {"a+b/c?d#e", "a%2Bb%2Fc%3Fd%23e"},
+        {"AZaz09-_.~", "AZaz09-_.~"},
+        {"100%", "100%25"},
+        {"", ""},
+        {std::string("\0\xff", 2), "%00%FF"},
+    };
+    for (const auto& [plain, coded] : table) EXPECT_EQ(platform::urlEncode(plain), coded) << plain;
+    EXPECT_EQ(platform::buildQuery({{"platform", "win dows"}, {"sku", "W&P=Q"}}), "platform=win%20dows&sku=W%26P%3DQ");
+}
+
+TEST(Http, EncodedQueryReachesTheServerIntact) {
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    http.get(server.url("/query?" + platform::buildQuery({{"name", "战士 & 法师=1"}, {"sku", "WPQ"}})), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    EXPECT_EQ(rec.got[0].body, "战士 & 法师=1|WPQ");
+}
