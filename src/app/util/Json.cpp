@@ -5,24 +5,17 @@
 namespace util {
 
 std::optional<platform::Json> decode(std::string_view text) {
-    platform::Json value = platform::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
+    std::string error;
+    auto value = platform::decodeJson(text, &error);
+    if (!value) {
         constexpr std::size_t kShown = 80;
-        platform::log("util.decode: not JSON ({} bytes): {}{}", text.size(), text.substr(0, kShown),
+        platform::log("util.decode: not JSON ({}): {}{}", error, text.substr(0, kShown),
                       text.size() > kShown ? "..." : "");
-        return std::nullopt;
     }
     return value;
 }
 
-std::string encode(const platform::Json& value) {
-    try {
-        return value.dump();
-    } catch (const platform::Json::exception& e) {
-        platform::log("util.encode: cannot write JSON: {}", e.what());
-        return {};
-    }
-}
+std::string encode(const platform::Json& value) { return platform::encodeJson(value); }
 
 bool equal(const platform::Json& a, const platform::Json& b) {
     if (a.is_object() && b.is_object()) {

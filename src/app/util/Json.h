@@ -11,8 +11,8 @@ namespace util {
 // The decoded value of a JSON text; nothing (and a console line) when the text does not parse.
 std::optional<platform::Json> decode(std::string_view text);
 
-// The JSON text of a value; the empty text (and a console line) when it cannot be written, such
-// as a string that is not UTF-8.
+// The compact JSON text of a value, keys in insertion order (bytes that are not UTF-8 are
+// written as U+FFFD).
 std::string encode(const platform::Json& value);
 
 // Deep equality as tables compare: objects are equal when they have the same number of entries

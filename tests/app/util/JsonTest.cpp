@@ -16,6 +16,7 @@ TEST(JsonText, DecodeAndEncodeRoundTrip) {
     EXPECT_EQ((*v)["b"], 1);
     EXPECT_EQ(util::encode(*v), R"({"b":1,"a":[1,2.5,"x"],"c":{}})");  // insertion order kept
     EXPECT_EQ(util::encode(Json::object()), "{}");
+    EXPECT_EQ(util::encode(Json{{"n", 15.0}}), R"({"n":15})");
 }
 
 TEST(JsonText, DecodeHandlesEscapesAndSurrogatePairs) {
@@ -32,8 +33,7 @@ TEST(JsonText, BadInputGivesNothingAndALine) {
     EXPECT_FALSE(util::decode("").has_value());
     EXPECT_FALSE(util::decode("\"\xC3\"").has_value());
     EXPECT_TRUE(log.contains("util.decode"));
-    EXPECT_EQ(util::encode(Json("\xC3")), "");
-    EXPECT_TRUE(log.contains("util.encode"));
+    EXPECT_EQ(util::encode(Json("\xC3")), "\"\xEF\xBF\xBD\"");
 }
 
 TEST(Equal, DeepEqualityAsTables) {
