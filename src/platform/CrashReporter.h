@@ -1,0 +1,59 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Where run-time errors go: a message with its call trace, plus breadcrumbs (short notes on what
+// the client did last) that accompany later reports.
+class CrashReporter {
+public:
+    virtual ~CrashReporter() = default;
+    // Reports one error with its call trace.
+    virtual void report(std::string_view message, std::string_view trace) = 0;
+    // Notes what the client is doing, for the next report.
+    virtual void leaveBreadcrumb(std::string_view text) = 0;
+};
+
+// The desktop reporter: prints each report and appends it, with the last breadcrumbs, to
+// "crash.log" in the writable folder (or the file given).
+class DesktopCrashReporter final : public CrashReporter {
+public:
+    static constexpr size_t kBreadcrumbs = 32;  // kept for each report
+
+    // An empty path means fileUtils().writablePath() + "crash.log", looked up at each report.
+    explicit DesktopCrashReporter(std::string logPath = {});
+    void report(std::string_view message, std::string_view trace) override;
+    void leaveBreadcrumb(std::string_view text) override;
+    // The crash log file.
+    std::string logPath() const;
+
+private:
+    std::string logPath_;
+    std::deque<std::string> breadcrumbs_;
+};
+
+// Keeps everything it is told (tests).
+class RecordingCrashReporter final : public CrashReporter {
+public:
+    struct Report {
+        std::string message;
+        std::string trace;
+    };
+    void report(std::string_view message, std::string_view trace) override;
+    void leaveBreadcrumb(std::string_view text) override { breadcrumbs.emplace_back(text); }
+
+    std::vector<Report> reports;
+    std::vector<std::string> breadcrumbs;
+};
+
+// The client's reporter; a DesktopCrashReporter until another is installed.
+CrashReporter& crashReporter();
+// Installs a reporter and returns the previous one; nullptr goes back to the desktop reporter.
+std::shared_ptr<CrashReporter> setCrashReporter(std::shared_ptr<CrashReporter> reporter);
+
+}  // namespace platform
