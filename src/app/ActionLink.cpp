@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "app/net/Notify.h"
 #include "app/util/Json.h"
 #include "app/util/Text.h"
 #include "platform/Log.h"
@@ -122,7 +123,7 @@ void clickAction(std::string_view link) {
             return;
         }
         platform::Json event{{"guideName", *name}, {"params", obj->value("params", platform::Json())}};
-        call(h.dispatchEvent, "the event bus", std::string(kEventShowGuide), event);
+        call(h.dispatchEvent, "the event bus", std::string(Notify::EVENT_SHOW_GUIDE), event);
     } else if (form == "open" && f.size() >= 2) {
         // "&qt" stands for a double quote in this form.
         std::string text;

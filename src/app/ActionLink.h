@@ -31,7 +31,7 @@ struct ActionLinkHooks {
     std::function<void(const std::string& param)> serverScript;
     std::function<void(const std::string& cue, const std::string& jsonText)> pushLuaTable;
     std::function<void(const std::string& guildName, int flag)> joinGuild;
-    // Raises an event on the event bus (name plus free fields).
+    // Raises an event on the event bus (name plus free fields); the network client installs it.
     std::function<void(const std::string& name, const platform::Json& fields)> dispatchEvent;
     // Opens a screen by name with its parameters.
     std::function<void(const std::string& panel, const platform::Json& params)> openPanel;
@@ -53,9 +53,6 @@ ActionLinkHooks& actionLinkHooks();
 // Walk flags of the goto forms.
 inline constexpr int kWalkFlagMoveToNpc = 2;  // move_to_npc
 inline constexpr int kWalkFlagWalkToNpc = 3;  // walk_to_npc
-
-// The event that starts a guide.
-inline constexpr std::string_view kEventShowGuide = "EVENT_SHOW_GUIDE";
 
 namespace util {
 // Runs an action link: "local_goto_…", "local_walkto_…", "local_func_chat_…",
