@@ -1,1 +1,11 @@
 target_link_libraries(client_app PUBLIC CLI11::CLI11)
+
+# The characters allowed in player-typed names, generated from the GB 2312 code table.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_gb2312_out ${CMAKE_BINARY_DIR}/generated/app/Gb2312Chars.cpp)
+add_custom_command(OUTPUT ${_gb2312_out}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/app
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/codegen/gb2312_chars.py ${_gb2312_out}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/codegen/gb2312_chars.py
+  COMMENT "Generating the GB 2312 name-character list")
+target_sources(client_app PRIVATE ${_gb2312_out})

@@ -1,0 +1,124 @@
+#include "app/config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/Log.h"
+
+namespace config {
+
+namespace {
+struct State {
+    Values values;
+    platform::Json global = platform::Json::object();
+    double interval = 1.0 / 43;
+    std::optional<std::pair<std::string, std::string>> serverOverride;
+    std::function<void(double)> sink;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+void applyOverride() {
+    auto& s = state();
+    if (!s.serverOverride) return;
+    s.values.DEBUG_IP = s.serverOverride->first;
+    s.values.DEBUG_PORT = s.serverOverride->second;
+}
+
+platform::Json testEntry(int id, std::string_view name) {
+    const Values& v = vars();
+    platform::Json e;
+    e["id"] = id;
+    e["name"] = name;
+    e["zoneName"] = nullptr;
+    e["zoneNumber"] = nullptr;
+    e["serial"] = 1;
+    e["sequence"] = 1;
+    e["socket"] = v.DEBUG_IP + ":" + v.DEBUG_PORT;
+    e["loginCallback"] = "http://" + v.DEBUG_IP + "/sjlogin.php";
+    e["renameUrl"] = "http://" + v.DEBUG_IP + "/app/rename.php";
+    e["giftUrl"] = "http://" + v.DEBUG_IP + "/app/actgift.php";
+    e["status"] = 1;
+    e["workload"] = 1;
+    e["isNew"] = 1;
+    e["isHot"] = 1;
+    e["openDateTime"] = "2016-01-26 11:00:00";
+    e["checkDate"] = 1;
+    return e;
+}
+}  // namespace
+
+Values& vars() { return state().values; }
+
+void load() {
+    auto& s = state();
+    s.values = Values{};
+    if (const char* env = std::getenv("CLIENT_TEST_SERVER"); env && *env && !s.serverOverride)
+        overrideTestServer(env);
+    applyOverride();
+    set_fps(43);
+    setGlobalConfig();
+}
+
+int set_fps(double fps) {
+    auto& s = state();
+    int clamped = static_cast<int>(std::clamp(fps, 30.0, 60.0));
+    s.values.CONFIG_FPS = clamped;
+    s.interval = 1.0 / clamped;
+    if (s.sink) s.sink(s.interval);
+    return clamped;
+}
+
+double frameInterval() { return state().interval; }
+
+void setFrameIntervalSink(std::function<void(double)> sink) { state().sink = std::move(sink); }
+
+void setGlobalConfig() {
+    auto& s = state();
+    s.global["DEFAULT_FONT_NAME"] = s.values.DEFAULT_FONT_NAME;
+    s.global["DEFAULT_OUTLINE_COLOR"] = s.values.DEFAULT_OUTLINE_COLOR;
+    s.global["DEFAULT_OUTLINE_OPACITY"] = s.values.DEFAULT_OUTLINE_OPACITY;
+}
+
+const platform::Json& globalConfig() { return state().global; }
+
+FitMode fitModeFor(double widthPx, double heightPx) {
+    if (heightPx <= 0) return FitMode::FIXED_HEIGHT;
+    // Compared as a product so that a ratio of exactly 1.34 stays on the width side.
+    return widthPx <= 1.34 * heightPx + 1e-9 ? FitMode::FIXED_WIDTH : FitMode::FIXED_HEIGHT;
+}
+
+const char* fitModeName(FitMode mode) {
+    return mode == FitMode::FIXED_WIDTH ? "FIXED_WIDTH" : "FIXED_HEIGHT";
+}
+
+platform::Json GAME_TEST_SERVERS() {
+    platform::Json list = platform::Json::array();
+    list.push_back(testEntry(1, "本地"));
+    list.push_back(testEntry(2, "测试服"));
+    return list;
+}
+
+bool overrideTestServer(std::string_view hostPort) {
+    auto colon = hostPort.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= hostPort.size()) {
+        platform::log("config: test server '{}' is not HOST:PORT, ignored", hostPort);
+        return false;
+    }
+    std::string_view host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
+    int n = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
+    if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535) {
+        platform::log("config: test server port '{}' is not a port number, ignored", port);
+        return false;
+    }
+    state().serverOverride = {std::string(host), std::string(port)};
+    applyOverride();
+    return true;
+}
+
+}  // namespace config

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace services {
+
+// The native caches and game client as the session's clean-up uses them.
+class Native {
+public:
+    virtual ~Native() = default;
+    // The animation manager drops every loaded animation.
+    virtual void remAllAnimate() = 0;
+    // The image cache releases images that nothing uses.
+    virtual void releaseUnused(bool all) = 0;
+    // The native game client returns to its empty state.
+    virtual void initClient() = 0;
+};
+
+}  // namespace services
