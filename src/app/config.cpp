@@ -121,4 +121,6 @@ bool overrideTestServer(std::string_view hostPort) {
     return true;
 }
 
+void clearTestServerOverride() { state().serverOverride.reset(); }
+
 }  // namespace config

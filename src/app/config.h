@@ -76,6 +76,8 @@ platform::Json GAME_TEST_SERVERS();
 // the CLIENT_TEST_SERVER environment variable read by load()). False, with a console line, for
 // a text that is not HOST:PORT with a port of 1..65535.
 bool overrideTestServer(std::string_view hostPort);
+// Drops the override; the next load() uses the defaults again.
+void clearTestServerOverride();
 
 // Where set_fps hands the frame interval (the engine director by default; tests may watch it).
 void setFrameIntervalSink(std::function<void(double)> sink);

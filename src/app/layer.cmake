@@ -9,3 +9,8 @@ add_custom_command(OUTPUT ${_gb2312_out}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/codegen/gb2312_chars.py
   COMMENT "Generating the GB 2312 name-character list")
 target_sources(client_app PRIVATE ${_gb2312_out})
+
+# Call traces of the error hook.
+find_package(boost_stacktrace_basic 1.74 CONFIG REQUIRED)
+target_link_libraries(client_app PUBLIC Boost::stacktrace_basic ${CMAKE_DL_LIBS})
+target_compile_definitions(client_app PRIVATE BOOST_STACKTRACE_LINK)

@@ -1,0 +1,25 @@
+#include <benchmark/benchmark.h>
+
+#include "app/Session.h"
+#include "engine/Director.h"
+
+// Building the whole session: the start-up loading and the first full reload, with every module
+// that this build has.
+static void BM_SessionFullReload(benchmark::State& state) {
+    for (auto _ : state) {
+        Session session(Session::Options{});
+        session.requireAll();
+        benchmark::DoNotOptimize(session.netClient());
+    }
+    engine::director().reset();
+}
+BENCHMARK(BM_SessionFullReload)->Unit(benchmark::kMicrosecond);
+
+// A return to login: one more full reload of a live session.
+static void BM_SessionReloadAgain(benchmark::State& state) {
+    Session session(Session::Options{});
+    session.requireAll();
+    for (auto _ : state) session.requireAll();
+    engine::director().reset();
+}
+BENCHMARK(BM_SessionReloadAgain)->Unit(benchmark::kMicrosecond);

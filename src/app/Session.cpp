@@ -1,0 +1,144 @@
+#include "app/Session.h"
+
+#include "app/Const.h"
+#include "app/GlobalDef.h"
+#include "app/config.h"
+#include "engine/Director.h"
+#include "platform/Log.h"
+
+namespace {
+Session*& currentSession() {
+    static Session* s = nullptr;
+    return s;
+}
+
+engine::Rect visibleArea() {
+    auto& d = engine::director();
+    auto o = d.getVisibleOrigin();
+    auto s = d.getVisibleSize();
+    return {o.x, o.y, s.width, s.height};
+}
+}  // namespace
+
+const char* platformName(Platform p) {
+    switch (p) {
+        case Platform::Android: return "android";
+        case Platform::Ios: return "ios";
+        default: return "windows";
+    }
+}
+
+Session::Factories Session::defaultFactories() {
+    // Each module that exists in this build adds its factory here.
+    return Factories{};
+}
+
+Session* Session::current() { return currentSession(); }
+
+Session::Session(Options options) : options_(std::move(options)) {
+    previous_ = currentSession();
+    currentSession() = this;
+
+    step("config");
+    config::load();
+    step("framework");
+    step("extends");
+    // The widget kit loader also brings the later native event handlers and the settings store.
+    step("ui");
+    step("UserConfig");
+    if (options_.factories.userConfig) userConfig_ = options_.factories.userConfig(*this);
+    step("GameEvent");
+    step("UpdateManager");
+    step("GlobalDef");
+    GlobalDef::load();
+    step("Const");
+    Const::load(visibleArea());
+    step("CString");
+    step("util");
+    step("CCGhostManager");
+    step("NetCC");
+    step("game");
+    game_ = game::Vars{};
+    step("game.initVar");
+    game::initVar();
+}
+
+Session::~Session() {
+    if (dropTimer_) engine::director().scheduler().cancel(dropTimer_);
+    if (live_) retire(std::move(live_));
+    // Newest first, each set in reverse build order.
+    while (!retired_.empty()) {
+        auto m = std::move(retired_.back());
+        retired_.pop_back();
+        m->mainRole.reset();
+        m->layerManager.reset();
+        m->netClient.reset();
+    }
+    userConfig_.reset();
+    platformManager_.reset();
+    if (currentSession() == this) currentSession() = previous_;
+}
+
+void Session::retire(std::unique_ptr<Modules> m) {
+    step("~MainRole");
+    step("~LayerManager");
+    step("~NetClient");
+    retired_.push_back(std::move(m));
+}
+
+void Session::dropRetired() {
+    dropTimer_ = 0;
+    while (!retired_.empty()) {
+        auto m = std::move(retired_.back());
+        retired_.pop_back();
+        m->mainRole.reset();
+        m->layerManager.reset();
+        m->netClient.reset();
+    }
+}
+
+void Session::requireAll() {
+    if (live_) retire(std::move(live_));
+    if (retired_.size() > 1) {
+        // Only the set retired just now can still be on the call stack.
+        auto keep = std::move(retired_.back());
+        retired_.pop_back();
+        dropRetired();
+        retired_.push_back(std::move(keep));
+    }
+    if (!retired_.empty() && !dropTimer_)
+        dropTimer_ = engine::director().scheduler().nextFrame([this] { dropRetired(); });
+
+    auto m = std::make_unique<Modules>();
+    auto& f = options_.factories;
+    step("NetProtocol");
+    step("NetClient");
+    if (f.netClient) m->netClient = f.netClient(*this);
+    live_ = std::move(m);  // later modules may reach the new network client
+    step("Notify");
+    step("GlobalDef");
+    GlobalDef::load();
+    step("Const");
+    Const::load(visibleArea());
+    step("CString");
+    step("util");
+    step("GameEvent");
+    step("UserConfig");
+    if (f.userConfig) userConfig_ = f.userConfig(*this);
+    step("extends");
+    step("ui");
+    step("MyUtil");
+    step("LayerManager");
+    if (f.layerManager) live_->layerManager = f.layerManager(*this);
+    step("managers");
+    step("FileList");
+    step("GameSceneHandlers");
+    step("NamePlates");
+    step("MainRole");
+    if (f.mainRole) live_->mainRole = f.mainRole(*this);
+    step("MainRole.initVar");
+    if (live_->mainRole) live_->mainRole->initVar();
+    step("effect.biz");
+    step("scenes");
+    ++reloads_;
+}

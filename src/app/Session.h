@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/game/game.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Native.h"
+#include "app/services/Network.h"
+#include "app/services/PanelFramework.h"
+#include "app/services/PlatformManager.h"
+#include "app/services/Settings.h"
+
+enum class Platform { Desktop, Android, Ios };
+const char* platformName(Platform p);
+
+// The session object: the modules of one run of the client, built and torn down in a fixed
+// order. Construction is the start-up loading (configuration, global defaults, constants, the
+// session state `game`); requireAll() is the full reload that rebuilds every reloadable module
+// (network client, settings store, panel framework, main role, ...) while `game` keeps its
+// fields. Modules are reached through the accessors; one session is live at a time.
+class Session {
+public:
+    // How each reloadable module is made. An empty factory leaves the module unloaded, which
+    // every caller treats as "not loaded yet".
+    struct Factories {
+        std::function<std::unique_ptr<services::Network>(Session&)> netClient;
+        std::function<std::unique_ptr<services::Settings>(Session&)> userConfig;
+        std::function<std::unique_ptr<services::PanelFramework>(Session&)> layerManager;
+        std::function<std::unique_ptr<services::MainRole>(Session&)> mainRole;
+    };
+    // The modules of the client as they exist in this build.
+    static Factories defaultFactories();
+
+    struct Options {
+        Platform platform = Platform::Desktop;
+        Factories factories = defaultFactories();
+        // The native actor manager, game client and caches; none: those steps are skipped.
+        std::shared_ptr<services::Native> native;
+    };
+
+    explicit Session(Options options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The live session, or null.
+    static Session* current();
+
+    Platform platform() const { return options_.platform; }
+    bool isPhone() const { return options_.platform != Platform::Desktop; }
+
+    game::Vars& gameVars() { return game_; }
+
+    // The full reload: retires the reloadable modules (they are destroyed at the next frame or
+    // the next reload, so a caller running inside one of them returns safely) and builds them
+    // anew in order.
+    void requireAll();
+    // True once the first full reload has run.
+    bool fullyLoaded() const { return reloads_ > 0; }
+    int reloadCount() const { return reloads_; }
+
+    services::Network* netClient() const { return live_ ? live_->netClient.get() : nullptr; }
+    services::Settings* userConfig() const { return userConfig_.get(); }
+    services::PanelFramework* layerManager() const { return live_ ? live_->layerManager.get() : nullptr; }
+    services::MainRole* mainRole() const { return live_ ? live_->mainRole.get() : nullptr; }
+    services::Native* native() const { return options_.native.get(); }
+
+    // Phones only: the platform bridge module (null on the desktop build).
+    services::PlatformManager* platformManager() const { return platformManager_.get(); }
+    void setPlatformManager(std::unique_ptr<services::PlatformManager> pm) { platformManager_ = std::move(pm); }
+
+    // MAIN_IS_IN_GAME: set by the game scene while it is entered.
+    bool mainIsInGame = false;
+
+    // The names of the steps run so far, building and tearing down ("~" + name), in order.
+    const std::vector<std::string>& loadLog() const { return log_; }
+    void clearLoadLog() { log_.clear(); }
+
+private:
+    struct Modules {
+        std::unique_ptr<services::Network> netClient;
+        std::unique_ptr<services::PanelFramework> layerManager;
+        std::unique_ptr<services::MainRole> mainRole;
+    };
+    void step(std::string_view name) { log_.emplace_back(name); }
+    void retire(std::unique_ptr<Modules> m);
+    void dropRetired();
+
+    Options options_;
+    game::Vars game_;
+    std::unique_ptr<services::Settings> userConfig_;
+    std::unique_ptr<Modules> live_;
+    std::vector<std::unique_ptr<Modules>> retired_;
+    std::unique_ptr<services::PlatformManager> platformManager_;
+    uint64_t dropTimer_ = 0;
+    int reloads_ = 0;
+    std::vector<std::string> log_;
+    Session* previous_ = nullptr;
+};

@@ -1,0 +1,43 @@
+#include "app/services/Scenes.h"
+
+#include <array>
+
+namespace services {
+
+SceneRegistry& scenes() {
+    static SceneRegistry registry;
+    return registry;
+}
+
+namespace {
+// The least a start-up scene needs until its module exists: a named, empty view, and the
+// relogin switch of role selection.
+class PendingSelectRoleView final : public SceneView, public SelectRoleView {
+public:
+    PendingSelectRoleView() : SceneView("SceneSelectRole") {}
+    void setRelogin(bool relogin) override { relogin_ = relogin; }
+
+private:
+    bool relogin_ = false;
+};
+}  // namespace
+
+void registerStartupScenes() {
+    static constexpr std::array<const char*, 8> names{
+        "SceneUpdate", "SceneStart", "SceneLogin", "SceneSelectServer",
+        "SceneSelectRole", "SceneCreateRole", "SceneLoading", "SceneWaiting"};
+    for (const char* name : names) {
+        if (scenes().has(name)) continue;
+        if (std::string_view(name) == "SceneSelectRole") {
+            scenes().add(name, [](MyApp*, const std::string&) {
+                return std::make_shared<PendingSelectRoleView>();
+            });
+        } else {
+            scenes().add(name, [](MyApp*, const std::string& n) {
+                return std::make_shared<SceneView>(n);
+            });
+        }
+    }
+}
+
+}  // namespace services

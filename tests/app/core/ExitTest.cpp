@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "app/config.h"
+#include "engine/Director.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
+
+namespace {
+
+using apptest::Journal;
+
+class ScriptedBridge final : public services::NativeBridge {
+public:
+    explicit ScriptedBridge(Journal j) : j_(std::move(j)) {}
+    std::optional<std::string> call(const platform::Json& request) override {
+        j_->push_back("bridge " + request.value("func", std::string()));
+        if (request.value("func", std::string()) == "getVersion") return std::string("1.0.0");
+        return std::string();
+    }
+    void setListener(std::function<void(std::string_view)>) override {}
+
+private:
+    Journal j_;
+};
+
+// One application object with fakes for every module, its journal and scene recording.
+struct ExitFixture : ::testing::Test {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    std::string dir = ::testing::TempDir() + "exit_test/";
+    std::unique_ptr<platform::KeyValueStore> store;
+    platform::FileUtils files;
+    std::unique_ptr<MyApp> app;
+
+    void start(Platform p, int debugPlatform = 0) {
+        app.reset();
+        store.reset();
+        platform::removeDirectory(dir);
+        store = std::make_unique<platform::KeyValueStore>(dir + "prefs.db");
+        files.setWritablePath(dir + "files/");
+        MyApp::Options o;
+        o.session = apptest::fakeOptions(j, p);
+        o.store = store.get();
+        o.files = &files;
+        o.bridge = [this] { return std::make_unique<ScriptedBridge>(j); };
+        apptest::recordScenes(j);
+        app = std::make_unique<MyApp>(std::move(o));
+        app->run();
+        config::vars().IS_DEBUG_PLATFORM = debugPlatform;
+        app->session().requireAll();
+        j->clear();
+    }
+    void TearDown() override {
+        app.reset();
+        engine::director().reset();
+        config::load();
+        services::registerStartupScenes();
+    }
+};
+
+TEST_F(ExitFixture, ExitToReloginStepsInOrder) {
+    start(Platform::Desktop);
+    game::ExitToRelogin();
+    const std::vector<std::string> expected{
+        "settings.save",  // before the disconnect: the role's record goes under the role's key
+        "net.disconnect", "native.remAllAnimate", "native.releaseUnused false", "panels.dispose",
+        "net.reset",      "role.initVar",
+        // the full reload: a fresh network client, settings store, panels and main role
+        "role.initVar",   "scene SceneLogin"};
+    EXPECT_EQ(*j, expected);
+    EXPECT_EQ(app->session().reloadCount(), 2);
+}
+
+TEST_F(ExitFixture, ExitToReSelectSendsTheTicketUpdateFirstAndEntersInReloginMode) {
+    start(Platform::Desktop);
+    game::ExitToReSelect();
+    const std::vector<std::string> expected{
+        "settings.save", "net.UpdateTicket", "net.disconnect", "native.remAllAnimate",
+        "native.releaseUnused false", "panels.dispose", "net.reset", "role.initVar",
+        "role.initVar",
+        // relogin mode is set before the scene enters
+        "setRelogin true", "scene SceneSelectRole"};
+    EXPECT_EQ(*j, expected);
+}
+
+TEST_F(ExitFixture, ReloginSceneByBuildAndChannel) {
+    struct Case {
+        Platform platform;
+        int debugPlatform;
+        std::vector<std::string> tail;
+    };
+    for (const Case& c : {Case{Platform::Desktop, 0, {"scene SceneLogin"}},
+                          Case{Platform::Desktop, 1, {"scene SceneLogin"}},
+                          Case{Platform::Android, 1, {"scene SceneSelectServer"}},
+                          Case{Platform::Ios, 2, {"scene SceneSelectServer"}},
+                          Case{Platform::Android, 0, {"scene SceneWaiting", "bridge login"}},
+                          Case{Platform::Ios, 0, {"scene SceneWaiting", "bridge login"}}}) {
+        start(c.platform, c.debugPlatform);
+        game::ExitToRelogin();
+        ASSERT_GE(j->size(), c.tail.size());
+        std::vector<std::string> tail(j->end() - static_cast<long>(c.tail.size()), j->end());
+        EXPECT_EQ(tail, c.tail) << platformName(c.platform) << " " << c.debugPlatform;
+        app.reset();
+        engine::director().reset();
+    }
+}
+
+TEST_F(ExitFixture, ExitsKeepAccountServerAndClockMarks) {
+    start(Platform::Desktop);
+    game::Vars& v = game::vars();
+    v.mAccount = "acc";
+    v.mServerID = "3";
+    v.mServerIP = "127.0.0.1";
+    v.mServerPort = "7863";
+    v.mTicket = "t";
+    v.initTime = 1234;
+    v.sku = "vrem";
+    v.chrName = "李逍遥";
+    v.seedName = "seed";
+    v.roleLevel = 57;
+    v.bagFullFlag = true;
+    v.isKwSDKLogin = true;
+    game::ExitToRelogin();
+    const game::Vars& after = game::vars();
+    EXPECT_EQ(after.mAccount, "acc");
+    EXPECT_EQ(after.mServerID, "3");
+    EXPECT_EQ(after.mServerPort, "7863");
+    EXPECT_EQ(after.mTicket, "t");
+    EXPECT_EQ(after.initTime, 1234);
+    EXPECT_EQ(after.sku, "vrem");
+    EXPECT_TRUE(after.isKwSDKLogin);
+    EXPECT_EQ(after.chrName, "");
+    EXPECT_EQ(after.seedName, "");
+    EXPECT_EQ(after.roleLevel, 1);
+    EXPECT_FALSE(after.bagFullFlag);
+}
+
+TEST(Session, CleanGameBeforeTheFirstReloadSkipsTheUnloadedModules) {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    Session s(apptest::fakeOptions(j));
+    game::cleanGame();
+    EXPECT_EQ(*j, (std::vector<std::string>{"native.remAllAnimate", "native.releaseUnused false"}));
+}
+
+TEST(Session, BuildsInItsFixedOrder) {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    Session s(apptest::fakeOptions(j));
+    const std::vector<std::string> startup{
+        "config", "framework", "extends", "ui", "UserConfig", "GameEvent", "UpdateManager",
+        "GlobalDef", "Const", "CString", "util", "CCGhostManager", "NetCC", "game", "game.initVar"};
+    EXPECT_EQ(s.loadLog(), startup);
+    EXPECT_FALSE(s.fullyLoaded());
+    EXPECT_EQ(s.netClient(), nullptr);
+    s.clearLoadLog();
+    s.requireAll();
+    const std::vector<std::string> reload{
+        "NetProtocol", "NetClient", "Notify", "GlobalDef", "Const", "CString", "util",
+        "GameEvent", "UserConfig", "extends", "ui", "MyUtil", "LayerManager", "managers",
+        "FileList", "GameSceneHandlers", "NamePlates", "MainRole", "MainRole.initVar",
+        "effect.biz", "scenes"};
+    EXPECT_EQ(s.loadLog(), reload);
+    EXPECT_NE(s.netClient(), nullptr);
+    s.clearLoadLog();
+    s.requireAll();
+    EXPECT_EQ(s.loadLog()[0], "~MainRole");
+    EXPECT_EQ(s.loadLog()[2], "~NetClient");
+    EXPECT_EQ(s.reloadCount(), 2);
+    engine::director().reset();
+}
+
+TEST(Session, GameFieldsBelongToTheLiveSession) {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    {
+        Session s(apptest::fakeOptions(j));
+        game::vars().chrName = "x";
+        EXPECT_EQ(&game::vars(), &s.gameVars());
+    }
+    Session fresh(apptest::fakeOptions(j));
+    EXPECT_EQ(game::vars().chrName, "");
+}
+
+}  // namespace

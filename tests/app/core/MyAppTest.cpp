@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+#include "app/ErrorHook.h"
+#include "app/config.h"
+#include "engine/Director.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+namespace {
+
+using apptest::Journal;
+
+// The phone's native side: answers calls from a script and delivers messages on request.
+class ScriptedBridge final : public services::NativeBridge {
+public:
+    ScriptedBridge(Journal j, std::optional<std::string> version)
+        : j_(std::move(j)), version_(std::move(version)) {}
+    std::optional<std::string> call(const platform::Json& request) override {
+        std::string func = request.value("func", std::string());
+        j_->push_back("bridge " + func);
+        if (func == "getVersion") return version_;
+        return std::string();
+    }
+    void setListener(std::function<void(std::string_view)> l) override { listener = std::move(l); }
+    std::function<void(std::string_view)> listener;
+
+private:
+    Journal j_;
+    std::optional<std::string> version_;
+};
+
+struct AppFixture : ::testing::Test {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    std::string dir = ::testing::TempDir() + "myapp_test/";
+    std::unique_ptr<platform::KeyValueStore> store;
+    platform::FileUtils files;
+    std::unique_ptr<MyApp> app;
+    ScriptedBridge* bridge = nullptr;
+    std::optional<std::string> version = std::string("2.3.1");
+
+    void SetUp() override {
+        platform::removeDirectory(dir);
+        files.setWritablePath(dir + "files/");
+        openStore();
+        apptest::recordScenes(j);
+    }
+    void openStore() {
+        store.reset();
+        store = std::make_unique<platform::KeyValueStore>(dir + "prefs.db");
+    }
+    void launch(Platform p) {
+        app.reset();
+        engine::director().reset();
+        MyApp::Options o;
+        o.session = apptest::fakeOptions(j, p);
+        o.store = store.get();
+        o.files = &files;
+        o.bridge = [this] {
+            auto b = std::make_unique<ScriptedBridge>(j, version);
+            bridge = b.get();
+            return b;
+        };
+        app = MyApp::entry(std::move(o));
+    }
+    void TearDown() override {
+        app.reset();
+        store.reset();
+        engine::director().reset();
+        config::load();
+        services::registerStartupScenes();
+        platform::removeDirectory(dir);
+    }
+    void writeFileInWritable(const std::string& name) {
+        ASSERT_TRUE(platform::writeFile(files.writablePath() + name, "x"));
+    }
+};
+
+TEST_F(AppFixture, DesktopStartEntersTheUpdateSceneAtOnce) {
+    writeFileInWritable("DownLoad/res/a.png");
+    launch(Platform::Desktop);
+    EXPECT_EQ(app->currentSceneName(), "SceneUpdate");
+    EXPECT_EQ(config::vars().DEBUG, 1);
+    EXPECT_EQ(app->session().platformManager(), nullptr);
+    EXPECT_TRUE(platform::isFile(files.writablePath() + "DownLoad/res/a.png"));
+    EXPECT_EQ(*j, (std::vector<std::string>{"scene SceneUpdate"}));
+    EXPECT_EQ(engine::director().getRunningScene()->getName(), "SceneUpdate");
+}
+
+TEST_F(AppFixture, SearchPathsAppendedInOrderSoResWins) {
+    files.addSearchPath("already/");
+    launch(Platform::Desktop);
+    const std::string w = files.writablePath();
+    EXPECT_EQ(files.searchPaths(),
+              (std::vector<std::string>{"already/", "res/", w + "res/", w + "DownLoad/",
+                                        w + "DownLoad/res/"}));
+}
+
+TEST_F(AppFixture, FirstStartOfANewVersionOnAPhoneCleansUp) {
+    store->setBool("isLogin", true);
+    store->setString("usrconf", "c2V0dGluZ3M=");
+    writeFileInWritable("res/update.txt");
+    writeFileInWritable("DownLoad/pack.zip");
+    const std::string w = files.writablePath();
+    launch(Platform::Android);
+    EXPECT_FALSE(platform::isDirectory(w));
+    EXPECT_FALSE(platform::isFile(w + "DownLoad/pack.zip"));
+    EXPECT_EQ(store->getString("usrconf", "unset"), "");
+    EXPECT_TRUE(store->getBool("isLogin"));
+    EXPECT_TRUE(store->getBool("2.3.1"));
+    EXPECT_EQ(config::vars().DEBUG, 0);
+    // No scene: the bridge's callbacks choose it.
+    EXPECT_EQ(app->currentSceneName(), "");
+
+    // The next start of the same version removes nothing.
+    writeFileInWritable("DownLoad/pack.zip");
+    store->setString("usrconf", "kept");
+    launch(Platform::Android);
+    EXPECT_TRUE(platform::isFile(files.writablePath() + "DownLoad/pack.zip"));
+    EXPECT_EQ(store->getString("usrconf"), "kept");
+    EXPECT_TRUE(store->getBool("isLogin"));
+}
+
+TEST_F(AppFixture, FirstStartWithoutAVersionNameRemovesNothing) {
+    version.reset();
+    writeFileInWritable("DownLoad/pack.zip");
+    platform::LogCapture log;
+    launch(Platform::Ios);
+    EXPECT_TRUE(platform::isFile(files.writablePath() + "DownLoad/pack.zip"));
+    EXPECT_TRUE(log.contains("no version name"));
+}
+
+TEST_F(AppFixture, BackKeyBeforeTheFirstReloadOnlyPrints) {
+    launch(Platform::Desktop);
+    j->clear();
+    platform::LogCapture log;
+    app->onKeyReleased(MyApp::Key::Back);
+    app->onKeyReleased(MyApp::Key::Other);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!"}));
+    EXPECT_TRUE(j->empty());
+
+    app->session().requireAll();
+    j->clear();
+    log.clear();
+    app->onKeyReleased(MyApp::Key::Back);
+    app->onKeyReleased(MyApp::Key::Menu);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!", "MENU clicked!"}));
+    EXPECT_EQ(*j, (std::vector<std::string>{"dispatch EVENT_KEYBOARD_PASSED {\"key\":\"back\"}",
+                                            "dispatch EVENT_KEYBOARD_PASSED {\"key\":\"menu\"}"}));
+}
+
+TEST_F(AppFixture, BackgroundTimesOnPhonesOnly) {
+    launch(Platform::Desktop);
+    app->applicationDidEnterBackground();
+    EXPECT_FALSE(game::vars().timer_enter_bg.has_value());
+
+    launch(Platform::Android);
+    app->session().requireAll();
+    j->clear();
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    ASSERT_TRUE(game::vars().timer_enter_bg.has_value());
+    ASSERT_TRUE(game::vars().timer_enter_fg.has_value());
+    EXPECT_GT(*game::vars().timer_enter_bg, 1'600'000'000);  // wall-clock seconds
+    EXPECT_LE(*game::vars().timer_enter_bg, *game::vars().timer_enter_fg);
+    EXPECT_EQ(*j, (std::vector<std::string>{"dispatch EVENT_APP_DID_ENTER_BACKGROUND {}",
+                                            "dispatch EVENT_APP_WILL_ENTER_FOREGROUND {}"}));
+}
+
+TEST_F(AppFixture, BridgeCallbacks) {
+    launch(Platform::Android);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->listener);
+    j->clear();
+
+    // An account switch during the update scene: no network client is touched.
+    bridge->listener("onEnterWaiting");
+    EXPECT_EQ(*j, (std::vector<std::string>{"native.remAllAnimate", "native.releaseUnused false",
+                                            "native.initClient", "scene SceneWaiting"}));
+    j->clear();
+
+    bridge->listener("onLogin|acc01|tok01");
+    EXPECT_EQ(game::vars().mAccount, "acc01");
+    EXPECT_EQ(game::vars().mToken, "tok01");
+    EXPECT_EQ(app->currentSceneName(), "SceneUpdate");
+
+    // A normal channel: onInit enters the waiting scene and loads nothing.
+    j->clear();
+    bridge->listener("onInit|a|b|c|d|e|f|g|h|i|j|0");
+    EXPECT_EQ(*j, (std::vector<std::string>{"scene SceneWaiting"}));
+    EXPECT_FALSE(app->session().fullyLoaded());
+
+    // A test channel: waiting, then at once login with the whole client loaded.
+    j->clear();
+    bridge->listener("onInit|a|b|c|d|e|f|g|h|i|j|2");
+    EXPECT_EQ(config::vars().IS_DEBUG_PLATFORM, 2);
+    EXPECT_TRUE(app->session().fullyLoaded());
+    EXPECT_EQ(j->front(), "scene SceneWaiting");
+    EXPECT_EQ(j->back(), "scene SceneLogin");
+
+    // After the reload the logout disconnects the network client.
+    j->clear();
+    bridge->listener("onLogout");
+    EXPECT_EQ(*j, (std::vector<std::string>{"net.disconnect", "scene SceneWaiting",
+                                            "bridge logout"}));
+    j->clear();
+    bridge->listener("onSessionInvalid");
+    EXPECT_EQ(j->front(), "net.disconnect");
+    EXPECT_EQ(j->back(), "scene SceneWaiting");
+
+    platform::LogCapture log;
+    bridge->listener("onSomethingElse|x");
+    EXPECT_TRUE(log.contains("unknown bridge message"));
+}
+
+TEST_F(AppFixture, UnknownSceneGoesToTheErrorHook) {
+    launch(Platform::Desktop);
+    platform::LogCapture log;
+    EXPECT_EQ(app->enterScene("SceneNope"), nullptr);
+    EXPECT_TRUE(log.contains("no scene module SceneNope"));
+    EXPECT_EQ(app->currentSceneName(), "SceneUpdate");
+}
+
+TEST(ErrorHook, PrintsBetweenDashLinesAndReports) {
+    std::string gotMessage, gotTrace;
+    setCrashReportSink([&](const std::string& m, const std::string& t) {
+        gotMessage = m;
+        gotTrace = t;
+    });
+    platform::LogCapture log;
+    runGuarded("timer", [] { throw std::runtime_error("boom"); });
+    setCrashReportSink(nullptr);
+    ASSERT_GE(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines().front(), std::string(40, '-'));
+    EXPECT_EQ(log.lines().back(), std::string(40, '-'));
+    EXPECT_NE(log.lines()[1].find("timer: boom"), std::string::npos);
+    EXPECT_EQ(gotMessage, "timer: boom");
+    EXPECT_FALSE(gotTrace.empty());
+}
+
+}  // namespace
