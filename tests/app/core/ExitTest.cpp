@@ -27,7 +27,7 @@ private:
 // One application object with fakes for every module, its journal and scene recording.
 struct ExitFixture : ::testing::Test {
     Journal j = std::make_shared<std::vector<std::string>>();
-    std::string dir = ::testing::TempDir() + "exit_test/";
+    std::string dir = apptest::scratchDir("exit");
     std::unique_ptr<platform::KeyValueStore> store;
     platform::FileUtils files;
     std::unique_ptr<MyApp> app;
@@ -52,6 +52,8 @@ struct ExitFixture : ::testing::Test {
     }
     void TearDown() override {
         app.reset();
+        store.reset();
+        platform::removeDirectory(dir);
         engine::director().reset();
         config::load();
         services::registerStartupScenes();

@@ -121,3 +121,15 @@ inline Session::Options fakeOptions(const Journal& j, Platform p = Platform::Des
 void recordScenes(const Journal& j);
 
 }  // namespace apptest
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace apptest {
+// A scratch folder of its own for the running test (tests run as parallel processes).
+inline std::string scratchDir(std::string_view prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + std::string(prefix) + "_" + info->name() + "_" +
+           std::to_string(::getpid()) + "/";
+}
+}  // namespace apptest

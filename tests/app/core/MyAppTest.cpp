@@ -33,7 +33,7 @@ private:
 
 struct AppFixture : ::testing::Test {
     Journal j = std::make_shared<std::vector<std::string>>();
-    std::string dir = ::testing::TempDir() + "myapp_test/";
+    std::string dir = apptest::scratchDir("myapp");
     std::unique_ptr<platform::KeyValueStore> store;
     platform::FileUtils files;
     std::unique_ptr<MyApp> app;
