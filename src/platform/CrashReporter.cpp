@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 
+#include <boost/stacktrace.hpp>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +79,14 @@ void DesktopCrashReporter::leaveBreadcrumb(std::string_view text) {
 
 void RecordingCrashReporter::report(std::string_view message, std::string_view trace) {
     reports.push_back({std::string(message), std::string(trace)});
+}
+
+std::string currentStackTrace() {
+    try {
+        return boost::stacktrace::to_string(boost::stacktrace::stacktrace(1, 64));
+    } catch (...) {
+        return {};
+    }
 }
 
 namespace {

@@ -51,6 +51,10 @@ public:
     std::vector<std::string> breadcrumbs;
 };
 
+// The call trace of the calling thread, one frame a line (function, file and line where known),
+// without this function's own frame.
+std::string currentStackTrace();
+
 // The client's reporter; a DesktopCrashReporter until another is installed.
 CrashReporter& crashReporter();
 // Installs a reporter and returns the previous one; nullptr goes back to the desktop reporter.

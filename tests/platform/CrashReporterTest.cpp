@@ -45,3 +45,13 @@ TEST(CrashReporter, DefaultLogLivesInTheWritableFolderAndReportersCanBeSwapped) 
     EXPECT_EQ(recording->breadcrumbs, std::vector<std::string>{"enter SceneUpdate"});
     platform::setCrashReporter(previous);
 }
+
+namespace {
+[[gnu::noinline]] std::string traceFromHere() { return platform::currentStackTrace(); }
+}  // namespace
+
+TEST(CrashReporter, CurrentStackTraceNamesTheCallers) {
+    std::string trace = traceFromHere();
+    EXPECT_NE(trace.find("traceFromHere"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("currentStackTrace"), std::string::npos) << "its own frame is left out";
+}
