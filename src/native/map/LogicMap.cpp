@@ -1,0 +1,72 @@
+#include "native/map/LogicMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace native {
+
+LogicMap::LogicMap(std::string mapId, int width, int height, int tileWidth, int tileHeight)
+    : mapId_(std::move(mapId)),
+      width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      tileW_(std::max(1, tileWidth)),
+      tileH_(std::max(1, tileHeight)),
+      blocked_(size_t(width_) * size_t(height_), 0) {}
+
+bool LogicMap::getLogicBlock(int x, int y) const {
+    if (!contains(x, y)) return true;
+    return blocked_[size_t(y) * size_t(width_) + size_t(x)] != 0;
+}
+
+void LogicMap::setLogicBlock(int x, int y, bool blocked) {
+    if (!contains(x, y)) return;
+    uint8_t& b = blocked_[size_t(y) * size_t(width_) + size_t(x)];
+    if ((b != 0) == blocked) return;
+    b = blocked ? 1 : 0;
+    pathDirty_ = true;
+}
+
+int LogicMap::getSwitch(int id) const {
+    if (id < 0 || id >= map_count) return 0;
+    return switches_[size_t(id)];
+}
+
+void LogicMap::setSwitch(int id, int value) {
+    if (id < 0 || id >= map_count) return;
+    switches_[size_t(id)] = value;
+}
+
+void LogicMap::addGate(MapGate gate) {
+    for (auto& g : gates_) {
+        if (g.x == gate.x && g.y == gate.y) {
+            g = std::move(gate);
+            return;
+        }
+    }
+    gates_.push_back(std::move(gate));
+}
+
+const MapGate* LogicMap::gateAt(int x, int y) const {
+    for (const auto& g : gates_) {
+        if (std::max(std::abs(g.x - x), std::abs(g.y - y)) <= std::max(0, g.size)) return &g;
+    }
+    return nullptr;
+}
+
+TilePos LogicMap::pixesToLogic(float px, float py) const {
+    int x = int(std::floor(px / float(tileW_)));
+    int y = height_ - 1 - int(std::floor(py / float(tileH_)));
+    return {x, y};
+}
+
+AstarPath& LogicMap::pathFinder() {
+    if (!path_) path_ = std::make_unique<AstarPath>();
+    if (pathDirty_) {
+        path_->setGrid(width_, height_, blocked_);
+        pathDirty_ = false;
+    }
+    return *path_;
+}
+
+}  // namespace native

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "native/map/LogicMap.h"
+
+namespace native {
+
+// The logic map file ("res/map/<map id>.map"); the layout is described in docs/maps.md.
+namespace mapfile {
+
+inline constexpr uint16_t kVersion = 1;
+inline constexpr int kMaxSide = 4096;      // tiles per side
+inline constexpr int kMaxTileSide = 1024;  // pixels per tile side
+inline constexpr int kMaxSwitches = 32;
+
+std::vector<uint8_t> encode(const LogicMap& map);
+// Nothing on a malformed file; `error` (when given) says what was wrong.
+std::unique_ptr<LogicMap> decode(std::span<const uint8_t> bytes, std::string mapId, std::string* error = nullptr);
+
+// Map ids come from the server: only letters, digits, '_' and '-' may name a file.
+bool isSafeMapId(std::string_view mapId);
+
+// Reads "<dir>/<mapId>.map"; a missing or broken file gives a console line and nothing.
+std::unique_ptr<LogicMap> load(const std::string& dir, const std::string& mapId);
+// Writes through a temporary file renamed into place; false (with a console line) on failure.
+bool save(const LogicMap& map, const std::string& path);
+
+// The folder of the shipped maps: $CLIENT_RES_DIR/map when set, else "res/map".
+std::string defaultDir();
+
+}  // namespace mapfile
+}  // namespace native

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "native/AstarPath.h"
+
+namespace {
+
+using native::AstarPath;
+using native::TilePos;
+
+struct Grid {
+    int w = 0, h = 0;
+    std::vector<uint8_t> blocked;
+    TilePos start{-1, -1}, goal{-1, -1};
+};
+
+// '#' blocked, '.' free, 'S' start, 'G' goal.
+Grid parse(const std::vector<std::string>& rows) {
+    Grid g;
+    g.h = int(rows.size());
+    g.w = int(rows[0].size());
+    for (int y = 0; y < g.h; ++y) {
+        for (int x = 0; x < g.w; ++x) {
+            char c = rows[size_t(y)][size_t(x)];
+            g.blocked.push_back(c == '#' ? 1 : 0);
+            if (c == 'S') g.start = {x, y};
+            if (c == 'G') g.goal = {x, y};
+        }
+    }
+    return g;
+}
+
+// The reference: a plain Dijkstra over the same step rule and costs.
+int dijkstra(const AstarPath& rules, TilePos s, TilePos t) {
+    if (!rules.isFree(t.x, t.y)) return -1;
+    int w = rules.width(), h = rules.height();
+    std::vector<int> dist(size_t(w * h), INT32_MAX);
+    using Item = std::pair<int, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    dist[size_t(s.y * w + s.x)] = 0;
+    open.push({0, s.y * w + s.x});
+    while (!open.empty()) {
+        auto [d, idx] = open.top();
+        open.pop();
+        if (d != dist[size_t(idx)]) continue;
+        TilePos at{idx % w, idx / w};
+        if (at == t) return d;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                TilePos to{at.x + dx, at.y + dy};
+                if (!rules.canStep(at, to)) continue;
+                int nd = d + ((dx && dy) ? AstarPath::kDiagonalCost : AstarPath::kStraightCost);
+                int ni = to.y * w + to.x;
+                if (nd < dist[size_t(ni)]) {
+                    dist[size_t(ni)] = nd;
+                    open.push({nd, ni});
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+// The step list must be a legal walk from start to goal whose cost is the reported cost.
+void expectWalk(const AstarPath& path, TilePos start, TilePos goal) {
+    TilePos at = start;
+    int cost = 0;
+    for (const TilePos& step : path.steps()) {
+        ASSERT_TRUE(path.canStep(at, step)) << "(" << at.x << "," << at.y << ") -> (" << step.x << "," << step.y << ")";
+        cost += (step.x != at.x && step.y != at.y) ? AstarPath::kDiagonalCost : AstarPath::kStraightCost;
+        at = step;
+    }
+    EXPECT_EQ(at, goal);
+    EXPECT_EQ(cost, path.lastCost());
+}
+
+struct MapCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int expectedCost;  // -1: no route
+};
+
+TEST(AstarPath, MatchesDijkstraOnTableOfMaps) {
+    const std::vector<MapCase> cases = {
+        {"open field", {"S.........", "..........", "..........", ".........G"}, 3 * 14 + 6 * 10},
+        {"wall with a gap",
+         {"S...#.....", "....#.....", "....#.....", ".........G", "....#....."}, -2},
+        {"no corner cutting between diagonal blocks", {"S#", "#G"}, -1},
+        {"corner is walked round, not cut", {"S#.", "..G"}, 3 * 10},
+        {"enclosed goal", {"S.....", "...###", "...#G#", "...###"}, -1},
+        {"goal on a blocked tile", {"S...", "...#", "...."}, -1},
+        {"start equals goal", {"....", ".S..", "...."}, 0},
+        {"one-wide corridor",
+         {"S#......", ".#.####.", ".#.#..#.", ".#.#G.#.", ".#.##.#.", "...#....", "####.###"}, -2},
+        {"maze",
+         {"S.#.......", ".##.#####.", "....#...#.", "#####.#.#.", "......#.#.", ".######.#.",
+          "........#G"},
+         -2},
+        {"single tile", {"S"}, 0},
+        {"goal along the border", {"S.........G"}, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g = parse(c.rows);
+        if (c.name == std::string("goal on a blocked tile")) g.goal = {3, 1};
+        if (g.goal.x < 0) g.goal = g.start;
+        AstarPath path;
+        path.setGrid(g.w, g.h, g.blocked);
+        int reference = dijkstra(path, g.start, g.goal);
+        if (c.expectedCost != -2) {
+            EXPECT_EQ(reference, c.expectedCost);
+        }
+        bool found = path.findPath(g.start, g.goal);
+        EXPECT_EQ(found, reference >= 0);
+        EXPECT_EQ(path.lastCost(), reference);
+        if (found) {
+            expectWalk(path, g.start, g.goal);
+        } else {
+            EXPECT_TRUE(path.steps().empty());
+        }
+    }
+}
+
+TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
+    std::mt19937 rng(20261226);
+    int compared = 0, unreachable = 0;
+    for (int round = 0; round < 400; ++round) {
+        int w = 1 + int(rng() % 48), h = 1 + int(rng() % 48);
+        int density = int(rng() % 46);  // percent blocked
+        std::vector<uint8_t> blocked(size_t(w * h));
+        for (auto& b : blocked) b = int(rng() % 100) < density ? 1 : 0;
+        AstarPath path;
+        path.setGrid(w, h, blocked);
+        for (int q = 0; q < 8; ++q) {
+            TilePos s{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
+            TilePos t{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
+            if (!path.isFree(s.x, s.y)) continue;
+            int reference = dijkstra(path, s, t);
+            bool found = path.findPath(s, t);
+            ASSERT_EQ(path.lastCost(), reference) << "round " << round << " size " << w << "x" << h;
+            ASSERT_EQ(found, reference >= 0);
+            if (found) {
+                expectWalk(path, s, t);
+            }
+            ++compared;
+            if (!found) ++unreachable;
+        }
+    }
+    // The table must have exercised both outcomes.
+    EXPECT_GT(compared, 1500);
+    EXPECT_GT(unreachable, 50);
+}
+
+TEST(AstarPath, ReplacesStepListAndRefusesOutsideGrid) {
+    Grid g = parse({"S....", ".###.", "....G"});
+    AstarPath path;
+    path.setGrid(g.w, g.h, g.blocked);
+    ASSERT_TRUE(path.findPath(g.start, g.goal));
+    EXPECT_FALSE(path.steps().empty());
+    EXPECT_FALSE(path.findPath(g.start, {9, 9}));
+    EXPECT_TRUE(path.steps().empty());
+    EXPECT_EQ(path.lastCost(), -1);
+    EXPECT_FALSE(path.findPath({-1, 0}, g.goal));
+    // A start on a blocked tile may still step off it.
+    EXPECT_TRUE(path.findPath({2, 1}, g.goal));
+    expectWalk(path, {2, 1}, g.goal);
+}
+
+TEST(AstarPath, EmptyGridFindsNothing) {
+    AstarPath path;
+    EXPECT_FALSE(path.findPath({0, 0}, {0, 0}));
+    path.setGrid(3, 3, std::vector<uint8_t>(2));  // too short: refused
+    EXPECT_EQ(path.width(), 0);
+    EXPECT_FALSE(path.isFree(0, 0));
+}
+
+}  // namespace
