@@ -6,18 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "platform/CrashReporter.h"
 #include "platform/Log.h"
 
 namespace {
-std::function<void(const std::string&, const std::string&)>& reportSink() {
-    static std::function<void(const std::string&, const std::string&)> sink;
-    return sink;
-}
-std::function<void(const std::string&)>& breadSink() {
-    static std::function<void(const std::string&)> sink;
-    return sink;
-}
-
 std::string callTrace() {
     std::ostringstream out;
     // Skip this function and the hook itself.
@@ -34,12 +26,8 @@ std::string errorHook(std::string_view message) {
     platform::log("client error: {}\n", full);
     platform::log("{}", trace);
     platform::log("{}", dashes);
-    if (auto& sink = reportSink()) sink(std::string(message), trace);
+    platform::crashReporter().report(message, trace);
     return full;
-}
-
-void setCrashReportSink(std::function<void(const std::string&, const std::string&)> sink) {
-    reportSink() = std::move(sink);
 }
 
 void runGuarded(std::string_view what, const std::function<void()>& fn) {
@@ -52,8 +40,4 @@ void runGuarded(std::string_view what, const std::function<void()>& fn) {
     }
 }
 
-void sendBread(std::string_view text) {
-    if (auto& sink = breadSink()) sink(std::string(text));
-}
-
-void setBreadcrumbSink(std::function<void(const std::string&)> sink) { breadSink() = std::move(sink); }
+void sendBread(std::string_view text) { platform::crashReporter().leaveBreadcrumb(text); }

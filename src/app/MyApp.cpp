@@ -31,12 +31,16 @@ MyApp::MyApp(Options options) : options_(std::move(options)) {
     services::registerStartupScenes();
     // Seeded from the client clock, as the original random generator was.
     std::srand(static_cast<unsigned>(platform::nowMs()));
+    keyListener_ = engine::KeyListener::create();
+    keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+    keyListenerId_ = engine::director().eventDispatcher().addKeyListener(keyListener_);
     session_->mainIsInGame = false;
     currentApp() = this;
 }
 
 MyApp::~MyApp() {
     if (currentApp() == this) currentApp() = nullptr;
+    engine::director().eventDispatcher().removeListener(keyListenerId_);
     session_.reset();
 }
 
@@ -64,8 +68,9 @@ void MyApp::run() {
 }
 
 void MyApp::startBridge() {
-    std::unique_ptr<services::NativeBridge> bridge;
-    if (options_.bridge) bridge = options_.bridge();
+    std::shared_ptr<platform::PlatformBridge> bridge = options_.bridge;
+    // The client's own bridge lives for the process; share it without owning it.
+    if (!bridge) bridge = std::shared_ptr<platform::PlatformBridge>(std::shared_ptr<void>(), &platform::platformBridge());
     auto pm = std::make_unique<services::PlatformManager>(std::move(bridge));
     pm->setSDKSessionInvalid([this] { enterWaitingScene(); });
     pm->setSDKEnterWaitingScene([this] { enterWaitingScene(); });
@@ -122,17 +127,17 @@ void MyApp::dispatch(std::string_view event, platform::Json fields) {
     if (auto* net = session_->netClient()) net->dispatch(event, std::move(fields));
 }
 
-void MyApp::onKeyReleased(Key key) {
+void MyApp::onKeyReleased(engine::KeyCode key) {
     switch (key) {
-        case Key::Back:
+        case engine::KeyCode::BACK:
             platform::log("BACK clicked!");
             dispatch("EVENT_KEYBOARD_PASSED", platform::Json{{"key", "back"}});
             break;
-        case Key::Menu:
+        case engine::KeyCode::MENU:
             platform::log("MENU clicked!");
             dispatch("EVENT_KEYBOARD_PASSED", platform::Json{{"key", "menu"}});
             break;
-        case Key::Other: break;
+        case engine::KeyCode::OTHER: break;
     }
 }
 

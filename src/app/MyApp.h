@@ -7,6 +7,7 @@
 
 #include "app/Session.h"
 #include "app/services/Scenes.h"
+#include "engine/EventDispatcher.h"
 
 namespace platform {
 class FileUtils;
@@ -18,12 +19,10 @@ class KeyValueStore;
 // (error hook, back and menu keys, background and foreground times). One lives per process.
 class MyApp {
 public:
-    enum class Key { Back, Menu, Other };
-
     struct Options {
         Session::Options session;
-        // The phone's native bridge; made by run() on phones only.
-        std::function<std::unique_ptr<services::NativeBridge>()> bridge;
+        // The phone's native bridge; none: the client's bridge (platform::platformBridge()).
+        std::shared_ptr<platform::PlatformBridge> bridge;
         // Preference store and file utilities; none: the client's own.
         platform::KeyValueStore* store = nullptr;
         platform::FileUtils* files = nullptr;
@@ -55,7 +54,8 @@ public:
     // The name of the scene entered last ("" before any).
     const std::string& currentSceneName() const { return currentScene_; }
 
-    void onKeyReleased(Key key);
+    // Registered with the engine's event dispatcher when the application object is built.
+    void onKeyReleased(engine::KeyCode key);
 
     // Called by the native application delegate; phones only, nothing elsewhere.
     void applicationDidEnterBackground();
@@ -75,5 +75,6 @@ private:
     Options options_;
     std::unique_ptr<Session> session_;
     std::string currentScene_;
-    std::shared_ptr<void> keyListener_;
+    engine::KeyListenerPtr keyListener_;
+    engine::ListenerId keyListenerId_ = 0;
 };

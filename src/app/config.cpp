@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/Director.h"
 #include "platform/Log.h"
 
 namespace config {
@@ -69,7 +70,10 @@ int set_fps(double fps) {
     int clamped = static_cast<int>(std::clamp(fps, 30.0, 60.0));
     s.values.CONFIG_FPS = clamped;
     s.interval = 1.0 / clamped;
-    if (s.sink) s.sink(s.interval);
+    if (s.sink)
+        s.sink(s.interval);
+    else
+        engine::director().setAnimationInterval(s.interval);
     return clamped;
 }
 

@@ -1,6 +1,7 @@
 #include "app/services/PlatformManager.h"
 
 #include <charconv>
+#include <string>
 #include <vector>
 
 #include "app/config.h"
@@ -9,35 +10,27 @@
 namespace services {
 
 namespace {
-std::vector<std::string_view> splitFields(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t bar = text.find('|', start);
-        out.push_back(text.substr(start, bar == std::string_view::npos ? bar : bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
-    }
-    return out;
-}
-
 void callIfSet(const PlatformManager::Callback& cb) {
     if (cb) cb();
 }
 }  // namespace
 
-PlatformManager::PlatformManager(std::unique_ptr<NativeBridge> bridge) : bridge_(std::move(bridge)) {}
+PlatformManager::PlatformManager(std::shared_ptr<platform::PlatformBridge> bridge)
+    : bridge_(std::move(bridge)) {}
+
+PlatformManager::~PlatformManager() {
+    // The bridge may outlive us: leave it no listener that points here.
+    if (bridge_) bridge_->setListener(nullptr);
+}
 
 void PlatformManager::init() {
     if (!bridge_) return;
-    bridge_->setListener([this](std::string_view message) { onMessage(message); });
+    bridge_->setListener([this](const std::string& message) { onMessage(message); });
 }
 
 std::optional<std::string> PlatformManager::getVersion() {
     if (!bridge_) return std::nullopt;
-    platform::Json req{{"func", "getVersion"}};
-    if (auto v = bridge_->call(req)) return v;
-    return version_;
+    return bridge_->getVersion();
 }
 
 void PlatformManager::doSdkLogin() {
@@ -46,8 +39,8 @@ void PlatformManager::doSdkLogin() {
 }
 
 void PlatformManager::onMessage(std::string_view message) {
-    auto f = splitFields(message);
-    std::string_view kind = f[0];
+    const std::vector<std::string> f = platform::splitBridgeMessage(message);
+    const std::string kind = f.empty() ? std::string() : f[0];
     if (kind == "onInit") {
         // The twelfth field carries the test-channel number.
         if (f.size() >= 12) {

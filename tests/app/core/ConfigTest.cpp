@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "engine/Director.h"
 #include "platform/Log.h"
 
 namespace {
@@ -30,6 +31,10 @@ TEST(Config, LoadSetsFortyThreeAndHandsTheIntervalOver) {
     config::setFrameIntervalSink(nullptr);
     EXPECT_EQ(config::vars().CONFIG_FPS, 43);
     EXPECT_DOUBLE_EQ(seen, 1.0 / 43);
+    // Without a watcher the interval goes to the engine's director.
+    config::set_fps(75);
+    EXPECT_DOUBLE_EQ(engine::director().getAnimationInterval(), 1.0 / 60);
+    engine::director().reset();
 }
 
 TEST(Config, FitRule) {

@@ -5,24 +5,11 @@
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "platform/PlatformBridge.h"
 
 namespace {
 
 using apptest::Journal;
-
-class ScriptedBridge final : public services::NativeBridge {
-public:
-    explicit ScriptedBridge(Journal j) : j_(std::move(j)) {}
-    std::optional<std::string> call(const platform::Json& request) override {
-        j_->push_back("bridge " + request.value("func", std::string()));
-        if (request.value("func", std::string()) == "getVersion") return std::string("1.0.0");
-        return std::string();
-    }
-    void setListener(std::function<void(std::string_view)>) override {}
-
-private:
-    Journal j_;
-};
 
 // One application object with fakes for every module, its journal and scene recording.
 struct ExitFixture : ::testing::Test {
@@ -31,6 +18,7 @@ struct ExitFixture : ::testing::Test {
     std::unique_ptr<platform::KeyValueStore> store;
     platform::FileUtils files;
     std::unique_ptr<MyApp> app;
+    std::shared_ptr<platform::ScriptedBridge> bridge;
 
     void start(Platform p, int debugPlatform = 0) {
         app.reset();
@@ -42,7 +30,9 @@ struct ExitFixture : ::testing::Test {
         o.session = apptest::fakeOptions(j, p);
         o.store = store.get();
         o.files = &files;
-        o.bridge = [this] { return std::make_unique<ScriptedBridge>(j); };
+        bridge = std::make_shared<platform::ScriptedBridge>();
+        bridge->version = "1.0.0";
+        o.bridge = bridge;
         apptest::recordScenes(j);
         app = std::make_unique<MyApp>(std::move(o));
         app->run();
@@ -95,10 +85,12 @@ TEST_F(ExitFixture, ReloginSceneByBuildAndChannel) {
                           Case{Platform::Desktop, 1, {"scene SceneLogin"}},
                           Case{Platform::Android, 1, {"scene SceneSelectServer"}},
                           Case{Platform::Ios, 2, {"scene SceneSelectServer"}},
-                          Case{Platform::Android, 0, {"scene SceneWaiting", "bridge login"}},
-                          Case{Platform::Ios, 0, {"scene SceneWaiting", "bridge login"}}}) {
+                          Case{Platform::Android, 0, {"scene SceneWaiting", "login"}},
+                          Case{Platform::Ios, 0, {"scene SceneWaiting", "login"}}}) {
         start(c.platform, c.debugPlatform);
         game::ExitToRelogin();
+        // The bridge's calls join the journal after the scenes.
+        for (const auto& f : bridge->funcs()) j->push_back(f);
         ASSERT_GE(j->size(), c.tail.size());
         std::vector<std::string> tail(j->end() - static_cast<long>(c.tail.size()), j->end());
         EXPECT_EQ(tail, c.tail) << platformName(c.platform) << " " << c.debugPlatform;

@@ -6,30 +6,14 @@
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "platform/CrashReporter.h"
 #include "platform/Log.h"
+#include "platform/PlatformBridge.h"
 
 namespace {
 
 using apptest::Journal;
 
-// The phone's native side: answers calls from a script and delivers messages on request.
-class ScriptedBridge final : public services::NativeBridge {
-public:
-    ScriptedBridge(Journal j, std::optional<std::string> version)
-        : j_(std::move(j)), version_(std::move(version)) {}
-    std::optional<std::string> call(const platform::Json& request) override {
-        std::string func = request.value("func", std::string());
-        j_->push_back("bridge " + func);
-        if (func == "getVersion") return version_;
-        return std::string();
-    }
-    void setListener(std::function<void(std::string_view)> l) override { listener = std::move(l); }
-    std::function<void(std::string_view)> listener;
-
-private:
-    Journal j_;
-    std::optional<std::string> version_;
-};
 
 struct AppFixture : ::testing::Test {
     Journal j = std::make_shared<std::vector<std::string>>();
@@ -37,14 +21,14 @@ struct AppFixture : ::testing::Test {
     std::unique_ptr<platform::KeyValueStore> store;
     platform::FileUtils files;
     std::unique_ptr<MyApp> app;
-    ScriptedBridge* bridge = nullptr;
-    std::optional<std::string> version = std::string("2.3.1");
+    std::shared_ptr<platform::ScriptedBridge> bridge = std::make_shared<platform::ScriptedBridge>();
 
     void SetUp() override {
         platform::removeDirectory(dir);
         files.setWritablePath(dir + "files/");
         openStore();
         apptest::recordScenes(j);
+        bridge->version = "2.3.1";
     }
     void openStore() {
         store.reset();
@@ -57,11 +41,7 @@ struct AppFixture : ::testing::Test {
         o.session = apptest::fakeOptions(j, p);
         o.store = store.get();
         o.files = &files;
-        o.bridge = [this] {
-            auto b = std::make_unique<ScriptedBridge>(j, version);
-            bridge = b.get();
-            return b;
-        };
+        o.bridge = bridge;
         app = MyApp::entry(std::move(o));
     }
     void TearDown() override {
@@ -123,7 +103,7 @@ TEST_F(AppFixture, FirstStartOfANewVersionOnAPhoneCleansUp) {
 }
 
 TEST_F(AppFixture, FirstStartWithoutAVersionNameRemovesNothing) {
-    version.reset();
+    bridge->version.reset();
     writeFileInWritable("DownLoad/pack.zip");
     platform::LogCapture log;
     launch(Platform::Ios);
@@ -135,16 +115,17 @@ TEST_F(AppFixture, BackKeyBeforeTheFirstReloadOnlyPrints) {
     launch(Platform::Desktop);
     j->clear();
     platform::LogCapture log;
-    app->onKeyReleased(MyApp::Key::Back);
-    app->onKeyReleased(MyApp::Key::Other);
+    auto& keys = engine::director().eventDispatcher();
+    keys.keyReleased(engine::KeyCode::BACK);
+    keys.keyReleased(engine::KeyCode::OTHER);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!"}));
     EXPECT_TRUE(j->empty());
 
     app->session().requireAll();
     j->clear();
     log.clear();
-    app->onKeyReleased(MyApp::Key::Back);
-    app->onKeyReleased(MyApp::Key::Menu);
+    keys.keyReleased(engine::KeyCode::BACK);
+    keys.keyReleased(engine::KeyCode::MENU);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!", "MENU clicked!"}));
     EXPECT_EQ(*j, (std::vector<std::string>{"dispatch EVENT_KEYBOARD_PASSED {\"key\":\"back\"}",
                                             "dispatch EVENT_KEYBOARD_PASSED {\"key\":\"menu\"}"}));
@@ -170,30 +151,32 @@ TEST_F(AppFixture, BackgroundTimesOnPhonesOnly) {
 
 TEST_F(AppFixture, BridgeCallbacks) {
     launch(Platform::Android);
-    ASSERT_NE(bridge, nullptr);
-    ASSERT_TRUE(bridge->listener);
     j->clear();
+    auto send = [&](const char* message) {
+        bridge->push(message);
+        bridge->deliver();
+    };
 
     // An account switch during the update scene: no network client is touched.
-    bridge->listener("onEnterWaiting");
+    send("onEnterWaiting");
     EXPECT_EQ(*j, (std::vector<std::string>{"native.remAllAnimate", "native.releaseUnused false",
                                             "native.initClient", "scene SceneWaiting"}));
     j->clear();
 
-    bridge->listener("onLogin|acc01|tok01");
+    send("onLogin|acc01|tok01");
     EXPECT_EQ(game::vars().mAccount, "acc01");
     EXPECT_EQ(game::vars().mToken, "tok01");
     EXPECT_EQ(app->currentSceneName(), "SceneUpdate");
 
     // A normal channel: onInit enters the waiting scene and loads nothing.
     j->clear();
-    bridge->listener("onInit|a|b|c|d|e|f|g|h|i|j|0");
+    send("onInit|a|b|c|d|e|f|g|h|i|j|0");
     EXPECT_EQ(*j, (std::vector<std::string>{"scene SceneWaiting"}));
     EXPECT_FALSE(app->session().fullyLoaded());
 
     // A test channel: waiting, then at once login with the whole client loaded.
     j->clear();
-    bridge->listener("onInit|a|b|c|d|e|f|g|h|i|j|2");
+    send("onInit|a|b|c|d|e|f|g|h|i|j|2");
     EXPECT_EQ(config::vars().IS_DEBUG_PLATFORM, 2);
     EXPECT_TRUE(app->session().fullyLoaded());
     EXPECT_EQ(j->front(), "scene SceneWaiting");
@@ -201,16 +184,16 @@ TEST_F(AppFixture, BridgeCallbacks) {
 
     // After the reload the logout disconnects the network client.
     j->clear();
-    bridge->listener("onLogout");
-    EXPECT_EQ(*j, (std::vector<std::string>{"net.disconnect", "scene SceneWaiting",
-                                            "bridge logout"}));
+    send("onLogout");
+    EXPECT_EQ(*j, (std::vector<std::string>{"net.disconnect", "scene SceneWaiting"}));
+    EXPECT_EQ(bridge->funcs().back(), "logout");
     j->clear();
-    bridge->listener("onSessionInvalid");
+    send("onSessionInvalid");
     EXPECT_EQ(j->front(), "net.disconnect");
     EXPECT_EQ(j->back(), "scene SceneWaiting");
 
     platform::LogCapture log;
-    bridge->listener("onSomethingElse|x");
+    send("onSomethingElse|x");
     EXPECT_TRUE(log.contains("unknown bridge message"));
 }
 
@@ -223,20 +206,20 @@ TEST_F(AppFixture, UnknownSceneGoesToTheErrorHook) {
 }
 
 TEST(ErrorHook, PrintsBetweenDashLinesAndReports) {
-    std::string gotMessage, gotTrace;
-    setCrashReportSink([&](const std::string& m, const std::string& t) {
-        gotMessage = m;
-        gotTrace = t;
-    });
+    auto reporter = std::make_shared<platform::RecordingCrashReporter>();
+    auto previous = platform::setCrashReporter(reporter);
     platform::LogCapture log;
     runGuarded("timer", [] { throw std::runtime_error("boom"); });
-    setCrashReportSink(nullptr);
+    sendBread("after");
+    platform::setCrashReporter(previous);
     ASSERT_GE(log.lines().size(), 4u);
     EXPECT_EQ(log.lines().front(), std::string(40, '-'));
     EXPECT_EQ(log.lines().back(), std::string(40, '-'));
     EXPECT_NE(log.lines()[1].find("timer: boom"), std::string::npos);
-    EXPECT_EQ(gotMessage, "timer: boom");
-    EXPECT_FALSE(gotTrace.empty());
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].message, "timer: boom");
+    EXPECT_FALSE(reporter->reports[0].trace.empty());
+    EXPECT_EQ(reporter->breadcrumbs, (std::vector<std::string>{"after"}));
 }
 
 }  // namespace
