@@ -118,8 +118,15 @@ bool writeFile(const std::string& path, std::string_view data) {
     if (!ok) {
         ::unlink(tmpl.c_str());
         log("files: cannot write '{}': {}", path, std::strerror(err));
+        return false;
     }
-    return ok;
+    // The rename itself is durable once the folder is synced.
+    int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 bool removeFile(const std::string& path) {

@@ -12,8 +12,8 @@ namespace platform {
 // (scripts read the operation key first).
 using Json = nlohmann::ordered_json;
 
-// The value of a JSON text, or nothing when it does not parse; the reason goes to *error when
-// given. Never throws.
+// The value of a JSON text, or nothing when it does not parse or nests deeper than 512 levels;
+// the reason goes to *error when given. Never throws.
 std::optional<Json> decodeJson(std::string_view text, std::string* error = nullptr);
 
 // The compact JSON text of a value, keys in insertion order. Numbers with no fraction are written

@@ -14,6 +14,14 @@ TEST(Json, DecodeReportsErrorsInsteadOfThrowing) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(platform::decodeJson(text).has_value()) << "error output is optional";
     }
+    std::string error;
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(platform::decodeJson(deep, &error).has_value());
+    EXPECT_NE(error.find("deeper"), std::string::npos);
+    std::string fine = std::string(500, '[') + std::string(500, ']');
+    EXPECT_TRUE(platform::decodeJson(fine).has_value());
+    EXPECT_TRUE(platform::decodeJson(R"(["[[[[\"{{{{"])").has_value()) << "brackets in strings do not count";
+
     auto v = platform::decodeJson(R"({"cmd":"open","n":3,"list":[1,"两"]})");
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ((*v)["cmd"], "open");
