@@ -1,0 +1,238 @@
+#include "app/net/NetClient.h"
+
+#include <exception>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#define NET_AREA(name) void registerNetArea_##name(NetClient& net);
+#include "app/net/NetAreas.def"
+#undef NET_AREA
+
+const std::array<uint16_t, 14> NetClient::kNativeListenList{
+    NetProtocol::cNotifyMapEnter,      NetProtocol::cNotifyMapMiniNpc,   NetProtocol::cNotifyVipChange,
+    NetProtocol::cNotifyMapConn,       NetProtocol::cNotifyHPMPChange,   NetProtocol::cNotifyMapOption,
+    NetProtocol::cNotifyInjury,        NetProtocol::cNotifyGuildInfo,    NetProtocol::cNotifyForceMove,
+    NetProtocol::cNotifyAvatarChange,  NetProtocol::cNotifyCharacterLoad, NetProtocol::cNotifyMapMeet,
+    NetProtocol::cNotifyMapBye,        NetProtocol::cNotifyDie,
+};
+
+void NetClient::markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen) {
+    if (!setNetMsgListen) return;
+    for (uint16_t id : kNativeListenList) setNetMsgListen(id, true);
+}
+
+NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : hooks(std::move(h)), socket_(socket) {
+    setErrorHook([this](const std::string& name, const std::string& what) { reportError("listener of " + name, what); });
+    init();
+#define NET_AREA(name) registerNetArea_##name(*this);
+#include "app/net/NetAreas.def"
+#undef NET_AREA
+}
+
+NetClient::~NetClient() = default;
+
+void NetClient::reportError(const std::string& where, const std::string& what) {
+    if (hooks.onError) {
+        hooks.onError(where, what);
+        return;
+    }
+    platform::log("net: {} failed: {}", where, what);
+}
+
+bool NetClient::connectGuardActive() const {
+    return guardStart_ && platform::nowMs() - *guardStart_ < kConnectGuardMs;
+}
+
+void NetClient::connect(const std::string& host, int port, int connectType) {
+    if (connectGuardActive()) {
+        // The caller still learns the outcome: without this event a login screen would wait forever.
+        platform::log("net: connect to {}:{} dropped, the previous attempt started {} ms ago", host, port,
+                      platform::nowMs() - *guardStart_);
+        DispatchEvent(Notify::EVENT_CONNECT_FAILED, {{"dropped", true}});
+        return;
+    }
+    if (_connected) disconnect();
+    guardStart_ = platform::nowMs();
+    const uint64_t attempt = ++attempt_;
+    std::weak_ptr<void> alive = lifeToken();
+    socket_.startSocketAsync(host, port, [this, alive, attempt, connectType](bool ok) {
+        if (alive.expired()) return;
+        if (attempt != attempt_) {
+            // Tagged attempts: a result after disconnect, or of an earlier attempt, changes nothing.
+            platform::log("net: result of an abandoned connect ignored");
+            return;
+        }
+        onConnectResult(ok, connectType);
+    });
+}
+
+void NetClient::onConnectResult(bool ok, int connectType) {
+    const uint64_t attempt = attempt_;
+    _connected = ok;
+    if (!ok) {
+        DispatchEvent(Notify::EVENT_CONNECT_FAILED);
+        return;
+    }
+    if (hooks.setInitTime) hooks.setInitTime(native::SocketManager::getSystemTime());
+    DispatchEvent(Notify::EVENT_CONNECT_ON);
+    // A listener may have ended the session.
+    if (attempt != attempt_ || !_connected) return;
+    if (connectType == KUAFU) {
+        if (hooks.kuafuAuth) hooks.kuafuAuth();
+    } else if (connectType == BACK) {
+        Authenticate(103, hooks.gameKey ? hooks.gameKey() : std::string(), 0, 0);
+    }
+}
+
+void NetClient::disconnect(bool reinit) {
+    guardStart_.reset();
+    ++attempt_;
+    socket_.stopSocket();
+    if (!reinit && hooks.initClient) hooks.initClient();
+    _connected = false;
+}
+
+native::ByteArray& NetClient::BuildBA(uint16_t msgid) {
+    native::ByteArray& ba = socket_.getSendByteArray();
+    ba.writeShort(msgid);
+    return ba;
+}
+
+void NetClient::sendMsg() { socket_.sendPacket(); }
+
+void NetClient::ParseMsg(native::ByteArray& msg) {
+    const uint16_t id = msg.readUShort();
+    if (msg.bad()) {
+        platform::log("msg: message of {} bytes without an id dropped", msg.size());
+        return;
+    }
+    const std::string_view name = NetProtocol::log(id);
+    if (name.empty()) platform::log("msg type: 0x{:04X}", id);
+    auto it = NetFunc.find(id);
+    if (it == NetFunc.end()) return;
+    try {
+        it->second(*this, msg);
+    } catch (const std::exception& e) {
+        reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
+        return;
+    } catch (...) {
+        reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
+        return;
+    }
+    if (msg.bad()) platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, name);
+}
+
+void NetClient::DispatchEvent(Event& event, bool checkMainRole) {
+    if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
+    dispatchEvent(event);
+}
+
+void NetClient::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
+    if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
+    dispatchEvent(name, std::move(fields));
+}
+
+void NetClient::init() {
+    removeAllEventListeners();
+
+    mCharacter = NetCharacter{};
+
+    mItems.clear();
+    mItemDesp.clear();
+    mEquipItems.clear();
+    mTaozhuangAttr.clear();
+    recycleItems.clear();
+    mOthersItems.clear();
+    m_PlayerEquip.clear();
+    mBagSlotAdd = 0;
+    mDepotSlotAdd = 0;
+    mBagMaxSlot = 0;
+
+    mFriends.clear();
+    mTasks.clear();
+    mParam.clear();
+    mGameParam.clear();
+
+    mNetMap = NetMap{};
+    mMapConn.clear();
+    mMiniMapConn.clear();
+    mMiniNpc.clear();
+    mModels.clear();
+    loginEnded = false;
+
+    mGuildList.clear();
+    GuildNotices.clear();
+    mChartData.clear();
+    mWarState = 0;
+    mKingGuild.clear();
+    mKingOfKings.clear();
+    KHcandidate.clear();
+
+    for (auto* q : {&m_alertListAlert, &m_alertListMid, &m_alertListBottom, &m_alertListPost, &m_alertListRight,
+                    &m_alertListCenterEXP, &m_alertListCenterMoney, &m_alertListCenterInnerPower, &m_alertListMap,
+                    &tipsMsg})
+        q->clear();
+
+    mVcoinShopNpcID = -1;
+    mShopNpc.clear();
+    mShopItemInfo.clear();
+    mVcoinShopItem.clear();
+    m_BestSellerNum = 0;
+
+    mChatHistroy.clear();
+    mHornChat.clear();
+    mChatMemory.clear();
+    m_strPrivateChatTarget.clear();
+    m_strNpcTalkMsg.clear();
+    m_nNpcTalkId = 0;
+    m_nItemTalkId = 0;
+
+    m_skillsDesp.clear();
+    m_netSkill.clear();
+    mShortCut.clear();
+    mStatusDesp.clear();
+    m_skillCD = {{100, 0}};
+    mSkillSendTag = 0;
+    mCastSkillTime = native::SocketManager::getSystemTime();
+    mSlaveState = 0;
+    mServerDir = 0;
+
+    m_nCountDownDelay = 0;
+    m_strCountDownMsg.clear();
+
+    mCrossAutoMove = false;
+    m_targetMap.clear();
+    mTargetMapX = 0;
+    mTargetMapY = 0;
+    mCrossMapPath.clear();
+    m_AutoMoveFlag = 0;
+
+    mUseItemSendTag = 0;
+    mExtendState.clear();
+    m_bCollecting = false;
+    m_bReqCollect = false;
+    m_bReqMountUp = false;
+    m_IsWaBao = false;
+
+    mAttackMode = 101;
+
+    mGroupMembers.clear();
+    m_strApplyerName.clear();
+
+    mCreateJob = 0;
+    mCreateGender = 0;
+
+    mTradeInviter.clear();
+    mThisChangeItems.clear();
+    mDesChangeItems.clear();
+    mThisTradeItems.clear();
+    mDesTradeItems.clear();
+    mChatTradeItemList.clear();
+    mTradeLocalRecord.clear();
+    mTradeInfo = TradeInfo{};
+    mTradeRecord = TradeRecord{};
+
+    mMarryInviter.clear();
+    mLoverMapName.clear();
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/net/EventBus.h"
+#include "app/net/NetProtocol.h"
+#include "app/net/NetRecords.h"
+#include "app/net/Notify.h"
+#include "native/net/ByteArray.h"
+#include "native/net/SocketManager.h"
+
+// What the network client needs of the modules around it. The session object fills these in;
+// a test sets only what it looks at. A missing hook does nothing (or answers "no").
+struct NetClientHooks {
+    // The native game client: drop actors and map (initClient), mark a listened notify.
+    std::function<void()> initClient;
+    std::function<void(uint16_t id, bool listen)> setNetMsgListen;
+    // `game`: the connect time (base of its skip time) and the session key of a reconnection.
+    std::function<void(int64_t ms)> setInitTime;
+    std::function<std::string()> gameKey;
+    // checkInvalidChar of `util`: true when the text holds a character that names may not use.
+    std::function<bool(std::string_view text)> checkInvalidChar;
+    // Whether the main role has its avatar (DispatchEvent with the main-role check).
+    std::function<bool()> mainRoleExists;
+    // The cross-server sign-in sent after a KUAFU connect.
+    std::function<void()> kuafuAuth;
+    // The key-value store: set a key and flush the store.
+    std::function<void(const std::string& key, const std::string& value)> storeAndFlush;
+    // The global error handler: a message handler or a listener failed.
+    std::function<void(const std::string& where, const std::string& what)> onError;
+};
+
+// Build flags: global switches that are off unless the build turns them on.
+struct NetBuildFlags {
+    bool PLATFORM_TEST = false;
+    bool PLATFORM_APPLE_QWRN = false;
+};
+
+// The client's one network client: the TCP session with the game server, the handler table of
+// every server message, the client-side game state of one login, and the event bus of the whole
+// client. A new object replaces the old on every full reload.
+//
+// Message areas: each area (login, items, map, ...) is one .cpp file that defines
+// `void registerNetArea_<name>(NetClient&)` filling NetFunc, and one NET_AREA line in
+// NetAreas.def; the constructor calls every area in that file's order.
+class NetClient : public EventBus {
+public:
+    // A handler reads its message (positioned after the id) in wire order: first every field it
+    // needs, then, if the message is not bad, it changes state and raises events.
+    using Handler = std::function<void(NetClient& net, native::ByteArray& msg)>;
+
+    // Connect types, the third argument of connect.
+    static constexpr int KUAFU = 1;
+    static constexpr int BACK = 2;
+    static constexpr int64_t kConnectGuardMs = 5000;
+
+    // The notifies the native game client applies before their handlers run.
+    static const std::array<uint16_t, 14> kNativeListenList;
+    // Marks the listen list; done once when the module loads, before the client object exists.
+    static void markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen);
+
+    explicit NetClient(native::SocketManager& socket = native::SocketManager::getInstance(), NetClientHooks hooks = {});
+    ~NetClient() override;
+
+    // --- session ---
+    void connect(const std::string& host, int port, int connectType = 0);
+    void disconnect(bool reinit = false);
+    // Removes every bus listener and resets the client-side state.
+    void init();
+    bool connected() const { return _connected; }
+    bool connectGuardActive() const;
+
+    // --- messages ---
+    void ParseMsg(native::ByteArray& msg);
+    void onMessage(native::ByteArray& msg) { ParseMsg(msg); }
+    // The shared send buffer, emptied, with the id written. Every sender starts here.
+    native::ByteArray& BuildBA(uint16_t msgid);
+    // Sends the shared send buffer.
+    void sendMsg();
+    void setHandler(uint16_t id, Handler handler) { NetFunc[id] = std::move(handler); }
+
+    // Dispatches only while the main role exists when checkMainRole is set.
+    void DispatchEvent(Event& event, bool checkMainRole = false);
+    void DispatchEvent(std::string_view name, platform::Json fields = platform::Json::object(), bool checkMainRole = false);
+
+    // --- sign-in senders ---
+    void Authenticate(int type, std::string_view session, int seed, int authId);
+    void ListCharacter();
+    void DeleteCharacter(std::string_view name);
+    struct Result {
+        bool ok = true;
+        std::string text;
+    };
+    Result CreateCharacter(std::string_view name, int job, int gender, std::string_view youke = {});
+    void EnterGame(std::string_view name, std::string_view sessionId);
+
+    // Reports a failed handler or listener to the error hook (or the console).
+    void reportError(const std::string& where, const std::string& what);
+
+    native::SocketManager& socket() { return socket_; }
+    NetClientHooks hooks;
+    NetBuildFlags flags;
+
+    // The handler table: message id to handler.
+    std::unordered_map<uint16_t, Handler> NetFunc;
+
+    // --- fields set at construction only (init leaves them) ---
+    bool _connected = false;
+    std::vector<NetChar> _netChars;
+    bool _reqChar = false;
+    std::vector<NearGroup> nearByGroupInfo;
+    std::vector<NearPlayer> nearPlayers;
+    std::vector<std::string> PKMapIds{"smzc", "wwdz"};
+    int _mapHideFlag = 0;
+    std::unordered_map<uint32_t, NetAttrs> _netAttrs;
+    std::vector<PosAttr> posAttrs;
+    std::optional<platform::Json> otherPosData;
+    std::vector<NetMail> mails;
+    std::vector<GuildGift> guildGifts;
+    platform::Json kuaFuInfo = platform::Json::object();
+
+    // --- client-side state, reset by init ---
+    // Own character
+    NetCharacter mCharacter;
+    // Items
+    std::map<int, NetItem> mItems;
+    std::map<int, ItemDef> mItemDesp;
+    std::map<int, NetItem> mEquipItems;
+    std::map<int, SuitAttr> mTaozhuangAttr;
+    std::vector<NetItem> recycleItems;
+    std::map<int, NetItem> mOthersItems;
+    std::map<int, NetItem> m_PlayerEquip;
+    int mBagSlotAdd = 0;
+    int mDepotSlotAdd = 0;
+    int mBagMaxSlot = 0;
+    // Friends, tasks, parameters
+    std::map<std::string, NetFriend> mFriends;
+    std::map<int, NetTask> mTasks;
+    std::map<std::string, std::string> mParam;
+    std::map<std::string, std::string> mGameParam;
+    // Map and actors
+    NetMap mNetMap;
+    std::vector<MapConn> mMapConn;
+    std::vector<MapConn> mMiniMapConn;
+    std::vector<MiniNpc> mMiniNpc;
+    std::map<int, int> mModels;
+    bool loginEnded = false;
+    // Guild, siege, ranking
+    std::vector<NetGuild> mGuildList;
+    std::vector<std::string> GuildNotices;
+    std::map<int, std::vector<ChartEntry>> mChartData;
+    int mWarState = 0;
+    std::string mKingGuild;
+    std::string mKingOfKings;
+    std::string KHcandidate;
+    // Notice queues
+    std::deque<NoticeMsg> m_alertListAlert, m_alertListMid, m_alertListBottom, m_alertListPost, m_alertListRight,
+        m_alertListCenterEXP, m_alertListCenterMoney, m_alertListCenterInnerPower, m_alertListMap, tipsMsg;
+    // Shops
+    int mVcoinShopNpcID = -1;
+    std::map<int, std::vector<ShopGood>> mShopNpc;
+    std::vector<ShopGood> mShopItemInfo;
+    std::vector<ShopGood> mVcoinShopItem;
+    int m_BestSellerNum = 0;
+    // Chat and talk
+    std::deque<NetChat> mChatHistroy;
+    std::deque<NetChat> mHornChat;
+    std::vector<std::string> mChatMemory;
+    std::string m_strPrivateChatTarget;
+    std::string m_strNpcTalkMsg;
+    int m_nNpcTalkId = 0;
+    int m_nItemTalkId = 0;
+    // Skills and status
+    std::map<int, SkillDesp> m_skillsDesp;
+    std::map<int, NetSkill> m_netSkill;
+    std::map<int, ShortCut> mShortCut;
+    std::map<int, StatusDesp> mStatusDesp;
+    std::map<int, int64_t> m_skillCD;
+    int mSkillSendTag = 0;
+    int64_t mCastSkillTime = 0;
+    int mSlaveState = 0;
+    int mServerDir = 0;
+    // Count-down
+    int m_nCountDownDelay = 0;
+    std::string m_strCountDownMsg;
+    // Automatic movement
+    bool mCrossAutoMove = false;
+    std::string m_targetMap;
+    int mTargetMapX = 0;
+    int mTargetMapY = 0;
+    std::vector<std::string> mCrossMapPath;
+    int m_AutoMoveFlag = 0;
+    // Requests in flight
+    int mUseItemSendTag = 0;
+    std::map<int, int> mExtendState;
+    bool m_bCollecting = false;
+    bool m_bReqCollect = false;
+    bool m_bReqMountUp = false;
+    bool m_IsWaBao = false;
+    // Attack mode
+    int mAttackMode = 101;
+    // Team
+    std::vector<GroupMember> mGroupMembers;
+    std::string m_strApplyerName;
+    // Role creation
+    int mCreateJob = 0;
+    int mCreateGender = 0;
+    // Trade
+    std::string mTradeInviter;
+    std::vector<NetItem> mThisChangeItems, mDesChangeItems, mThisTradeItems, mDesTradeItems, mChatTradeItemList;
+    std::vector<platform::Json> mTradeLocalRecord;
+    TradeInfo mTradeInfo;
+    TradeRecord mTradeRecord;
+    // Marriage
+    std::string mMarryInviter;
+    std::string mLoverMapName;
+
+private:
+    void onConnectResult(bool ok, int connectType);
+
+    native::SocketManager& socket_;
+    std::optional<int64_t> guardStart_;
+    uint64_t attempt_ = 0;
+};

@@ -1,0 +1,463 @@
+#include "app/net/NetClient.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeSocket.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Big-endian helpers to spell expected bytes.
+void put16(Bytes& b, int v) {
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+void put32(Bytes& b, int64_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+void putText(Bytes& b, std::string_view t) {
+    put32(b, static_cast<int64_t>(t.size()));
+    b.insert(b.end(), t.begin(), t.end());
+}
+
+struct Fixture {
+    platform::ScopedManualClock clock{100000};
+    FakeSocket socket;
+    std::vector<std::string> events;
+    int initClientCalls = 0;
+    std::vector<int64_t> initTimes;
+    std::unique_ptr<NetClient> net;
+
+    Fixture() {
+        NetClientHooks hooks;
+        hooks.initClient = [this] { ++initClientCalls; };
+        hooks.setInitTime = [this](int64_t t) { initTimes.push_back(t); };
+        hooks.gameKey = [] { return std::string("KEY-9"); };
+        net = std::make_unique<NetClient>(socket, std::move(hooks));
+        listen();
+    }
+    void listen() {
+        for (auto name : {Notify::EVENT_CONNECT_ON, Notify::EVENT_CONNECT_FAILED}) {
+            net->addEventListener(name, [this](Event& e) {
+                events.push_back(e.name + (e.data.contains("dropped") ? " dropped" : ""));
+            });
+        }
+    }
+};
+
+}  // namespace
+
+// --- connect guard ---
+
+TEST(NetClientConnect, SuccessSetsStateAndRaisesConnectOn) {
+    Fixture f;
+    f.net->connect("127.0.0.1", 7000);
+    ASSERT_EQ(f.socket.attempts.size(), 1u);
+    EXPECT_EQ(f.socket.attempts[0].host, "127.0.0.1");
+    EXPECT_EQ(f.socket.attempts[0].port, 7000);
+    EXPECT_FALSE(f.net->connected());
+    f.clock->advance(40);
+    f.socket.finish(0, true);
+    EXPECT_TRUE(f.net->connected());
+    EXPECT_EQ(f.events, std::vector<std::string>{"EVENT_CONNECT_ON"});
+    EXPECT_EQ(f.initTimes, std::vector<int64_t>{100040});
+    EXPECT_TRUE(f.socket.sent.empty()) << "no connect type: nothing is sent";
+}
+
+TEST(NetClientConnect, FailureRaisesConnectFailed) {
+    Fixture f;
+    f.net->connect("h", 1);
+    f.socket.finish(0, false);
+    EXPECT_FALSE(f.net->connected());
+    EXPECT_EQ(f.events, std::vector<std::string>{"EVENT_CONNECT_FAILED"});
+}
+
+TEST(NetClientConnect, GuardDropsASecondConnectWithinFiveSeconds) {
+    struct Case {
+        const char* what;
+        bool firstFails;       // the first attempt has already failed
+        int64_t wait;          // ms after the first connect
+        bool disconnectFirst;  // disconnect in between
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"pending, at once", false, 0, false, false},
+        {"pending, 4.999 s", false, 4999, false, false},
+        {"failed, 1 s", true, 1000, false, false},
+        {"failed, 5 s", true, 5000, false, true},
+        {"pending, 5 s", false, 5000, false, true},
+        {"failed, after disconnect", true, 10, true, true},
+        {"pending, after disconnect", false, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.net->connect("h", 1);
+        if (c.firstFails) f.socket.finish(0, false);
+        f.clock->advance(c.wait);
+        if (c.disconnectFirst) f.net->disconnect();
+        f.events.clear();
+        f.net->connect("h", 2);
+        EXPECT_EQ(f.socket.attempts.size(), c.accepted ? 2u : 1u);
+        // Mended: a dropped connect is reported, not silent.
+        if (!c.accepted) EXPECT_EQ(f.events, std::vector<std::string>{"EVENT_CONNECT_FAILED dropped"});
+        else EXPECT_TRUE(f.events.empty());
+        EXPECT_EQ(f.net->connectGuardActive(), true);
+    }
+}
+
+TEST(NetClientConnect, ConnectWhileConnectedStopsAndClearsFirst) {
+    Fixture f;
+    f.net->connect("h", 1);
+    f.socket.finish(0, true);
+    f.clock->advance(6000);
+    const int stops = f.socket.stops;
+    f.net->connect("h", 2);
+    EXPECT_EQ(f.socket.stops, stops + 1);
+    EXPECT_EQ(f.initClientCalls, 1);
+    EXPECT_FALSE(f.net->connected());
+    ASSERT_EQ(f.socket.attempts.size(), 2u);
+}
+
+TEST(NetClientConnect, LateAndStaleResultsAreIgnored) {
+    Fixture f;
+    // A result after disconnect.
+    f.net->connect("h", 1);
+    f.net->disconnect();
+    f.socket.finish(0, true);
+    EXPECT_FALSE(f.net->connected());
+    EXPECT_TRUE(f.events.empty());
+    // A result of an earlier attempt while a later one runs.
+    f.net->connect("h", 2);
+    f.net->disconnect();
+    f.net->connect("h", 3);
+    f.socket.finish(1, true);
+    EXPECT_FALSE(f.net->connected());
+    EXPECT_TRUE(f.events.empty());
+    f.socket.finish(2, true);
+    EXPECT_TRUE(f.net->connected());
+    EXPECT_EQ(f.events, std::vector<std::string>{"EVENT_CONNECT_ON"});
+}
+
+TEST(NetClientConnect, ResultAfterTheClientIsGoneIsHarmless) {
+    platform::ScopedManualClock clock;
+    FakeSocket socket;
+    {
+        NetClient net(socket);
+        net.connect("h", 1);
+    }
+    socket.finish(0, true);  // the reloaded client's predecessor is gone: nothing happens
+}
+
+TEST(NetClientConnect, DisconnectEndsGuardAndClearsNativeUnlessReinit) {
+    Fixture f;
+    f.net->connect("h", 1);
+    f.socket.finish(0, true);
+    f.net->disconnect(true);
+    EXPECT_EQ(f.initClientCalls, 0);
+    EXPECT_FALSE(f.net->connected());
+    EXPECT_FALSE(f.net->connectGuardActive());
+    f.net->disconnect();
+    EXPECT_EQ(f.initClientCalls, 1);
+    EXPECT_EQ(f.socket.stops, 2);
+}
+
+TEST(NetClientConnect, ConnectTypesSendTheirSignIn) {
+    Fixture f;
+    f.net->connect("h", 1, NetClient::BACK);
+    f.socket.finish(0, true);
+    Bytes want;
+    put16(want, 0x7000);
+    put32(want, 103);
+    putText(want, "KEY-9");
+    put32(want, 0);
+    put32(want, 0);
+    ASSERT_EQ(f.socket.sent.size(), 1u);
+    EXPECT_EQ(f.socket.sent[0], want);
+
+    Fixture k;
+    int kuafu = 0;
+    k.net->hooks.kuafuAuth = [&] { ++kuafu; };
+    k.net->connect("h", 1, NetClient::KUAFU);
+    k.socket.finish(0, true);
+    EXPECT_EQ(kuafu, 1);
+
+    // A listener of EVENT_CONNECT_ON that ends the session stops the sign-in.
+    Fixture d;
+    d.net->addEventListener(Notify::EVENT_CONNECT_ON, [&](Event&) { d.net->disconnect(); });
+    d.net->connect("h", 1, NetClient::BACK);
+    d.socket.finish(0, true);
+    EXPECT_TRUE(d.socket.sent.empty());
+}
+
+// --- senders ---
+
+TEST(NetClientSenders, SignInRequestsAreByteExact) {
+    Fixture f;
+    struct Case {
+        const char* what;
+        std::function<void(NetClient&)> send;
+        Bytes want;
+    };
+    auto bytes = [](std::function<void(Bytes&)> build) {
+        Bytes b;
+        build(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"Authenticate", [](NetClient& n) { n.Authenticate(101, "tk", 0, 11); },
+         bytes([](Bytes& b) { put16(b, 0x7000); put32(b, 101); putText(b, "tk"); put32(b, 0); put32(b, 11); })},
+        {"ListCharacter", [](NetClient& n) { n.ListCharacter(); },
+         bytes([](Bytes& b) { put16(b, 0x7120); put32(b, 0); })},
+        {"DeleteCharacter", [](NetClient& n) { n.DeleteCharacter("战士"); },
+         bytes([](Bytes& b) { put16(b, 0x7150); putText(b, "战士"); })},
+        {"CreateCharacter", [](NetClient& n) { EXPECT_TRUE(n.CreateCharacter("abc", 101, 201).ok); },
+         bytes([](Bytes& b) { put16(b, 0x7130); putText(b, "abc"); put32(b, 101); put32(b, 201); putText(b, ""); })},
+        {"CreateCharacter guest", [](NetClient& n) { n.CreateCharacter("abc", 100, 200, "youke1"); },
+         bytes([](Bytes& b) { put16(b, 0x7130); putText(b, "abc"); put32(b, 100); put32(b, 200); putText(b, "youke1"); })},
+        {"EnterGame", [](NetClient& n) { n.EnterGame("abc", "seed7"); },
+         bytes([](Bytes& b) { put16(b, 0x7140); putText(b, "abc"); putText(b, "seed7"); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.socket.sent.clear();
+        c.send(*f.net);
+        ASSERT_EQ(f.socket.sent.size(), 1u);
+        EXPECT_EQ(f.socket.sent[0], c.want);
+    }
+}
+
+TEST(NetClientSenders, FlagsAndChecks) {
+    Fixture f;
+    // ListCharacter marks the role list as requested.
+    EXPECT_FALSE(f.net->_reqChar);
+    f.net->ListCharacter();
+    EXPECT_TRUE(f.net->_reqChar);
+
+    // PLATFORM_TEST writes the seed 12.
+    f.net->flags.PLATFORM_TEST = true;
+    f.socket.sent.clear();
+    f.net->Authenticate(101, "", 5, 11);
+    Bytes want;
+    put16(want, 0x7000);
+    put32(want, 101);
+    putText(want, "");
+    put32(want, 12);
+    put32(want, 11);
+    EXPECT_EQ(f.socket.sent.at(0), want);
+
+    // A disallowed character: nothing sent, false with the text.
+    f.net->hooks.checkInvalidChar = [](std::string_view s) { return s.find('#') != std::string_view::npos; };
+    f.socket.sent.clear();
+    auto r = f.net->CreateCharacter("a#b", 100, 200);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "名称中包含非法字符");
+    EXPECT_TRUE(f.socket.sent.empty());
+
+    // last_sid only with the build flag and a session id.
+    std::vector<std::pair<std::string, std::string>> stored;
+    f.net->hooks.storeAndFlush = [&](const std::string& k, const std::string& v) { stored.emplace_back(k, v); };
+    f.net->EnterGame("abc", "s1");
+    f.net->flags.PLATFORM_APPLE_QWRN = true;
+    f.net->EnterGame("abc", "");
+    EXPECT_TRUE(stored.empty());
+    f.net->EnterGame("abc", "s2");
+    EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{{"last_sid", "s2"}}));
+}
+
+// --- messages ---
+
+namespace {
+native::ByteArray message(std::function<void(native::ByteArray&)> build) {
+    native::ByteArray b;
+    build(b);
+    return b;
+}
+}  // namespace
+
+TEST(NetClientParse, UnnamedIdIsPrintedAndUnhandledIdDropped) {
+    platform::LogCapture log;
+    Fixture f;
+    int handled = 0;
+    f.net->setHandler(0x7004, [&](NetClient&, native::ByteArray&) { ++handled; });
+    auto unnamed = message([](native::ByteArray& b) { b.writeShort(0x7004); });
+    f.net->ParseMsg(unnamed);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"msg type: 0x7004"});
+    EXPECT_EQ(handled, 1) << "a handler still runs for an id without a name";
+
+    log.clear();
+    auto high = message([](native::ByteArray& b) { b.writeShort(0xBEEF); });
+    f.net->ParseMsg(high);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"msg type: 0xBEEF"});
+
+    log.clear();
+    auto named = message([](native::ByteArray& b) {
+        b.writeShort(NetProtocol::cNotifyWalk);
+        b.writeInt(1);
+    });
+    f.net->ParseMsg(named);
+    EXPECT_TRUE(log.lines().empty()) << "a named id without a handler is dropped without a trace";
+}
+
+TEST(NetClientParse, ShortMessageIsDroppedAndTheNextHandled) {
+    platform::LogCapture log;
+    Fixture f;
+    std::vector<std::string> applied;
+    // A handler in the house style: read everything, apply only a whole message.
+    f.net->setHandler(NetProtocol::cNotifyItemChange, [&](NetClient&, native::ByteArray& msg) {
+        auto v = msg.getValues("iiiiiisisiiiizzz");
+        if (msg.bad()) return;
+        applied.push_back(v.text(16));
+    });
+    auto full = [](std::string last) {
+        return message([last](native::ByteArray& b) {
+            b.writeShort(NetProtocol::cNotifyItemChange);
+            for (char c : std::string("iiiiiisisiiiizz")) c == 'i' ? b.writeInt(1) : c == 's' ? b.writeShort(2) : b.writeString("x");
+            b.writeString(last);
+        });
+    };
+    auto shortMsg = full("cut");
+    shortMsg.assign(shortMsg.data(), shortMsg.size() - 2);
+    auto next = full("next");
+    f.net->ParseMsg(shortMsg);
+    f.net->ParseMsg(next);
+    EXPECT_EQ(applied, std::vector<std::string>{"next"});
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], fmt::format("msg 0x{:04X} (cNotifyItemChange): short or malformed message dropped",
+                                          NetProtocol::cNotifyItemChange));
+
+    // Too short for an id at all.
+    log.clear();
+    const uint8_t one = 0x70;
+    native::ByteArray stub(&one, 1);
+    f.net->ParseMsg(stub);
+    EXPECT_TRUE(log.contains("without an id dropped"));
+}
+
+TEST(NetClientParse, ThrowingHandlerEndsOnlyItsMessage) {
+    Fixture f;
+    std::vector<std::string> errors;
+    f.net->hooks.onError = [&](const std::string& where, const std::string& what) { errors.push_back(where + ": " + what); };
+    int after = 0;
+    f.net->setHandler(NetProtocol::cNotifyAlert, [](NetClient&, native::ByteArray&) { throw std::runtime_error("bad alert"); });
+    f.net->setHandler(NetProtocol::cNotifyDie, [&](NetClient&, native::ByteArray&) { ++after; });
+    auto a = message([](native::ByteArray& b) { b.writeShort(NetProtocol::cNotifyAlert); });
+    auto d = message([](native::ByteArray& b) { b.writeShort(NetProtocol::cNotifyDie); });
+    f.net->ParseMsg(a);
+    f.net->ParseMsg(d);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("cNotifyAlert"), std::string::npos);
+    EXPECT_NE(errors[0].find("bad alert"), std::string::npos);
+}
+
+TEST(NetClientParse, ListenerErrorsGoToTheErrorHook) {
+    Fixture f;
+    std::vector<std::string> errors;
+    f.net->hooks.onError = [&](const std::string& where, const std::string& what) { errors.push_back(where + ": " + what); };
+    int second = 0;
+    f.net->addEventListener("E", [](Event&) { throw std::runtime_error("screen broke"); });
+    f.net->addEventListener("E", [&](Event&) { ++second; });
+    f.net->dispatchEvent("E");
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(errors, std::vector<std::string>{"listener of E: screen broke"});
+}
+
+TEST(NetClientParse, SessionAreaIgnoresTheUnusedNotify) {
+    platform::LogCapture log;
+    Fixture f;
+    EXPECT_TRUE(f.net->NetFunc.contains(NetProtocol::cNotifyUnusedInfo));
+    auto m = message([](native::ByteArray& b) {
+        b.writeShort(NetProtocol::cNotifyUnusedInfo);
+        b.writeInt(1);
+        b.writeString("x");
+        b.writeInt(2);
+    });
+    f.net->ParseMsg(m);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// --- reset and bus ---
+
+TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
+    Fixture f;
+    int heard = 0;
+    f.net->addEventListener("A", [&](Event&) { ++heard; });
+    // A screen that is still shown.
+    auto scene = engine::Node::create();
+    scene->onEnter();
+    auto widget = engine::Node::create();
+    scene->addChild(widget);
+    ListenerGroup screen(*f.net, widget.get());
+    screen.addEventListener("B", [&](Event&) { ++heard; });
+    ListenerGroup manager(*f.net);
+    manager.addEventListener("C", [&](Event&) { ++heard; });
+
+    f.net->mCharacter.mID = 77;
+    f.net->mItems[3].mTypeID = 10;
+    f.net->mAttackMode = 105;
+    f.net->mVcoinShopNpcID = 3;
+    f.net->m_skillCD[200] = 5;
+    f.net->mNetMap.mMapID = "v001";
+    f.net->mTradeInfo.mTradeTarget = "x";
+    f.net->m_alertListMap.push_back({"hi", 1});
+    f.net->_reqChar = true;
+    f.net->_netChars.push_back({});
+    f.clock->advance(1234);
+
+    f.net->init();
+    for (const char* n : {"A", "B", "C", "EVENT_CONNECT_ON"}) f.net->dispatchEvent(n);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(f.net->listenerCount(), 0u);
+    EXPECT_TRUE(f.events.empty());
+
+    EXPECT_EQ(f.net->mCharacter.mID, 0u);
+    EXPECT_EQ(f.net->mCharacter.mType, 999);
+    EXPECT_EQ(f.net->mCharacter.mCloth, -1);
+    EXPECT_TRUE(f.net->mItems.empty());
+    EXPECT_EQ(f.net->mAttackMode, 101);
+    EXPECT_EQ(f.net->mVcoinShopNpcID, -1);
+    EXPECT_EQ(f.net->m_skillCD, (std::map<int, int64_t>{{100, 0}}));
+    EXPECT_EQ(f.net->mCastSkillTime, 101234);
+    EXPECT_FALSE(f.net->mNetMap.mMapID.has_value());
+    EXPECT_TRUE(f.net->mTradeInfo.mTradeTarget.empty());
+    EXPECT_TRUE(f.net->m_alertListMap.empty());
+    // Fields of construction are left alone.
+    EXPECT_TRUE(f.net->_reqChar);
+    EXPECT_EQ(f.net->_netChars.size(), 1u);
+    EXPECT_EQ(f.net->PKMapIds, (std::vector<std::string>{"smzc", "wwdz"}));
+
+    // The groups are empty and can subscribe again; ending them later is harmless.
+    screen.addEventListener("B", [&](Event&) { ++heard; });
+    f.net->dispatchEvent("B");
+    EXPECT_EQ(heard, 1);
+}
+
+TEST(NetClientBus, DispatchEventWithMainRoleCheck) {
+    Fixture f;
+    bool mainRole = false;
+    f.net->hooks.mainRoleExists = [&] { return mainRole; };
+    int got = 0;
+    f.net->addEventListener(Notify::EVENT_SELF_HPMP_CHANGE, [&](Event&) { ++got; });
+    f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, {}, true);
+    EXPECT_EQ(got, 0);
+    mainRole = true;
+    f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, {}, true);
+    f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE);
+    EXPECT_EQ(got, 2);
+}
+
+TEST(NetClientListen, MarksTheFourteenNotifies) {
+    std::vector<uint16_t> marked;
+    NetClient::markNativeListenList([&](uint16_t id, bool on) {
+        EXPECT_TRUE(on);
+        marked.push_back(id);
+    });
+    EXPECT_EQ(marked.size(), 14u);
+    EXPECT_EQ(marked.front(), NetProtocol::cNotifyMapEnter);
+    EXPECT_EQ(marked.back(), NetProtocol::cNotifyDie);
+    EXPECT_NE(std::find(marked.begin(), marked.end(), NetProtocol::cNotifyCharacterLoad), marked.end());
+}
