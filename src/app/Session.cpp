@@ -142,3 +142,31 @@ void Session::requireAll() {
     step("scenes");
     ++reloads_;
 }
+
+bool Session::reload(std::string_view module) {
+    if (!live_) return false;
+    auto& f = options_.factories;
+    auto old = std::make_unique<Modules>();
+    if (module == "NetClient") {
+        old->netClient = std::move(live_->netClient);
+        if (f.netClient) live_->netClient = f.netClient(*this);
+    } else if (module == "LayerManager") {
+        old->layerManager = std::move(live_->layerManager);
+        if (f.layerManager) live_->layerManager = f.layerManager(*this);
+    } else if (module == "MainRole") {
+        old->mainRole = std::move(live_->mainRole);
+        if (f.mainRole) live_->mainRole = f.mainRole(*this);
+        if (live_->mainRole) live_->mainRole->initVar();
+    } else if (module == "UserConfig") {
+        if (f.userConfig) userConfig_ = f.userConfig(*this);
+        step(module);
+        return true;
+    } else {
+        platform::log("session: '{}' is not a reloadable module", module);
+        return false;
+    }
+    step(module);
+    retired_.push_back(std::move(old));
+    if (!dropTimer_) dropTimer_ = engine::director().scheduler().nextFrame([this] { dropRetired(); });
+    return true;
+}

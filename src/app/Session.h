@@ -59,6 +59,10 @@ public:
     // the next reload, so a caller running inside one of them returns safely) and builds them
     // anew in order.
     void requireAll();
+    // Rebuilds one module's instance by name ("NetClient", "UserConfig", "LayerManager",
+    // "MainRole"); the old instance is retired like those of a full reload. False for a name
+    // that is not a reloadable module, or before the first full reload.
+    bool reload(std::string_view module);
     // True once the first full reload has run.
     bool fullyLoaded() const { return reloads_ > 0; }
     int reloadCount() const { return reloads_; }

@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/PlatformBridge.h"
 
 namespace {
@@ -159,6 +160,24 @@ TEST(Session, BuildsInItsFixedOrder) {
     EXPECT_EQ(s.loadLog()[0], "~MainRole");
     EXPECT_EQ(s.loadLog()[2], "~NetClient");
     EXPECT_EQ(s.reloadCount(), 2);
+    engine::director().reset();
+}
+
+TEST(Session, ReloadRebuildsOneModule) {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    Session s(apptest::fakeOptions(j));
+    EXPECT_FALSE(s.reload("MainRole"));  // nothing to rebuild before the first full reload
+    s.requireAll();
+    services::Network* before = s.netClient();
+    j->clear();
+    ASSERT_TRUE(s.reload("MainRole"));
+    EXPECT_NE(s.mainRole(), nullptr);
+    EXPECT_EQ(s.netClient(), before);
+    EXPECT_EQ(*j, (std::vector<std::string>{"role.initVar"}));
+    platform::LogCapture log;
+    EXPECT_FALSE(s.reload("Panel_bag"));
+    EXPECT_TRUE(log.contains("not a reloadable module"));
+    engine::director().step(0);  // the retired instance goes at the next frame
     engine::director().reset();
 }
 
