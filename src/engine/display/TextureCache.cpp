@@ -1,0 +1,80 @@
+#include "engine/display/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/display/AssetPaths.h"
+#include "platform/Log.h"
+
+namespace engine {
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+namespace {
+// Why the last loadFile failed, for the console line of the caller.
+std::string lastError;
+}  // namespace
+
+std::shared_ptr<Texture> TextureCache::loadFile(const std::string& name) {
+    std::string path = resolveAsset(name);
+    if (path.empty()) {
+        lastError = "not found";
+        return nullptr;
+    }
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        lastError = std::string("cannot decode: ") + IMG_GetError();
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(name, s);
+    if (!t->surface()) {
+        lastError = std::string("cannot convert: ") + SDL_GetError();
+        return nullptr;
+    }
+    return t;
+}
+
+std::shared_ptr<Texture> TextureCache::addImage(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end() && !it->second->isPlaceholder()) return it->second;
+    auto t = loadFile(name);
+    if (t) {
+        textures_[name] = t;
+        reported_.erase(name);
+        return t;
+    }
+    if (reported_.insert(name).second)
+        platform::log("texture: {} {}, drawing a placeholder", name.empty() ? "(no name)" : name, lastError);
+    if (it != textures_.end()) return it->second;
+    auto p = Texture::makePlaceholder(name);
+    textures_[name] = p;
+    return p;
+}
+
+std::shared_ptr<Texture> TextureCache::getTextureForKey(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+    if (texture) textures_[name] = std::move(texture);
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.use_count() == 1) it = textures_.erase(it);
+        else ++it;
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    reported_.clear();
+}
+
+}  // namespace engine

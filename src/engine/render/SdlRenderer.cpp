@@ -1,0 +1,278 @@
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/SdlText.h"
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+SDL_BlendMode sdlBlend(const BlendFunc& b) {
+    using namespace blend;
+    if (b.dst == ONE) return SDL_BLENDMODE_ADD;
+    if ((b.src == DST_COLOR && (b.dst == ZERO || b.dst == ONE_MINUS_SRC_ALPHA)) ||
+        (b.src == ZERO && b.dst == SRC_COLOR))
+        return b.dst == ONE_MINUS_SRC_ALPHA ? SDL_BLENDMODE_MUL : SDL_BLENDMODE_MOD;
+    if (b.src == ONE && b.dst == ZERO) return SDL_BLENDMODE_NONE;
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Color vertexColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) {
+        view_.pixelWidth = w;
+        view_.pixelHeight = h;
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [id, e] : textures_) {
+        if (e.normal) SDL_DestroyTexture(e.normal);
+        if (e.grey) SDL_DestroyTexture(e.grey);
+    }
+    for (auto& [id, e] : texts_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+void SdlRenderer::setView(const RenderView& view) { view_ = view; }
+
+void SdlRenderer::resourceReleased(uint64_t id) {
+    if (auto it = textures_.find(id); it != textures_.end()) {
+        if (it->second.normal) SDL_DestroyTexture(it->second.normal);
+        if (it->second.grey) SDL_DestroyTexture(it->second.grey);
+        textures_.erase(it);
+        placeholderLabels_.erase(id);
+    }
+    if (auto it = texts_.find(id); it != texts_.end()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        texts_.erase(it);
+    }
+}
+
+Vec2 SdlRenderer::toPixels(Vec2 p) const {
+    return {(p.x - view_.origin.x) * view_.scale, view_.pixelHeight - (p.y - view_.origin.y) * view_.scale};
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+    if (!screenshotPath_.empty()) {
+        screenshotOk_ = saveScreenshot(screenshotPath_);
+        screenshotPath_.clear();
+    }
+    if (present_) SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        platform::log("screenshot: no output to read ({})", SDL_GetError());
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // Read-back alpha is not meaningful for a window; the saved frame is opaque.
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+        }
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok) platform::log("screenshot: cannot write {} ({})", path, SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
+    TexEntry& e = textures_[texture.id()];
+    SDL_Texture*& slot = grey ? e.grey : e.normal;
+    if (slot) return slot;
+    SDL_Surface* src = texture.surface();
+    if (!src) return nullptr;
+    if (!grey) {
+        slot = SDL_CreateTextureFromSurface(renderer_, src);
+    } else {
+        SDL_Surface* g = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!g) return nullptr;
+        for (int y = 0; y < src->h; ++y) {
+            auto* in = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
+            auto* out = static_cast<uint8_t*>(g->pixels) + y * g->pitch;
+            for (int x = 0; x < src->w; ++x) {
+                const uint8_t* p = in + x * 4;
+                auto l = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+                out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = l;
+                out[x * 4 + 3] = p[3];
+            }
+        }
+        slot = SDL_CreateTextureFromSurface(renderer_, g);
+        SDL_FreeSurface(g);
+    }
+    if (!slot) platform::log("renderer: cannot upload {} ({})", texture.name(), SDL_GetError());
+    return slot;
+}
+
+void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style) {
+    if (vertices_.empty()) return;
+    SDL_BlendMode mode = sdlBlend(style.blend);
+    if (texture) SDL_SetTextureBlendMode(texture, mode);
+    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+}
+
+void SdlRenderer::fillRect(const AffineTransform& world, const Rect& rect, Color4B color) {
+    const Vec2 c[4] = {{rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()},
+                       {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    vertices_.clear();
+    SDL_Color col = vertexColor(color);
+    for (int i : kOrder) {
+        Vec2 p = toPixels(world.apply(c[i]));
+        vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{0, 0}});
+    }
+    DrawStyle st;
+    st.color = color;
+    submit(nullptr, st);
+}
+
+void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* texture, const TexVertex* v,
+                                int count, const DrawStyle& style) {
+    if (count < 3) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        tex = upload(*texture, style.grey);
+        if (!tex) return;
+    }
+    vertices_.clear();
+    SDL_Color col = vertexColor(style.color);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        Vec2 p = toPixels(world.apply(v[i].pos));
+        x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
+        vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{v[i].uv.x, v[i].uv.y}});
+    }
+    bounds_[0] = x0; bounds_[1] = y0; bounds_[2] = x1; bounds_[3] = y1;
+    submit(tex, style);
+    if (texture && texture->isPlaceholder()) labelPlaceholder(*texture);
+}
+
+void SdlRenderer::labelPlaceholder(const Texture& texture) {
+    if (texture.placeholderLabel().empty()) return;
+    auto& block = placeholderLabels_[texture.id()];
+    if (!block) {
+        block = std::make_unique<TextBlock>();
+        TextStyle st;
+        st.fontSize = 12;
+        st.outline = 1;
+        block->set(texture.placeholderLabel(), st);
+    }
+    TextEntry* e = textImage(*block);
+    if (!e || !e->texture) return;
+    // Centred over the placeholder, shrunk to its width.
+    float boxW = bounds_[2] - bounds_[0];
+    float w = e->width * view_.scale, h = e->height * view_.scale;
+    if (w > boxW && boxW > 0) {
+        h *= boxW / w;
+        w = boxW;
+    }
+    SDL_FRect dst{(bounds_[0] + bounds_[2] - w) / 2, (bounds_[1] + bounds_[3] - h) / 2, w, h};
+    SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(e->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(e->texture, 255);
+    SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
+}
+
+SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text) {
+    TextEntry& e = texts_[text.id()];
+    if (e.texture && e.version == text.version() && e.scale == view_.scale) return &e;
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    e.version = text.version();
+    e.scale = view_.scale;
+    TextImageMargins m;
+    SDL_Surface* s = renderTextBlock(text, view_.scale, m);
+    if (!s) return &e;
+    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    e.left = m.left;
+    e.top = m.top;
+    e.width = m.width;
+    e.height = m.height;
+    return &e;
+}
+
+void SdlRenderer::drawText(const AffineTransform& world, const TextBlock& text, Vec2 origin,
+                           const DrawStyle& style) {
+    if (text.lines().empty()) return;
+    TextEntry* e = textImage(text);
+    if (!e || !e->texture) return;
+    float left = origin.x - e->left;
+    float top = origin.y + text.boxSize().height + e->top;
+    Rect dst{left, top - e->height, e->width, e->height};
+    const Vec2 c[4] = {{dst.minX(), dst.minY()}, {dst.maxX(), dst.minY()}, {dst.minX(), dst.maxY()},
+                       {dst.maxX(), dst.maxY()}};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    vertices_.clear();
+    SDL_Color col = vertexColor(style.color);
+    for (int i : kOrder) {
+        Vec2 p = toPixels(world.apply(c[i]));
+        vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{uv[i].x, uv[i].y}});
+    }
+    submit(e->texture, style);
+}
+
+void SdlRenderer::pushClip(const AffineTransform& world, const Rect& rect) {
+    const Vec2 c[4] = {{rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()},
+                       {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 q : c) {
+        Vec2 p = toPixels(world.apply(q));
+        x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
+    }
+    ClipRect r{int(std::floor(x0)), int(std::floor(y0)), 0, 0};
+    r.w = std::max(0, int(std::ceil(x1)) - r.x);
+    r.h = std::max(0, int(std::ceil(y1)) - r.y);
+    if (!clips_.empty()) {
+        const ClipRect& o = clips_.back();
+        int nx0 = std::max(r.x, o.x), ny0 = std::max(r.y, o.y);
+        int nx1 = std::min(r.x + r.w, o.x + o.w), ny1 = std::min(r.y + r.h, o.y + o.h);
+        r = {nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0)};
+    }
+    clips_.push_back(r);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const ClipRect& c = clips_.back();
+    // SDL treats an empty clip rectangle as "no clip"; clip to one pixel outside instead.
+    SDL_Rect r = c.w > 0 && c.h > 0 ? SDL_Rect{c.x, c.y, c.w, c.h} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace engine

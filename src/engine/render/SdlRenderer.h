@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Renderer.h"
+#include "engine/display/TextBlock.h"
+#include "engine/display/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace engine {
+
+// How design points map to the target's pixels: `origin` is the design point at the target's
+// bottom-left corner and `scale` pixels per point (the fit rule decides both).
+struct RenderView {
+    int pixelWidth = 1334;
+    int pixelHeight = 750;
+    float scale = 1;
+    Vec2 origin;
+};
+
+// The desktop backend on an SDL renderer (window or off-screen surface). Textures are uploaded
+// on first use and text blocks rasterised when they change; draws reuse buffers, so a steady
+// frame allocates nothing.
+class SdlRenderer final : public Renderer, private render::ResourceListener {
+public:
+    // Does not own the SDL renderer.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+
+    void setView(const RenderView& view);
+    const RenderView& view() const { return view_; }
+    // endFrame presents the frame (window targets); off-screen targets turn it off.
+    void setPresent(bool present) { present_ = present; }
+    // Saves the frame being drawn as PNG when it ends (before presenting); the result is in
+    // lastScreenshotOk().
+    void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
+    bool lastScreenshotOk() const { return screenshotOk_; }
+    // Writes the current target as PNG now; false (and a console line) on failure.
+    bool saveScreenshot(const std::string& path);
+
+    void beginFrame(Color4B clear) override;
+    void endFrame() override;
+    void fillRect(const AffineTransform& world, const Rect& rect, Color4B color) override;
+    void drawTriangles(const AffineTransform& world, const Texture* texture, const TexVertex* vertices,
+                       int count, const DrawStyle& style) override;
+    void drawText(const AffineTransform& world, const TextBlock& text, Vec2 origin,
+                  const DrawStyle& style) override;
+    void pushClip(const AffineTransform& world, const Rect& rect) override;
+    void popClip() override;
+
+private:
+    struct TexEntry {
+        SDL_Texture* normal = nullptr;
+        SDL_Texture* grey = nullptr;
+    };
+    struct TextEntry {
+        uint32_t version = 0;
+        float scale = 0;
+        SDL_Texture* texture = nullptr;
+        float left = 0, top = 0, width = 0, height = 0;
+    };
+    struct ClipRect {
+        int x, y, w, h;
+    };
+
+    void resourceReleased(uint64_t id) override;
+    SDL_Texture* upload(const Texture& texture, bool grey);
+    TextEntry* textImage(const TextBlock& text);
+    Vec2 toPixels(Vec2 world) const;
+    void submit(SDL_Texture* texture, const DrawStyle& style);
+    void labelPlaceholder(const Texture& texture);
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    RenderView view_;
+    bool present_ = true;
+    std::string screenshotPath_;
+    bool screenshotOk_ = false;
+    std::unordered_map<uint64_t, TexEntry> textures_;
+    std::unordered_map<uint64_t, TextEntry> texts_;
+    std::unordered_map<uint64_t, std::unique_ptr<TextBlock>> placeholderLabels_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<ClipRect> clips_;
+    float bounds_[4] = {0, 0, 0, 0};  // pixel bounds of the last submitted triangles
+};
+
+}  // namespace engine

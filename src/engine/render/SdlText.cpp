@@ -1,0 +1,71 @@
+#include "engine/render/SdlText.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace engine {
+
+namespace {
+constexpr int kMaxImageSide = 4096;
+
+void blit(SDL_Surface* src, SDL_Surface* dst, float x, float y) {
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+    SDL_Rect r{int(std::lround(x)), int(std::lround(y)), src->w, src->h};
+    SDL_BlitSurface(src, nullptr, dst, &r);
+    SDL_FreeSurface(src);
+}
+
+SDL_Color sdlColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+}  // namespace
+
+SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargins& m) {
+    if (block.lines().empty() || scale <= 0) return nullptr;
+    const TextStyle& st = block.style();
+    int pixelSize = std::max(1, int(std::lround(st.fontSize * scale)));
+    auto font = Font::get(st.fontFile, pixelSize);
+    TTF_Font* face = font->face();
+    if (!face) return nullptr;
+    int outline = std::max(0, int(std::lround(st.outline * scale)));
+    TTF_Font* outlineFace = outline > 0 ? font->outlineFace(outline) : nullptr;
+
+    Size box = block.boxSize();
+    float sx = st.shadow ? st.shadowOffset.x : 0, sy = st.shadow ? st.shadowOffset.y : 0;
+    m.left = sx < 0 ? -sx : 0;
+    m.top = sy > 0 ? sy : 0;
+    m.width = box.width + std::fabs(sx);
+    m.height = box.height + std::fabs(sy);
+    int w = std::clamp(int(std::ceil(m.width * scale)), 1, kMaxImageSide);
+    int h = std::clamp(int(std::ceil(m.height * scale)), 1, kMaxImageSide);
+    m.width = w / scale;
+    m.height = h / scale;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+
+    std::string line;
+    SDL_Color main{st.color.r, st.color.g, st.color.b, 255};
+    for (size_t i = 0; i < block.lines().size(); ++i) {
+        line.assign(block.lineText(i));
+        if (line.empty()) continue;
+        float x = (m.left + block.lineX(i)) * scale;
+        float y = (m.top + block.lineTop(i)) * scale;
+        if (st.shadow) {
+            TTF_Font* f = outlineFace ? outlineFace : face;
+            float o = outlineFace ? float(outline) : 0;
+            blit(TTF_RenderUTF8_Blended(f, line.c_str(), sdlColor(st.shadowColor)), out,
+                 x - o + sx * scale, y - o - sy * scale);
+        }
+        if (outlineFace)
+            blit(TTF_RenderUTF8_Blended(outlineFace, line.c_str(), sdlColor(st.outlineColor)), out,
+                 x - outline, y - outline);
+        blit(TTF_RenderUTF8_Blended(face, line.c_str(), main), out, x, y);
+    }
+    return out;
+}
+
+}  // namespace engine

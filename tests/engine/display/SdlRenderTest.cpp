@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/display/TextBlock.h"
+#include "engine/display/Texture.h"
+#include "engine/render/OffscreenTarget.h"
+#include "platform/Log.h"
+
+using namespace engine;
+
+namespace {
+
+// Pixels in [x0, x1) x [y0, y1) (top-left origin) that differ from the background.
+int inked(const OffscreenTarget& t, int x0, int y0, int x1, int y1, uint32_t background) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += t.pixel(x, y) != background;
+    return n;
+}
+
+std::shared_ptr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    return std::make_shared<Texture>("solid", s);
+}
+
+TEST(SdlRenderTest, ChineseTextInksItsBoxOnly) {
+    OffscreenTarget t(200, 100);
+    ASSERT_TRUE(t.ok());
+    TextBlock text;
+    TextStyle st;
+    st.fontSize = 24;
+    st.outline = 1;
+    text.set("中文测试", st);
+    auto& r = t.renderer();
+    r.beginFrame({0, 0, 0, 255});
+    r.drawText(AffineTransform::identity(), text, {10, 20}, {});
+    r.endFrame();
+    Size box = text.boxSize();
+    int top = int(100 - 20 - box.height), bottom = 100 - 20;
+    int inside = inked(t, 10, top, 10 + int(box.width), bottom, 0x000000);
+    EXPECT_GT(inside, int(box.width * box.height * 0.1)) << "glyphs drawn";
+    EXPECT_EQ(inked(t, 0, 0, 200, top - 2, 0x000000), 0) << "nothing above the box";
+    EXPECT_EQ(inked(t, int(10 + box.width) + 2, 0, 200, 100, 0x000000), 0) << "nothing right of it";
+}
+
+TEST(SdlRenderTest, TintGreyFlipAndClip) {
+    OffscreenTarget t(100, 100);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    // Left half red, right half blue: a flipped draw swaps them.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* p = static_cast<uint8_t*>(s->pixels);
+    p[0] = 255; p[1] = 0; p[2] = 0; p[3] = 255;
+    p[4] = 0; p[5] = 0; p[6] = 255; p[7] = 255;
+    Texture two("two", s);
+    auto white = solid(4, 4, 255, 255, 255);
+    auto id = AffineTransform::identity();
+
+    r.beginFrame({0, 0, 0, 255});
+    r.drawTexture(id, two, {0, 0, 2, 1}, {0, 50, 40, 20}, {});
+    r.drawTexture(id, two, {0, 0, 2, 1}, {50, 50, 40, 20}, {}, true, false);
+    DrawStyle tint;
+    tint.color = {255, 0, 0, 255};
+    r.drawTexture(id, *white, {0, 0, 4, 4}, {0, 0, 20, 20}, tint);
+    DrawStyle grey;
+    grey.grey = true;
+    r.drawTexture(id, two, {0, 0, 2, 1}, {50, 0, 40, 20}, grey);
+    r.pushClip(id, {0, 30, 10, 10});
+    r.fillRect(id, {0, 25, 100, 20}, {0, 255, 0, 255});
+    r.popClip();
+    r.endFrame();
+
+    EXPECT_EQ(t.pixel(5, 40), 0xFF0000u);   // left of the normal draw
+    EXPECT_EQ(t.pixel(35, 40), 0x0000FFu);  // right of it
+    EXPECT_EQ(t.pixel(55, 40), 0x0000FFu);  // flipped
+    EXPECT_EQ(t.pixel(85, 40), 0xFF0000u);
+    EXPECT_EQ(t.pixel(10, 90), 0xFF0000u);  // white tinted red
+    uint32_t g = t.pixel(55, 90);
+    EXPECT_EQ((g >> 16) & 0xFF, (g >> 8) & 0xFF);
+    EXPECT_EQ((g >> 8) & 0xFF, g & 0xFF);
+    EXPECT_GT(g & 0xFF, 0u);
+    EXPECT_EQ(t.pixel(5, 65), 0x00FF00u);   // inside the clip
+    EXPECT_EQ(t.pixel(50, 65), 0x000000u);  // clipped away
+}
+
+TEST(SdlRenderTest, ViewScalesDesignPointsAndScreenshotIsWritten) {
+    OffscreenTarget t(200, 100);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    RenderView v;
+    v.pixelWidth = 200;
+    v.pixelHeight = 100;
+    v.scale = 2;
+    v.origin = {-10, 0};
+    r.setView(v);
+    r.beginFrame({0, 0, 0, 255});
+    r.fillRect(AffineTransform::identity(), {0, 0, 10, 10}, {255, 255, 255, 255});
+    auto file = (std::filesystem::temp_directory_path() / "sdl_render_test.png").string();
+    r.requestScreenshot(file);
+    r.endFrame();
+    // Design (0..10, 0..10) -> pixels x 20..40, y 80..100.
+    EXPECT_EQ(t.pixel(21, 98), 0xFFFFFFu);
+    EXPECT_EQ(t.pixel(39, 81), 0xFFFFFFu);
+    EXPECT_EQ(t.pixel(18, 98), 0u);
+    EXPECT_EQ(t.pixel(21, 78), 0u);
+    ASSERT_TRUE(r.lastScreenshotOk());
+    SDL_Surface* png = IMG_Load(file.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 200);
+    SDL_FreeSurface(png);
+    std::filesystem::remove(file);
+}
+
+TEST(SdlRenderTest, PlaceholderIsDrawnAndLabelled) {
+    OffscreenTarget t(200, 200);
+    ASSERT_TRUE(t.ok());
+    auto p = Texture::makePlaceholder("images/missing_thing.png");
+    auto& r = t.renderer();
+    r.beginFrame({0, 0, 0, 255});
+    r.drawTexture(AffineTransform::identity(), *p, {0, 0, 64, 64}, {0, 0, 200, 200}, {});
+    r.endFrame();
+    EXPECT_EQ(t.pixel(1, 1), 0xFF00FFu);  // the border
+    // The label writes white-ish text near the centre line.
+    int light = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 90; y < 110; ++y) light += (t.pixel(x, y) & 0xFF) > 200 && ((t.pixel(x, y) >> 8) & 0xFF) > 200;
+    EXPECT_GT(light, 10);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "TestAssets.h"
+#include "engine/display/SpriteFrameCache.h"
+#include "engine/display/TextureCache.h"
+#include "platform/Log.h"
+
+using namespace engine;
+
+namespace {
+
+class TextureTest : public ::testing::Test {
+protected:
+    testassets::ScratchRes res{"tex"};
+    void SetUp() override {
+        TextureCache::instance().removeAllTextures();
+        SpriteFrameCache::instance().removeAll();
+    }
+    void TearDown() override {
+        SpriteFrameCache::instance().removeAll();
+        TextureCache::instance().removeAllTextures();
+    }
+};
+
+TEST_F(TextureTest, LoadsPngAndJpgAndCaches) {
+    res.image("images/a.png", 8, 4);
+    res.image("images/b.jpg", 16, 16);
+    auto& cache = TextureCache::instance();
+    auto a = cache.addImage("images/a.png");
+    EXPECT_FALSE(a->isPlaceholder());
+    EXPECT_EQ(a->pixelsWide(), 8);
+    EXPECT_EQ(a->pixelsHigh(), 4);
+    EXPECT_EQ(a->pixel(3, 2), 0x030264FFu);
+    EXPECT_EQ(cache.addImage("images/a.png"), a);
+    auto b = cache.addImage("images/b.jpg");
+    EXPECT_FALSE(b->isPlaceholder());
+    EXPECT_EQ(b->pixelsWide(), 16);
+    EXPECT_EQ(cache.size(), 2u);
+    b.reset();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.size(), 1u) << "only the texture still held stays";
+}
+
+TEST_F(TextureTest, MissingOrMalformedImageGivesPlaceholderAndOneLine) {
+    res.write("images/broken.png", "\x89PNG not really");
+    res.write("images/empty.png", "");
+    auto& cache = TextureCache::instance();
+    for (std::string name : {"images/none.png", "images/broken.png", "images/empty.png", ""}) {
+        SCOPED_TRACE(name);
+        platform::LogCapture log;
+        auto t = cache.addImage(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->isPlaceholder());
+        EXPECT_GT(t->pixelsWide(), 0);
+        EXPECT_EQ(t->placeholderLabel(), name);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("placeholder"), std::string::npos);
+        cache.addImage(name);
+        EXPECT_EQ(log.lines().size(), 1u) << "reported once";
+    }
+}
+
+TEST_F(TextureTest, ArtArrivingLaterReplacesThePlaceholder) {
+    platform::LogCapture log;
+    auto& cache = TextureCache::instance();
+    EXPECT_TRUE(cache.addImage("images/late.png")->isPlaceholder());
+    res.image("images/late.png", 5, 5);
+    auto t = cache.addImage("images/late.png");
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->pixelsWide(), 5);
+}
+
+TEST_F(TextureTest, SheetFramesTrimAndLookup) {
+    res.image("images/ui.png", 64, 32);
+    res.write("images/ui.json", R"({"image": "ui.png", "frames": {
+        "ok.png": {"x": 0, "y": 0, "w": 20, "h": 10},
+        "trim.png": {"x": 20, "y": 4, "w": 10, "h": 10, "offsetX": 2, "offsetY": -1, "sourceW": 16, "sourceH": 14},
+        "bad.png": {"x": "zero", "y": 0, "w": 1, "h": 1},
+        "outside.png": {"x": 60, "y": 0, "w": 10, "h": 10}
+    }})");
+    auto& frames = SpriteFrameCache::instance();
+    platform::LogCapture log;
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("images/ui.plist"));
+    EXPECT_TRUE(frames.isSheetLoaded("images/ui.json"));
+    EXPECT_TRUE(log.contains("\"bad.png\" is malformed"));
+    EXPECT_TRUE(log.contains("\"outside.png\" lies outside"));
+    EXPECT_EQ(frames.getSpriteFrameByName("bad.png"), nullptr);
+
+    auto ok = frames.getSpriteFrameByName("ok.png");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->rect(), Rect(0, 0, 20, 10));
+    EXPECT_EQ(ok->originalSize(), Size(20, 10));
+    EXPECT_EQ(ok->texture()->name(), "images/ui.png");
+    auto trim = frames.getSpriteFrameByName("trim.png");
+    ASSERT_NE(trim, nullptr);
+    EXPECT_EQ(trim->originalSize(), Size(16, 14));
+    // Centred in the original box, then moved by the offset.
+    EXPECT_EQ(trim->drawRect(), Rect(3 + 2, 2 - 1, 10, 10));
+
+    ok.reset();
+    trim.reset();
+    frames.removeSpriteFramesFromFile("images/ui.plist");
+    EXPECT_EQ(frames.getSpriteFrameByName("ok.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("images/ui.png"), nullptr);
+}
+
+TEST_F(TextureTest, MissingSheetOrFrameIsALineAndAPlaceholder) {
+    auto& frames = SpriteFrameCache::instance();
+    res.write("images/junk.json", "{not json");
+    res.write("images/noimage.json", R"({"frames": {"x.png": {"x": 0, "y": 0, "w": 4, "h": 4}}})");
+    struct Case { const char* sheet; bool loads; const char* line; };
+    const Case cases[] = {
+        {"images/missing.plist", false, "images/missing.json not found"},
+        {"images/junk.plist", false, "images/junk.json is malformed"},
+        {"images/noimage.plist", true, "images/noimage.png not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        platform::LogCapture log;
+        EXPECT_EQ(frames.addSpriteFramesWithFile(c.sheet), c.loads);
+        EXPECT_TRUE(log.contains(c.line));
+    }
+    // The frame of a sheet without its image draws as a placeholder.
+    ASSERT_NE(frames.getSpriteFrameByName("x.png"), nullptr);
+    EXPECT_TRUE(frames.getSpriteFrameByName("x.png")->isPlaceholder());
+
+    platform::LogCapture log;
+    auto f = frames.frameOrPlaceholder("nothing_here.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->isPlaceholder());
+    EXPECT_EQ(f->texture()->placeholderLabel(), "nothing_here.png");
+    EXPECT_EQ(frames.frameOrPlaceholder("nothing_here.png"), f);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("nothing_here.png not found"));
+}
+
+}  // namespace
