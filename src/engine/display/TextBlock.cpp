@@ -29,7 +29,7 @@ TextBlock& TextBlock::operator=(const TextBlock& o) {
 }
 
 void TextBlock::set(std::string_view text, const TextStyle& style, Size dimensions, TextHAlignment h,
-                    TextVAlignment v) {
+                    TextVAlignment v, float maxLineWidth) {
     text_.assign(text);
     if (!font_ || style.fontFile != style_.fontFile || style.fontSize != style_.fontSize || font_->size() != style.fontSize)
         font_ = Font::get(style.fontFile, style.fontSize);
@@ -37,7 +37,8 @@ void TextBlock::set(std::string_view text, const TextStyle& style, Size dimensio
     h_ = h;
     v_ = v;
     float outline = float(std::max(style.outline, 0));
-    float wrapWidth = dimensions.width > 0 ? std::max(dimensions.width - 2 * outline, 1.0f) : 0;
+    float wrapWidth = dimensions.width > 0 ? dimensions.width : maxLineWidth;
+    if (wrapWidth > 0) wrapWidth = std::max(wrapWidth - 2 * outline, 1.0f);
     wrapText(*font_, text_, wrapWidth, lines_);
     float w = 0;
     for (const auto& l : lines_) w = std::max(w, l.width);

@@ -36,9 +36,11 @@ public:
     TextBlock& operator=(const TextBlock& other);
 
     // Lays the text out. dimensions.width > 0 wraps inside that width and fixes the box width;
-    // dimensions.height > 0 fixes the box height (text beyond it is cut when drawn).
+    // dimensions.height > 0 fixes the box height (text beyond it is cut when drawn). Without a
+    // fixed width, maxLineWidth > 0 wraps and the box takes the widest line.
     void set(std::string_view text, const TextStyle& style, Size dimensions = {},
-             TextHAlignment h = TextHAlignment::LEFT, TextVAlignment v = TextVAlignment::TOP);
+             TextHAlignment h = TextHAlignment::LEFT, TextVAlignment v = TextVAlignment::TOP,
+             float maxLineWidth = 0);
 
     const std::string& text() const { return text_; }
     const TextStyle& style() const { return style_; }
