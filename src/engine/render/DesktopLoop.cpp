@@ -1,0 +1,199 @@
+#include "engine/render/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "engine/Director.h"
+#include "engine/render/HeadlessRenderer.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/SdlRenderer.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+std::atomic<bool> interrupted{false};
+extern "C" void onSignal(int) { interrupted = true; }
+}  // namespace
+
+DesktopLoop::DesktopLoop(DesktopOptions options) : opt_(std::move(options)) {}
+
+DesktopLoop::~DesktopLoop() {
+    if (director().getRenderer() == sdl_.get() || director().getRenderer() == headless_.get() ||
+        (offscreen_ && director().getRenderer() == &offscreen_->renderer()))
+        director().setRenderer(nullptr);
+    sdl_.reset();
+    offscreen_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool DesktopLoop::open() {
+    if (opt_.headless) {
+        headless_ = std::make_unique<HeadlessRenderer>();
+        director().setRenderer(headless_.get());
+        director().setDesignResolution(director().getDesignResolutionSize(),
+                                       Size{float(opt_.width), float(opt_.height)});
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        platform::log("desktop: cannot start video ({}); run with --headless where there is no display",
+                      SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
+                               opt_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        platform::log("desktop: cannot open a window ({})", SDL_GetError());
+        return false;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        platform::log("desktop: cannot create a renderer ({})", SDL_GetError());
+        return false;
+    }
+    sdl_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    director().setRenderer(sdl_.get());
+    applyFit();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    platform::log("desktop: window {}x{} ({} video, {} renderer)", opt_.width, opt_.height,
+                  SDL_GetCurrentVideoDriver(), info.name ? info.name : "?");
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy")
+        platform::log("desktop: no display found, frames are drawn off-screen (set DISPLAY to see a window)");
+    return true;
+}
+
+void DesktopLoop::applyFit() {
+    int pw = opt_.width, ph = opt_.height;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    if (pw <= 0 || ph <= 0) return;
+    director().setDesignResolution(director().getDesignResolutionSize(), Size{float(pw), float(ph)});
+    if (sdl_) {
+        RenderView v;
+        v.pixelWidth = pw;
+        v.pixelHeight = ph;
+        v.scale = director().getContentScale();
+        v.origin = director().getVisibleOrigin();
+        sdl_->setView(v);
+    }
+}
+
+Vec2 DesktopLoop::windowToDesign(float x, float y) const {
+    // Window coordinates can differ from renderer pixels on high-density screens.
+    float ratio = 1;
+    int pw = opt_.width, ph = opt_.height;
+    if (window_ && sdlRenderer_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+        if (ww > 0) ratio = float(pw) / float(ww);
+    }
+    float scale = director().getContentScale();
+    Vec2 o = director().getVisibleOrigin();
+    return {x * ratio / scale + o.x, (float(ph) - y * ratio) / scale + o.y};
+}
+
+void DesktopLoop::handleEvent(const SDL_Event& e) {
+    auto& events = director().eventDispatcher();
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) applyFit();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+                mouseDown_ = false;
+                events.cancelAllTouches();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                mouseDown_ = true;
+                events.touchBegan(0, windowToDesign(float(e.button.x), float(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_) events.touchMoved(0, windowToDesign(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                events.touchEnded(0, windowToDesign(float(e.button.x), float(e.button.y)));
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            KeyCode k = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ? KeyCode::BACK
+                        : e.key.keysym.sym == SDLK_MENU                                      ? KeyCode::MENU
+                                                                                              : KeyCode::OTHER;
+            if (e.type == SDL_KEYDOWN) events.keyPressed(k);
+            else events.keyReleased(k);
+            break;
+        }
+        default: break;
+    }
+}
+
+void DesktopLoop::frame(bool last) {
+    bool shoot = last && !opt_.screenshot.empty();
+    if (shoot && headless_) {
+        // Headless runs draw their last frame off-screen so that it can be saved.
+        offscreen_ = std::make_unique<OffscreenTarget>(opt_.width, opt_.height);
+        RenderView v;
+        v.pixelWidth = opt_.width;
+        v.pixelHeight = opt_.height;
+        v.scale = director().getContentScale();
+        v.origin = director().getVisibleOrigin();
+        offscreen_->renderer().setView(v);
+        director().setRenderer(&offscreen_->renderer());
+        director().tick();
+        screenshotOk_ = offscreen_->ok() && offscreen_->renderer().saveScreenshot(opt_.screenshot);
+        director().setRenderer(headless_.get());
+        return;
+    }
+    if (shoot && sdl_) sdl_->requestScreenshot(opt_.screenshot);
+    director().tick();
+    if (shoot && sdl_) screenshotOk_ = sdl_->lastScreenshotOk();
+}
+
+int DesktopLoop::run() {
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!quit_ && !interrupted) {
+        if (videoStarted_) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handleEvent(e);
+            if (quit_) break;
+        }
+        bool last = opt_.frames > 0 && framesRun_ + 1 >= opt_.frames;
+        frame(last);
+        ++framesRun_;
+        if (last) break;
+        // Pace at the director's interval; a late frame does not make the next ones hurry.
+        auto interval = std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(director().getAnimationInterval()));
+        next += interval;
+        auto now = clock::now();
+        if (next > now) std::this_thread::sleep_for(next - now);
+        else next = now;
+    }
+    if (!opt_.screenshot.empty() && (framesRun_ == 0 || !screenshotOk_)) {
+        if (framesRun_ == 0) platform::log("desktop: no frame drawn, no screenshot");
+        return 1;
+    }
+    if (!opt_.screenshot.empty()) platform::log("desktop: screenshot {}", opt_.screenshot);
+    return 0;
+}
+
+}  // namespace engine
