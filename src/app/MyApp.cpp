@@ -124,7 +124,7 @@ std::shared_ptr<services::SceneView> MyApp::enterScene(
 
 void MyApp::dispatch(std::string_view event, platform::Json fields) {
     // Before the first full reload there is no network client, hence no event bus.
-    if (auto* net = session_->netClient()) net->dispatch(event, std::move(fields));
+    if (auto* net = session_->network()) net->dispatch(event, std::move(fields));
 }
 
 void MyApp::onKeyReleased(engine::KeyCode key) {
@@ -169,12 +169,12 @@ void MyApp::enterStart() {
 }
 
 void MyApp::logout() {
-    if (auto* net = session_->netClient()) net->disconnect();
+    if (auto* net = session_->network()) net->disconnect();
     enterScene("SceneWaiting");
 }
 
 void MyApp::enterWaitingScene() {
-    if (auto* net = session_->netClient()) net->disconnect();
+    if (auto* net = session_->network()) net->disconnect();
     game::cleanGame();
     if (auto* native = session_->native()) native->initClient();
     enterScene("SceneWaiting");

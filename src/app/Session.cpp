@@ -3,6 +3,7 @@
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/config.h"
+#include "app/services/NetClientModule.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 
@@ -30,7 +31,11 @@ const char* platformName(Platform p) {
 
 Session::Factories Session::defaultFactories() {
     // Each module that exists in this build adds its factory here.
-    return Factories{};
+    Factories f;
+    f.netClient = [](Session& s) -> std::unique_ptr<services::Network> {
+        return std::make_unique<services::NetClientModule>(s);
+    };
+    return f;
 }
 
 Session* Session::current() { return currentSession(); }

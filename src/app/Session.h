@@ -67,7 +67,10 @@ public:
     bool fullyLoaded() const { return reloads_ > 0; }
     int reloadCount() const { return reloads_; }
 
-    services::Network* netClient() const { return live_ ? live_->netClient.get() : nullptr; }
+    // The network client of this login: the object (netClient) and the core's view (network).
+    // Both null before the first full reload.
+    NetClient* netClient() const { return live_ && live_->netClient ? live_->netClient->client() : nullptr; }
+    services::Network* network() const { return live_ ? live_->netClient.get() : nullptr; }
     services::Settings* userConfig() const { return userConfig_.get(); }
     services::PanelFramework* layerManager() const { return live_ ? live_->layerManager.get() : nullptr; }
     services::MainRole* mainRole() const { return live_ ? live_->mainRole.get() : nullptr; }

@@ -44,7 +44,7 @@ void cleanGame() {
         native->releaseUnused(false);
     }
     if (auto* panels = s->layerManager()) panels->dispose();
-    if (auto* net = s->netClient()) net->reset();
+    if (auto* net = s->network()) net->reset();
     if (auto* role = s->mainRole()) role->initVar();
 }
 
@@ -73,7 +73,7 @@ void ExitToRelogin() {
     Session* s = Session::current();
     if (!s) return;
     saveRoleSettings(*s);
-    if (auto* net = s->netClient()) net->disconnect();
+    if (auto* net = s->network()) net->disconnect();
     leaveWorld(*s);
     if (auto* pm = s->platformManager()) {
         if (config::vars().IS_DEBUG_PLATFORM > 0) {
@@ -91,7 +91,7 @@ void ExitToReSelect() {
     Session* s = Session::current();
     if (!s) return;
     saveRoleSettings(*s);
-    if (auto* net = s->netClient()) {
+    if (auto* net = s->network()) {
         net->updateTicket();
         net->disconnect();
     }
@@ -120,7 +120,7 @@ std::string textOf(int id) {
 }
 services::Network* net() {
     Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
+    return s ? s->network() : nullptr;
 }
 bool isMale() { return static_cast<int>(numOf(Const::net_gender)) == Const::SEX_MALE; }
 

@@ -7,6 +7,8 @@
 
 #include "platform/Json.h"
 
+class NetClient;
+
 namespace services {
 
 // What the application core asks of the network client: the session's life cycle, the event
@@ -14,6 +16,9 @@ namespace services {
 class Network {
 public:
     virtual ~Network() = default;
+
+    // The network client object itself (null for a stand-in).
+    virtual NetClient* client() { return nullptr; }
 
     // Cancels the connect guard, stops the socket and resets the native game client.
     virtual void disconnect() = 0;

@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/CrashReporter.h"
+#include "app/net/NetClient.h"
 #include "platform/PlatformBridge.h"
 
 namespace {
@@ -145,7 +147,7 @@ TEST(Session, BuildsInItsFixedOrder) {
         "GlobalDef", "Const", "CString", "util", "CCGhostManager", "NetCC", "game", "game.initVar"};
     EXPECT_EQ(s.loadLog(), startup);
     EXPECT_FALSE(s.fullyLoaded());
-    EXPECT_EQ(s.netClient(), nullptr);
+    EXPECT_EQ(s.network(), nullptr);
     s.clearLoadLog();
     s.requireAll();
     const std::vector<std::string> reload{
@@ -154,7 +156,7 @@ TEST(Session, BuildsInItsFixedOrder) {
         "FileList", "GameSceneHandlers", "NamePlates", "MainRole", "MainRole.initVar",
         "effect.biz", "scenes"};
     EXPECT_EQ(s.loadLog(), reload);
-    EXPECT_NE(s.netClient(), nullptr);
+    EXPECT_NE(s.network(), nullptr);
     s.clearLoadLog();
     s.requireAll();
     EXPECT_EQ(s.loadLog()[0], "~MainRole");
@@ -168,11 +170,11 @@ TEST(Session, ReloadRebuildsOneModule) {
     Session s(apptest::fakeOptions(j));
     EXPECT_FALSE(s.reload("MainRole"));  // nothing to rebuild before the first full reload
     s.requireAll();
-    services::Network* before = s.netClient();
+    services::Network* before = s.network();
     j->clear();
     ASSERT_TRUE(s.reload("MainRole"));
     EXPECT_NE(s.mainRole(), nullptr);
-    EXPECT_EQ(s.netClient(), before);
+    EXPECT_EQ(s.network(), before);
     EXPECT_EQ(*j, (std::vector<std::string>{"role.initVar"}));
     platform::LogCapture log;
     EXPECT_FALSE(s.reload("Panel_bag"));
@@ -190,6 +192,44 @@ TEST(Session, GameFieldsBelongToTheLiveSession) {
     }
     Session fresh(apptest::fakeOptions(j));
     EXPECT_EQ(game::vars().chrName, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The session of this build, with the real network client module.
+TEST(Session, DefaultModulesIncludeTheNetworkClient) {
+    Session s(Session::Options{});
+    EXPECT_EQ(s.netClient(), nullptr);
+    s.requireAll();
+    ASSERT_NE(s.netClient(), nullptr);
+    ASSERT_NE(s.network(), nullptr);
+    EXPECT_EQ(s.network()->client(), s.netClient());
+    // The reset drops every listener of the bus.
+    s.netClient()->addEventListener("EVENT_X", [](Event&) {});
+    EXPECT_EQ(s.netClient()->listenerCount(), 1u);
+    game::cleanGame();
+    EXPECT_EQ(s.netClient()->listenerCount(), 0u);
+    // A new client object on every full reload.
+    NetClient* first = s.netClient();
+    s.requireAll();
+    EXPECT_NE(s.netClient(), first);
+    engine::director().reset();
+}
+
+TEST(Session, ThrowingListenerGoesToTheErrorHook) {
+    Session s(Session::Options{});
+    s.requireAll();
+    auto reporter = std::make_shared<platform::RecordingCrashReporter>();
+    auto previous = platform::setCrashReporter(reporter);
+    platform::LogCapture log;
+    s.netClient()->addEventListener("EVENT_BOOM", [](Event&) { throw std::runtime_error("bad"); });
+    s.netClient()->DispatchEvent("EVENT_BOOM");
+    platform::setCrashReporter(previous);
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_NE(reporter->reports[0].message.find("bad"), std::string::npos);
+    engine::director().reset();
 }
 
 }  // namespace

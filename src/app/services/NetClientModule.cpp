@@ -1,0 +1,75 @@
+#include "app/services/NetClientModule.h"
+
+#include "app/ErrorHook.h"
+#include "app/Session.h"
+#include "app/net/NetClient.h"
+#include "app/net/NetProtocol.h"
+#include "platform/KeyValueStore.h"
+
+namespace services {
+
+NetClientModule::NetClientModule(Session& session) {
+    NetClientHooks hooks;
+    Session* s = &session;
+    hooks.initClient = [s] {
+        if (auto* native = s->native()) native->initClient();
+    };
+    hooks.setInitTime = [s](int64_t ms) { s->gameVars().initTime = ms; };
+    hooks.gameKey = [s] { return s->gameVars().gameKey; };
+    hooks.mainRoleExists = [s] {
+        auto* role = s->mainRole();
+        return role && role->getMainRole() != nullptr;
+    };
+    hooks.storeAndFlush = [](const std::string& key, const std::string& value) {
+        auto& store = platform::userDefault();
+        store.setString(key, value);
+        store.flush();
+    };
+    hooks.onError = [](const std::string& where, const std::string& what) {
+        errorHook(where + ": " + what);
+    };
+    net_ = std::make_unique<NetClient>(native::SocketManager::getInstance(), std::move(hooks));
+    net_->setErrorHook([](const std::string& event, const std::string& what) {
+        errorHook("listener of " + event + ": " + what);
+    });
+}
+
+NetClientModule::~NetClientModule() = default;
+
+void NetClientModule::disconnect() { net_->disconnect(); }
+
+void NetClientModule::reset() { net_->init(); }
+
+void NetClientModule::updateTicket() {
+    net_->BuildBA(NetProtocol::cReqUpdateTicket);
+    net_->sendMsg();
+}
+
+void NetClientModule::dispatch(std::string_view name, platform::Json fields) {
+    net_->DispatchEvent(name, std::move(fields));
+}
+
+int64_t NetClientModule::fightPoint() const {
+    // The character record does not carry the fighting power yet.
+    return 0;
+}
+
+std::optional<int> NetClientModule::itemTypeAt(int position) const {
+    auto it = net_->mItems.find(position);
+    if (it == net_->mItems.end()) return std::nullopt;
+    return it->second.mTypeID;
+}
+
+std::optional<Network::ItemLook> NetClientModule::itemLook(int) {
+    // Item definitions do not carry their look yet; the look functions fall back to their
+    // defaults until they do.
+    return std::nullopt;
+}
+
+std::optional<int> NetClientModule::taskState(int taskId) const {
+    auto it = net_->mTasks.find(taskId);
+    if (it == net_->mTasks.end()) return std::nullopt;
+    return it->second.mState;
+}
+
+}  // namespace services
