@@ -1,11 +1,18 @@
 #include "platform/Http.h"
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace platform {
@@ -17,10 +24,6 @@ void initCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
 
 // The address without its query: queries may carry tickets and tokens that have no place in a log.
 std::string_view withoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
@@ -45,7 +48,49 @@ struct HttpClient::Transfer {
     int64_t deadline = 0;
     std::string body;
     char errorText[CURL_ERROR_SIZE] = {};
+    int file = -1;  // the temporary file of a request saved to a file
+    std::string tempPath;
+    bool fileFailed = false;
+    int64_t received = 0, total = 0, reported = -1;
+
+    ~Transfer() { discardFile(); }
+    void discardFile() {
+        if (file >= 0) ::close(file);
+        file = -1;
+        if (!tempPath.empty()) ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
 };
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<HttpClient::Transfer*>(user);
+    size_t n = size * count;
+    if (t->file < 0) {
+        t->body.append(data, n);
+        return n;
+    }
+    for (size_t done = 0; done < n;) {
+        ssize_t w = ::write(t->file, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            t->fileFailed = true;
+            return 0;  // ends the transfer with a write error
+        }
+        done += static_cast<size_t>(w);
+    }
+    return n;
+}
+
+int progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+    auto* t = static_cast<HttpClient::Transfer*>(user);
+    t->received = dlnow;
+    t->total = dltotal;
+    return 0;
+}
+
+}  // namespace
 
 HttpClient::HttpClient() {
     initCurl();
@@ -69,8 +114,24 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
     t->deadline = nowMs() + t->request.timeoutMs;
     t->easy = curl_easy_init();
     const HttpRequest& r = t->request;
+    bool reported = false;
+    if (!r.saveTo.empty() && t->easy) {
+        std::string parent = std::filesystem::path(r.saveTo).parent_path().string();
+        if (!parent.empty()) createDirectory(parent);
+        t->tempPath = r.saveTo + ".partXXXXXX";
+        t->file = ::mkstemp(t->tempPath.data());
+        if (t->file < 0) {
+            log("http: cannot create a file beside '{}': {}", r.saveTo, std::strerror(errno));
+            reported = true;
+            t->tempPath.clear();
+            curl_easy_cleanup(t->easy);
+            t->easy = nullptr;
+        } else {
+            ::fchmod(t->file, 0644);
+        }
+    }
     if (!multi_ || !t->easy) {
-        log("http: cannot start a request to {}", withoutQuery(r.url));
+        if (!reported) log("http: cannot start a request to {}", withoutQuery(r.url));
         if (t->easy) curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     } else {
@@ -79,7 +140,12 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        if (r.onProgress) {
+            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &progress);
+            curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+        }
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
@@ -158,10 +224,27 @@ void HttpClient::wait(int maxMs) {
 void HttpClient::finish(Transfer& t, HttpResponse& r, int curlResult) {
     r.id = t.id;
     if (curlResult == CURLE_OK) {
+        curl_off_t size = 0, length = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &size);
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t.received = size;
+        t.total = length > 0 ? length : size;
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = static_cast<int>(status);
         r.body = std::move(t.body);
+        if (t.file >= 0) {
+            bool saved = r.status == 200 && ::fsync(t.file) == 0;
+            ::close(t.file);
+            t.file = -1;
+            if (saved && ::rename(t.tempPath.c_str(), t.request.saveTo.c_str()) == 0) {
+                t.tempPath.clear();
+            } else if (r.status == 200) {
+                r.error = "cannot save the answer to '" + t.request.saveTo + "'";
+                log("http: {}", r.error);
+            }
+            t.discardFile();
+        }
         if (t.request.json && r.status == 200) {
             std::string error;
             r.json = decodeJson(r.body, &error);
@@ -173,6 +256,7 @@ void HttpClient::finish(Transfer& t, HttpResponse& r, int curlResult) {
         return;
     }
     r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(static_cast<CURLcode>(curlResult));
+    if (t.fileFailed) r.error = "cannot write '" + t.request.saveTo + "': " + r.error;
     log("http: request to {} failed: {}", withoutQuery(t.request.url), r.error);
 }
 
@@ -188,10 +272,13 @@ void HttpClient::poll() {
         std::weak_ptr<const void> owner;
         bool hasOwner;
         HttpResponse response;
+        Transfer* transfer;  // valid until the bookkeeping below drops it
+        std::function<void(int64_t, int64_t)> progress;
+        int64_t received = 0, total = 0;
     };
     std::vector<Ended> ended;
     auto end = [&](Transfer& t) -> HttpResponse& {
-        ended.push_back({std::move(t.done), t.owner, t.hasOwner, {}});
+        ended.push_back({std::move(t.done), t.owner, t.hasOwner, {}, &t, {}, 0, 0});
         return ended.back().response;
     };
     std::vector<uint64_t> gone;
@@ -217,7 +304,7 @@ void HttpClient::poll() {
             r.id = id;
             r.error = "the request could not start";
             gone.push_back(id);
-        } else if (now >= t->deadline) {
+        } else if (t->request.timeoutMs > 0 && now >= t->deadline) {
             HttpResponse& r = end(*t);
             r.id = id;
             r.timedOut = true;
@@ -226,21 +313,54 @@ void HttpClient::poll() {
             gone.push_back(id);
         }
     }
+    // The last progress of an ended request is reported just before its completion.
+    for (auto& e : ended) {
+        Transfer& t = *e.transfer;
+        if (t.request.onProgress && t.received > 0 && t.received != t.reported) {
+            e.progress = t.request.onProgress;
+            e.received = t.received;
+            e.total = t.total;
+        }
+        e.transfer = nullptr;
+    }
     for (uint64_t id : gone) drop(id);
+    reportProgress();
 
     // Completions run after the bookkeeping, so they may send or cancel freely; one cancelled by
     // an earlier completion of this round is not called.
     for (auto& e : ended) ending_.insert(e.response.id);
     for (auto& e : ended) {
         if (!ending_.erase(e.response.id)) continue;
-        if (!e.done) continue;
         if (e.hasOwner && e.owner.expired()) continue;
         try {
-            e.done(e.response);
+            if (e.progress) e.progress(e.received, e.total);
+            if (e.done) e.done(e.response);
         } catch (const std::exception& ex) {
             log("http: a completion failed: {}", ex.what());
         } catch (...) {
             log("http: a completion failed");
+        }
+    }
+}
+
+void HttpClient::reportProgress() {
+    std::vector<uint64_t> ids;
+    for (auto& [id, t] : transfers_)
+        if (t->request.onProgress && t->received > 0 && t->received != t->reported) ids.push_back(id);
+    for (uint64_t id : ids) {
+        // An earlier progress call may have cancelled this one.
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) continue;
+        Transfer& t = *it->second;
+        if (t.hasOwner && t.owner.expired()) continue;
+        t.reported = t.received;
+        auto onProgress = t.request.onProgress;
+        try {
+            onProgress(t.received, t.total);
+        } catch (const std::exception& e) {
+            log("http: a progress report failed: {}", e.what());
+        } catch (...) {
+            log("http: a progress report failed");
         }
     }
 }

@@ -23,14 +23,19 @@ struct HttpRequest {
     std::string body;  // sent with POST
     std::string contentType = "application/x-www-form-urlencoded";
     std::vector<std::string> headers;  // extra "Name: value" lines
-    int64_t timeoutMs = 8000;          // measured on the client clock (platform::nowMs)
+    int64_t timeoutMs = 8000;          // on the client clock (platform::nowMs); 0: none
     bool json = false;                 // decode a 200 answer as JSON into HttpResponse::json
+    // When set, the answer goes to this file instead of HttpResponse::body: written to a
+    // temporary file beside it and renamed into place on a whole 200 answer only.
+    std::string saveTo;
+    // Called from poll() as the answer arrives: bytes so far and in all (0 when not known).
+    std::function<void(int64_t received, int64_t total)> onProgress;
 };
 
 struct HttpResponse {
     uint64_t id = 0;
     int status = 0;       // HTTP status; 0 when no answer came
-    std::string body;     // the answer as text
+    std::string body;     // the answer as text (empty when saved to a file)
     std::string error;    // why the request failed (network, time-out, JSON); empty otherwise
     bool timedOut = false;
     std::optional<Json> json;  // the decoded answer of a JSON request
@@ -72,9 +77,11 @@ public:
     // Number of requests not yet ended.
     size_t pending() const;
 
+    struct Transfer;  // one request in flight; defined with the client
+
 private:
-    struct Transfer;
     void finish(Transfer& t, HttpResponse& r, int curlResult);
+    void reportProgress();
     void drop(uint64_t id);
 
     void* multi_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/Http.h"
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
+#include "TempDir.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,6 +23,12 @@ using platform::HttpClient;
 using platform::HttpResponse;
 
 namespace {
+
+std::string blob() {
+    std::string data(300'000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 1000);
+    return data;
+}
 
 // A loopback web server on an ephemeral port. "/slow" holds its answer until release().
 class WebServer {
@@ -36,6 +45,9 @@ public:
         });
         server_.Get("/query", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_param_value("name") + "|" + req.get_param_value("sku"), "text/plain");
+        });
+        server_.Get("/blob", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(blob(), "application/zip");
         });
         server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
@@ -298,4 +310,69 @@ TEST(Http, EncodedQueryReachesTheServerIntact) {
     http.get(server.url("/query?" + platform::buildQuery({{"name", "战士 & 法师=1"}, {"sku", "WPQ"}})), rec.callback());
     ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
     EXPECT_EQ(rec.got[0].body, "战士 & 法师=1|WPQ");
+}
+
+namespace {
+int filesIn(const std::string& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(Http, AnswersSavedToAFileReplaceItOnlyWhenWhole) {
+    platform_test::TempDir dir;
+    const std::string target = dir / "DownLoad/pkg.zip";
+    ASSERT_TRUE(platform::writeFile(target, "old package"));
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    std::vector<std::pair<int64_t, int64_t>> progress;
+
+    platform::HttpRequest req;
+    req.url = server.url("/blob");
+    req.saveTo = target;
+    req.timeoutMs = 0;
+    req.onProgress = [&](int64_t got, int64_t total) { progress.emplace_back(got, total); };
+    http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    ASSERT_TRUE(rec.got[0].ok()) << rec.got[0].error;
+    EXPECT_TRUE(rec.got[0].body.empty());
+    EXPECT_EQ(*platform::readFile(target), blob());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(int64_t{300'000}, int64_t{300'000}));
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+    EXPECT_EQ(filesIn(dir / "DownLoad"), 1) << "no temporary file is left";
+
+    // A 404 page and a cancelled transfer leave the file as it was.
+    ASSERT_TRUE(platform::writeFile(target, "old package"));
+    req.url = server.url("/nothing-here");
+    req.onProgress = nullptr;
+    http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 2; }));
+    EXPECT_EQ(rec.got[1].status, 404);
+    req.url = server.url("/slow");
+    uint64_t slow = http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return server.arrived() == 1; }));
+    http.cancel(slow);
+    EXPECT_EQ(*platform::readFile(target), "old package");
+    EXPECT_EQ(filesIn(dir / "DownLoad"), 1);
+}
+
+TEST(Http, ZeroTimeOutWaitsAsLongAsItTakes) {
+    platform::ScopedManualClock clock;
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    platform::HttpRequest req;
+    req.url = server.url("/slow");
+    req.timeoutMs = 0;
+    http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return server.arrived() == 1; }));
+    clock->advance(3'600'000);
+    http.poll();
+    EXPECT_TRUE(rec.got.empty());
+    server.release();
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    EXPECT_EQ(rec.got[0].body, "late");
 }
