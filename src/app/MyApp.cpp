@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
@@ -45,6 +46,8 @@ MyApp::~MyApp() {
 }
 
 std::unique_ptr<MyApp> MyApp::entry(Options options) {
+    // The asynchronous socket manager serves the whole run (clock included); switch it on.
+    native::SocketManager::getInstance().setVALID(true);
     auto app = std::make_unique<MyApp>(std::move(options));
     app->run();
     config::vars().DEBUG = app->platform() == Platform::Desktop ? 1 : 0;

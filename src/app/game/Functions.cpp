@@ -4,11 +4,12 @@
 #include "app/Const.h"
 #include "app/config.h"
 #include "app/game/game.h"
-#include "platform/Clock.h"
+#include "native/net/SocketManager.h"
 
 namespace game {
 
-int64_t getTime() { return platform::nowMs(); }
+// The native socket layer's clock, which is the client clock.
+int64_t getTime() { return native::SocketManager::getSystemTime(); }
 
 int64_t getSkipTime() {
     const auto& v = vars();

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "native/net/SocketManager.h"
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
 #include "platform/PlatformBridge.h"
@@ -66,6 +67,7 @@ TEST_F(AppFixture, DesktopStartEntersTheUpdateSceneAtOnce) {
     EXPECT_TRUE(platform::isFile(files.writablePath() + "DownLoad/res/a.png"));
     EXPECT_EQ(*j, (std::vector<std::string>{"scene SceneUpdate"}));
     EXPECT_EQ(engine::director().getRunningScene()->getName(), "SceneUpdate");
+    EXPECT_TRUE(native::SocketManager::getInstance().isVALID());
 }
 
 TEST_F(AppFixture, SearchPathsAppendedInOrderSoResWins) {
