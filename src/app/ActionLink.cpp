@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "app/Const.h"
 #include "app/net/Notify.h"
 #include "app/util/Json.h"
 #include "app/util/Text.h"
@@ -96,9 +97,9 @@ void clickAction(std::string_view link) {
     if (form == "local") {
         if (f.size() < 2) return;
         if (f[1] == "goto") {
-            runGoto(f, kWalkFlagMoveToNpc);
+            runGoto(f, Const::move_to_npc);
         } else if (f[1] == "walkto") {
-            runGoto(f, kWalkFlagWalkToNpc);
+            runGoto(f, Const::walk_to_npc);
         } else if (f[1] == "func" && f.size() >= 4) {
             if (f[2] == "chat") call(h.openChatOperate, "the chat player menu", f[3]);
             else if (f[2] == "minichat") call(h.openMiniChatOperate, "the mini chat player menu", f[3]);

@@ -50,10 +50,6 @@ struct ActionLinkHooks {
 // The hooks in use (one set for the client).
 ActionLinkHooks& actionLinkHooks();
 
-// Walk flags of the goto forms.
-inline constexpr int kWalkFlagMoveToNpc = 2;  // move_to_npc
-inline constexpr int kWalkFlagWalkToNpc = 3;  // walk_to_npc
-
 namespace util {
 // Runs an action link: "local_goto_…", "local_walkto_…", "local_func_chat_…",
 // "local_func_minichat_…", "fly_…", "click_…", "guide_{json}", "open_{json}" ("&qt" for a double

@@ -2,6 +2,7 @@
 
 #include "app/Const.h"
 #include "app/GlobalDef.h"
+#include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/services/NetClientModule.h"
 #include "engine/Director.h"
@@ -35,6 +36,7 @@ Session::Factories Session::defaultFactories() {
     f.netClient = [](Session& s) -> std::unique_ptr<services::Network> {
         return std::make_unique<services::NetClientModule>(s);
     };
+    f.userConfig = [](Session&) { return std::make_unique<UserConfig>(); };
     return f;
 }
 

@@ -1,15 +1,11 @@
 #include "app/game/ItemRules.h"
 
+#include "app/Const.h"
+
 namespace game {
 
 namespace {
 
-constexpr int32_t kBagBegin = 0;
-constexpr int32_t kBagSize = 80;
-constexpr int32_t kBagEnd = 120;
-constexpr int32_t kItemFlagBind = 0x1;
-constexpr int32_t kRing1Position = -10;
-constexpr int32_t kGlove1Position = -12;
 constexpr int64_t kMarriageRingType = 280008;
 constexpr int32_t kFabaoSubType = 15;
 
@@ -45,28 +41,7 @@ bool usable(const OwnRoleTraits& role, const ItemDef* def, bool ignoreLv) {
 }
 
 // Slots whose second piece is worn one position below the first.
-bool hasSecondSlot(int32_t slot) { return slot == kRing1Position || slot == kGlove1Position; }
-
-// Display names of the worn slots.
-std::string_view equipSlotName(int32_t pos) {
-    switch (pos) {
-        case -4: return "武器";
-        case -6: return "衣服";
-        case -8: return "头盔";
-        case -10: case -11: return "戒指";
-        case -12: case -13: return "手镯";
-        case -14: return "项链";
-        case -16: return "勋章";
-        case -18: return "腰带";
-        case -20: return "靴子";
-        case -22: return "护肩";
-        case -24: return "护腿";
-        case -26: return "吊坠";
-        case -28: return "面具";
-        case -30: case -31: return "特戒";
-        default: return {};
-    }
-}
+bool hasSecondSlot(int32_t slot) { return slot == Const::ITEM_RING1_POSITION || slot == Const::ITEM_GLOVE1_POSITION; }
 
 }  // namespace
 
@@ -75,21 +50,21 @@ ItemRuleSources& itemRuleSources() {
     return sources;
 }
 
-bool IsPosInBag(std::optional<int64_t> pos) { return pos && *pos >= kBagBegin && *pos < kBagEnd; }
+bool IsPosInBag(std::optional<int64_t> pos) { return pos && *pos >= Const::ITEM_BAG_BEGIN && *pos < Const::ITEM_BAG_END; }
 bool IsPosInAvatar(std::optional<int64_t> pos) { return pos && *pos > -999 && *pos < 0; }
 
 bool checkBagItem(int64_t type_id) {
     auto& src = itemRuleSources();
     if (!src.netItemAt) return false;
     int32_t extra = src.bagSlotAdd ? src.bagSlotAdd() : 0;
-    for (int32_t pos = kBagBegin; pos < kBagSize + extra; ++pos) {
+    for (int32_t pos = Const::ITEM_BAG_BEGIN; pos < Const::ITEM_BAG_SIZE + extra; ++pos) {
         const NetItem* item = src.netItemAt(pos);
         if (item && item->mTypeID == type_id) return true;
     }
     return false;
 }
 
-bool isItemBind(const NetItem* netitem) { return netitem && (netitem->mItemFlags & kItemFlagBind) != 0; }
+bool isItemBind(const NetItem* netitem) { return netitem && (netitem->mItemFlags & Const::ITEM_FLAG_BIND) != 0; }
 
 bool IsEquipment(std::optional<int64_t> t) {
     return t && (between(*t, 20000, 309999) || isHuanZhuang(*t));
@@ -111,11 +86,12 @@ bool isWeapOrCloth(int64_t t) { return between(t, 20000, 40000); }
 
 bool isSiGeEquip(int64_t t) {
     auto pos = getEquipPos(t);
-    return pos && *pos <= -22 && *pos >= -28;
+    return pos && (*pos == Const::ITEM_HUJIAN_POSITION || *pos == Const::ITEM_HUTUI_POSITION ||
+                   *pos == Const::ITEM_DIAOZHUI_POSITION || *pos == Const::ITEM_MIANJU_POSITION);
 }
 bool isTeJie(int64_t t) {
     auto pos = getEquipPos(t);
-    return pos && (*pos == -30 || *pos == -31);
+    return pos && (*pos == Const::ITEM_TEJIE1_POSITION || *pos == Const::ITEM_TEJIE2_POSITION);
 }
 bool isShengxiao(int64_t t) { return between(t, 160000, 279999); }
 bool isFashion(int64_t t) { return between(t, 280000, 300000); }
@@ -153,7 +129,7 @@ std::optional<int32_t> getEquipPos(std::optional<int64_t> t) {
 }
 
 std::string getEquipTypeName(int64_t t) {
-    if (IsEquipmentSmall(t)) return std::string(equipSlotName(*getEquipPos(t)));
+    if (IsEquipmentSmall(t)) return std::string(Const::equipTypeName(*getEquipPos(t)));
     if (IsFabao(t)) return "法宝";
     if (IsMohe(t)) return "魔核";
     return {};

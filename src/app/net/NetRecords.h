@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/net/records/ItemDef.h"
+#include "app/net/records/NetItem.h"
 #include "platform/Json.h"
 
 // Records of the network client's state. Each carries the fields its identity and reset need;
@@ -29,29 +31,6 @@ struct NetChar {
     int mGender = 0;
     int mLevel = 0;
     std::string mSeedName;
-};
-
-struct NetItem {
-    int position = 0;
-    int mTypeID = 0;
-    int mNumber = 0;
-    int mItemFlags = 0;
-    int mDuraMax = 0;
-    int mDuration = 0;
-    int mLuck = 0;
-    int mProtect = 0;
-    int mSellPrice = 0;
-    int mCreateTime = 0;
-    int mZLevel = 0;
-    int mLock = 0;
-    int mFrom = 0;
-    std::string mPlayer;
-    int mTag = 0;
-};
-
-struct ItemDef {
-    int mTypeID = 0;
-    std::string mName;
 };
 
 struct SuitAttr {
