@@ -4,6 +4,7 @@
 #include "app/GlobalDef.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
+#include "app/services/NativeModule.h"
 #include "app/services/NetClientModule.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
@@ -38,6 +39,10 @@ Session::Factories Session::defaultFactories() {
     };
     f.userConfig = [](Session&) { return std::make_unique<UserConfig>(); };
     return f;
+}
+
+std::shared_ptr<services::Native> Session::defaultNative() {
+    return std::make_shared<services::NativeModule>();
 }
 
 Session* Session::current() { return currentSession(); }

@@ -34,12 +34,13 @@ public:
     };
     // The modules of the client as they exist in this build.
     static Factories defaultFactories();
+    static std::shared_ptr<services::Native> defaultNative();
 
     struct Options {
         Platform platform = Platform::Desktop;
         Factories factories = defaultFactories();
         // The native actor manager, game client and caches; none: those steps are skipped.
-        std::shared_ptr<services::Native> native;
+        std::shared_ptr<services::Native> native = defaultNative();
     };
 
     explicit Session(Options options);

@@ -233,3 +233,24 @@ TEST(Session, ThrowingListenerGoesToTheErrorHook) {
 }
 
 }  // namespace
+
+#include "engine/display/SpriteFrameCache.h"
+
+namespace {
+
+TEST(Session, CleanGameReleasesSpriteFramesThatNothingUses) {
+    auto& cache = engine::SpriteFrameCache::instance();
+    cache.removeAll();
+    std::shared_ptr<engine::Texture> texture;  // frames here need no picture
+    auto held = std::make_shared<engine::SpriteFrame>("held", texture, engine::Rect{0, 0, 1, 1});
+    cache.addSpriteFrame(held, "held");
+    cache.addSpriteFrame(std::make_shared<engine::SpriteFrame>("loose", texture, engine::Rect{0, 0, 1, 1}),
+                         "loose");
+    Session s(Session::Options{});
+    game::cleanGame();
+    EXPECT_NE(cache.getSpriteFrameByName("held"), nullptr);
+    EXPECT_EQ(cache.getSpriteFrameByName("loose"), nullptr);
+    cache.removeAll();
+}
+
+}  // namespace
