@@ -45,57 +45,63 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) createDirectory(parent.string());
     std::string error;
-    if (openAt(path_, error)) return;
-    log("store: cannot use '{}' ({}); moving it aside and starting afresh", path_, error);
-    moveAside();
-    if (openAt(path_, error)) return;
-    log("store: cannot create '{}' ({}); settings are kept in memory for this run", path_, error);
-    if (openAt(":memory:", error)) {
+    int rc = openAt(path_, error);
+    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_NOMEM) {
+        // A sound file that another process holds is not moved aside.
+        log("store: cannot use '{}' now ({}); settings are kept in memory for this run", path_, error);
+    } else {
+        log("store: cannot use '{}' ({}); moving it aside and starting afresh", path_, error);
+        moveAside();
+        if (openAt(path_, error) == SQLITE_OK) return;
+        log("store: cannot create '{}' ({}); settings are kept in memory for this run", path_, error);
+    }
+    if (openAt(":memory:", error) == SQLITE_OK) {
         inMemory_ = true;
         return;
     }
     log("store: no store at all ({})", error);
 }
 
-KeyValueStore::~KeyValueStore() {
-    flush();
-    close();
-}
+KeyValueStore::~KeyValueStore() { close(); }
 
-bool KeyValueStore::openAt(const std::string& file, std::string& error) {
+int KeyValueStore::openAt(const std::string& file, std::string& error) {
     close();
+    auto fail = [&](int rc) {
+        if (error.empty()) error = sqlite3_errstr(rc);
+        close();
+        return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+    };
+    error.clear();
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        close();
-        return false;
+        if (db_) error = sqlite3_errmsg(db_);
+        return fail(rc);
     }
+    sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, 2000);
-    // WAL with full sync: each commit (one per flush) is on disk when it returns.
-    if (!exec(db_, "PRAGMA journal_mode=WAL", error) || !exec(db_, "PRAGMA synchronous=FULL", error)) {
-        close();
-        return false;
-    }
+    // WAL with full sync: every write is on disk when it returns, and readers never wait.
+    if (!exec(db_, "PRAGMA journal_mode=WAL", error) || !exec(db_, "PRAGMA synchronous=FULL", error))
+        return fail(sqlite3_errcode(db_));
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    bool sound = rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW;
+    int step = rc == SQLITE_OK ? sqlite3_step(check) : rc;
+    bool sound = step == SQLITE_ROW;
     if (sound) {
         const unsigned char* text = sqlite3_column_text(check, 0);
         sound = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+        if (!sound) {
+            error = "integrity check failed";
+            step = SQLITE_CORRUPT;
+        }
+    } else {
+        error = sqlite3_errmsg(db_);
     }
-    if (!sound) error = sqlite3_errmsg(db_);
-    if (!sound && error == "not an error") error = "integrity check failed";
     sqlite3_finalize(check);
-    if (!sound) {
-        close();
-        return false;
-    }
-    if (!exec(db_,
-              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-              error)) {
-        close();
-        return false;
-    }
+    if (!sound) return fail(step);
+    if (!exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+              error))
+        return fail(sqlite3_errcode(db_));
     if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_,
                            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
@@ -103,10 +109,9 @@ bool KeyValueStore::openAt(const std::string& file, std::string& error) {
                            -1, &set_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
-        close();
-        return false;
+        return fail(sqlite3_errcode(db_));
     }
-    return true;
+    return SQLITE_OK;
 }
 
 void KeyValueStore::close() {
@@ -116,7 +121,6 @@ void KeyValueStore::close() {
     get_ = set_ = del_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    inTransaction_ = false;
 }
 
 void KeyValueStore::moveAside() {
@@ -137,18 +141,6 @@ void KeyValueStore::moveAside() {
         std::string side = path_ + suffix;
         if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, aside + suffix, ec);
     }
-}
-
-bool KeyValueStore::begin() {
-    if (!db_) return false;
-    if (inTransaction_) return true;
-    std::string error;
-    if (!exec(db_, "BEGIN IMMEDIATE", error)) {
-        log("store: cannot start writing to '{}': {}", path_, error);
-        return false;
-    }
-    inTransaction_ = true;
-    return true;
 }
 
 sqlite3_stmt* KeyValueStore::lookup(std::string_view key) {
@@ -211,20 +203,22 @@ bool KeyValueStore::contains(std::string_view key) {
 }
 
 sqlite3_stmt* KeyValueStore::prepareSet(std::string_view key) {
-    if (!begin()) return nullptr;
+    if (!db_) {
+        writeFailed_ = true;
+        return nullptr;
+    }
     sqlite3_reset(set_);
     bindKey(set_, key);
     return set_;
 }
 
-bool KeyValueStore::finishWrite(sqlite3_stmt* stmt, std::string_view key) {
+void KeyValueStore::finishWrite(sqlite3_stmt* stmt, std::string_view key) {
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
-    log("store: cannot write '{}': {}", key, sqlite3_errmsg(db_));
-    if (sqlite3_get_autocommit(db_)) inTransaction_ = false;
-    return false;
+    if (rc == SQLITE_DONE) return;
+    writeFailed_ = true;
+    log("store: cannot write '{}' to '{}': {}", key, path_, sqlite3_errmsg(db_));
 }
 
 void KeyValueStore::setBool(std::string_view key, bool value) { setInt(key, value ? 1 : 0); }
@@ -253,23 +247,19 @@ void KeyValueStore::setString(std::string_view key, std::string_view value) {
 }
 
 void KeyValueStore::remove(std::string_view key) {
-    if (!begin()) return;
+    if (!db_) {
+        writeFailed_ = true;
+        return;
+    }
     sqlite3_reset(del_);
     bindKey(del_, key);
     finishWrite(del_, key);
 }
 
 bool KeyValueStore::flush() {
-    if (!db_) return false;
-    if (!inTransaction_) return true;
-    std::string error;
-    if (!exec(db_, "COMMIT", error)) {
-        log("store: cannot save '{}': {}", path_, error);
-        if (sqlite3_get_autocommit(db_)) inTransaction_ = false;
-        return false;
-    }
-    inTransaction_ = false;
-    return true;
+    bool ok = db_ && !writeFailed_;
+    writeFailed_ = false;
+    return ok;
 }
 
 namespace {

@@ -9,16 +9,15 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-// The preference store: typed values under text keys in one SQLite file. Writes collect in an
-// open transaction and become durable at flush(), so a value written and flushed survives a
-// crash of the client. Main thread only.
+// The preference store: typed values under text keys in one SQLite file. Each write is its own
+// synced transaction, so a written value survives a crash of the client (or of the machine) and
+// several processes can share one file. Main thread only.
 class KeyValueStore {
 public:
     // Opens or creates the store at path. A file that is not a sound database is moved aside
     // (renamed with ".corrupt-" and a time stamp, kept) with a console line, and a fresh store
     // starts; when no file can be used at all the store lives in memory for this run.
     explicit KeyValueStore(std::string path);
-    // Commits what was written and closes the file.
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -32,7 +31,7 @@ public:
     // True when a value is stored under key.
     bool contains(std::string_view key);
 
-    // Stores a value under key (visible at once, durable after flush()).
+    // Stores a value under key, on disk when the call returns; failures are console lines.
     void setBool(std::string_view key, bool value);
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
@@ -41,7 +40,7 @@ public:
     // Removes the key and its value.
     void remove(std::string_view key);
 
-    // Makes every write so far durable on disk; false (with a console line) when that failed.
+    // Ends a group of writes: true when every write since the last flush reached the disk.
     bool flush();
 
     // The file of the store.
@@ -50,12 +49,12 @@ public:
     bool inMemory() const { return inMemory_; }
 
 private:
-    bool openAt(const std::string& file, std::string& error);
+    // SQLite's result code of the first failing step; SQLITE_OK when the store is ready.
+    int openAt(const std::string& file, std::string& error);
     void close();
     void moveAside();
-    bool begin();
     sqlite3_stmt* lookup(std::string_view key);
-    bool finishWrite(sqlite3_stmt* stmt, std::string_view key);
+    void finishWrite(sqlite3_stmt* stmt, std::string_view key);
     sqlite3_stmt* prepareSet(std::string_view key);
 
     std::string path_;
@@ -63,14 +62,14 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
-    bool inTransaction_ = false;
+    bool writeFailed_ = false;
     bool inMemory_ = false;
 };
 
 // The client's store, opened on first use at defaultDataPath() + "preferences.db". It lives
 // beside the writable folder, not in it, so that clearing the writable folder keeps the settings.
 KeyValueStore& userDefault();
-// Reopens the client's store at another file (tests, tools); the current one is flushed first.
+// Reopens the client's store at another file (tests, tools).
 void setUserDefaultPath(const std::string& path);
 
 }  // namespace platform

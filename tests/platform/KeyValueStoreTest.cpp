@@ -8,9 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <filesystem>
 #include <limits>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,25 +99,68 @@ TEST(KeyValueStore, KeysAreBoundNotSpliced) {
     EXPECT_EQ(store.getString("other"), "kept");
 }
 
-TEST(KeyValueStore, FlushedValuesSurviveACrashUnflushedOnesMayNot) {
+TEST(KeyValueStore, WrittenValuesSurviveACrash) {
     TempDir dir;
     const std::string path = dir / "prefs.db";
-    // A child process writes, flushes, writes more and dies without closing anything.
+    // A child process writes and dies without closing anything.
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         KeyValueStore* store = new KeyValueStore(path);
-        store->setString("usrconf", "saved");
+        store->setString("usrconf", "first");
         store->setInt("count", 3);
         store->flush();
-        store->setString("usrconf", "not flushed");
+        store->setString("usrconf", "saved");
+        store->remove("count");
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     KeyValueStore store(path);
     EXPECT_EQ(store.getString("usrconf"), "saved");
-    EXPECT_EQ(store.getInt("count"), 3);
+    EXPECT_FALSE(store.contains("count"));
+}
+
+TEST(KeyValueStore, TwoClientsShareOneFile) {
+    TempDir dir;
+    const std::string path = dir / "prefs.db";
+    platform::LogCapture logs;
+    KeyValueStore a(path);
+    a.setString("LastServer", "7");
+    KeyValueStore b(path);
+    EXPECT_FALSE(b.inMemory());
+    EXPECT_EQ(b.getString("LastServer"), "7");
+    b.setString("LastServer", "8");
+    EXPECT_TRUE(b.flush());
+    EXPECT_EQ(a.getString("LastServer"), "8");
+    a.setInt("n", 1);
+    EXPECT_TRUE(a.flush());
+    EXPECT_FALSE(logs.contains("moving it aside"));
+}
+
+TEST(KeyValueStore, AFailedWriteIsReportedAndKeepsTheOldValue) {
+    TempDir dir;
+    KeyValueStore store(dir / "prefs.db");
+    store.setString("usrconf", "old");
+    ASSERT_TRUE(store.flush());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::LogCapture logs;
+    store.setString("usrconf", std::string(1 << 20, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(logs.contains("store: cannot write 'usrconf'"));
+    EXPECT_EQ(store.getString("usrconf"), "old");
+    store.setString("usrconf", "new");
+    EXPECT_TRUE(store.flush()) << "a flush reports the writes since the last one";
+    EXPECT_EQ(KeyValueStore(dir / "prefs.db").getString("usrconf"), "new");
 }
 
 TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
@@ -129,7 +174,7 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
         TempDir src;
         {
             KeyValueStore store(src / "prefs.db");
-            for (int i = 0; i < 500; ++i) store.setString("key" + std::to_string(i), std::string(200, 'v'));
+            for (int i = 0; i < 40; ++i) store.setString("key" + std::to_string(i), std::string(2500, 'v'));
             store.flush();
         }
         sqlite3* db = nullptr;
