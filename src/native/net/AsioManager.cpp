@@ -69,6 +69,13 @@ struct AsioManager::Impl {
     ByteArray send;
     ByteArray incoming;
     std::vector<uint8_t> chunk;
+    // Set once a send went out since the last poll; later sends wait for the poll, so a burst
+    // of requests leaves in one write while a lone request leaves at once.
+    bool burst = false;
+
+    void flushQueued() {
+        if (session && session->connected && session->outHead < session->outbox.size()) flush(session);
+    }
 
     void finishConnect(const std::shared_ptr<Session>& s, bool ok) {
         auto cb = std::move(s->callback);
@@ -235,7 +242,10 @@ void AsioManager::sendPacket() {
     }
     appendFrame(s->outbox, m.send.data(), m.send.size());
     m.send.clear();
-    m.flush(s);
+    if (!m.burst) {
+        m.burst = true;
+        m.flush(s);
+    }
 }
 
 void AsioManager::startSocketAsync(const std::string& host, int port, ConnectCallback callback) {
@@ -293,9 +303,13 @@ void AsioManager::stopSocket() {
 }
 
 void AsioManager::poll() {
-    auto& io = impl_->io;
-    if (io.stopped()) io.restart();
-    io.poll();
+    auto& m = *impl_;
+    m.flushQueued();
+    if (m.io.stopped()) m.io.restart();
+    m.io.poll();
+    // Answers that handlers sent during this poll.
+    m.flushQueued();
+    m.burst = false;
 }
 
 bool AsioManager::isConnected() const { return impl_->session && impl_->session->connected; }

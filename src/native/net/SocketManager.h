@@ -40,8 +40,9 @@ public:
 
     // The shared send buffer, emptied and positioned at its start.
     virtual ByteArray& getSendByteArray() = 0;
-    // Frames and sends what was written into the shared buffer since it was taken. Without a
-    // connection the message is dropped with a console line.
+    // Frames and sends what was written into the shared buffer since it was taken. The first
+    // message after a poll is written at once; further ones join it at the next poll, so a burst
+    // leaves in one write. Without a connection the message is dropped with a console line.
     virtual void sendPacket() = 0;
     // Connects in the background; callback(result) runs once, from poll(). A connection that is
     // open is stopped first.
