@@ -42,9 +42,9 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(double dt) {
     elapsed_ += std::max(0.0, dt);
-    float t = 1;
+    double t = 1;
     if (duration_ > 0 && elapsed_ + kEpsilon < duration_)
-        t = static_cast<float>(elapsed_ / duration_);
+        t = elapsed_ / duration_;
     update(t);
 }
 

@@ -28,7 +28,7 @@ public:
     // Advances the action by dt seconds.
     virtual void step(double dt) = 0;
     // Sets the state at the time fraction t (0..1; easings may pass values outside).
-    virtual void update(float t) = 0;
+    virtual void update(double t) = 0;
     virtual bool isDone() const = 0;
     // A fresh copy, not started.
     virtual ActionPtr clone() const = 0;

@@ -71,7 +71,7 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::update(float t) {
+void Sequence::update(double t) {
     int n = static_cast<int>(actions_.size());
     if (n == 0 || !target_) return;
     Node* target = target_;
@@ -111,7 +111,7 @@ void Sequence::update(float t) {
         state_[k] = RUNNING;
     }
     double d = a->getDuration();
-    float local = end || d <= 0 ? 1.0f : static_cast<float>((T - begins_[k]) / d);
+    double local = end || d <= 0 ? 1.0 : (T - begins_[k]) / d;
     a->update(local);
     if (end || d <= 0) {
         if (state_[k] == RUNNING) a->stop();
@@ -154,7 +154,7 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::update(float t) {
+void Spawn::update(double t) {
     if (!target_) return;
     Node* target = target_;
     double T = t * duration_;
@@ -162,7 +162,7 @@ void Spawn::update(float t) {
         auto a = actions_[i];
         double d = a->getDuration();
         bool end = t >= 1 || d <= 0 || T + kEpsilon >= d;
-        float local = end ? 1.0f : static_cast<float>(T / d);
+        double local = end ? 1.0 : T / d;
         if (state_[i] == 2) {
             if (end) continue;
             state_[i] = 0;  // an easing went back into this action's time
@@ -218,19 +218,19 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-void Repeat::update(float t) {
+void Repeat::update(double t) {
     if (!target_ || times_ == 0) return;
     Node* target = target_;
     double d = inner_->getDuration();
     int round;
-    float local;
+    double local;
     if (t >= 1 || d <= 0) {
         round = times_ - 1;
         local = 1;
     } else {
         double scaled = double(t) * times_;
         round = std::clamp(static_cast<int>(std::floor(scaled + kEpsilon)), 0, times_ - 1);
-        local = static_cast<float>(std::max(0.0, scaled - round));
+        local = std::max(0.0, scaled - round);
     }
     if (round_ < 0) {
         round_ = 0;
@@ -332,7 +332,7 @@ void ReverseTime::stop() {
     ActionInterval::stop();
 }
 
-void ReverseTime::update(float t) {
+void ReverseTime::update(double t) {
     if (target_) inner_->update(1 - t);
 }
 
@@ -360,7 +360,7 @@ void Speed::step(double dt) {
     if (target_) inner_->step(dt * speed_);
 }
 
-void Speed::update(float t) {
+void Speed::update(double t) {
     if (target_) inner_->update(t);
 }
 
@@ -402,7 +402,7 @@ void TargetedAction::stop() {
     ActionInterval::stop();
 }
 
-void TargetedAction::update(float t) {
+void TargetedAction::update(double t) {
     if (!started_) return;
     auto n = forced_.lock();
     if (!n) {

@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<Sequence> create(const std::vector<ActionPtr>& actions);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
     const std::vector<FiniteActionPtr>& actions() const { return actions_; }
@@ -44,7 +44,7 @@ public:
     static std::shared_ptr<Spawn> create(const std::vector<ActionPtr>& actions);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
     const std::vector<FiniteActionPtr>& actions() const { return actions_; }
@@ -61,7 +61,7 @@ public:
     static std::shared_ptr<Repeat> create(const ActionPtr& inner, int times);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
     const FiniteActionPtr& inner() const { return inner_; }
@@ -81,7 +81,7 @@ public:
     void startWithTarget(Node* t) override;
     void stop() override;
     void step(double dt) override;
-    void update(float) override {}
+    void update(double) override {}
     bool isDone() const override { return false; }
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -98,7 +98,7 @@ public:
     static std::shared_ptr<ReverseTime> create(const ActionPtr& inner);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
 
@@ -114,7 +114,7 @@ public:
     void startWithTarget(Node* t) override;
     void stop() override;
     void step(double dt) override;
-    void update(float t) override;
+    void update(double t) override;
     bool isDone() const override { return inner_->isDone(); }
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -134,7 +134,7 @@ public:
     static std::shared_ptr<TargetedAction> create(Node* forced, const ActionPtr& inner);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
 
@@ -153,7 +153,7 @@ public:
     static std::shared_ptr<Follow> create(Node* followed, Rect limits = {});
     void startWithTarget(Node* t) override;
     void step(double dt) override;
-    void update(float) override {}
+    void update(double) override {}
     bool isDone() const override { return done_; }
     ActionPtr clone() const override;
 

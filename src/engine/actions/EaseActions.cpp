@@ -149,7 +149,7 @@ void EaseAction::stop() {
     ActionInterval::stop();
 }
 
-void EaseAction::update(float t) {
+void EaseAction::update(double t) {
     if (target_) inner_->update(t >= 1 ? 1.0f : easeValue(kind_, t, param_));
 }
 

@@ -35,7 +35,7 @@ public:
                                               std::optional<float> param = std::nullopt);
     void startWithTarget(Node* t) override;
     void stop() override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override;
     // The reversed action under the mirrored curve (in <-> out).
     ActionPtr reverse() const override;

@@ -4,32 +4,32 @@
 
 namespace engine {
 
-void Show::update(float) {
+void Show::update(double) {
     if (target_) target_->setVisible(true);
 }
 ActionPtr Show::reverse() const { return Hide::create(); }
 
-void Hide::update(float) {
+void Hide::update(double) {
     if (target_) target_->setVisible(false);
 }
 
-void ToggleVisibility::update(float) {
+void ToggleVisibility::update(double) {
     if (target_) target_->setVisible(!target_->isVisible());
 }
 
-void RemoveSelf::update(float) {
+void RemoveSelf::update(double) {
     if (target_) target_->removeFromParent(true);
 }
 
-void FlipX::update(float) {
+void FlipX::update(double) {
     if (target_) target_->setFlippedX(flip_);
 }
 
-void FlipY::update(float) {
+void FlipY::update(double) {
     if (target_) target_->setFlippedY(flip_);
 }
 
-void Place::update(float) {
+void Place::update(double) {
     if (target_) target_->setPosition(pos_);
 }
 
@@ -38,7 +38,7 @@ std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) {
     return std::make_shared<CallFunc>(std::move(fn));
 }
 
-void CallFunc::update(float) {
+void CallFunc::update(double) {
     // A copy: the function may stop this action and release it.
     auto fn = fn_;
     fn();
@@ -49,7 +49,7 @@ std::shared_ptr<CallFuncN> CallFuncN::create(std::function<void(Node*)> fn) {
     return std::make_shared<CallFuncN>(std::move(fn));
 }
 
-void CallFuncN::update(float) {
+void CallFuncN::update(double) {
     auto fn = fn_;
     fn(target_);
 }

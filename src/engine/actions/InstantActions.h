@@ -11,7 +11,7 @@ namespace engine {
 class Show : public ActionInstant {
 public:
     static std::shared_ptr<Show> create() { return std::make_shared<Show>(); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(); }
     ActionPtr reverse() const override;
 };
@@ -19,7 +19,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static std::shared_ptr<Hide> create() { return std::make_shared<Hide>(); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(); }
     ActionPtr reverse() const override { return Show::create(); }
 };
@@ -27,7 +27,7 @@ public:
 class ToggleVisibility : public ActionInstant {
 public:
     static std::shared_ptr<ToggleVisibility> create() { return std::make_shared<ToggleVisibility>(); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(); }
     ActionPtr reverse() const override { return create(); }
 };
@@ -36,7 +36,7 @@ public:
 class RemoveSelf : public ActionInstant {
 public:
     static std::shared_ptr<RemoveSelf> create() { return std::make_shared<RemoveSelf>(); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(); }
     ActionPtr reverse() const override { return create(); }
 };
@@ -45,7 +45,7 @@ class FlipX : public ActionInstant {
 public:
     explicit FlipX(bool f) : flip_(f) {}
     static std::shared_ptr<FlipX> create(bool f) { return std::make_shared<FlipX>(f); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(flip_); }
     ActionPtr reverse() const override { return create(!flip_); }
 
@@ -57,7 +57,7 @@ class FlipY : public ActionInstant {
 public:
     explicit FlipY(bool f) : flip_(f) {}
     static std::shared_ptr<FlipY> create(bool f) { return std::make_shared<FlipY>(f); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(flip_); }
     ActionPtr reverse() const override { return create(!flip_); }
 
@@ -69,7 +69,7 @@ class Place : public ActionInstant {
 public:
     explicit Place(Vec2 p) : pos_(p) {}
     static std::shared_ptr<Place> create(Vec2 p) { return std::make_shared<Place>(p); }
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(pos_); }
 
 private:
@@ -81,7 +81,7 @@ class CallFunc : public ActionInstant {
 public:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     static std::shared_ptr<CallFunc> create(std::function<void()> fn);
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(fn_); }
     ActionPtr reverse() const override { return clone(); }
 
@@ -94,7 +94,7 @@ class CallFuncN : public ActionInstant {
 public:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     static std::shared_ptr<CallFuncN> create(std::function<void(Node*)> fn);
-    void update(float) override;
+    void update(double) override;
     ActionPtr clone() const override { return create(fn_); }
     ActionPtr reverse() const override { return clone(); }
 

@@ -27,7 +27,7 @@ void MoveBy::startWithTarget(Node* t) {
     start_ = previous_ = t->getPosition();
 }
 
-void MoveBy::update(float t) {
+void MoveBy::update(double t) {
     if (!target_) return;
     // Moves stack: what others changed since our last update shifts our start.
     Vec2 cur = target_->getPosition();
@@ -61,7 +61,7 @@ void RotateTo::startWithTarget(Node* t) {
     diffY_ = shortestTurn(startY_, std::fmod(endY_, 360.0f));
 }
 
-void RotateTo::update(float t) {
+void RotateTo::update(double t) {
     if (!target_) return;
     target_->setRotationSkewX(startX_ + diffX_ * t);
     target_->setRotationSkewY(startY_ + diffY_ * t);
@@ -73,7 +73,7 @@ void RotateBy::startWithTarget(Node* t) {
     startY_ = t->getRotationSkewY();
 }
 
-void RotateBy::update(float t) {
+void RotateBy::update(double t) {
     if (!target_) return;
     target_->setRotationSkewX(startX_ + dX_ * t);
     target_->setRotationSkewY(startY_ + dY_ * t);
@@ -89,7 +89,7 @@ void SkewTo::startWithTarget(Node* t) {
     dY_ = endY_ - startY_;
 }
 
-void SkewTo::update(float t) {
+void SkewTo::update(double t) {
     if (!target_) return;
     target_->setSkewX(startX_ + dX_ * t);
     target_->setSkewY(startY_ + dY_ * t);
@@ -110,7 +110,7 @@ void JumpBy::startWithTarget(Node* t) {
     start_ = previous_ = t->getPosition();
 }
 
-void JumpBy::update(float t) {
+void JumpBy::update(double t) {
     if (!target_) return;
     float frac = jumps_ > 0 ? std::fmod(t * jumps_, 1.0f) : 0;
     if (t >= 1) frac = 0;
@@ -135,7 +135,7 @@ void BezierBy::startWithTarget(Node* t) {
     start_ = previous_ = t->getPosition();
 }
 
-void BezierBy::update(float t) {
+void BezierBy::update(double t) {
     if (!target_) return;
     const auto& c = config_;
     float x = bezierAt(0, c.control1.x, c.control2.x, c.end.x, t);
@@ -170,7 +170,7 @@ Vec2 cardinalSplineAt(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float tension, float t
     return {p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4, p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4};
 }
 
-void CardinalSplineTo::update(float t) {
+void CardinalSplineTo::update(double t) {
     if (!target_ || points_.empty()) return;
     int n = static_cast<int>(points_.size());
     Vec2 o = origin();
@@ -233,7 +233,7 @@ void ScaleTo::startWithTarget(Node* t) {
     dY_ = endY_ - startY_;
 }
 
-void ScaleTo::update(float t) {
+void ScaleTo::update(double t) {
     if (!target_) return;
     target_->setScaleX(startX_ + dX_ * t);
     target_->setScaleY(startY_ + dY_ * t);
@@ -258,7 +258,7 @@ void Blink::startWithTarget(Node* t) {
     originalVisible_ = t->isVisible();
 }
 
-void Blink::update(float t) {
+void Blink::update(double t) {
     if (!target_ || times_ <= 0) return;
     if (t >= 1) {
         target_->setVisible(originalVisible_);
@@ -281,7 +281,7 @@ void FadeTo::startWithTarget(Node* t) {
     from_ = t->getOpacity();
 }
 
-void FadeTo::update(float t) {
+void FadeTo::update(double t) {
     if (target_) target_->setOpacity(clampByte(lerp(from_, to_, t)));
 }
 
@@ -292,7 +292,7 @@ void TintTo::startWithTarget(Node* t) {
     from_ = t->getColor();
 }
 
-void TintTo::update(float t) {
+void TintTo::update(double t) {
     if (!target_) return;
     target_->setColor({clampByte(lerp(from_.r, to_.r, t)), clampByte(lerp(from_.g, to_.g, t)),
                        clampByte(lerp(from_.b, to_.b, t))});
@@ -303,7 +303,7 @@ void TintBy::startWithTarget(Node* t) {
     from_ = t->getColor();
 }
 
-void TintBy::update(float t) {
+void TintBy::update(double t) {
     if (!target_) return;
     target_->setColor({clampByte(from_.r + dr_ * t), clampByte(from_.g + dg_ * t),
                        clampByte(from_.b + db_ * t)});
@@ -311,7 +311,7 @@ void TintBy::update(float t) {
 
 // --- progress ---
 
-void ProgressFromTo::update(float t) {
+void ProgressFromTo::update(double t) {
     if (target_) target_->setPercentage(lerp(from_, to_, t));
 }
 
@@ -356,10 +356,10 @@ void Animate::startWithTarget(Node* t) {
     loop_ = 0;
 }
 
-void Animate::update(float t) {
+void Animate::update(double t) {
     if (!target_ || animation_->frames.empty()) return;
     int loops = animation_->loops;
-    float local = t;
+    double local = t;
     if (t < 1) {
         float scaled = t * loops;
         int loop = static_cast<int>(scaled);

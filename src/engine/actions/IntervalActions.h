@@ -15,7 +15,7 @@ public:
     MoveBy(double d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
     static std::shared_ptr<MoveBy> create(double d, Vec2 delta) { return std::make_shared<MoveBy>(d, delta); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, delta_); }
     ActionPtr reverse() const override { return create(duration_, -delta_); }
 
@@ -44,7 +44,7 @@ public:
         return std::make_shared<RotateTo>(d, ax, ay);
     }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, endX_, endY_); }
 
 private:
@@ -59,7 +59,7 @@ public:
         return std::make_shared<RotateBy>(d, ax, ay);
     }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, dX_, dY_); }
     ActionPtr reverse() const override { return create(duration_, -dX_, -dY_); }
 
@@ -72,7 +72,7 @@ public:
     SkewTo(double d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
     static std::shared_ptr<SkewTo> create(double d, float sx, float sy) { return std::make_shared<SkewTo>(d, sx, sy); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, endX_, endY_); }
 
 protected:
@@ -100,7 +100,7 @@ public:
         return std::make_shared<JumpBy>(d, delta, height, jumps);
     }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, delta_, height_, jumps_); }
     ActionPtr reverse() const override { return create(duration_, -delta_, height_, jumps_); }
 
@@ -135,7 +135,7 @@ public:
     BezierBy(double d, BezierConfig c) : ActionInterval(d), config_(c) {}
     static std::shared_ptr<BezierBy> create(double d, BezierConfig c) { return std::make_shared<BezierBy>(d, c); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, config_); }
     ActionPtr reverse() const override;
 
@@ -170,7 +170,7 @@ public:
     static std::shared_ptr<CardinalSplineTo> create(double d, std::vector<Vec2> points, float tension) {
         return std::make_shared<CardinalSplineTo>(d, std::move(points), tension);
     }
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, points_, tension_); }
     ActionPtr reverse() const override;
     const std::vector<Vec2>& points() const { return points_; }
@@ -208,7 +208,7 @@ public:
     static std::shared_ptr<ScaleTo> create(double d, float s) { return std::make_shared<ScaleTo>(d, s, s); }
     static std::shared_ptr<ScaleTo> create(double d, float sx, float sy) { return std::make_shared<ScaleTo>(d, sx, sy); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, endX_, endY_); }
 
 protected:
@@ -234,7 +234,7 @@ public:
     Blink(double d, int times) : ActionInterval(d), times_(times) {}
     static std::shared_ptr<Blink> create(double d, int times) { return std::make_shared<Blink>(d, times); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     void stop() override;
     ActionPtr clone() const override { return create(duration_, times_); }
     ActionPtr reverse() const override { return clone(); }
@@ -250,7 +250,7 @@ public:
     FadeTo(double d, uint8_t to) : ActionInterval(d), to_(to) {}
     static std::shared_ptr<FadeTo> create(double d, uint8_t to) { return std::make_shared<FadeTo>(d, to); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, to_); }
     uint8_t toOpacity() const { return to_; }
 
@@ -279,7 +279,7 @@ public:
     TintTo(double d, Color3B to) : ActionInterval(d), to_(to) {}
     static std::shared_ptr<TintTo> create(double d, Color3B to) { return std::make_shared<TintTo>(d, to); }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, to_); }
 
 private:
@@ -294,7 +294,7 @@ public:
         return std::make_shared<TintBy>(d, dr, dg, db);
     }
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, dr_, dg_, db_); }
     ActionPtr reverse() const override { return create(duration_, -dr_, -dg_, -db_); }
 
@@ -307,7 +307,7 @@ class DelayTime : public ActionInterval {
 public:
     using ActionInterval::ActionInterval;
     static std::shared_ptr<DelayTime> create(double d) { return std::make_shared<DelayTime>(d); }
-    void update(float) override {}
+    void update(double) override {}
     ActionPtr clone() const override { return create(duration_); }
     ActionPtr reverse() const override { return create(duration_); }
 };
@@ -319,7 +319,7 @@ public:
     static std::shared_ptr<ProgressFromTo> create(double d, float from, float to) {
         return std::make_shared<ProgressFromTo>(d, from, to);
     }
-    void update(float t) override;
+    void update(double t) override;
     ActionPtr clone() const override { return create(duration_, from_, to_); }
     ActionPtr reverse() const override { return create(duration_, to_, from_); }
 
@@ -364,7 +364,7 @@ public:
     explicit Animate(AnimationPtr a);
     static std::shared_ptr<Animate> create(AnimationPtr a);
     void startWithTarget(Node* t) override;
-    void update(float t) override;
+    void update(double t) override;
     void stop() override;
     ActionPtr clone() const override { return create(animation_); }
     ActionPtr reverse() const override;
