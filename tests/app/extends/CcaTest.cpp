@@ -55,7 +55,7 @@ TEST_F(CcaTest, SequenceCallsAfterTheMoveAndTheDelay) {
     auto b = cca::builder();
     b->delay(0.1).callFunc(nullptr).cb(nullptr);
     EXPECT_EQ(b->currentActions().size(), 1u);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(CcaTest, RepBuilderWithSineOut) {
@@ -86,7 +86,7 @@ TEST_F(CcaTest, RepBuilderWithSineOut) {
     EXPECT_NEAR(n->getPositionY(), 20 + 10 * (0.8284271f - 0.5f) / 0.5f, 1e-2);
     step(0.4);
     EXPECT_EQ(n->getPosition(), Vec2(40, 40));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(CcaTest, BuilderNestingAndTargets) {
@@ -129,7 +129,7 @@ TEST_F(CcaTest, BuilderNestingAndTargets) {
     t->moveTo(0.1, 9.0f, 9.0f).run();
     step(0.1);
     EXPECT_EQ(other->getPosition(), Vec2(9, 9));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(CcaTest, ErrorsAreReportedNotThrown) {
@@ -153,19 +153,20 @@ TEST_F(CcaTest, ErrorsAreReportedNotThrown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        errors.clear();
+        clearErrors();
         EXPECT_TRUE(c.run());
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        auto e = errors();
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_NE(e[0].find(c.message), std::string::npos) << e[0];
     }
     // A released target is no target.
     auto n = Node::create();
     auto b = cca::buildAction(n.get());
     n.reset();
-    errors.clear();
+    clearErrors();
     b->delay(1);
     EXPECT_EQ(b->run(), nullptr);
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors().size(), 1u);
 }
 
 TEST_F(CcaTest, EveryEasingIsRegisteredInCapitalsWithItsDefault) {

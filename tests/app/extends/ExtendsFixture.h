@@ -8,6 +8,7 @@
 #include "app/ErrorHook.h"
 #include "app/extends/init.h"
 #include "engine/Director.h"
+#include "platform/CrashReporter.h"
 
 // A fresh director with a running scene, the extensions loaded, and the error reports kept.
 class ExtendsTest : public ::testing::Test {
@@ -17,10 +18,11 @@ protected:
         scene = engine::Scene::create();
         engine::director().runWithScene(scene);
         extends::load();
-        setCrashReportSink([this](const std::string& message, const std::string&) { errors.push_back(message); });
+        reporter = std::make_shared<platform::RecordingCrashReporter>();
+        previous = platform::setCrashReporter(reporter);
     }
     void TearDown() override {
-        setCrashReportSink(nullptr);
+        platform::setCrashReporter(previous);
         engine::director().reset();
     }
     void step(double dt, int times = 1) {
@@ -32,6 +34,15 @@ protected:
         return n;
     }
 
+    // Messages of the error reports so far.
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (auto& r : reporter->reports) out.push_back(r.message);
+        return out;
+    }
+    void clearErrors() { reporter->reports.clear(); }
+
     engine::ScenePtr scene;
-    std::vector<std::string> errors;
+    std::shared_ptr<platform::RecordingCrashReporter> reporter;
+    std::shared_ptr<platform::CrashReporter> previous;
 };
