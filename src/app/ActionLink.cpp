@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/Const.h"
+#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/services/GameWorld.h"
+#include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "app/util/Text.h"
 #include "platform/Log.h"
@@ -50,6 +53,33 @@ std::optional<std::string> stringField(const platform::Json& obj, const char* ke
     return it->get<std::string>();
 }
 
+// The current map: the hook when installed, else the live network client's map record.
+std::optional<std::string> currentMapId() {
+    auto& h = actionLinkHooks();
+    if (h.currentMapId) return h.currentMapId();
+    NetClient* net = util::live::netClient();
+    if (!net) return std::nullopt;
+    return net->mNetMap.mMapID;
+}
+
+void dispatchEvent(const std::string& name, const platform::Json& fields) {
+    auto& h = actionLinkHooks();
+    if (h.dispatchEvent) {
+        h.dispatchEvent(name, fields);
+    } else if (NetClient* net = util::live::netClient()) {
+        net->dispatchEvent(name, fields);
+    } else {
+        platform::log("action link: no event bus for {}", name);
+    }
+}
+
+std::optional<std::string> ownGuildName() {
+    auto& h = actionLinkHooks();
+    if (h.ownGuildName) return h.ownGuildName();
+    if (services::Avatar* avatar = util::live::mainAvatar()) return avatar->textAttr(Const::net_guild_name);
+    return std::nullopt;
+}
+
 void runGoto(const std::vector<std::string>& f, int walkFlag) {
     auto& h = actionLinkHooks();
     if (f.size() == 4) {
@@ -58,14 +88,14 @@ void runGoto(const std::vector<std::string>& f, int walkFlag) {
             platform::log("action link: bad position {}_{}", f[2], f[3]);
             return;
         }
-        if (!h.currentMapId) {
+        std::optional<std::string> mapId = currentMapId();
+        if (!mapId || mapId->empty()) {
             platform::log("action link: the current map is not known");
             return;
         }
-        std::string mapId = h.currentMapId();
         call(h.stopMoveAndFight, "stopMoveAndFight");
         call(h.setWalkTarget, "the walk target", std::string());
-        call(h.startAutoMoveToMap, "startAutoMoveToMap", mapId, *x, *y, walkFlag, std::optional<bool>());
+        call(h.startAutoMoveToMap, "startAutoMoveToMap", *mapId, *x, *y, walkFlag, std::optional<bool>());
         return;
     }
     if (f.size() < 5) return;
@@ -124,7 +154,7 @@ void clickAction(std::string_view link) {
             return;
         }
         platform::Json event{{"guideName", *name}, {"params", obj->value("params", platform::Json())}};
-        call(h.dispatchEvent, "the event bus", std::string(Notify::EVENT_SHOW_GUIDE), event);
+        dispatchEvent(std::string(Notify::EVENT_SHOW_GUIDE), event);
     } else if (form == "open" && f.size() >= 2) {
         // "&qt" stands for a double quote in this form.
         std::string text;
@@ -180,11 +210,12 @@ void clickUrl(std::string_view link) {
         } else if (form == "voice") {
             call(h.playAudioRecord, "playAudioRecord", f[1]);
         } else {
-            if (!h.ownGuildName || !h.alert) {
+            auto guild = ownGuildName();
+            if (!guild || !h.alert) {
                 platform::log("action link: guild application is not available");
                 return;
             }
-            if (!h.ownGuildName().empty()) {
+            if (!guild->empty()) {
                 h.alert("您已拥有公会，无法继续申请！", 1, 0);
                 return;
             }

@@ -9,7 +9,9 @@
 
 // The operations an action link can ask of the rest of the client. The modules that own them
 // (main role, network client, panel manager, chat screens, tips and voice managers) install their
-// members when the session is built; a missing member turns its link into a console line.
+// members when the session is built; a missing member turns its link into a console line, except
+// the current map, the event bus and the own guild name, which then come from the live network
+// client and main role.
 struct ActionLinkHooks {
     // Main role: end the running auto-walk and auto-fight.
     std::function<void()> stopMoveAndFight;

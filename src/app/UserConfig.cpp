@@ -3,7 +3,9 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/GlobalDef.h"
+#include "app/services/GameWorld.h"
 #include "app/util/Audio.h"
+#include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "engine/Director.h"
 #include "platform/Crypto.h"
@@ -49,12 +51,18 @@ void mirror(std::string_view key, const platform::Json& value) {
     else if (value.is_string()) G().set(name, value.get<std::string>());
 }
 
-bool roleReported() {
+// The main role's name while the world reports one: the hook when installed, else the live
+// main role's avatar.
+std::optional<std::string> mainRoleName() {
     auto& hooks = userConfigHooks();
-    if (!hooks.mainRoleName) return false;
-    auto name = hooks.mainRoleName();
-    return name && !name->empty();
+    std::optional<std::string> name;
+    if (hooks.mainRoleName) name = hooks.mainRoleName();
+    else if (services::Avatar* avatar = util::live::mainAvatar()) name = avatar->textAttr(Const::net_name);
+    if (name && name->empty()) name.reset();
+    return name;
 }
+
+bool roleReported() { return mainRoleName().has_value(); }
 
 bool isOn(const std::optional<platform::Json>& v) { return v && v->is_number() && v->get<double>() == 1; }
 bool isZero(const std::optional<platform::Json>& v) { return v && v->is_number() && v->get<double>() == 0; }
@@ -92,10 +100,7 @@ UserConfig::~UserConfig() {
 }
 
 std::string UserConfig::currentKey() const {
-    auto& hooks = userConfigHooks();
-    if (hooks.mainRoleName) {
-        if (auto name = hooks.mainRoleName(); name && !name->empty()) return *name;
-    }
+    if (auto name = mainRoleName()) return *name;
     return std::string(kDeviceKey);
 }
 

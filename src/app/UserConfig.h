@@ -22,7 +22,8 @@ struct SettingsActor {
 };
 
 // What the settings store needs of the world, installed by the modules that own it (main role,
-// network client, native actor manager and game client). Empty members count as "not loaded".
+// network client, native actor manager and game client). Empty members count as "not loaded",
+// except mainRoleName, which then reads the live main role.
 struct UserConfigHooks {
     // The main role's name (net_name) while the world reports a main role; nothing otherwise.
     std::function<std::optional<std::string>()> mainRoleName;

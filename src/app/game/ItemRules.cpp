@@ -1,6 +1,9 @@
 #include "app/game/ItemRules.h"
 
 #include "app/Const.h"
+#include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
+#include "app/util/Live.h"
 
 namespace game {
 
@@ -11,21 +14,49 @@ constexpr int32_t kFabaoSubType = 15;
 
 bool between(int64_t t, int64_t lowExcl, int64_t highExcl) { return t > lowExcl && t < highExcl; }
 
+// Each source reads its hook when one is installed, else the live network client and main role.
 const ItemDef* cachedDef(int64_t typeId) {
+    if (typeId < INT32_MIN || typeId > INT32_MAX) return nullptr;
     auto& src = itemRuleSources();
-    if (!src.itemDefById || typeId < INT32_MIN || typeId > INT32_MAX) return nullptr;
-    return src.itemDefById(static_cast<int32_t>(typeId));
+    if (src.itemDefById) return src.itemDefById(static_cast<int32_t>(typeId));
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    auto it = net->mItemDesp.find(static_cast<int>(typeId));
+    return it == net->mItemDesp.end() ? nullptr : &it->second;
 }
 
 const NetItem* wornAt(int32_t pos) {
     auto& src = itemRuleSources();
-    return src.netItemAt ? src.netItemAt(pos) : nullptr;
+    if (src.netItemAt) return src.netItemAt(pos);
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    auto it = net->mItems.find(pos);
+    return it == net->mItems.end() ? nullptr : &it->second;
+}
+
+int32_t bagSlotAdd() {
+    auto& src = itemRuleSources();
+    if (src.bagSlotAdd) return src.bagSlotAdd();
+    NetClient* net = util::live::netClient();
+    return net ? net->mBagSlotAdd : 0;
+}
+
+std::string ownLoveName() {
+    auto& src = itemRuleSources();
+    if (src.ownLoveName) return src.ownLoveName();
+    services::Avatar* avatar = util::live::mainAvatar();
+    return avatar ? avatar->textAttr(Const::net_love_name) : std::string();
 }
 
 OwnRoleTraits ownRole() {
     auto& src = itemRuleSources();
     if (src.ownRole) {
         if (auto role = src.ownRole()) return *role;
+        return {};
+    }
+    if (services::Avatar* a = util::live::mainAvatar()) {
+        return {static_cast<int32_t>(a->numAttr(Const::net_level)), static_cast<int32_t>(a->numAttr(Const::net_zslevel)),
+                static_cast<int32_t>(a->numAttr(Const::net_job)), static_cast<int32_t>(a->numAttr(Const::net_gender))};
     }
     // No main role: nothing with a job, gender or level requirement is usable.
     return {};
@@ -54,11 +85,9 @@ bool IsPosInBag(std::optional<int64_t> pos) { return pos && *pos >= Const::ITEM_
 bool IsPosInAvatar(std::optional<int64_t> pos) { return pos && *pos > -999 && *pos < 0; }
 
 bool checkBagItem(int64_t type_id) {
-    auto& src = itemRuleSources();
-    if (!src.netItemAt) return false;
-    int32_t extra = src.bagSlotAdd ? src.bagSlotAdd() : 0;
+    int32_t extra = bagSlotAdd();
     for (int32_t pos = Const::ITEM_BAG_BEGIN; pos < Const::ITEM_BAG_SIZE + extra; ++pos) {
-        const NetItem* item = src.netItemAt(pos);
+        const NetItem* item = wornAt(pos);
         if (item && item->mTypeID == type_id) return true;
     }
     return false;
@@ -198,8 +227,7 @@ bool isBetterThanBody(const NetItem* netitem, bool ignoreLv) {
     auto slot = getEquipPos(netitem->mTypeID);
     if (!slot) return false;
     if (netitem->mTypeID == kMarriageRingType) {
-        auto& src = itemRuleSources();
-        if (!src.ownLoveName || src.ownLoveName().empty()) return false;
+        if (ownLoveName().empty()) return false;
     }
     if (compareItem(netitem, wornAt(*slot), ignoreLv) == kFirstBetter) return true;
     return hasSecondSlot(*slot) && compareItem(netitem, wornAt(*slot - 1), ignoreLv) == kFirstBetter;

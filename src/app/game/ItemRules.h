@@ -10,7 +10,7 @@
 
 // Item classes by type id, the worn-slot rule and the better-equipment rule. Plain functions of
 // `game`; the few that need the session (definition cache, worn items, the own role) read it
-// through ItemRuleSources, which the network client and the main role fill in.
+// through ItemRuleSources.
 namespace game {
 
 // The own role's values that decide whether a piece can be worn.
@@ -34,7 +34,8 @@ struct ItemRuleSources {
     std::function<int32_t()> bagSlotAdd;
 };
 
-// The sources installed by the session; empty members count as "nothing known".
+// Sources installed over the defaults (tests, stand-ins); an empty member reads the live network
+// client's caches and the main role instead.
 ItemRuleSources& itemRuleSources();
 
 // Positions.

@@ -1,0 +1,19 @@
+#include "app/util/Live.h"
+
+#include "app/Session.h"
+#include "app/services/GameWorld.h"
+
+namespace util::live {
+
+NetClient* netClient() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+
+services::Avatar* mainAvatar() {
+    Session* s = Session::current();
+    services::MainRole* role = s ? s->mainRole() : nullptr;
+    return role ? role->getMainRole() : nullptr;
+}
+
+}  // namespace util::live

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/ActionLink.h"
+#include "app/Const.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
+#include "app/game/ItemRules.h"
+#include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
+#include "engine/Director.h"
+#include "platform/Crypto.h"
+#include "platform/KeyValueStore.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+// The main role of the session: an avatar whose attributes the test sets.
+class TestAvatar final : public services::Avatar {
+public:
+    double numAttr(int id) const override { return nums.count(id) ? nums.at(id) : 0; }
+    std::string textAttr(int id) const override { return texts.count(id) ? texts.at(id) : std::string(); }
+    std::map<int, double> nums;
+    std::map<int, std::string> texts;
+};
+
+class TestMainRole final : public services::MainRole {
+public:
+    explicit TestMainRole(std::shared_ptr<TestAvatar> a) : avatar_(std::move(a)) {}
+    void initVar() override {}
+    services::Avatar* getMainRole() override { return inWorld ? avatar_.get() : nullptr; }
+    static inline bool inWorld = false;
+
+private:
+    std::shared_ptr<TestAvatar> avatar_;
+};
+
+// A session of this build's modules plus a test main role; the helpers read it when no hooks
+// are installed.
+class LiveSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUserDefaultPath(dir / "prefs.db");
+        engine::director().reset();
+        actionLinkHooks() = {};
+        game::itemRuleSources() = {};
+        userConfigHooks() = {};
+        userConfigHooks().showFashion = [this](int w, int c) { fashion.emplace_back(w, c); };
+        TestMainRole::inWorld = false;
+        Session::Options o;
+        o.factories.mainRole = [this](Session&) { return std::make_unique<TestMainRole>(avatar); };
+        session = std::make_unique<Session>(std::move(o));
+        session->requireAll();
+        ASSERT_NE(session->netClient(), nullptr);
+    }
+    void TearDown() override {
+        session.reset();
+        userConfigHooks() = {};
+        actionLinkHooks() = {};
+        engine::director().reset();
+    }
+    NetClient& net() { return *session->netClient(); }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) engine::director().scheduler().update(UserConfig::kPollInterval);
+    }
+
+    platform_test::TempDir dir;
+    std::shared_ptr<TestAvatar> avatar = std::make_shared<TestAvatar>();
+    std::unique_ptr<Session> session;
+    std::vector<std::pair<int, int>> fashion;
+};
+
+TEST_F(LiveSession, ItemRulesReadTheNetworkClientAndTheMainRole) {
+    ItemDef worn;
+    worn.mTypeID = 21001;
+    worn.mEquipComp = 10;
+    ItemDef better = worn;
+    better.mTypeID = 21002;
+    better.mEquipComp = 20;
+    better.mJob = Const::JOB_ZS;
+    net().mItemDesp[21001] = worn;
+    net().mItemDesp[21002] = better;
+    NetItem wornItem;
+    wornItem.mTypeID = 21001;
+    wornItem.position = Const::ITEM_WEAPON_POSITION;
+    net().mItems[Const::ITEM_WEAPON_POSITION] = wornItem;
+    NetItem bagItem;
+    bagItem.mTypeID = 21002;
+    bagItem.position = 3;
+    net().mItems[3] = bagItem;
+
+    EXPECT_FALSE(game::isBetterThanBody(&bagItem));  // no main role: the job does not match
+    TestMainRole::inWorld = true;
+    avatar->nums[Const::net_job] = Const::JOB_ZS;
+    avatar->nums[Const::net_level] = 10;
+    EXPECT_TRUE(game::isBetterThanBody(&bagItem));
+    EXPECT_TRUE(game::checkBagItem(21002));
+    EXPECT_FALSE(game::checkBagItem(21001));  // worn, not in the bag
+}
+
+TEST_F(LiveSession, ActionLinksUseTheCurrentMapAndTheEventBus) {
+    std::vector<std::string> moves;
+    actionLinkHooks().startAutoMoveToMap = [&](const std::string& map, int x, int y, int flag, std::optional<bool>) {
+        moves.push_back(map + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(flag));
+    };
+    net().mNetMap.mMapID = "v009";
+    util::clickAction("local_goto_120_80");
+    EXPECT_EQ(moves, std::vector<std::string>{"v009 120 80 2"});
+
+    platform::Json got;
+    net().addEventListener("EVENT_SHOW_GUIDE", [&](Event& e) { got = e.data; });
+    util::clickAction(R"(guide_{"guideName":"skill","params":[1]})");
+    EXPECT_EQ(got["guideName"], "skill");
+    EXPECT_EQ(got["params"], platform::Json::array({1}));
+}
+
+TEST_F(LiveSession, SettingsStoreFollowsTheMainRoleAcrossFullReloads) {
+    EXPECT_EQ(UserConfig::current()->currentKey(), "usrconf");
+    session->requireAll();  // the full reload builds a new store; only it may poll
+    session->requireAll();
+    step(3);
+    EXPECT_TRUE(fashion.empty());
+    TestMainRole::inWorld = true;
+    avatar->texts[Const::net_name] = "战神";
+    step(3);
+    ASSERT_EQ(fashion.size(), 1u);  // one fashion request, from the live store
+    EXPECT_EQ(UserConfig::current()->currentKey(), "战神");
+    EXPECT_TRUE(platform::userDefault().contains("战神"));
+}
+
+}  // namespace
