@@ -2,6 +2,8 @@
 
 #include <boost/stacktrace.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -38,6 +40,29 @@ void runGuarded(std::string_view what, const std::function<void()>& fn) {
     } catch (...) {
         errorHook(std::string(what) + ": unknown exception");
     }
+}
+
+void installTerminateHook() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    std::set_terminate([] {
+        std::string what = "terminate without an exception";
+        if (auto e = std::current_exception()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                what = std::string("uncaught exception: ") + ex.what();
+            } catch (...) {
+                what = "uncaught exception of unknown type";
+            }
+        }
+        errorHook(what);
+        // The process ends now: get the console out, and say why on the error stream too.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", what.c_str());
+        std::abort();
+    });
 }
 
 void sendBread(std::string_view text) { platform::crashReporter().leaveBreadcrumb(text); }

@@ -12,5 +12,8 @@ std::string errorHook(std::string_view message);
 // Runs fn; an exception it throws goes to errorHook and the rest of fn is lost.
 void runGuarded(std::string_view what, const std::function<void()>& fn);
 
+// Makes an exception that escapes everything go through errorHook before the process ends.
+void installTerminateHook();
+
 // Passes a breadcrumb to the crash reporter (nothing of the client calls it).
 void sendBread(std::string_view text);

@@ -29,6 +29,7 @@ MyApp* MyApp::instance() { return currentApp(); }
 
 MyApp::MyApp(Options options) : options_(std::move(options)) {
     session_ = std::make_unique<Session>(std::move(options_.session));
+    installTerminateHook();
     services::registerStartupScenes();
     // Seeded from the client clock, as the original random generator was.
     std::srand(static_cast<unsigned>(platform::nowMs()));

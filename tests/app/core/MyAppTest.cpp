@@ -225,3 +225,21 @@ TEST(ErrorHook, PrintsBetweenDashLinesAndReports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErrorHookDeathTest, EscapedExceptionIsReportedBeforeTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            installTerminateHook();
+            try {
+                throw std::runtime_error("escaped");
+            } catch (...) {
+                std::terminate();  // what an exception escaping every handler comes to
+            }
+        },
+        "uncaught exception: escaped");
+}
+
+}  // namespace
