@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 
@@ -9,9 +10,16 @@ LogCapture*& activeCapture() {
     static LogCapture* capture = nullptr;
     return capture;
 }
+
+// Worker threads may log too; lines never interleave.
+std::mutex& logMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 }  // namespace
 
 void logLine(std::string_view line) {
+    std::lock_guard lock(logMutex());
     LogCapture* capture = activeCapture();
     if (capture) {
         capture->lines_.emplace_back(line);
@@ -22,9 +30,16 @@ void logLine(std::string_view line) {
     std::fflush(stdout);
 }
 
-LogCapture::LogCapture(bool echo) : echo_(echo), previous_(activeCapture()) { activeCapture() = this; }
+LogCapture::LogCapture(bool echo) : echo_(echo) {
+    std::lock_guard lock(logMutex());
+    previous_ = activeCapture();
+    activeCapture() = this;
+}
 
-LogCapture::~LogCapture() { activeCapture() = previous_; }
+LogCapture::~LogCapture() {
+    std::lock_guard lock(logMutex());
+    activeCapture() = previous_;
+}
 
 bool LogCapture::contains(std::string_view text) const {
     for (const auto& line : lines_)
