@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/layout/LayoutDesc.h"
+#include "engine/ui/Widget.h"
+
+namespace engine::layout {
+
+// The file behind a layout request: "uilayout/NAME.csb" (the name screens use) reads
+// "uilayout/NAME.json"; a name without extension gets ".json". Looked up along the search paths,
+// then through the asset resolver; "" when no such file exists.
+std::string layoutFileFor(std::string_view request);
+
+// Builds a fresh widget tree from a layout file. A missing or malformed file is one console line
+// and null, never a crash.
+ui::WidgetPtr LoadWidget(std::string_view request);
+
+// Builds a widget tree from a checked description.
+ui::WidgetPtr buildWidget(const WidgetDesc& desc);
+
+// Reads and checks a layout file into its description (no widgets); nothing on failure.
+std::optional<WidgetDesc> loadLayoutDesc(std::string_view request);
+
+}  // namespace engine::layout
