@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Geometry.h"
+#include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/display/SpriteFrame.h"
 

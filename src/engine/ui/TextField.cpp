@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/display/Utf8.h"
+#include "engine/ui/Picture.h"
 
 namespace engine::ui {
 

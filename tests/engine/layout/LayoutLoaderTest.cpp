@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/EngineFixture.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+using namespace engine;
+using namespace engine::ui;
+using engine::layout::LoadWidget;
+
+namespace {
+
+class LoaderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        saved_ = platform::fileUtils().searchPaths();
+        platform::fileUtils().addSearchPath("tests/data/", true);
+    }
+    void TearDown() override {
+        platform::fileUtils().setSearchPaths(saved_);
+        EngineTest::TearDown();
+    }
+    std::vector<std::string> saved_;
+};
+
+}  // namespace
+
+TEST_F(LoaderTest, RequestNamesMapToJsonFiles) {
+    EXPECT_NE(layout::layoutFileFor("uilayout/test_valid.csb").find("tests/data/uilayout/test_valid.json"),
+              std::string::npos);
+    EXPECT_NE(layout::layoutFileFor("uilayout/test_valid").find("test_valid.json"), std::string::npos);
+    EXPECT_EQ(layout::layoutFileFor("uilayout/none_such.csb"), "");
+}
+
+TEST_F(LoaderTest, ValidFileBuildsTheTree) {
+    platform::LogCapture log;
+    WidgetPtr root = LoadWidget("uilayout/test_valid.csb");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getName(), "UI_test");
+    EXPECT_EQ(root->getDescription(), "Layout");
+    EXPECT_EQ(root->getContentSize(), Size(480, 320));
+
+    auto* btn = dynamic_cast<Button*>(root->getChildWidgetByName("btn_ok"));
+    ASSERT_NE(btn, nullptr);
+    EXPECT_EQ(btn->getTag(), 5);
+    EXPECT_EQ(btn->getTitleText(), "确定");
+    EXPECT_EQ(btn->getPosition(), Vec2(400, 40));
+    EXPECT_EQ(btn->getContentSize(), Size(120, 48)) << "the given size wins over the picture's";
+    EXPECT_TRUE(btn->isScale9Enabled());
+    EXPECT_EQ(btn->getNormalPicture().type(), TextureResType::PLIST);
+    EXPECT_TRUE(btn->getNormalPicture().isPlaceholder()) << "missing art is a placeholder";
+    EXPECT_TRUE(btn->isTouchEnabled());
+
+    auto* title = dynamic_cast<Text*>(Widget::seekWidgetByName(root.get(), "txt_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "标题");
+    EXPECT_EQ(title->getTextColor(), Color3B(0xFF, 0xCC, 0));
+    EXPECT_EQ(title->getAnchorPoint(), Vec2(0, 1));
+    EXPECT_GT(title->getContentSize().width, 0) << "a text takes its measured size";
+
+    auto* img = dynamic_cast<ImageView*>(root->getChildWidgetByName("img_icon"));
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(img->isVisible());
+    EXPECT_TRUE(img->isGrey());
+    EXPECT_EQ(img->getPicture().type(), TextureResType::LOCAL);
+
+    auto* list = dynamic_cast<ListView*>(root->getChildWidgetByName("list_items"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getItemCount(), 2u);
+    EXPECT_EQ(list->getItemsMargin(), 4);
+    EXPECT_FALSE(list->isBounceEnabled());
+    EXPECT_EQ(Widget::seekWidgetByPath(root.get(), "list_items"), list);
+    EXPECT_NE(Widget::seekWidgetByName(root.get(), "txt_row"), nullptr);
+
+    auto* pages = dynamic_cast<PageView*>(root->getChildWidgetByName("page_view"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->getPageCount(), 2u);
+    EXPECT_EQ(pages->getPage(1)->getName(), "page_2");
+
+    auto* field = dynamic_cast<TextField*>(root->getChildWidgetByName("input_name"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getPlaceHolder(), "输入名字");
+    EXPECT_EQ(field->getMaxLength(), 6);
+    EXPECT_TRUE(dynamic_cast<CheckBox*>(root->getChildWidgetByName("chk"))->isSelected());
+    auto* bar = dynamic_cast<LoadingBar*>(root->getChildWidgetByName("bar"));
+    EXPECT_EQ(bar->getPercent(), 40);
+    EXPECT_EQ(bar->getDirection(), LoadingBar::Direction::RIGHT);
+    EXPECT_EQ(dynamic_cast<Slider*>(root->getChildWidgetByName("slider"))->getPercent(), 25);
+    auto* rich = dynamic_cast<RichText*>(root->getChildWidgetByName("rich"));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->getElements().size(), 2u);
+    EXPECT_GT(rich->getRealWidth(), 0);
+    auto* scroll = dynamic_cast<ScrollView*>(root->getChildWidgetByName("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->getInnerContainerSize(), Size(100, 400));
+    EXPECT_EQ(Widget::seekWidgetByName(root.get(), "deep")->getLocalZOrder(), 2);
+
+    // Each call builds a fresh tree.
+    WidgetPtr again = LoadWidget("uilayout/test_valid.csb");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), root.get());
+    EXPECT_NE(again->getChildWidgetByName("btn_ok"), btn);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("layout"), std::string::npos) << line;
+}
+
+TEST_F(LoaderTest, MalformedAndMissingFilesGiveOneLineAndNoTree) {
+    struct Case {
+        const char* request;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"uilayout/test_malformed.csb", "layout uilayout/test_malformed.csb: root.children[0].name: must be a string"},
+        {"uilayout/test_truncated.csb", "layout uilayout/test_truncated.csb: not valid JSON"},
+        {"uilayout/UI_none_such.csb", "layout uilayout/UI_none_such.csb: no such layout file"},
+    };
+    for (const auto& c : cases) {
+        platform::LogCapture log;
+        EXPECT_EQ(LoadWidget(c.request), nullptr) << c.request;
+        ASSERT_EQ(log.lines().size(), 1u) << c.request;
+        EXPECT_EQ(log.lines()[0], c.line);
+    }
+}
+
+TEST_F(LoaderTest, SampleLayoutsOfTheResourceFolderLoad) {
+    platform::fileUtils().addSearchPath("res/", true);
+    platform::LogCapture log;
+    WidgetPtr demo = LoadWidget("uilayout/UI_widgets_demo.csb");
+    ASSERT_TRUE(demo);
+    EXPECT_NE(Widget::seekWidgetByName(demo.get(), "btn_ok"), nullptr);
+    EXPECT_NE(Widget::seekWidgetByName(demo.get(), "list_items"), nullptr);
+    EXPECT_NE(Widget::seekWidgetByName(demo.get(), "rich_notice"), nullptr);
+}
