@@ -4,6 +4,7 @@
 #include "app/GlobalDef.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
+#include "app/extends/init.h"
 #include "app/services/NativeModule.h"
 #include "app/services/NetClientModule.h"
 #include "engine/Director.h"
@@ -55,6 +56,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     config::load();
     step("framework");
     step("extends");
+    extends::load();
     // The widget kit loader also brings the later native event handlers and the settings store.
     step("ui");
     step("UserConfig");
@@ -138,6 +140,7 @@ void Session::requireAll() {
     step("UserConfig");
     if (f.userConfig) userConfig_ = f.userConfig(*this);
     step("extends");
+    extends::load();
     step("ui");
     step("MyUtil");
     step("LayerManager");

@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "app/config.h"
+#include "app/extends/init.h"
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
@@ -141,6 +142,7 @@ TEST(Session, CleanGameBeforeTheFirstReloadSkipsTheUnloadedModules) {
 
 TEST(Session, BuildsInItsFixedOrder) {
     Journal j = std::make_shared<std::vector<std::string>>();
+    const int loadsBefore = extends::loadCount();
     Session s(apptest::fakeOptions(j));
     const std::vector<std::string> startup{
         "config", "framework", "extends", "ui", "UserConfig", "GameEvent", "UpdateManager",
@@ -157,6 +159,7 @@ TEST(Session, BuildsInItsFixedOrder) {
         "effect.biz", "scenes"};
     EXPECT_EQ(s.loadLog(), reload);
     EXPECT_NE(s.network(), nullptr);
+    EXPECT_EQ(extends::loadCount() - loadsBefore, 2);  // start-up and the reload
     s.clearLoadLog();
     s.requireAll();
     EXPECT_EQ(s.loadLog()[0], "~MainRole");
