@@ -1,0 +1,164 @@
+#include "testserver/GameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+
+#include "app/net/NetProtocol.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/SocketManager.h"
+#include "platform/Log.h"
+#include "testserver/PlayScript.h"
+
+using testserver::GameServer;
+using testserver::Message;
+using testserver::Writer;
+
+namespace {
+
+// A raw client: the native socket layer with its messages collected.
+struct Client {
+    native::EventRegistry events;
+    native::AsioManager socket{events};
+    std::vector<std::vector<uint8_t>> got;
+    std::vector<int64_t> errors;
+    bool up = false;
+
+    Client() {
+        socket.setVALID(true);
+        events.bindEvent(native::NativeEvent::ON_MESSAGE, "m");
+        events.bindEvent(native::NativeEvent::SOCKET_ERROR, "e");
+        events.defineCallback("m", [this](native::NativeArgs a) { got.push_back(native::argByteArray(a, 1)->bytes()); });
+        events.defineCallback("e", [this](native::NativeArgs a) { errors.push_back(native::argInt(a, 0)); });
+    }
+    void connect(GameServer& server) {
+        server.setPump([this] { socket.poll(); });
+        socket.startSocketAsync("127.0.0.1", server.port(), [this](bool ok) { up = ok; });
+        ASSERT_TRUE(server.waitForSession());
+        ASSERT_TRUE(server.pumpUntil([this] { return up; }));
+    }
+    void send(uint16_t id, int32_t value) {
+        auto& b = socket.getSendByteArray();
+        b.writeShort(id);
+        b.writeInt(value);
+        socket.sendPacket();
+    }
+};
+
+}  // namespace
+
+TEST(GameServer, ListensOnLoopbackWithAnEphemeralPort) {
+    GameServer a, b;
+    EXPECT_NE(a.port(), 0);
+    EXPECT_NE(a.port(), b.port());
+    EXPECT_EQ(a.session(), nullptr);
+    EXPECT_EQ(a.sessionCount(), 0u);
+}
+
+TEST(GameServer, ExpectChecksTheNextRequest) {
+    GameServer server;
+    Client c;
+    c.connect(server);
+    c.send(NetProtocol::cReqListCharacter, 0);
+    c.send(NetProtocol::cReqEnterGame, 5);
+    auto first = server.expect(NetProtocol::cReqListCharacter);
+    ASSERT_TRUE(first) << server.error();
+    EXPECT_EQ(first->body.readInt(), 0);
+    EXPECT_EQ(first->name(), "cReqListCharacter");
+    auto wrong = server.expect(NetProtocol::cReqDeleteCharacter);
+    EXPECT_FALSE(wrong);
+    EXPECT_EQ(server.error(), "expected cReqDeleteCharacter, got cReqEnterGame");
+    auto none = server.nextRequest(50);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(server.error(), "no request arrived");
+    EXPECT_EQ(server.session()->requestsReceived(), 2u);
+}
+
+TEST(GameServer, ScriptedRepliesAnswerWithoutTheTest) {
+    GameServer server;
+    server.on(NetProtocol::cReqMapChat, [](testserver::Session& s, Message& req) {
+        const int32_t v = req.body.readInt();
+        s.send(Writer(NetProtocol::cResMapChat).i(v * 2).z("ok"));
+    });
+    Client c;
+    c.connect(server);
+    c.send(NetProtocol::cReqMapChat, 21);
+    c.send(NetProtocol::cReqMapChat, 5);
+    ASSERT_TRUE(server.pumpUntil([&] { return c.got.size() == 2; }));
+    native::ByteArray r(c.got[0]);
+    EXPECT_EQ(r.readUShort(), NetProtocol::cResMapChat);
+    EXPECT_EQ(r.readInt(), 42);
+    EXPECT_EQ(r.readString(), "ok");
+    EXPECT_FALSE(server.nextRequest(20)) << "answered requests are not queued";
+}
+
+TEST(GameServer, WriterEncodesLikeTheClient) {
+    Writer w(0x7001);
+    w.i(-1).u(0xFFFFFFFF).s(-2).b(7).d(2.5).z("é");
+    native::ByteArray b;
+    b.writeShort(0x7001);
+    b.writeInt(-1);
+    b.writeUInt(0xFFFFFFFF);
+    b.writeShort(-2);
+    b.writeByte(7);
+    b.writeDouble(2.5);
+    b.writeString("é");
+    EXPECT_EQ(w.bytes(), b.bytes());
+    Message unnamed{0x7FF0, {}};
+    EXPECT_EQ(unnamed.name(), "0x7FF0");
+}
+
+TEST(GameServer, CloseSessionWritesQueuedMessagesFirst) {
+    GameServer server;
+    Client c;
+    c.connect(server);
+    for (int k = 0; k < 50; ++k) server.send(Writer(NetProtocol::cNotifyAlert).i(k).z(std::string(1000, 'x')));
+    server.closeSession();
+    ASSERT_TRUE(server.pumpUntil([&] { return !c.errors.empty(); }));
+    EXPECT_EQ(c.got.size(), 50u);
+    EXPECT_EQ(c.errors, std::vector<int64_t>{native::SocketError::CLOSED_BY_PEER});
+    EXPECT_FALSE(server.session()->open());
+}
+
+TEST(GameServer, ClientCloseAndBadFramesEndTheSession) {
+    platform::LogCapture log;
+    GameServer server;
+    {
+        Client c;
+        c.connect(server);
+        c.socket.stopSocket();
+        EXPECT_TRUE(server.waitForClose());
+    }
+    EXPECT_TRUE(log.contains("session 1 ended: closed by the client"));
+
+    // A body too short for an id is dropped, the session goes on.
+    Client shortOne;
+    shortOne.connect(server);
+    EXPECT_EQ(server.sessionCount(), 2u);
+    EXPECT_EQ(server.session()->number(), 2);
+    shortOne.socket.getSendByteArray().writeByte(0);
+    shortOne.socket.sendPacket();
+    EXPECT_TRUE(server.pumpUntil([&] { return log.contains("message without an id dropped"); }));
+    EXPECT_TRUE(server.session()->open());
+
+    // An oversize length, written raw, ends the session.
+    asio::io_context io;
+    asio::ip::tcp::socket raw(io);
+    raw.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+    ASSERT_TRUE(server.waitForSession());
+    const uint8_t header[4] = {0x7F, 0xFF, 0xFF, 0xFF};
+    asio::write(raw, asio::buffer(header));
+    EXPECT_TRUE(server.waitForClose());
+    EXPECT_TRUE(log.contains("session 3 ended: frame of 2147483647 bytes is over the limit"));
+}
+
+TEST(GameServer, PlayScriptLogsUnansweredRequests) {
+    platform::LogCapture log;
+    GameServer server;
+    testserver::installPlayScript(server);
+    Client c;
+    c.connect(server);
+    c.send(NetProtocol::cReqRelive, 1);
+    ASSERT_TRUE(server.pumpUntil([&] { return log.contains("cReqRelive"); }));
+    EXPECT_TRUE(log.contains("session 1: cReqRelive (6 bytes), no answer yet"));
+}
