@@ -41,6 +41,23 @@ void Node::endBindings() {
     if (ownsListeners_) director().eventDispatcher().removeListenersForNode(this);
 }
 
+void Node::setUserObject(const std::string& key, std::any value) {
+    if (!userObjects_) userObjects_ = std::make_unique<std::map<std::string, std::any, std::less<>>>();
+    (*userObjects_)[key] = std::move(value);
+}
+
+const std::any* Node::getUserObject(std::string_view key) const {
+    if (!userObjects_) return nullptr;
+    auto it = userObjects_->find(key);
+    return it == userObjects_->end() ? nullptr : &it->second;
+}
+
+void Node::removeUserObject(std::string_view key) {
+    if (!userObjects_) return;
+    auto it = userObjects_->find(key);
+    if (it != userObjects_->end()) userObjects_->erase(it);
+}
+
 // --- tree ---
 
 void Node::addChild(const NodePtr& child) {
@@ -435,6 +452,7 @@ void Node::copyPropertiesTo(Node& d) const {
     d.setColor(color_);
     d.setOpacity(opacity_);
     d.userData_ = userData_;
+    if (userObjects_) d.userObjects_ = std::make_unique<std::map<std::string, std::any, std::less<>>>(*userObjects_);
 }
 
 NodePtr Node::clone() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +82,12 @@ public:
     // Free fields of the client's own (stored listeners' keys, screen data, ...). Copied by clone.
     platform::Json& userData() { return userData_; }
     const platform::Json& userData() const { return userData_; }
+    // Free fields that are no JSON value (stored functions such as a widget's click listener).
+    // Copied by clone (a copy of each value).
+    void setUserObject(const std::string& key, std::any value);
+    // The field, or nullptr.
+    const std::any* getUserObject(std::string_view key) const;
+    void removeUserObject(std::string_view key);
 
     // --- tree ---
     Node* getParent() const { return parent_; }
@@ -262,6 +270,7 @@ private:
     std::string name_;
     int tag_ = INVALID_TAG;
     platform::Json userData_;
+    std::unique_ptr<std::map<std::string, std::any, std::less<>>> userObjects_;
 
     Node* parent_ = nullptr;
     std::vector<NodePtr> children_;

@@ -2,7 +2,8 @@
 
 #include "app/MyApp.h"
 #include "engine/Renderer.h"
-#include "engine/SpriteFrameLookup.h"
+#include "engine/display/Label.h"
+#include "engine/display/SpriteFrameCache.h"
 
 namespace {
 
@@ -17,14 +18,13 @@ public:
     engine::NodePtr cloneSelf() const override { return std::make_shared<TextLine>(); }
 };
 
-std::function<engine::Color3B(const engine::Node&)>& textColorReader() {
-    static std::function<engine::Color3B(const engine::Node&)> r;
-    return r;
-}
-
+// A label's text colour; the node colour of any other node.
 engine::Color3B textColorOf(const engine::Node& n) {
-    auto& r = textColorReader();
-    return r ? r(n) : n.getColor();
+    if (auto* label = dynamic_cast<const engine::Label*>(&n)) {
+        engine::Color4B c = label->getTextColor();
+        return {c.r, c.g, c.b};
+    }
+    return n.getColor();
 }
 
 engine::Node* enableLine(engine::Node* label, const char* name, bool enable, std::optional<engine::Color3B> color,
@@ -56,7 +56,9 @@ engine::Node* enableLine(engine::Node* label, const char* name, bool enable, std
 
 }  // namespace
 
-engine::SpriteFramePtr getSpriteFrame(const std::string& name) { return engine::findSpriteFrame(name); }
+engine::SpriteFramePtr getSpriteFrame(const std::string& name) {
+    return engine::SpriteFrameCache::instance().getSpriteFrameByName(name);
+}
 
 std::shared_ptr<services::SceneView> enterScene(const std::string& sceneName) {
     MyApp* app = MyApp::instance();
@@ -79,8 +81,4 @@ engine::Node* enableUnderline(engine::Node* label, bool enable, std::optional<en
 engine::Node* enableMidline(engine::Node* label, bool enable, std::optional<engine::Color3B> color,
                             std::optional<float> size) {
     return enableLine(label, "_text_midline_", enable, color, size, true);
-}
-
-void setTextColorReader(std::function<engine::Color3B(const engine::Node&)> reader) {
-    textColorReader() = std::move(reader);
 }

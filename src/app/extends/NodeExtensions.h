@@ -26,7 +26,8 @@ engine::HookId onNodeExit(engine::Node* node, std::function<void()> handler);
 
 // A line under the text of a label (any node with a content size and a colour): the child
 // "_text_underline_", created once and reused, of the label's width plus 2 and `size` high (1
-// when absent), in `color` or the label's colour, its bottom-left corner at (-1, 0). Without
+// when absent), in `color` or the label's text colour (the node colour of a node that is no
+// Label), its bottom-left corner at (-1, 0). Without
 // `enable` the child is removed. Returns the label.
 engine::Node* enableUnderline(engine::Node* label, bool enable, std::optional<engine::Color3B> color = std::nullopt,
                               std::optional<float> size = std::nullopt);
@@ -34,7 +35,3 @@ engine::Node* enableUnderline(engine::Node* label, bool enable, std::optional<en
 // (-1, half the label's height).
 engine::Node* enableMidline(engine::Node* label, bool enable, std::optional<engine::Color3B> color = std::nullopt,
                             std::optional<float> size = std::nullopt);
-
-// How a label's text colour is read (the display part's label installs its own reader; until
-// then the node's colour is used).
-void setTextColorReader(std::function<engine::Color3B(const engine::Node&)> reader);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ExtendsFixture.h"
-#include "engine/SpriteFrameLookup.h"
+#include "engine/display/Label.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/SpriteFrameCache.h"
+#include "app/extends/ClickListener.h"
 #include "platform/Log.h"
+
+#include <map>
 
 using namespace engine;
 
@@ -149,16 +154,89 @@ TEST_F(NodeExtensionsTest, UnderlineIsReusedAndRemoved) {
 }
 
 TEST_F(NodeExtensionsTest, SpriteFrameLookupAndSceneSwitchWithoutTheApp) {
-    EXPECT_EQ(getSpriteFrame("a.png"), nullptr);
-    auto store = std::make_shared<int>(0);
-    SpriteFramePtr frame(store, reinterpret_cast<SpriteFrame*>(store.get()));
-    setSpriteFrameLookup([&](const std::string& name) { return name == "a.png" ? frame : nullptr; });
-    EXPECT_EQ(getSpriteFrame("a.png"), frame);
-    EXPECT_EQ(getSpriteFrame("b.png"), nullptr);
-    setSpriteFrameLookup(nullptr);
+    auto& cache = SpriteFrameCache::instance();
+    EXPECT_EQ(getSpriteFrame("ext_test_a.png"), nullptr);
+    auto frame = SpriteFrame::fromTexture(Texture::makePlaceholder("a"));
+    cache.addSpriteFrame(frame, "ext_test_a.png");
+    EXPECT_EQ(getSpriteFrame("ext_test_a.png"), frame);
+    cache.removeSpriteFrameByName("ext_test_a.png");
+    EXPECT_EQ(getSpriteFrame("ext_test_a.png"), nullptr);
 
     // No application object: nothing, and the running scene stays.
     Scene* before = engine::director().getRunningScene();
     EXPECT_EQ(enterScene("SceneLogin"), nullptr);
     EXPECT_EQ(engine::director().getRunningScene(), before);
+}
+
+TEST_F(NodeExtensionsTest, UnderlineOfALabelTakesItsTextColour) {
+    auto label = Label::createWithTTF("下划线", "DFYuan.ttf", 20);
+    label->setTextColor({200, 100, 50, 255});
+    enableUnderline(label.get(), true);
+    enableUnderline(label.get(), true);
+    ASSERT_EQ(label->getChildrenCount(), 1u);
+    Node* line = label->getChildByName("_text_underline_");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getColor(), Color3B(200, 100, 50));
+    EXPECT_GT(label->getContentSize().width, 0);
+    EXPECT_FLOAT_EQ(line->getContentSize().width, label->getContentSize().width + 2);
+}
+
+TEST_F(NodeExtensionsTest, CloneOfASpriteWithTwoChildSprites) {
+    auto& cache = SpriteFrameCache::instance();
+    auto fa = SpriteFrame::fromTexture(Texture::makePlaceholder("a"));
+    auto fb = SpriteFrame::fromTexture(Texture::makePlaceholder("b"));
+    cache.addSpriteFrame(fa, "ext_clone_a.png");
+    cache.addSpriteFrame(fb, "ext_clone_b.png");
+    auto root = Sprite::createWithSpriteFrame(fa);
+    for (auto* name : {"ext_clone_a.png", "ext_clone_b.png"}) {
+        auto child = Sprite::createWithSpriteFrameName(name);
+        child->setPosition(name[10] == 'a' ? 5.0f : 15.0f, 3);
+        child->userData()["frame"] = name;
+        root->addChild(child);
+    }
+    auto copy = cloneNode(root.get());
+    ASSERT_EQ(copy->getDescription(), "Sprite");
+    EXPECT_EQ(copy->getSpriteFrame(), fa);
+    ASSERT_EQ(copy->getChildrenCount(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* c = copy->getChildren()[i].get();
+        auto* o = root->getChildren()[i].get();
+        EXPECT_NE(c, o);
+        EXPECT_EQ(c->getDescription(), "Sprite");
+        EXPECT_EQ(c->getSpriteFrame(), o->getSpriteFrame());
+        EXPECT_EQ(c->getPosition(), o->getPosition());
+        EXPECT_EQ(c->userData(), o->userData());
+    }
+    copy->getChildren()[0]->userData()["frame"] = "changed";
+    EXPECT_EQ(root->getChildren()[0]->userData()["frame"], "ext_clone_a.png");
+    cache.removeSpriteFrameByName("ext_clone_a.png");
+    cache.removeSpriteFrameByName("ext_clone_b.png");
+}
+
+TEST_F(NodeExtensionsTest, ClickListenerAfterTwoLoads) {
+    // A stand-in for the toolkit's own registration: counts registrations per widget.
+    std::map<Node*, int> registered;
+    setToolkitClickRegistration([&](Node* w, ClickHandler) { ++registered[w]; });
+    extends::load();
+    extends::load();
+    auto button = Node::create();
+    std::vector<std::string> clicks;
+    addClickEventListener(button.get(), [&](Node* w) { clicks.push_back("first " + std::to_string(w == button.get())); });
+    addClickEventListener(button.get(), [&](Node* w) { clicks.push_back("last " + std::to_string(w == button.get())); });
+    EXPECT_EQ(registered[button.get()], 2);  // once per call, never through a wrapper
+    EXPECT_TRUE(doClickEventListener(button.get()));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"last 1"}));
+
+    // The stored handler travels with a clone.
+    auto copy = cloneNode(button.get());
+    EXPECT_TRUE(doClickEventListener(copy.get()));
+    EXPECT_EQ(clicks.size(), 2u);
+
+    // A widget without a stored handler: nothing.
+    auto plain = Node::create();
+    EXPECT_FALSE(doClickEventListener(plain.get()));
+    AddClickEventListener(plain.get(), [](Node*) {});
+    EXPECT_EQ(registered[plain.get()], 1);
+    EXPECT_FALSE(doClickEventListener(plain.get()));
+    setToolkitClickRegistration(nullptr);
 }
