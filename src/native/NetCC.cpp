@@ -190,7 +190,7 @@ void NetCC::setMap(std::unique_ptr<LogicMap> map) {
 
 void NetCC::applyCharacterLoad(ByteArray& m) {
     uint32_t id = m.readUInt();
-    auto v = m.getValues("ziiiiiiiiiiiiiizi");
+    auto v = m.getValues("ziiiiiiiiiiiiizi");
     if (m.bad() || id == 0) return;
     if (mainId_ && mainId_ != id) removeGhost(mainId_);
     NetGhost& g = putGhost(id, GHOST_THIS);
