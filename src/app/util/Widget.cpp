@@ -1,5 +1,10 @@
 #include "app/util/Widget.h"
 
+#include "engine/display/Sprite.h"
+#include "engine/display/SpriteFrameCache.h"
+#include "engine/ui/ImageView.h"
+#include "platform/Files.h"
+
 namespace util {
 
 bool hitTest(const engine::NodeRef& widget, engine::Vec2 worldPoint) {
@@ -34,6 +39,20 @@ void setCascadeOpacityEnabled(engine::Node* node, bool on) {
     if (!node) return;
     node->setCascadeOpacityEnabled(on);
     for (const auto& child : node->getChildren()) setCascadeOpacityEnabled(child.get(), on);
+}
+
+void loadTexture(const engine::NodeRef& view, const std::string& name) {
+    auto node = view.lock();
+    if (!node || name.empty()) return;
+    auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(name);
+    bool file = !frame && platform::fileUtils().isFileExist(name);
+    if (!frame && !file) return;
+    if (auto* image = dynamic_cast<engine::ui::ImageView*>(node.get())) {
+        image->loadTexture(name, frame ? engine::ui::TextureResType::PLIST : engine::ui::TextureResType::LOCAL);
+    } else if (auto* sprite = dynamic_cast<engine::Sprite*>(node.get())) {
+        if (frame) sprite->setSpriteFrame(frame);
+        else sprite->setTexture(name);
+    }
 }
 
 }  // namespace util

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
@@ -33,5 +34,10 @@ void updateNamePos(const engine::NodeRef& plate);
 
 // Opacity cascading for the node and all its descendants.
 void setCascadeOpacityEnabled(engine::Node* node, bool on);
+
+// Loads a picture into an image view or a sprite: a loaded sprite frame of that name first, else
+// a file of that name; neither: the picture stays as it was. Other kinds of node, a destroyed
+// node or an empty name: nothing.
+void loadTexture(const engine::NodeRef& view, const std::string& name);
 
 }  // namespace util
