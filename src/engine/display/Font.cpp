@@ -102,7 +102,6 @@ std::shared_ptr<Font> Font::get(std::string_view file, int size) {
 
 Font::Font(std::string name, std::string path, int size, TTF_Font* face)
     : name_(std::move(name)), path_(std::move(path)), size_(size), face_(face) {
-    ascii_.fill(-1.0f);
     if (face_) {
         lineHeight_ = float(TTF_FontLineSkip(face_));
         ascent_ = float(TTF_FontAscent(face_));
@@ -119,10 +118,17 @@ Font::~Font() {
 }
 
 float Font::advance(char32_t cp) const {
-    if (cp < 128 && ascii_[cp] >= 0) return ascii_[cp];
-    if (cp >= 128) {
-        auto it = wide_.find(cp);
-        if (it != wide_.end()) return it->second;
+    float* slot = nullptr;
+    if (cp < 0x10000) {
+        auto& page = pages_[cp >> 8];
+        if (!page) {
+            page = std::make_unique<std::array<float, 256>>();
+            page->fill(-1.0f);
+        }
+        slot = &(*page)[cp & 0xFF];
+        if (*slot >= 0) return *slot;
+    } else if (auto it = astral_.find(cp); it != astral_.end()) {
+        return it->second;
     }
     float adv;
     if (cp == '\n' || cp == '\r') {
@@ -134,8 +140,8 @@ float Font::advance(char32_t cp) const {
     } else {
         adv = std::round(isCjk(cp) ? float(size_) : size_ * 0.55f);
     }
-    if (cp < 128) ascii_[cp] = adv;
-    else wide_.emplace(cp, adv);
+    if (slot) *slot = adv;
+    else astral_.emplace(cp, adv);
     return adv;
 }
 

@@ -60,8 +60,9 @@ private:
     TTF_Font* face_;
     float lineHeight_ = 0;
     float ascent_ = 0;
-    mutable std::array<float, 128> ascii_;
-    mutable std::unordered_map<char32_t, float> wide_;
+    // Advances: pages of 256 code points for the basic plane (filled on first use), a map above.
+    mutable std::array<std::unique_ptr<std::array<float, 256>>, 256> pages_;
+    mutable std::unordered_map<char32_t, float> astral_;
     mutable std::vector<std::pair<int, TTF_Font*>> outlines_;
 };
 

@@ -9,9 +9,11 @@ namespace engine {
 
 namespace render {
 namespace {
+// Never destroyed: textures held by static caches are released during exit, after any
+// function-local static created later would already be gone.
 std::vector<ResourceListener*>& listeners() {
-    static std::vector<ResourceListener*> list;
-    return list;
+    static auto* list = new std::vector<ResourceListener*>();
+    return *list;
 }
 }  // namespace
 

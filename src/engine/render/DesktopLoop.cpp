@@ -31,7 +31,8 @@ DesktopLoop::~DesktopLoop() {
     offscreen_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Video stays up until exit: shutting it down unloads the X libraries, which would leave
+    // their one-time allocations unattributable for the leak checker.
 }
 
 bool DesktopLoop::open() {
