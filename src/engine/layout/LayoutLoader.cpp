@@ -1,5 +1,9 @@
 #include "engine/layout/LayoutLoader.h"
 
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
 #include "engine/display/AssetPaths.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -307,24 +311,64 @@ std::string layoutFileFor(std::string_view request) {
     return found;
 }
 
-std::optional<WidgetDesc> loadLayoutDesc(std::string_view request) {
+namespace {
+
+// Checked descriptions by file, kept while the file is unchanged (same time stamp and size), so
+// opening a screen again costs only building its widgets.
+struct CachedDesc {
+    std::filesystem::file_time_type time;
+    uintmax_t size = 0;
+    std::shared_ptr<const WidgetDesc> desc;
+};
+
+std::unordered_map<std::string, CachedDesc>& descCache() {
+    static std::unordered_map<std::string, CachedDesc> cache;
+    return cache;
+}
+
+std::shared_ptr<const WidgetDesc> cachedDesc(std::string_view request) {
     std::string path = layoutFileFor(request);
     if (path.empty()) {
         platform::log("layout {}: no such layout file", request);
-        return std::nullopt;
+        return nullptr;
+    }
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(path, ec);
+    uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+    auto& cache = descCache();
+    if (!ec) {
+        auto it = cache.find(path);
+        if (it != cache.end() && it->second.time == time && it->second.size == size) return it->second.desc;
     }
     auto text = platform::readFile(path);
     if (!text) {
         platform::log("layout {}: cannot read {}", request, path);
-        return std::nullopt;
+        return nullptr;
     }
-    return parseLayout(*text, request);
+    auto desc = parseLayout(*text, request);
+    if (!desc) {
+        cache.erase(path);
+        return nullptr;
+    }
+    auto shared = std::make_shared<const WidgetDesc>(std::move(*desc));
+    if (!ec) cache[path] = CachedDesc{time, size, shared};
+    return shared;
+}
+
+}  // namespace
+
+void clearLayoutCache() { descCache().clear(); }
+
+std::optional<WidgetDesc> loadLayoutDesc(std::string_view request) {
+    auto d = cachedDesc(request);
+    if (!d) return std::nullopt;
+    return *d;
 }
 
 WidgetPtr buildWidget(const WidgetDesc& desc) { return build(desc); }
 
 WidgetPtr LoadWidget(std::string_view request) {
-    auto desc = loadLayoutDesc(request);
+    auto desc = cachedDesc(request);
     if (!desc) return nullptr;
     return build(*desc);
 }

@@ -14,7 +14,8 @@ namespace engine::layout {
 std::string layoutFileFor(std::string_view request);
 
 // Builds a fresh widget tree from a layout file. A missing or malformed file is one console line
-// and null, never a crash.
+// and null, never a crash. The checked description of a file is kept while the file stays
+// unchanged, so a screen opened again only builds its widgets.
 ui::WidgetPtr LoadWidget(std::string_view request);
 
 // Builds a widget tree from a checked description.
@@ -22,5 +23,8 @@ ui::WidgetPtr buildWidget(const WidgetDesc& desc);
 
 // Reads and checks a layout file into its description (no widgets); nothing on failure.
 std::optional<WidgetDesc> loadLayoutDesc(std::string_view request);
+
+// Forgets the kept descriptions (the next load reads every file again).
+void clearLayoutCache();
 
 }  // namespace engine::layout

@@ -171,11 +171,27 @@ bool checkType(const Json& v, const PropSpec& spec, std::string& why) {
     return false;
 }
 
+// Where in the document a widget stands; the text is only made for a console line.
+struct Where {
+    const Where* parent = nullptr;
+    const Json* node = nullptr;
+    size_t index = 0;
+};
+
+std::string path(const Where& w) {
+    if (!w.parent) return "root";
+    std::string name;
+    if (w.node && w.node->is_object())
+        if (auto n = w.node->find("name"); n != w.node->end() && n->is_string()) name = n->get<std::string>();
+    if (!name.empty()) return path(*w.parent) + "/" + name;
+    return path(*w.parent) + ".children[" + std::to_string(w.index) + "]";
+}
+
 class Checker {
 public:
     explicit Checker(std::string_view source) : source_(source) {}
 
-    std::optional<WidgetDesc> document(const Json& doc) {
+    std::optional<WidgetDesc> document(Json& doc) {
         if (!doc.is_object()) return fail("", "the document must be an object");
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "version" && it.key() != "root")
@@ -185,7 +201,7 @@ public:
         auto root = doc.find("root");
         if (root == doc.end()) return fail("", "no \"root\" widget");
         WidgetDesc out;
-        if (!widget(*root, "root", out, 0)) return std::nullopt;
+        if (!widget(*root, Where{nullptr, &*root, 0}, out, 0)) return std::nullopt;
         return out;
     }
 
@@ -195,22 +211,23 @@ private:
         return std::nullopt;
     }
 
-    bool widget(const Json& j, const std::string& at, WidgetDesc& out, int depth) {
-        if (depth > 64) return (fail(at, "widgets nested too deep"), false);
-        if (!j.is_object()) return (fail(at, "a widget must be an object"), false);
+    bool widget(Json& j, const Where& here, WidgetDesc& out, int depth) {
+        auto at = [&] { return path(here); };
+        if (depth > 64) return (fail(at(), "widgets nested too deep"), false);
+        if (!j.is_object()) return (fail(at(), "a widget must be an object"), false);
         auto kind = j.find("kind");
-        if (kind == j.end() || !kind->is_string()) return (fail(at, "no \"kind\""), false);
+        if (kind == j.end() || !kind->is_string()) return (fail(at(), "no \"kind\""), false);
         auto schema = schemas().find(kind->get<std::string>());
         if (schema == schemas().end())
-            return (fail(at, "unknown kind \"" + kind->get<std::string>() + "\""), false);
+            return (fail(at(), "unknown kind \"" + kind->get<std::string>() + "\""), false);
         out.kind = schema->first;
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
             for (const auto& k : kCommonKeys) known = known || it.key() == k;
-            if (!known) return (fail(at, "unknown key \"" + it.key() + "\""), false);
+            if (!known) return (fail(at(), "unknown key \"" + it.key() + "\""), false);
         }
         auto bad = [&](const char* key, const char* what) {
-            fail(at + "." + key, std::string("must be ") + what);
+            fail(at() + "." + key, std::string("must be ") + what);
             return false;
         };
         if (auto v = j.find("name"); v != j.end()) {
@@ -281,23 +298,19 @@ private:
             for (auto it = v->begin(); it != v->end(); ++it) {
                 auto spec = schema->second.find(it.key());
                 if (spec == schema->second.end())
-                    return (fail(at + ".props", "no property \"" + it.key() + "\" for " + out.kind), false);
+                    return (fail(at() + ".props", "no property \"" + it.key() + "\" for " + out.kind), false);
                 std::string why;
                 if (!checkType(it.value(), spec->second, why))
-                    return (fail(at + ".props." + it.key(), "must be " + why), false);
+                    return (fail(at() + ".props." + it.key(), "must be " + why), false);
             }
-            out.props = *v;
+            out.props = std::move(*v);
         }
         if (auto v = j.find("children"); v != j.end()) {
             if (!v->is_array()) return bad("children", "an array of widgets");
             out.children.resize(v->size());
             for (size_t i = 0; i < v->size(); ++i) {
-                const Json& c = (*v)[i];
-                std::string childAt = at + ".children[" + std::to_string(i) + "]";
-                if (c.is_object())
-                    if (auto n = c.find("name"); n != c.end() && n->is_string() && !n->get<std::string>().empty())
-                        childAt = at + "/" + n->get<std::string>();
-                if (!widget(c, childAt, out.children[i], depth + 1)) return false;
+                Json& c = (*v)[i];
+                if (!widget(c, Where{&here, &c, i}, out.children[i], depth + 1)) return false;
             }
         }
         return true;
@@ -363,7 +376,8 @@ const std::vector<std::string>& layoutKinds() {
 }
 
 std::optional<WidgetDesc> parseLayoutJson(const Json& doc, std::string_view source) {
-    return Checker(source).document(doc);
+    Json copy = doc;
+    return Checker(source).document(copy);
 }
 
 std::optional<WidgetDesc> parseLayout(std::string_view text, std::string_view source) {
@@ -372,7 +386,7 @@ std::optional<WidgetDesc> parseLayout(std::string_view text, std::string_view so
         platform::log("layout {}: not valid JSON", source);
         return std::nullopt;
     }
-    return parseLayoutJson(doc, source);
+    return Checker(source).document(doc);
 }
 
 }  // namespace engine::layout
