@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/EngineFixture.h"
 #include "engine/layout/LayoutLoader.h"
@@ -140,4 +143,24 @@ TEST_F(LoaderTest, SampleLayoutsOfTheResourceFolderLoad) {
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "btn_ok"), nullptr);
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "list_items"), nullptr);
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "rich_notice"), nullptr);
+}
+
+TEST_F(LoaderTest, AChangedFileIsReadAgain) {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/loader_" + std::to_string(::getpid()) + "/";
+    platform::fileUtils().addSearchPath(dir, true);
+    const std::string file = dir + "uilayout/UI_changing.json";
+    ASSERT_TRUE(platform::writeFile(file, R"({"root": {"kind": "Layout", "name": "one"}})"));
+    WidgetPtr first = LoadWidget("uilayout/UI_changing.csb");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getName(), "one");
+    ASSERT_TRUE(platform::writeFile(file, R"({"root": {"kind": "Layout", "name": "second"}})"));
+    WidgetPtr second = LoadWidget("uilayout/UI_changing.csb");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->getName(), "second");
+    // Broken on disk now: the old description is not used.
+    ASSERT_TRUE(platform::writeFile(file, R"({"root": )"));
+    platform::LogCapture log;
+    EXPECT_EQ(LoadWidget("uilayout/UI_changing.csb"), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    std::filesystem::remove_all(dir);
 }
