@@ -2,6 +2,20 @@
 
 #include "app/Session.h"
 #include "engine/Director.h"
+#include "platform/KeyValueStore.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+// The settings store that sessions load must not be the developer's own.
+const bool kScratchStore = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("bench-app-session-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    platform::setUserDefaultPath((dir / "preferences.db").string());
+    return true;
+}();
+}  // namespace
 
 // Building the whole session: the start-up loading and the first full reload, with every module
 // that this build has.

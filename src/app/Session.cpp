@@ -3,6 +3,7 @@
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/UserConfig.h"
+#include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/extends/init.h"
 #include "app/services/NativeModule.h"
@@ -39,6 +40,9 @@ Session::Factories Session::defaultFactories() {
         return std::make_unique<services::NetClientModule>(s);
     };
     f.userConfig = [](Session&) { return std::make_unique<UserConfig>(); };
+    f.userConfig = [](Session&) -> std::unique_ptr<services::Settings> {
+        return std::make_unique<UserConfig>();
+    };
     return f;
 }
 

@@ -1,15 +1,15 @@
 #include "app/services/NativeModule.h"
 
-#include "engine/display/SpriteFrameCache.h"
-#include "engine/display/TextureCache.h"
+#include "native/NetCC.h"
+#include "native/anim/AnimationManager.h"
 
 namespace services {
 
-void NativeModule::releaseUnused(bool) {
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::TextureCache::instance().removeUnusedTextures();
-}
+void NativeModule::remAllAnimate() { native::AnimationManager::getInstance().dropAll(); }
 
-void NativeModule::initClient() {}
+// The native image cache frees the images that nothing uses; the flag is not needed by it.
+void NativeModule::releaseUnused(bool) { native::AnimationManager::getInstance().releaseUnusedImages(); }
+
+void NativeModule::initClient() { native::NetCC::getInstance().initClient(); }
 
 }  // namespace services

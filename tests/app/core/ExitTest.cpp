@@ -237,23 +237,21 @@ TEST(Session, ThrowingListenerGoesToTheErrorHook) {
 
 }  // namespace
 
-#include "engine/display/SpriteFrameCache.h"
+#include "native/NetCC.h"
+#include "native/anim/AnimationManager.h"
 
 namespace {
 
-TEST(Session, CleanGameReleasesSpriteFramesThatNothingUses) {
-    auto& cache = engine::SpriteFrameCache::instance();
-    cache.removeAll();
-    std::shared_ptr<engine::Texture> texture;  // frames here need no picture
-    auto held = std::make_shared<engine::SpriteFrame>("held", texture, engine::Rect{0, 0, 1, 1});
-    cache.addSpriteFrame(held, "held");
-    cache.addSpriteFrame(std::make_shared<engine::SpriteFrame>("loose", texture, engine::Rect{0, 0, 1, 1}),
-                         "loose");
+TEST(Session, CleanGameDropsTheNativeAnimations) {
+    auto& anims = native::AnimationManager::getInstance();
+    native::AnimClip clip;
+    clip.key = 1000 * 100;
+    clip.dirs = {{native::AnimFrame{"cloth/100000.png", 0, 0, 90}}};
+    ASSERT_TRUE(anims.loadGroupData(0, native::AnimationManager::encodeGroup({clip})));
+    ASSERT_TRUE(anims.hasGroup(0));
     Session s(Session::Options{});
     game::cleanGame();
-    EXPECT_NE(cache.getSpriteFrameByName("held"), nullptr);
-    EXPECT_EQ(cache.getSpriteFrameByName("loose"), nullptr);
-    cache.removeAll();
+    EXPECT_FALSE(anims.hasGroup(0));
 }
 
 }  // namespace
