@@ -27,7 +27,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "test: release suite"
 run_ctest build/release
 echo "test: sanitizer suite"
-run_ctest build/asan
+run_ctest build/asan -LE desktop
+# The display stack (X and GL drivers loaded at run time) keeps allocations past exit that leak
+# checking cannot attribute; the desktop tests still run with every other sanitizer check.
+echo "test: sanitizer suite, desktop tests"
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" run_ctest build/asan -L desktop
 
 if [ -x scripts/fuzz.sh ]; then
   echo "test: fuzzing"
