@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "NativeWorld.h"
+#include "testserver/world/World.h"
+
+namespace {
+
+using namespace native;
+
+// The client's native layer against the test server's world over loopback.
+struct Live {
+    nativetest::World client;
+    testserver::GameServer server;
+    AsioManager socket{client.events};
+    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
+
+    Live() {
+        socket.setVALID(true);
+        client.cc.attach(socket);
+        client.ghosts.setSocket(&socket);
+        world.install();
+        // Each pump is one client frame of 1/60 s.
+        server.setPump([this] {
+            socket.poll();
+            client.ghosts.update(1.0 / 60);
+        });
+        bool connected = false;
+        socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
+        EXPECT_TRUE(server.waitForSession());
+        EXPECT_TRUE(server.pumpUntil([&] { return connected; }));
+    }
+    ~Live() { socket.stopSocket(); }
+    bool until(const std::function<bool()>& done) { return server.pumpUntil(done, 5000); }
+};
+
+TEST(TestServerWorld, MapEntryMeetingWalkingAndLeaving) {
+    Live t;
+    t.world.addActor({.id = 500, .type = GHOST_NPC, .name = "村长", .map = "novice", .x = 8, .y = 12});
+    t.world.addActor({.id = 501, .type = GHOST_MONSTER, .name = "鹿", .map = "novice", .x = 30, .y = 12});
+    t.world.enterGame(*t.server.session(), 1, "我", "novice", 4, 12);
+    ASSERT_TRUE(t.until([&] { return t.client.ghosts.getMainAvatar() && t.client.cc.getGhostByID(500); }));
+    EXPECT_EQ(t.client.cc.getMap()->mapId(), "novice");
+    EXPECT_EQ(t.client.cc.getMap()->getSwitch(map_pkprohibit), 1);
+    EXPECT_EQ(t.client.cc.getGhostByID(501), nullptr);  // out of sight
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getMap()->gateAt(39, 15) != nullptr; }));
+
+    // Walking east brings the monster into sight; the server took every step.
+    PixesMainAvatar* me = t.client.ghosts.getMainAvatar();
+    ASSERT_TRUE(me->startAutoMoveToPos(20, 12, move_to_pos));
+    ASSERT_TRUE(t.until([&] { return !me->autoMoving() && me->PAttr(avatar_state) == STATE_IDLE; }));
+    EXPECT_EQ(me->tile(), (TilePos{20, 12}));
+    EXPECT_EQ(t.world.role(*t.server.session())->x, 20);
+    EXPECT_NE(t.client.cc.getGhostByID(501), nullptr);
+    EXPECT_EQ(t.client.cc.getGhostByID(500)->name(), "村长");
+
+    // Another actor walks and runs in sight, then out of it.
+    ASSERT_TRUE(t.world.moveActor(501, 6, false));
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getGhostByID(501)->x() == 29; }));
+    ASSERT_TRUE(t.world.moveActor(501, 6, true));
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getGhostByID(501)->x() == 27; }));
+    EXPECT_TRUE(t.client.ghosts.getPixesGhostByID(501)->moving());
+    t.world.removeActor(501);
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getGhostByID(501) == nullptr; }));
+    EXPECT_EQ(t.client.ghosts.getPixesGhostByID(501), nullptr);
+}
+
+TEST(TestServerWorld, ExitTileChangesTheMapBeforeTheWalkEnds) {
+    Live t;
+    t.world.enterGame(*t.server.session(), 1, "我", "novice", 36, 15);
+    ASSERT_TRUE(t.until([&] { return t.client.ghosts.getMainAvatar() && t.client.cc.getMap(); }));
+    t.client.take();
+    PixesMainAvatar* me = t.client.ghosts.getMainAvatar();
+    ASSERT_TRUE(me->startAutoMoveToPos(39, 15, walk_to_pos));
+    ASSERT_TRUE(t.until([&] { return !me->autoMoving(); }));
+    EXPECT_EQ(t.client.cc.getMap()->mapId(), "field");
+    EXPECT_EQ(me->tile(), (TilePos{2, 20}));
+    auto trace = t.client.take();
+    auto end = std::find(trace.begin(), trace.end(), "22:2,20,1");
+    EXPECT_NE(end, trace.end());
+}
+
+TEST(TestServerWorld, StepsThroughWallsAreRefused) {
+    Live t;
+    t.world.enterGame(*t.server.session(), 1, "我", "tiny", 5, 2);
+    ASSERT_TRUE(t.until([&] { return t.client.ghosts.getMainAvatar() && t.client.cc.getMap(); }));
+    // A request that ignores the wall at x = 6 is refused and the answer puts the role back.
+    auto& req = t.socket.getSendByteArray();
+    req.writeShort(msg::cReqWalk);
+    req.writeInt(6);
+    req.writeInt(2);
+    req.writeInt(2);
+    t.socket.sendPacket();
+    ASSERT_TRUE(t.until([&] { return t.world.role(*t.server.session()) != nullptr; }));
+    t.server.pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(t.world.role(*t.server.session())->x, 5);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "testserver/world/World.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "native/GameDefs.h"
+#include "native/NetIds.h"
+#include "native/map/MapFormat.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+
+namespace testserver {
+
+namespace {
+
+int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
+
+}  // namespace
+
+World::World(GameServer& server, std::string mapDir) : server_(server), mapDir_(std::move(mapDir)) {}
+World::~World() = default;
+
+void World::install() {
+    server_.on(native::msg::cReqWalk, [this](Session& s, Message& m) { onStep(s, m, false); });
+    server_.on(native::msg::cReqRun, [this](Session& s, Message& m) { onStep(s, m, true); });
+    server_.on(native::msg::cReqTurn, [this](Session& s, Message& m) {
+        int dir = m.body.readInt();
+        auto it = roleOfSession_.find(s.number());
+        if (m.body.bad() || it == roleOfSession_.end()) return;
+        Actor& me = actors_[it->second];
+        me.dir = dir & 7;
+        for (auto& [id, other] : actors_)
+            if (other.session && id != me.id && seen_[id].count(me.id))
+                if (Session* to = sessionOf(other)) to->send(Writer(native::msg::cNotifyTurn).u(me.id).b(me.dir));
+    });
+    server_.on(native::msg::cReqAttack, [this](Session& s, Message& m) {
+        int dir = m.body.readInt();
+        uint32_t target = m.body.readUInt();
+        auto it = roleOfSession_.find(s.number());
+        if (m.body.bad() || it == roleOfSession_.end()) return;
+        Actor& me = actors_[it->second];
+        me.dir = dir & 7;
+        s.send(Writer(native::msg::cResAttack).i(100));
+        for (auto& [id, other] : actors_)
+            if (other.session && id != me.id && seen_[id].count(me.id))
+                if (Session* to = sessionOf(other)) to->send(Writer(native::msg::cNotifyAttack).u(me.id).b(me.dir).u(target));
+    });
+}
+
+const native::LogicMap* World::map(const std::string& id) {
+    auto it = maps_.find(id);
+    if (it != maps_.end()) return it->second.get();
+    auto m = native::mapfile::load(mapDir_, id);
+    return (maps_[id] = std::move(m)).get();
+}
+
+const World::Actor* World::actor(uint32_t id) const {
+    auto it = actors_.find(id);
+    return it == actors_.end() ? nullptr : &it->second;
+}
+
+const World::Actor* World::role(const Session& session) const {
+    auto it = roleOfSession_.find(session.number());
+    return it == roleOfSession_.end() ? nullptr : actor(it->second);
+}
+
+Session* World::sessionOf(const Actor& a) const {
+    auto it = sessions_.find(a.session);
+    return it != sessions_.end() && it->second->open() ? it->second : nullptr;
+}
+
+bool World::sees(const Actor& viewer, const Actor& other) const {
+    return viewer.map == other.map && cheb(viewer.x, viewer.y, other.x, other.y) <= kSight;
+}
+
+void World::sendMeet(Session& to, const Actor& a) {
+    to.send(Writer(native::msg::cNotifyMapMeet)
+                .i(int32_t(a.id)).s(a.type).z(a.name).z("").z("").i(1).i(100).i(a.look).i(0).i(0).i(0).i(0)
+                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(0).b(a.hp <= 0 ? 1 : 0).i(0).i(0).b(0).i(0).i(0).i(0).i(0)
+                .i(0).i(native::GHOST_PLAYER == a.type ? 200 : 0).z(""));
+}
+
+void World::sendBye(Session& to, uint32_t id) { to.send(Writer(native::msg::cNotifyMapBye).i(int32_t(id))); }
+
+// After an actor moved (kind 1 walk, 2 run, 0 placed): the roles that see it hear of the move or
+// meet it; those that lost sight of it hear it leave; a moved role meets and loses others.
+void World::refreshSight(Actor& moved, int kind) {
+    for (auto& [id, viewer] : actors_) {
+        if (id == moved.id || !viewer.session) continue;
+        Session* to = sessionOf(viewer);
+        if (!to) continue;
+        auto& known = seen_[id];
+        bool now = sees(viewer, moved);
+        if (now && known.count(moved.id)) {
+            uint16_t msgId = kind == 2 ? native::msg::cNotifyRun : native::msg::cNotifyWalk;
+            if (kind == 0) msgId = native::msg::cNotifyForceMove;
+            to->send(Writer(msgId).u(moved.id).s(moved.x).s(moved.y).b(moved.dir));
+        } else if (now) {
+            sendMeet(*to, moved);
+            known.insert(moved.id);
+        } else if (known.erase(moved.id)) {
+            sendBye(*to, moved.id);
+        }
+    }
+    if (!moved.session) return;
+    Session* me = sessionOf(moved);
+    if (!me) return;
+    auto& known = seen_[moved.id];
+    for (auto& [id, other] : actors_) {
+        if (id == moved.id) continue;
+        bool now = sees(moved, other);
+        if (now && !known.count(id)) {
+            sendMeet(*me, other);
+            known.insert(id);
+        } else if (!now && known.erase(id)) {
+            sendBye(*me, id);
+        }
+    }
+}
+
+void World::enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& mapId, int x, int y) {
+    sessions_[session.number()] = &session;
+    roleOfSession_[session.number()] = roleId;
+    Actor me;
+    me.id = roleId;
+    me.type = native::GHOST_PLAYER;
+    me.name = name;
+    me.session = session.number();
+    actors_[roleId] = me;
+    session.send(Writer(native::msg::cNotifyCharacterLoad)
+                     .u(roleId).z(name).i(100).i(200).i(1).i(0).i(0).i(0).i(0).i(0).i(100).i(100).i(50).i(50).i(0).z("").i(0));
+    changeMap(session, mapId, x, y);
+}
+
+void World::changeMap(Session& session, const std::string& mapId, int x, int y) {
+    auto it = roleOfSession_.find(session.number());
+    if (it == roleOfSession_.end()) return;
+    Actor& me = actors_[it->second];
+    // Everyone who saw the role on the old map sees it leave; it forgets what it saw.
+    for (auto& [id, viewer] : actors_)
+        if (viewer.session && id != me.id && seen_[id].erase(me.id))
+            if (Session* to = sessionOf(viewer)) sendBye(*to, me.id);
+    seen_[me.id].clear();
+    me.map = mapId;
+    me.x = x;
+    me.y = y;
+    const native::LogicMap* m = map(mapId);
+    std::string name = m ? m->name() : mapId;
+    session.send(Writer(native::msg::cNotifyMapEnter)
+                     .z(mapId).i(x).i(y).i(me.dir).i(0).z(mapId).z("").z(name)
+                     .i(m ? m->LogicWidth() : 0).i(m ? m->LogicHeight() : 0).i(0));
+    Writer option(native::msg::cNotifyMapOption);
+    option.z(mapId);
+    const int order[9] = {native::map_pkprohibit, native::map_pkallow, native::map_autoalive, native::map_nointeract,
+                          native::map_lockaction, native::map_wanderfight, native::map_fightstate,
+                          native::map_runplayer, native::map_runmonster};
+    for (int id : order) option.b(m ? m->getSwitch(id) : 0);
+    option.b(0).b(0);
+    session.send(option);
+    if (m)
+        for (const auto& g : m->gates())
+            session.send(Writer(native::msg::cNotifyMapConn)
+                             .z(mapId).z(g.targetMap).z(g.targetName).i(g.x).i(g.y).i(g.targetX).i(g.targetY).i(g.size));
+    refreshSight(me, 0);
+}
+
+void World::addActor(Actor actor) {
+    actor.session = 0;
+    uint32_t id = actor.id;
+    actors_[id] = std::move(actor);
+    refreshSight(actors_[id], 0);
+}
+
+void World::removeActor(uint32_t id) {
+    if (!actors_.count(id)) return;
+    for (auto& [vid, viewer] : actors_)
+        if (viewer.session && seen_[vid].erase(id))
+            if (Session* to = sessionOf(viewer)) sendBye(*to, id);
+    actors_.erase(id);
+    seen_.erase(id);
+}
+
+bool World::stepAllowed(const Actor& a, int dir, int tiles, int& toX, int& toY) {
+    native::LogicMap* m = const_cast<native::LogicMap*>(map(a.map));
+    if (dir < 0 || dir > 7) return false;
+    native::TilePos at{a.x, a.y};
+    for (int i = 0; i < tiles; ++i) {
+        native::TilePos next{at.x + native::kDirDX[dir], at.y + native::kDirDY[dir]};
+        if (m ? !m->pathFinder().canStep(at, next) : (next.x < 0 || next.y < 0)) return false;
+        at = next;
+    }
+    toX = at.x;
+    toY = at.y;
+    return true;
+}
+
+bool World::moveActor(uint32_t id, int dir, bool run) {
+    auto it = actors_.find(id);
+    if (it == actors_.end()) return false;
+    int x, y;
+    if (!stepAllowed(it->second, dir, run ? 2 : 1, x, y)) return false;
+    it->second.x = x;
+    it->second.y = y;
+    it->second.dir = dir;
+    refreshSight(it->second, run ? 2 : 1);
+    return true;
+}
+
+// A step request names the tile it goes to; it is taken when that tile is one (walk) or two
+// (run) steps away in a straight line under the step rule, else refused with the role's tile.
+void World::onStep(Session& s, Message& m, bool run) {
+    int toX = m.body.readInt(), toY = m.body.readInt(), dir = m.body.readInt();
+    uint16_t answer = run ? native::msg::cResRun : native::msg::cResWalk;
+    auto it = roleOfSession_.find(s.number());
+    if (m.body.bad() || it == roleOfSession_.end()) {
+        platform::log("testserver: session {}: step without a role or malformed", s.number());
+        return;
+    }
+    Actor& me = actors_[it->second];
+    int x, y;
+    if (!stepAllowed(me, dir, run ? 2 : 1, x, y) || x != toX || y != toY) {
+        s.send(Writer(answer).i(0).s(me.x).s(me.y));
+        return;
+    }
+    me.x = x;
+    me.y = y;
+    me.dir = dir;
+    s.send(Writer(answer).i(100).s(x).s(y));
+    refreshSight(me, run ? 2 : 1);
+    const native::LogicMap* mp = map(me.map);
+    if (const native::MapGate* g = mp ? mp->gateAt(x, y) : nullptr) changeMap(s, g->targetMap, g->targetX, g->targetY);
+}
+
+}  // namespace testserver

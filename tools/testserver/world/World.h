@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "native/map/LogicMap.h"
+
+namespace testserver {
+
+class GameServer;
+class Session;
+struct Message;
+
+// The live map of the test server: roles enter maps, actors meet and leave each other's sight,
+// walks and runs are checked with the client's own step rule, and exits change the map.
+//
+// One role per session. Other actors (NPCs, monsters, items) are placed by the script or test and
+// can be walked about with moveActor.
+class World {
+public:
+    static constexpr int kSight = 12;  // tiles on the longer axis
+
+    struct Actor {
+        uint32_t id = 0;
+        int type = 0;
+        std::string name;
+        std::string map;
+        int x = 0, y = 0, dir = 4;
+        int hp = 100, maxHp = 100;
+        int look = 0;
+        int session = 0;  // the role of that session; 0 for actors of the world
+    };
+
+    explicit World(GameServer& server, std::string mapDir);
+    ~World();
+
+    // Answers walk, run, turn and attack requests.
+    void install();
+
+    // Puts the session's role on a map: character record, map entry, options, exits, and a meet
+    // for every actor in sight (and of the role to those who see it).
+    void enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& map, int x, int y);
+    // Moves a role to another map (an exit, or a teleport).
+    void changeMap(Session& session, const std::string& map, int x, int y);
+    // Adds an actor of the world; those who see its tile meet it.
+    void addActor(Actor actor);
+    void removeActor(uint32_t id);
+    // Walks (one tile) or runs (two) an actor of the world; false when the rule refuses the step.
+    bool moveActor(uint32_t id, int dir, bool run);
+
+    const Actor* actor(uint32_t id) const;
+    const Actor* role(const Session& session) const;
+    // The map (loaded on first use); nullptr when the map has no file.
+    const native::LogicMap* map(const std::string& id);
+
+private:
+    void onStep(Session& s, Message& m, bool run);
+    bool sees(const Actor& viewer, const Actor& other) const;
+    void sendMeet(Session& to, const Actor& a);
+    void sendBye(Session& to, uint32_t id);
+    void refreshSight(Actor& moved, int kind);
+    Session* sessionOf(const Actor& a) const;
+    bool stepAllowed(const Actor& a, int dir, int tiles, int& toX, int& toY);
+
+    GameServer& server_;
+    std::string mapDir_;
+    std::map<std::string, std::unique_ptr<native::LogicMap>> maps_;
+    std::map<uint32_t, Actor> actors_;
+    std::map<int, uint32_t> roleOfSession_;
+    std::map<int, Session*> sessions_;  // sessions live as long as the server
+    std::map<uint32_t, std::set<uint32_t>> seen_;  // role id -> ids it has met
+};
+
+}  // namespace testserver
