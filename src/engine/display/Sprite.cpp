@@ -48,6 +48,11 @@ void Sprite::setTexture(const std::shared_ptr<Texture>& texture) {
     setSpriteFrame(texture ? SpriteFrame::fromTexture(texture) : nullptr);
 }
 
+void Sprite::setTextureRect(const Rect& rect) {
+    if (!frame_) return;
+    setSpriteFrame(std::make_shared<SpriteFrame>(frame_->name(), frame_->texture(), rect));
+}
+
 DrawStyle Sprite::drawStyle() const {
     DrawStyle st;
     st.color = Color4B(getDisplayedColor(), getDisplayedOpacity());

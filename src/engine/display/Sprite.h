@@ -29,6 +29,8 @@ public:
     void setTexture(const std::string& file);
     void setTexture(const std::shared_ptr<Texture>& texture);
     std::shared_ptr<Texture> getTexture() const { return frame_ ? frame_->texture() : nullptr; }
+    // Shows only `rect` (texture pixels, top-left origin) of the current texture.
+    void setTextureRect(const Rect& rect);
 
     bool hasFlip() const override { return true; }
     void setGrey(bool grey) { grey_ = grey; }

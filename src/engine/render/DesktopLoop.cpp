@@ -112,6 +112,8 @@ void DesktopLoop::handleEvent(const SDL_Event& e) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) applyFit();
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onEnterBackground) onEnterBackground();
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED && onEnterForeground) onEnterForeground();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
                 mouseDown_ = false;
                 events.cancelAllTouches();

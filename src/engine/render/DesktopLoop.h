@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     // Runs frames until quit; 0 when the run ended normally (a requested screenshot written).
     int run();
     void requestQuit() { quit_ = true; }
+    // The window was minimised (the desktop's "background") or restored.
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
     int framesRun() const { return framesRun_; }
 
     // Window pixel to design point under the current fit (also used by tests).

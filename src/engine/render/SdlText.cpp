@@ -12,11 +12,34 @@ namespace engine {
 namespace {
 constexpr int kMaxImageSide = 4096;
 
+// Composites src over dst (both straight alpha) and frees src. SDL's own blit treats a
+// transparent target as black, which would darken every anti-aliased edge.
 void blit(SDL_Surface* src, SDL_Surface* dst, float x, float y) {
     if (!src) return;
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    SDL_Rect r{int(std::lround(x)), int(std::lround(y)), src->w, src->h};
-    SDL_BlitSurface(src, nullptr, dst, &r);
+    SDL_Surface* s = src->format->format == SDL_PIXELFORMAT_RGBA32 ? src
+                                                                    : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    if (s) {
+        int ox = int(std::lround(x)), oy = int(std::lround(y));
+        for (int sy = 0; sy < s->h; ++sy) {
+            int dy = oy + sy;
+            if (dy < 0 || dy >= dst->h) continue;
+            const auto* in = static_cast<const uint8_t*>(s->pixels) + sy * s->pitch;
+            auto* out = static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch;
+            for (int sx = 0; sx < s->w; ++sx) {
+                int dx = ox + sx;
+                if (dx < 0 || dx >= dst->w) continue;
+                const uint8_t* p = in + sx * 4;
+                uint8_t* q = out + dx * 4;
+                unsigned sa = p[3];
+                if (sa == 0) continue;
+                unsigned da = q[3] * (255 - sa) / 255;
+                unsigned oa = sa + da;
+                for (int c = 0; c < 3; ++c) q[c] = uint8_t((p[c] * sa + q[c] * da) / oa);
+                q[3] = uint8_t(oa);
+            }
+        }
+        if (s != src) SDL_FreeSurface(s);
+    }
     SDL_FreeSurface(src);
 }
 

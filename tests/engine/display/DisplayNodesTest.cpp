@@ -95,6 +95,12 @@ TEST_F(DisplayNodesTest, SpriteFromFileFlipGreyBlendAndClone) {
     copy->setFlippedX(false);
     EXPECT_TRUE(s->isGrey());
     EXPECT_TRUE(s->isFlippedX());
+
+    // A texture rectangle shows part of the image and sizes the sprite to it.
+    copy->setTextureRect({10, 0, 20, 10});
+    EXPECT_EQ(copy->getContentSize(), Size(20, 10));
+    EXPECT_EQ(copy->getSpriteFrame()->rect(), Rect(10, 0, 20, 10));
+    EXPECT_EQ(s->getContentSize(), Size(40, 20));
 }
 
 TEST_F(DisplayNodesTest, MissingArtDrawsLabelledPlaceholders) {
