@@ -380,7 +380,11 @@ void Node::removeExitCallback(HookId id) {
 void Node::draw(Renderer&, const AffineTransform&) {}
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentWorld, bool parentDirty) {
-    if (!visible_) return;
+    if (!visible_) {
+        // The subtree missed this change of its parent; rebuild when shown again.
+        if (parentDirty) transformDirty_ = true;
+        return;
+    }
     bool dirty = parentDirty || transformDirty_;
     if (dirty) {
         world_ = parentWorld.concat(getNodeToParentTransform());

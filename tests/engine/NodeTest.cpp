@@ -208,3 +208,33 @@ TEST_F(NodeTest, VisitCachesWorldTransformAndSkipsInvisible) {
     step(0.016);
     EXPECT_EQ(r.frames(), 2);
 }
+
+namespace {
+// Records the world position of its origin at each draw.
+class WorldProbe : public Node {
+public:
+    void draw(Renderer&, const AffineTransform& world) override { seen = world.apply({0, 0}); }
+    Vec2 seen{-1, -1};
+};
+}  // namespace
+
+TEST_F(NodeTest, HiddenSubtreeCatchesUpWithItsParentsMove) {
+    auto parent = Node::create();
+    auto mid = Node::create();
+    auto leaf = std::make_shared<WorldProbe>();
+    leaf->setPosition(1, 1);
+    parent->addChild(mid);
+    mid->addChild(leaf);
+    scene->addChild(parent);
+    HeadlessRenderer r;
+    director().setRenderer(&r);
+    step(0.016);
+    EXPECT_EQ(leaf->seen, Vec2(1, 1));
+    mid->setVisible(false);
+    parent->setPosition(100, 0);
+    step(0.016);
+    mid->setVisible(true);
+    step(0.016);
+    EXPECT_EQ(leaf->seen, Vec2(101, 1));
+    director().setRenderer(nullptr);
+}
