@@ -6,6 +6,7 @@
 #include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/extends/init.h"
+#include "app/services/GameEvent.h"
 #include "app/services/NativeModule.h"
 #include "app/services/NetClientModule.h"
 #include "engine/Director.h"
@@ -66,6 +67,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     step("UserConfig");
     if (options_.factories.userConfig) userConfig_ = options_.factories.userConfig(*this);
     step("GameEvent");
+    services::loadGameEvent();
     step("UpdateManager");
     step("GlobalDef");
     GlobalDef::load();
@@ -75,6 +77,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     step("util");
     step("CCGhostManager");
     step("NetCC");
+    if (options_.native) options_.native->start();
     step("game");
     game_ = game::Vars{};
     step("game.initVar");
@@ -141,6 +144,7 @@ void Session::requireAll() {
     step("CString");
     step("util");
     step("GameEvent");
+    services::loadGameEvent();
     step("UserConfig");
     if (f.userConfig) userConfig_ = f.userConfig(*this);
     step("extends");

@@ -6,6 +6,8 @@ namespace services {
 class Native {
 public:
     virtual ~Native() = default;
+    // Takes the native actor manager and game client (start-up).
+    virtual void start() {}
     // The animation manager drops every loaded animation.
     virtual void remAllAnimate() = 0;
     // The image cache releases images that nothing uses.

@@ -1,9 +1,16 @@
 #include "app/services/NativeModule.h"
 
 #include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/net/SocketManager.h"
 #include "native/anim/AnimationManager.h"
 
 namespace services {
+
+void NativeModule::start() {
+    native::CCGhostManager::getInstance();
+    native::NetCC::getInstance().attach(native::SocketManager::getInstance());
+}
 
 void NativeModule::remAllAnimate() { native::AnimationManager::getInstance().dropAll(); }
 

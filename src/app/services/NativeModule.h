@@ -8,6 +8,8 @@ namespace services {
 // as the session's clean-up reaches it.
 class NativeModule final : public Native {
 public:
+    // The actor manager and game client instances; the game client sees every message first.
+    void start() override;
     void remAllAnimate() override;
     void releaseUnused(bool all) override;
     void initClient() override;

@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
+#include "native/NetCC.h"
 #include "platform/KeyValueStore.h"
 
 namespace services {
@@ -28,6 +29,9 @@ NetClientModule::NetClientModule(Session& session) {
     hooks.onError = [](const std::string& where, const std::string& what) {
         errorHook(where + ": " + what);
     };
+    auto listen = [](uint16_t id, bool on) { native::NetCC::getInstance().setNetMsgListen(id, on); };
+    NetClient::markNativeListenList(listen);
+    hooks.setNetMsgListen = listen;
     net_ = std::make_unique<NetClient>(native::SocketManager::getInstance(), std::move(hooks));
     net_->setErrorHook([](const std::string& event, const std::string& what) {
         errorHook("listener of " + event + ": " + what);

@@ -255,3 +255,33 @@ TEST(Session, CleanGameDropsTheNativeAnimations) {
 }
 
 }  // namespace
+
+#include "native/net/ByteArray.h"
+#include "native/net/EventRegistry.h"
+
+namespace {
+
+TEST(Session, NativeEventsReachTheNetworkClient) {
+    Session s(Session::Options{});
+    auto& events = native::EventRegistry::instance();
+    // Before the first full reload there is no network client: nothing happens.
+    EXPECT_TRUE(events.raise(3, {int64_t(1)}));
+    s.requireAll();
+    std::vector<std::string> seen;
+    s.netClient()->addEventListener(Notify::EVENT_SOCKET_ERROR,
+                                    [&](Event& e) { seen.push_back(e.data["code"].dump()); });
+    bool handled = false;
+    s.netClient()->setHandler(0x7001, [&](NetClient&, native::ByteArray&) { handled = true; });
+    platform::LogCapture log;
+    EXPECT_TRUE(events.raise(3, {int64_t(2)}));
+    EXPECT_TRUE(log.contains("on_socket_error 2"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"2"}));
+    native::ByteArray msg;
+    msg.writeShort(0x7001);
+    msg.setPosition(0);
+    EXPECT_TRUE(events.raise(4, {int64_t(0), &msg}));
+    EXPECT_TRUE(handled);
+    engine::director().reset();
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace services {
+
+// The plain native event handlers: binds the callbacks that the start-up needs, native event 4
+// ("on_message": a server message to the network client) and 3 ("on_socket_error"), and sets the
+// frame rate to 43. The game world's full table replaces and extends them.
+void loadGameEvent();
+
+}  // namespace services
