@@ -28,9 +28,17 @@ void RichElement::setupImage(const richtext::Element& e) {
         return;
     }
     kind_ = Kind::IMAGE;
+    pictureSize_ = {e.displayWidth, e.displayHeight};
     if (e.srcType == 1) picture_.load(e.src, TextureResType::PLIST);
     else if (e.srcType == 0) picture_.load(e.src, TextureResType::LOCAL);
     else picture_.loadAny(e.src);
+}
+
+Rect RichElement::pictureRect() const {
+    const Size& s = getContentSize();
+    if (pictureSize_.width <= 0 || pictureSize_.height <= 0) return Rect(0, 0, s.width, s.height);
+    return Rect((s.width - pictureSize_.width) / 2, (s.height - pictureSize_.height) / 2, pictureSize_.width,
+                pictureSize_.height);
 }
 
 void RichElement::setTextColor(const Color3B& c) {
@@ -48,7 +56,7 @@ void RichElement::draw(Renderer& r, const AffineTransform& world) {
     const Size& s = getContentSize();
     DrawStyle st = lookStyle(*this, false);
     if (kind_ == Kind::IMAGE) {
-        picture_.draw(r, world, Rect(0, 0, s.width, s.height), st);
+        picture_.draw(r, world, pictureRect(), st);
         return;
     }
     if (kind_ != Kind::TEXT || text_.empty()) return;
@@ -90,6 +98,7 @@ void RichElement::copySpecialProperties(const Widget& from) {
     glow_ = o.glow_;
     glowColor_ = o.glowColor_;
     picture_ = o.picture_;
+    pictureSize_ = o.pictureSize_;
     dirty_ = true;
 }
 

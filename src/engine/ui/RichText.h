@@ -30,6 +30,8 @@ public:
     bool isUnderlined() const { return underline_; }
     bool isStruckThrough() const { return strike_; }
     const Picture& getPicture() const { return picture_; }
+    // Where the picture is drawn inside the element (centred at its display size when one is given).
+    Rect pictureRect() const;
 
     void draw(Renderer& r, const AffineTransform& world) override;
 
@@ -54,6 +56,7 @@ private:
     bool glow_ = false;
     Color3B glowColor_;
     Picture picture_;
+    Size pictureSize_;  // display size of the picture inside the element; empty: the element's
     mutable TextBlock block_, glowBlock_;
     mutable bool dirty_ = true;
 };

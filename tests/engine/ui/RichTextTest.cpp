@@ -117,3 +117,19 @@ TEST_F(RichTextTest, SizeAdaptationAndBrokenMarkup) {
     EXPECT_EQ(rt->getRealHeight(), 0);
     EXPECT_TRUE(rt->getElements().empty());
 }
+
+TEST_F(RichTextTest, NodeColourDoesNotTintElementsAndImagesKeepTheirSizes) {
+    auto rt = make(400, 50);
+    rt->setString("<font color='#00FF00'>绿</font><img src='p.png' w='40' h='30' width='20' height='10'/>"
+                  "<img src='q.png' width='16' height='12'/>");
+    rt->setColor({255, 0, 0});
+    auto els = rt->getElements();
+    ASSERT_EQ(els.size(), 3u);
+    EXPECT_EQ(els[0]->getTextStyle().color, Color3B(0, 255, 0));
+    EXPECT_EQ(els[0]->getDisplayedColor(), Color3B::WHITE) << "the element is not tinted by the widget";
+    EXPECT_EQ(els[1]->getKind(), RichElement::Kind::IMAGE);
+    EXPECT_EQ(els[1]->getContentSize(), Size(40, 30)) << "w and h give the element's size";
+    EXPECT_EQ(els[1]->pictureRect(), Rect(10, 10, 20, 10)) << "width and height the picture's, centred";
+    EXPECT_EQ(els[2]->getContentSize(), Size(16, 12));
+    EXPECT_EQ(els[2]->pictureRect(), Rect(0, 0, 16, 12));
+}
