@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/util/Json.h"
+#include "app/net/NetRecords.h"
 #include "app/util/Mail.h"
 #include "platform/Log.h"
 
@@ -70,6 +71,16 @@ TEST(MailPriority, UntakenItemsOrUnopenedMail) {
     EXPECT_EQ(util::checkMailPriority(Mail{{1}, 1, 1}), 0);
     EXPECT_EQ(util::checkMailPriority(Mail{{}, 0, 0}), 1);
     EXPECT_EQ(util::checkMailPriority(Mail{{}, 0, 1}), 0);
+
+    NetMail mail;  // the network client's record
+    mail.item = Json::array({Json{{"name", "金币"}}});
+    EXPECT_EQ(util::checkMailPriority(mail), 1);
+    mail.isReceive = true;
+    EXPECT_EQ(util::checkMailPriority(mail), 0);
+    mail.item = Json::array();
+    EXPECT_EQ(util::checkMailPriority(mail), 1);
+    mail.isOpen = true;
+    EXPECT_EQ(util::checkMailPriority(mail), 0);
 }
 
 }  // namespace
