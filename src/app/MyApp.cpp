@@ -10,7 +10,9 @@
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/KeyValueStore.h"
+#include "platform/MainQueue.h"
 #include "platform/Log.h"
 
 namespace {
@@ -33,6 +35,14 @@ MyApp::MyApp(Options options) : options_(std::move(options)) {
     services::registerStartupScenes();
     // Seeded from the client clock, as the original random generator was.
     std::srand(static_cast<unsigned>(platform::nowMs()));
+    // Every frame, in turn with timers and input: the socket, web requests, worker results.
+    pumpTimer_ = engine::director().scheduler().scheduleRepeat(
+        [](double) {
+            native::SocketManager::getInstance().poll();
+            platform::httpClient().poll();
+            platform::mainQueue().drain();
+        },
+        0);
     keyListener_ = engine::KeyListener::create();
     keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
     keyListenerId_ = engine::director().eventDispatcher().addKeyListener(keyListener_);
@@ -43,6 +53,7 @@ MyApp::MyApp(Options options) : options_(std::move(options)) {
 MyApp::~MyApp() {
     if (currentApp() == this) currentApp() = nullptr;
     engine::director().eventDispatcher().removeListener(keyListenerId_);
+    engine::director().scheduler().cancel(pumpTimer_);
     session_.reset();
 }
 

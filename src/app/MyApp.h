@@ -75,6 +75,7 @@ private:
     Options options_;
     std::unique_ptr<Session> session_;
     std::string currentScene_;
+    uint64_t pumpTimer_ = 0;
     engine::KeyListenerPtr keyListener_;
     engine::ListenerId keyListenerId_ = 0;
 };
