@@ -130,7 +130,7 @@ void clickAction(std::string_view link) {
             runGoto(f, Const::move_to_npc);
         } else if (f[1] == "walkto") {
             runGoto(f, Const::walk_to_npc);
-        } else if (f[1] == "func" && f.size() >= 4) {
+        } else if (f[1] == "func" && f.size() >= 4 && !f[3].empty()) {
             if (f[2] == "chat") call(h.openChatOperate, "the chat player menu", f[3]);
             else if (f[2] == "minichat") call(h.openMiniChatOperate, "the mini chat player menu", f[3]);
         }

@@ -107,6 +107,7 @@ TEST_F(ActionLinkFixture, MalformedLinksDoNothing) {
         "local_goto_120",
         "local_run_1_2_3",
         "local_func_chat",           // no player name
+        "local_func_minichat_",
         "local_func_party_x",
         "local_goto_a_80",           // position not a number
         "local_goto_v003_8x_55",
