@@ -70,10 +70,11 @@ void Node::addChild(const NodePtr& child, int localZOrder) {
         platform::log("node: addChild of a node that has a parent already ({})", child->name_);
         return;
     }
-    if (child.get() == this) {
-        platform::log("node: a node cannot be its own child");
-        return;
-    }
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == child.get()) {
+            platform::log("node: a node cannot be its own child or descendant ({})", child->name_);
+            return;
+        }
     insertChild(child, localZOrder);
 }
 

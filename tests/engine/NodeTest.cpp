@@ -69,6 +69,15 @@ TEST_F(NodeTest, LookupAndRemoval) {
     other->addChild(a);
     EXPECT_EQ(a->getParent(), root.get());
     EXPECT_TRUE(cap.contains("has a parent"));
+    // Nor can a node take an ancestor (or itself) as its child.
+    auto grand = Node::create();
+    a->addChild(grand);
+    root->removeFromParent();
+    grand->addChild(root);
+    grand->addChild(grand);
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(grand->getChildrenCount(), 0u);
+    EXPECT_TRUE(cap.contains("own child or descendant"));
 }
 
 TEST_F(NodeTest, EnterExitAndHooks) {

@@ -77,6 +77,8 @@ public:
     ActionBuilder& moveBy(double d, Vec2 p) { return add(cca::moveBy(d, p)); }
     ActionBuilder& skewTo(double d, float x, float y) { return add(cca::skewTo(d, x, y)); }
     ActionBuilder& skewBy(double d, float x, float y) { return add(cca::skewBy(d, x, y)); }
+    ActionBuilder& skewTo(double d, Vec2 p) { return add(cca::skewTo(d, p)); }
+    ActionBuilder& skewBy(double d, Vec2 p) { return add(cca::skewBy(d, p)); }
     ActionBuilder& jumpTo(double d, float x, float y, float h, int n) { return add(cca::jumpTo(d, x, y, h, n)); }
     ActionBuilder& jumpTo(double d, Vec2 p, float h, int n) { return add(cca::jumpTo(d, p, h, n)); }
     ActionBuilder& jumpBy(double d, float x, float y, float h, int n) { return add(cca::jumpBy(d, x, y, h, n)); }

@@ -166,6 +166,8 @@ ActionPtr moveBy(double d, float x, float y) { return MoveBy::create(d, {x, y});
 ActionPtr moveBy(double d, Vec2 p) { return MoveBy::create(d, p); }
 ActionPtr skewTo(double d, float x, float y) { return SkewTo::create(d, x, y); }
 ActionPtr skewBy(double d, float x, float y) { return SkewBy::create(d, x, y); }
+ActionPtr skewTo(double d, Vec2 p) { return SkewTo::create(d, p.x, p.y); }
+ActionPtr skewBy(double d, Vec2 p) { return SkewBy::create(d, p.x, p.y); }
 ActionPtr jumpTo(double d, float x, float y, float h, int n) { return JumpTo::create(d, {x, y}, h, n); }
 ActionPtr jumpTo(double d, Vec2 p, float h, int n) { return JumpTo::create(d, p, h, n); }
 ActionPtr jumpBy(double d, float x, float y, float h, int n) { return JumpBy::create(d, {x, y}, h, n); }

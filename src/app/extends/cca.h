@@ -70,6 +70,8 @@ ActionPtr moveBy(double d, float x, float y);
 ActionPtr moveBy(double d, Vec2 p);
 ActionPtr skewTo(double d, float x, float y);
 ActionPtr skewBy(double d, float x, float y);
+ActionPtr skewTo(double d, Vec2 p);
+ActionPtr skewBy(double d, Vec2 p);
 ActionPtr jumpTo(double d, float x, float y, float height, int jumps);
 ActionPtr jumpTo(double d, Vec2 p, float height, int jumps);
 ActionPtr jumpBy(double d, float x, float y, float height, int jumps);

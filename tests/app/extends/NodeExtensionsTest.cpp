@@ -6,7 +6,7 @@
 #include "engine/display/Label.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/SpriteFrameCache.h"
-#include "app/extends/ClickListener.h"
+#include "engine/ui/Widget.h"
 #include "platform/Log.h"
 
 #include <map>
@@ -55,6 +55,7 @@ TEST_F(NodeExtensionsTest, CloneIsDeepAndIndependent) {
     pic->setColor({1, 2, 3});
     pic->setOpacity(77);
     pic->userData()["clicks"] = platform::Json::array({1, 2});
+    pic->setUserObject("onPick", std::function<int()>([] { return 7; }));
     for (int i = 0; i < 2; ++i) {
         auto child = std::make_shared<Picture>();
         child->frameName = "child" + std::to_string(i);
@@ -79,6 +80,8 @@ TEST_F(NodeExtensionsTest, CloneIsDeepAndIndependent) {
     EXPECT_TRUE(c->isFlippedX());
     EXPECT_EQ(c->getColor(), Color3B(1, 2, 3));
     EXPECT_EQ(c->getOpacity(), 77);
+    ASSERT_NE(c->getUserObject("onPick"), nullptr);
+    EXPECT_EQ(std::any_cast<std::function<int()>>(*c->getUserObject("onPick"))(), 7);
     ASSERT_EQ(c->getChildrenCount(), 2u);
     for (int i = 0; i < 2; ++i) {
         auto cc = std::dynamic_pointer_cast<Picture>(c->getChildren()[i]);
@@ -96,6 +99,9 @@ TEST_F(NodeExtensionsTest, CloneIsDeepAndIndependent) {
     EXPECT_EQ(pic->userData()["clicks"].size(), 2u);
     EXPECT_EQ(pic->getChildren()[0]->userData()["i"], 0);
     EXPECT_EQ(pic->getChildren()[1]->getPosition(), Vec2(1, 2));
+    c->removeUserObject("onPick");
+    EXPECT_EQ(c->getUserObject("onPick"), nullptr);
+    EXPECT_NE(pic->getUserObject("onPick"), nullptr);
 
     // A kind without a clone of its own becomes a plain node, with a console line.
     platform::LogCapture cap;
@@ -214,29 +220,27 @@ TEST_F(NodeExtensionsTest, CloneOfASpriteWithTwoChildSprites) {
 }
 
 TEST_F(NodeExtensionsTest, ClickListenerAfterTwoLoads) {
-    // A stand-in for the toolkit's own registration: counts registrations per widget.
-    std::map<Node*, int> registered;
-    setToolkitClickRegistration([&](Node* w, ClickHandler) { ++registered[w]; });
     extends::load();
     extends::load();
-    auto button = Node::create();
+    auto button = ui::Widget::create();
+    button->setContentSize(100, 50);
+    button->setTouchEnabled(true);
+    scene->addChild(button);
     std::vector<std::string> clicks;
-    addClickEventListener(button.get(), [&](Node* w) { clicks.push_back("first " + std::to_string(w == button.get())); });
-    addClickEventListener(button.get(), [&](Node* w) { clicks.push_back("last " + std::to_string(w == button.get())); });
-    EXPECT_EQ(registered[button.get()], 2);  // once per call, never through a wrapper
-    EXPECT_TRUE(doClickEventListener(button.get()));
-    EXPECT_EQ(clicks, (std::vector<std::string>{"last 1"}));
+    button->addClickEventListener([&](ui::Widget*) { clicks.push_back("first"); });
+    button->addClickEventListener([&](ui::Widget* w) { clicks.push_back(w == button.get() ? "last" : "?"); });
+    EXPECT_TRUE(button->doClickEventListener());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"last"}));
 
-    // The stored handler travels with a clone.
-    auto copy = cloneNode(button.get());
-    EXPECT_TRUE(doClickEventListener(copy.get()));
+    // A tap runs the registered handler once.
+    auto& ev = director().eventDispatcher();
+    ev.touchBegan(1, {10, 10});
+    ev.touchEnded(1, {10, 10});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"last", "last"}));
+
+    // The toolkit's own registration does not store: nothing to fire from code.
+    auto plain = ui::Widget::create();
+    plain->AddClickEventListener([&](ui::Widget*) { clicks.push_back("plain"); });
+    EXPECT_FALSE(plain->doClickEventListener());
     EXPECT_EQ(clicks.size(), 2u);
-
-    // A widget without a stored handler: nothing.
-    auto plain = Node::create();
-    EXPECT_FALSE(doClickEventListener(plain.get()));
-    AddClickEventListener(plain.get(), [](Node*) {});
-    EXPECT_EQ(registered[plain.get()], 1);
-    EXPECT_FALSE(doClickEventListener(plain.get()));
-    setToolkitClickRegistration(nullptr);
 }
