@@ -33,6 +33,13 @@ void ListView::pushBackCustomItem(const WidgetPtr& item) { insertCustomItem(item
 void ListView::insertCustomItem(const WidgetPtr& item, size_t index) {
     if (!item) return;
     sync();
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == item) {
+            // Already an item here: it moves to the new place.
+            items_.erase(items_.begin() + long(i));
+            if (i < index && index != SIZE_MAX) --index;
+            break;
+        }
     if (item->getParent()) item->removeFromParent(false);
     index = std::min(index, items_.size());
     Layout* c = getInnerContainer();

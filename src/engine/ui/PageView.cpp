@@ -24,6 +24,9 @@ void PageView::sync() const {
     pages_.clear();
     for (const auto& ch : c->getChildren())
         if (auto w = std::dynamic_pointer_cast<Widget>(ch)) pages_.push_back(w);
+    // Pages removed behind the view's back must not leave the index past the end.
+    auto* self = const_cast<PageView*>(this);
+    if (self->current_ >= pages_.size()) self->current_ = pages_.empty() ? 0 : pages_.size() - 1;
 }
 
 const std::vector<WidgetPtr>& PageView::getPages() const {
@@ -41,6 +44,13 @@ void PageView::addPage(const WidgetPtr& page) { insertPage(page, SIZE_MAX); }
 void PageView::insertPage(const WidgetPtr& page, size_t index) {
     if (!page) return;
     sync();
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i] == page) {
+            // Already a page here: it moves to the new place.
+            pages_.erase(pages_.begin() + long(i));
+            if (i < index && index != SIZE_MAX) --index;
+            break;
+        }
     if (page->getParent()) page->removeFromParent(false);
     index = std::min(index, pages_.size());
     getInnerContainer()->addChild(page);

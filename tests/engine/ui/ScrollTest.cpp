@@ -277,3 +277,27 @@ TEST_F(ScrollTest, TransferPageMovesAPageWithoutAVisibleJump) {
     EXPECT_EQ(pv->getPage(pv->getCurrentPageIndex())->getName(), "p1");
     EXPECT_EQ(pv->getPage(1)->convertToWorldSpace({0, 0}).x, 0);
 }
+
+TEST_F(ScrollTest, ReinsertingAnItemMovesItAndPagesOutsideTheViewAreForgotten) {
+    auto list = ListView::create();
+    auto a = row(10, 10, "a"), b = row(10, 10, "b"), c = row(10, 10, "c");
+    for (auto& r : {a, b, c}) list->pushBackCustomItem(r);
+    list->insertCustomItem(c, 0);
+    ASSERT_EQ(list->getItemCount(), 3u);
+    EXPECT_EQ(list->getItem(0), c.get());
+    EXPECT_EQ(list->getItem(1), a.get());
+    EXPECT_EQ(list->getItem(2), b.get());
+
+    auto pv = PageView::create();
+    pv->setContentSize({100, 100});
+    for (int i = 0; i < 3; ++i) pv->addPage(row(10, 10));
+    pv->setCurrentPageIndex(2);
+    // Pages taken away through the container directly: the view still answers soundly.
+    pv->getInnerContainer()->removeAllChildren();
+    EXPECT_EQ(pv->getPageCount(), 0u);
+    EXPECT_EQ(pv->getCurrentPageIndex(), 0u);
+    pv->transferPage(0, 1);
+    pv->scrollToPage(3);
+    pv->addPage(row(10, 10));
+    EXPECT_EQ(pv->getPageCount(), 1u);
+}
