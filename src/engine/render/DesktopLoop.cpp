@@ -57,6 +57,8 @@ bool DesktopLoop::open() {
         platform::log("desktop: cannot open a window ({})", SDL_GetError());
         return false;
     }
+    // Scaled pictures are filtered, not blocky.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) {

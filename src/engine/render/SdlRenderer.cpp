@@ -101,7 +101,7 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
 SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     TexEntry& e = textures_[texture.id()];
     SDL_Texture*& slot = grey ? e.grey : e.normal;
-    if (slot) return slot;
+    if (slot || e.failed) return slot;
     SDL_Surface* src = texture.surface();
     if (!src) return nullptr;
     if (!grey) {
@@ -122,7 +122,10 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
         slot = SDL_CreateTextureFromSurface(renderer_, g);
         SDL_FreeSurface(g);
     }
-    if (!slot) platform::log("renderer: cannot upload {} ({})", texture.name(), SDL_GetError());
+    if (!slot) {
+        e.failed = true;
+        platform::log("renderer: cannot upload {} {}x{} ({})", texture.name(), src->w, src->h, SDL_GetError());
+    }
     return slot;
 }
 

@@ -58,6 +58,7 @@ private:
     struct TexEntry {
         SDL_Texture* normal = nullptr;
         SDL_Texture* grey = nullptr;
+        bool failed = false;  // upload refused (reported once, not retried every frame)
     };
     struct TextEntry {
         uint32_t version = 0;
