@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/util/Text.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -125,6 +126,9 @@ TEST(ColorHex, SixUpperCaseDigits) {
     EXPECT_EQ(util::getColorHex(0x39A3EB), "39A3EB");
     EXPECT_EQ(util::getColorHex(0x00FF00), "00FF00");
     EXPECT_EQ(util::getColorHex(0), "000000");
+    EXPECT_EQ(util::getColorHexOf(platform::Json(0x39A3EB)), "39A3EB");
+    EXPECT_EQ(util::getColorHexOf(platform::Json()), "000");  // a missing value
+    EXPECT_EQ(util::getColorHexOf(platform::Json("39A3EB")), "000");
     EXPECT_EQ(util::decimal2Hex(10), "A");
     EXPECT_EQ(util::decimal2Hex(15), "F");
     EXPECT_EQ(util::decimal2Hex(7), "7");
