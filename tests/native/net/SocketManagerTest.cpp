@@ -4,6 +4,7 @@
 
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "native/net/EventRegistry.h"
@@ -110,7 +111,8 @@ TEST(SocketManager, ConnectFailuresCallBackFalseOnce) {
     socket.setVALID(true);
     results.clear();
     socket.startSocketAsync("127.0.0.1", closedPort(), record);
-    for (int k = 0; k < 2000 && results.empty(); ++k) socket.poll();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (results.empty() && std::chrono::steady_clock::now() < deadline) socket.poll();
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_FALSE(socket.isConnected());
 
