@@ -162,3 +162,27 @@ TEST(GameServer, PlayScriptLogsUnansweredRequests) {
     ASSERT_TRUE(server.pumpUntil([&] { return log.contains("cReqRelive"); }));
     EXPECT_TRUE(log.contains("session 1: cReqRelive (6 bytes), no answer yet"));
 }
+
+TEST(GameServer, SeveralClientsAreToldApart) {
+    GameServer server;
+    Client a, b;
+    a.connect(server);
+    b.connect(server);
+    server.setPump([&] {
+        a.socket.poll();
+        b.socket.poll();
+    });
+    b.send(NetProtocol::cReqTurn, 2);
+    a.send(NetProtocol::cReqTurn, 1);
+    auto first = server.nextRequest();
+    auto second = server.nextRequest();
+    ASSERT_TRUE(first && second) << server.error();
+    EXPECT_EQ(first->session->number() + second->session->number(), 3);
+    EXPECT_NE(first->session, second->session);
+    // Answer one, tell all.
+    first->session->send(Writer(NetProtocol::cResTurn).i(9));
+    server.sendAll(Writer(NetProtocol::cNotifyTurn).i(7));
+    ASSERT_TRUE(server.pumpUntil([&] { return a.got.size() + b.got.size() == 3; }));
+    EXPECT_EQ(a.got.size() + b.got.size(), 3u);
+    EXPECT_TRUE(a.got.size() == 2 || b.got.size() == 2);
+}

@@ -108,6 +108,7 @@ void GameServer::startRead(Session& s) {
 
 void GameServer::onBody(Session& s, const uint8_t* body, size_t size) {
     Message m;
+    m.session = &s;
     m.body.assign(body, size);
     m.id = m.body.readUShort();
     ++s.received_;
@@ -241,6 +242,11 @@ Session* GameServer::session() { return sessions_.empty() ? nullptr : sessions_.
 
 void GameServer::send(const Writer& message) {
     if (Session* s = session()) s->send(message);
+}
+
+void GameServer::sendAll(const Writer& message) {
+    for (auto& s : sessions_)
+        if (s->open()) s->send(message);
 }
 
 void GameServer::closeSession() {

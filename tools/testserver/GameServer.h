@@ -15,9 +15,13 @@
 namespace testserver {
 
 // One message as the server sees it: its id, and the body positioned just after the id.
+class Session;
+
 struct Message {
     uint16_t id = 0;
     native::ByteArray body;
+    // The connection it came on (the server keeps sessions for its whole life).
+    Session* session = nullptr;
     // The protocol name of the id, or its hexadecimal text when the protocol has none.
     std::string name() const;
 };
@@ -118,6 +122,8 @@ public:
     size_t sessionCount() const { return sessions_.size(); }
     // Sends to the latest session.
     void send(const Writer& message);
+    // Sends to every open session.
+    void sendAll(const Writer& message);
     void closeSession();
 
 private:

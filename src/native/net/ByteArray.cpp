@@ -1,5 +1,7 @@
 #include "native/net/ByteArray.h"
 
+#include <utf8.h>
+
 #include <bit>
 #include <cstring>
 
@@ -9,6 +11,16 @@ namespace {
 const std::string& emptyText() {
     static const std::string empty;
     return empty;
+}
+
+// Texts are UTF-8 by contract; a broken sequence from the wire becomes U+FFFD here so that no
+// later JSON encoding of the text can fail on it.
+void repairText(std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            if (utf8::find_invalid(s.begin(), s.end()) != s.end()) s = utf8::replace_invalid(s);
+            return;
+        }
 }
 }  // namespace
 
@@ -123,6 +135,7 @@ std::string ByteArray::readString() {
     }
     std::string out(reinterpret_cast<const char*>(buf_.data() + pos_), len);
     pos_ += len;
+    repairText(out);
     return out;
 }
 
@@ -168,6 +181,7 @@ void ByteArray::getValues(std::string_view format, Values& out) {
                 }
                 s->assign(reinterpret_cast<const char*>(buf_.data() + pos_), len);
                 pos_ += len;
+                repairText(*s);
                 break;
             }
             default:

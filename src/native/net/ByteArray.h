@@ -55,6 +55,7 @@ public:
     int32_t readInt();
     uint32_t readUInt();
     double readDouble();
+    // A text; invalid UTF-8 sequences are replaced by U+FFFD.
     std::string readString();
     // A count of records that follow, each at least minItemBytes long. A negative count, or one
     // that could not fit in the bytes that remain, marks the buffer bad and gives 0, so a loop over

@@ -159,3 +159,20 @@ TEST(ByteArray, ClearAndAssignResetState) {
     b.setPosition(100);
     EXPECT_EQ(b.position(), 2u);
 }
+
+TEST(ByteArray, BrokenUtf8IsRepaired) {
+    const std::string cases[][2] = {
+        {"plain", "plain"},
+        {"\xE5\x90\x8D", "\xE5\x90\x8D"},            // 名
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},            // stray byte
+        {"\xE5\x90", "\xEF\xBF\xBD"},                  // cut sequence
+    };
+    for (const auto& c : cases) {
+        ByteArray b;
+        b.writeString(c[0]);
+        b.writeString(c[0]);
+        EXPECT_EQ(b.readString(), c[1]);
+        EXPECT_EQ(b.getValues("z").text(1), c[1]);
+        EXPECT_FALSE(b.bad());
+    }
+}
