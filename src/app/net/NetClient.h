@@ -21,8 +21,9 @@
 // What the network client needs of the modules around it. The session object fills these in;
 // a test sets only what it looks at. A missing hook does nothing (or answers "no").
 struct NetClientHooks {
-    // The native game client: drop its actors and map.
+    // The native game client: drop actors and map (initClient), mark a listened notify.
     std::function<void()> initClient;
+    std::function<void(uint16_t id, bool listen)> setNetMsgListen;
     // `game`: the connect time (base of its skip time) and the session key of a reconnection.
     std::function<void(int64_t ms)> setInitTime;
     std::function<std::string()> gameKey;
