@@ -340,3 +340,36 @@ TEST_F(ActionTest, FollowKeepsTheFollowedNodeCentred) {
     step(0.016);
     EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
 }
+
+TEST_F(ActionTest, OvershootingEasingsOverComposedActionsEndExactly) {
+    struct Case {
+        const char* what;
+        std::function<ActionPtr()> make;
+    };
+    const Case cases[] = {
+        {"sequence, back out", [] {
+             return EaseAction::create(Sequence::create({MoveBy::create(0.5, {10, 0}), MoveBy::create(0.5, {10, 0})}),
+                                       EaseKind::BackOut);
+         }},
+        {"sequence, back in-out", [] {
+             return EaseAction::create(Sequence::create({MoveBy::create(0.5, {10, 0}), MoveBy::create(0.5, {10, 0})}),
+                                       EaseKind::BackInOut);
+         }},
+        {"spawn, elastic out", [] {
+             return EaseAction::create(Spawn::create({MoveBy::create(1.0, {20, 0}), MoveBy::create(0.5, {0, 5})}),
+                                       EaseKind::ElasticOut);
+         }},
+        {"repeat, back in-out", [] {
+             return EaseAction::create(Repeat::create(MoveBy::create(0.25, {5, 0}), 4), EaseKind::BackInOut);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto n = Node::create();
+        scene->addChild(n);
+        n->runAction(c.make());
+        step(0.05, 20);
+        EXPECT_NEAR(n->getPositionX(), 20, 1e-4);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    }
+}

@@ -85,14 +85,17 @@ void Sequence::update(double t) {
                 k = i;
                 break;
             }
-    if (k < current_) {
-        // Going back (an easing that overshoots): undo the later ones, restart the covering one.
+    if (k < current_ || (k == current_ && state_[k] == FINISHED)) {
+        // Going back (an easing that overshoots): the later ones wait to run again, the covering
+        // one resumes with the start values it took (restarting would take them anew and drift).
         for (int i = current_; i > k; --i) {
             if (state_[i] == RUNNING) actions_[i]->stop();
             state_[i] = IDLE;
         }
-        if (state_[k] == FINISHED && dynamic_cast<ActionInstant*>(actions_[k].get()) == nullptr)
-            state_[k] = IDLE;
+        if (state_[k] == FINISHED && dynamic_cast<ActionInstant*>(actions_[k].get()) == nullptr) {
+            actions_[k]->setTarget(target);
+            state_[k] = RUNNING;
+        }
     }
     for (int i = std::max(current_, 0); i < k; ++i) {
         if (state_[i] == FINISHED) continue;
@@ -165,7 +168,9 @@ void Spawn::update(double t) {
         double local = end ? 1.0 : T / d;
         if (state_[i] == 2) {
             if (end) continue;
-            state_[i] = 0;  // an easing went back into this action's time
+            // An easing went back into this action's time: resume with its start values.
+            a->setTarget(target);
+            state_[i] = 1;
         }
         if (state_[i] == 0) {
             a->startWithTarget(target);
@@ -236,9 +241,12 @@ void Repeat::update(double t) {
         round_ = 0;
         inner_->startWithTarget(target);
     }
-    if (round < round_) {  // an easing went back
+    if (round < round_) {
+        // An easing went back. Into the last round after an overshoot past the end: resume it
+        // with its start values; further back: start that round afresh.
+        if (round_ == times_ && round == times_ - 1) inner_->setTarget(target);
+        else inner_->startWithTarget(target);
         round_ = round;
-        inner_->startWithTarget(target);
     }
     while (round_ < round) {
         inner_->update(1);
