@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +17,10 @@ using Journal = std::shared_ptr<std::vector<std::string>>;
 class FakeNetwork final : public services::Network {
 public:
     explicit FakeNetwork(Journal j) : j_(std::move(j)) {}
-    void disconnect() override { j_->push_back("net.disconnect"); }
+    void disconnect() override {
+        j_->push_back("net.disconnect");
+        if (onDisconnect) onDisconnect();
+    }
     void reset() override { j_->push_back("net.reset"); }
     void updateTicket() override { j_->push_back("net.UpdateTicket"); }
     void dispatch(std::string_view name, platform::Json fields) override {
@@ -40,6 +44,7 @@ public:
         return it->second;
     }
 
+    std::function<void()> onDisconnect;
     int64_t fight = 0;
     std::map<int, int> worn;
     std::map<int, ItemLook> defs;
