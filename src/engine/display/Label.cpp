@@ -74,9 +74,14 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setFontName(const std::string& file) {
-    if (kind_ == Kind::BMFONT || file.ends_with(".fnt")) {
+    if (file.ends_with(".fnt")) {
         setBMFontFilePath(file);
         return;
+    }
+    if (kind_ == Kind::BMFONT) {
+        kind_ = Kind::TTF;
+        bmFont_.reset();
+        glyphTexture_.reset();
     }
     fontName_ = file;
     style_.fontFile = file;

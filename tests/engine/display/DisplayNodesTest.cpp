@@ -203,6 +203,11 @@ TEST_F(DisplayNodesTest, BitmapFontAndCharMapLabels) {
     EXPECT_EQ(c.name, "fonts/num.png");
     b->setString("1\n2");
     EXPECT_EQ(b->getContentSize(), Size(14, 48));
+    auto back = std::static_pointer_cast<Label>(b->clone());
+    back->setFontName("");
+    EXPECT_EQ(back->kind(), Label::Kind::TTF) << "a TrueType name turns a bitmap label into TrueType text";
+    EXPECT_EQ(back->getContentSize(), measureText(*Font::get("", 20), "1\n2"));
+    EXPECT_EQ(b->kind(), Label::Kind::BMFONT);
 
     // Digits 0..9 in cells of 10 x 40, starting at '0'.
     auto m = Label::createWithCharMap("fonts/num.png", 10, 40, '0');

@@ -48,6 +48,29 @@ TEST(SdlRenderTest, ChineseTextInksItsBoxOnly) {
     EXPECT_EQ(inked(t, int(10 + box.width) + 2, 0, 200, 100, 0x000000), 0) << "nothing right of it";
 }
 
+TEST(SdlRenderTest, TextAtTwoPixelsPerPointStaysInItsScaledBox) {
+    OffscreenTarget t(400, 200);
+    ASSERT_TRUE(t.ok());
+    RenderView v;
+    v.pixelWidth = 400;
+    v.pixelHeight = 200;
+    v.scale = 2;
+    t.renderer().setView(v);
+    TextBlock text;
+    TextStyle st;
+    st.fontSize = 20;
+    text.set("缩放文字", st);
+    auto& r = t.renderer();
+    r.beginFrame({0, 0, 0, 255});
+    r.drawText(AffineTransform::identity(), text, {10, 10}, {});
+    r.endFrame();
+    Size box = text.boxSize();
+    int x0 = 20, x1 = int(20 + box.width * 2), y1 = 200 - 20, y0 = int(y1 - box.height * 2);
+    EXPECT_GT(inked(t, x0, y0, x1, y1, 0), int(box.width * box.height * 4 * 0.1));
+    EXPECT_EQ(inked(t, x1 + 3, 0, 400, 200, 0), 0);
+    EXPECT_EQ(inked(t, 0, 0, 400, y0 - 3, 0), 0);
+}
+
 TEST(SdlRenderTest, TintGreyFlipAndClip) {
     OffscreenTarget t(100, 100);
     ASSERT_TRUE(t.ok());
