@@ -78,8 +78,13 @@ TEST(GhostView, ViewsKeepScriptFieldsAndAnswerAttributes) {
     PixesAvatar* v = w.ghosts.getPixesAvatarByID(8);
     ASSERT_NE(v, nullptr);
     v->fields()["mHp"] = 55;
+    std::vector<std::pair<engine::Node*, int64_t>> actions;
+    w.events.bindEvent(Callback::DO_ACTION, "doAction");
+    w.events.defineCallback("doAction", [&](NativeArgs a) { actions.push_back({argNode(a, 0), argInt(a, 1)}); });
     w.apply(testserver::Writer(msg::cNotifyWalk).u(8).s(5).s(3).b(2));
     w.run(1);
+    // The walk and the idle after it, each reported with the view.
+    EXPECT_EQ(actions, (std::vector<std::pair<engine::Node*, int64_t>>{{v, STATE_WALK}, {v, STATE_IDLE}}));
     EXPECT_EQ(v->fields()["mHp"], 55);
     EXPECT_EQ(asText(v->NetAttr(net_name)), "路人");
     EXPECT_EQ(asInt(v->NetAttr(net_type)), GHOST_PLAYER);

@@ -172,6 +172,8 @@ void PixesGhost::setState(int state) {
     if (state_ == state) return;
     state_ = state;
     body_->setPose(state_, dir_);
+    // Callback 20 hands over the view and the state of the action it starts.
+    manager_.events().raise(Callback::DO_ACTION, {static_cast<engine::Node*>(this), int64_t(state)});
 }
 
 void PixesGhost::refreshZ() { setLocalZOrder(tile_.y * 4 + (type_ == GHOST_ITEM ? 0 : 2)); }
