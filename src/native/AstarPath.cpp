@@ -53,6 +53,7 @@ void AstarPath::clear() {
     cols_.clear();
     region_.clear();
     landmarks_ = 0;
+    stride_ = 0;
     landmarkDist_.clear();
     table_.clear();
     tableUsed_ = 0;
@@ -98,47 +99,54 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked)
     computeLandmarks();
 }
 
-void AstarPath::distancesFrom(int32_t source, std::vector<uint32_t>& dist) const {
-    // Dial's buckets: step costs are 10 and 14, so 15 rotating buckets hold every open distance.
+void AstarPath::distancesFrom(int32_t source, const std::vector<uint8_t>& freePad, std::vector<uint32_t>& dist) const {
+    // Dial's buckets over the padded grid (its border is blocked, so no bounds checks): step
+    // costs are 10 and 14, so 15 rotating buckets hold every open distance.
     constexpr int kBuckets = kDiagonalCost + 1;
-    dist.assign(size_t(width_) * size_t(height_), kUnreached);
+    const int32_t pw = pw_;
+    dist.assign(freePad.size(), kUnreached);
     std::vector<int32_t> buckets[kBuckets];
-    dist[size_t(source)] = 0;
-    buckets[0].push_back(source);
+    const int32_t start = (source / width_ + 1) * pw + (source % width_ + 1);
+    dist[size_t(start)] = 0;
+    buckets[0].push_back(start);
     size_t pending = 1;
+    const int32_t straight[4] = {1, -1, pw, -pw};
     for (uint32_t d = 0; pending > 0; ++d) {
         auto& bucket = buckets[d % kBuckets];
         // Entries may be appended to other buckets only; this one is drained completely.
         for (size_t i = 0; i < bucket.size(); ++i) {
-            int32_t cur = bucket[i];
+            const int32_t cur = bucket[i];
             --pending;
             if (dist[size_t(cur)] != d) continue;
-            int px = cur % width_ + 1, py = cur / width_ + 1;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (!(dx || dy) || !freeP(px + dx, py + dy)) continue;
-                    bool diagonal = dx && dy;
-                    if (diagonal && (!freeP(px + dx, py) || !freeP(px, py + dy))) continue;
-                    uint32_t nd = d + uint32_t(diagonal ? kDiagonalCost : kStraightCost);
-                    int32_t ni = (py + dy - 1) * width_ + (px + dx - 1);
-                    if (nd >= dist[size_t(ni)]) continue;
-                    dist[size_t(ni)] = nd;
-                    buckets[nd % kBuckets].push_back(ni);
-                    ++pending;
-                }
-            }
+            auto relax = [&](int32_t next, uint32_t cost) {
+                uint32_t nd = d + cost;
+                if (nd >= dist[size_t(next)]) return;
+                dist[size_t(next)] = nd;
+                buckets[nd % kBuckets].push_back(next);
+                ++pending;
+            };
+            for (int32_t o : straight)
+                if (freePad[size_t(cur + o)]) relax(cur + o, kStraightCost);
+            for (int32_t dy : {-pw, pw})
+                for (int32_t dx : {-1, 1})
+                    if (freePad[size_t(cur + dx + dy)] && freePad[size_t(cur + dx)] && freePad[size_t(cur + dy)])
+                        relax(cur + dx + dy, kDiagonalCost);
         }
         bucket.clear();
     }
 }
 
 // Landmarks are chosen far from each other (each the tile farthest from those chosen so far), which
-// puts them round the rim of the map where their bounds are tight for most pairs.
+// puts them round the rim of the map where their bounds are tight for most pairs. Large maps keep
+// fewer of them, so the table stays within about 48 MB.
 void AstarPath::computeLandmarks() {
     landmarks_ = 0;
+    stride_ = 0;
     landmarkDist_.clear();
     size_t n = size_t(width_) * size_t(height_);
     if (n < 64) return;  // tiny maps: the octile estimate is enough
+    stride_ = n <= 1'500'000 ? kMaxLandmarks : n <= 6'000'000 ? 4 : 0;
+    if (stride_ == 0) return;
     // Biggest region first; its first tile seeds the choice.
     std::vector<int32_t> regionSize;
     int32_t seed = -1;
@@ -153,32 +161,41 @@ void AstarPath::computeLandmarks() {
     for (size_t i = 0; i < n && seed < 0; ++i)
         if (region_[i] == big) seed = int32_t(i);
 
+    std::vector<uint8_t> freePad(size_t(pw_) * size_t(ph_), 0);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) freePad[size_t(y + 1) * size_t(pw_) + size_t(x + 1)] = freeP(x + 1, y + 1) ? 1 : 0;
+    auto at = [&](const std::vector<uint32_t>& padded, size_t i) {
+        return padded[(i / size_t(width_) + 1) * size_t(pw_) + i % size_t(width_) + 1];
+    };
     std::vector<uint32_t> dist, nearest(n, kUnreached);
-    distancesFrom(seed, dist);
-    landmarkDist_.assign(size_t(blocksW_) * size_t(blocksH_) * 64 * kMaxLandmarks, kFar);
-    auto farthest = [&](const std::vector<uint32_t>& by) {
+    distancesFrom(seed, freePad, dist);
+    landmarkDist_.assign(size_t(blocksW_) * size_t(blocksH_) * 64 * size_t(stride_), kFar);
+    auto farthest = [&](auto&& value) {
         int32_t best = -1;
         uint32_t bestD = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (by[i] != kUnreached && by[i] > bestD) bestD = by[i], best = int32_t(i);
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t v = value(i);
+            if (v != kUnreached && v > bestD) bestD = v, best = int32_t(i);
+        }
         return best;
     };
-    int32_t next = farthest(dist);
-    while (next >= 0 && landmarks_ < kMaxLandmarks) {
-        distancesFrom(next, dist);
+    int32_t next = farthest([&](size_t i) { return at(dist, i); });
+    while (next >= 0 && landmarks_ < stride_) {
+        distancesFrom(next, freePad, dist);
         for (size_t i = 0; i < n; ++i) {
+            uint32_t d = at(dist, i);
             size_t c = cell(int(i % size_t(width_)), int(i / size_t(width_)));
-            landmarkDist_[c * kMaxLandmarks + size_t(landmarks_)] = dist[i] < kFar ? uint16_t(dist[i]) : kFar;
-            nearest[i] = std::min(nearest[i], dist[i]);
+            landmarkDist_[c * size_t(stride_) + size_t(landmarks_)] = d < kFar ? uint16_t(d) : kFar;
+            nearest[i] = std::min(nearest[i], d);
         }
         ++landmarks_;
-        next = farthest(nearest);
+        next = farthest([&](size_t i) { return nearest[i]; });
     }
 }
 
 int AstarPath::heuristic(size_t cellIdx, TilePos at, TilePos goal) const {
     int h = octile(at, goal);
-    const uint16_t* d = landmarkDist_.data() + cellIdx * kMaxLandmarks;
+    const uint16_t* d = landmarkDist_.data() + cellIdx * size_t(stride_);
     for (int k = 0; k < landmarks_; ++k) {
         int a = d[k], b = goalLandmark_[k];
         if (a == kFar || b == kFar) continue;
@@ -294,7 +311,7 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
     const size_t goalCell = cell(goal.x, goal.y);
-    for (int k = 0; k < landmarks_; ++k) goalLandmark_[k] = landmarkDist_[goalCell * kMaxLandmarks + size_t(k)];
+    for (int k = 0; k < landmarks_; ++k) goalLandmark_[k] = landmarkDist_[goalCell * size_t(stride_) + size_t(k)];
     // Only the buckets the last search filled can hold leftovers.
     if (usedHigh_ >= usedLow_) {
         for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) buckets_[f & bucketMask_].clear();
@@ -397,7 +414,7 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         const size_t mask = table_.size() - 1;
         auto fetch = [&](int jx, int jy) {
             __builtin_prefetch(&table_[hashSlot(pack(jx - 1, jy - 1), mask)]);
-            if (landmarks_ > 0) __builtin_prefetch(&landmarkDist_[cell(jx - 1, jy - 1) * kMaxLandmarks]);
+            if (landmarks_ > 0) __builtin_prefetch(&landmarkDist_[cell(jx - 1, jy - 1) * size_t(stride_)]);
         };
         for (int k = 0; k < nd; ++k) {
             int dx = dirs[k][0], dy = dirs[k][1];

@@ -77,7 +77,7 @@ private:
     void labelRegions();
     void computeLandmarks();
     // Exact distances from one free tile to every tile (kUnreached where no walk exists).
-    void distancesFrom(int32_t source, std::vector<uint32_t>& dist) const;
+    void distancesFrom(int32_t source, const std::vector<uint8_t>& freePad, std::vector<uint32_t>& dist) const;
     int heuristic(size_t cellIdx, TilePos at, TilePos goal) const;
     void buildSteps(TilePos goal);
 
@@ -89,8 +89,9 @@ private:
     std::vector<uint64_t> cols_;          // pw_ columns of free bits
     std::vector<int32_t> region_;         // per tile, -1 for blocked
     static constexpr uint32_t kUnreached = UINT32_MAX;
-    static constexpr int kMaxLandmarks = 8;
+    static constexpr int kMaxLandmarks = 16;
     int landmarks_ = 0;
+    int stride_ = 0;  // landmark slots per tile
     // Per tile, the landmark distances side by side; kFar where the walk is longer than 16 bits
     // hold (that landmark then gives no bound for the tile) or does not exist.
     static constexpr uint16_t kFar = UINT16_MAX;
