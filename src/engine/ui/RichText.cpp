@@ -17,6 +17,8 @@ void RichElement::setupText(const std::string& text, const engine::TextStyle& st
     style_ = style;
     underline_ = markup.underline;
     strike_ = markup.strike;
+    bold_ = markup.bold;
+    italic_ = markup.italic;
     glow_ = markup.glow;
     glowColor_ = markup.glowColor;
     dirty_ = true;
@@ -72,11 +74,18 @@ void RichElement::draw(Renderer& r, const AffineTransform& world) {
         dirty_ = false;
     }
     float o = float(style_.outline);
+    AffineTransform w = world;
+    if (italic_) {
+        // About 12 degrees of slant, pivoting on the baseline region.
+        constexpr float kSlant = 0.21f;
+        w = world.concat(AffineTransform{1, 0, kSlant, 1, -kSlant * s.height / 4, 0});
+    }
     if (glow_) {
         float go = float(glowBlock_.style().outline);
-        r.drawText(world, glowBlock_, Vec2(-go, -go), st);
+        r.drawText(w, glowBlock_, Vec2(-go, -go), st);
     }
-    r.drawText(world, block_, Vec2(-o, -o), st);
+    r.drawText(w, block_, Vec2(-o, -o), st);
+    if (bold_) r.drawText(w, block_, Vec2(-o + 0.6f, -o), st);
     Color3B lc = underlineColor_.value_or(style_.color);
     Color4B line(lc, st.color.a);
     if (underline_) r.fillRect(world, Rect(0, 0, s.width, underlineSize_), line);
@@ -95,6 +104,8 @@ void RichElement::copySpecialProperties(const Widget& from) {
     underlineColor_ = o.underlineColor_;
     underlineSize_ = o.underlineSize_;
     strike_ = o.strike_;
+    bold_ = o.bold_;
+    italic_ = o.italic_;
     glow_ = o.glow_;
     glowColor_ = o.glowColor_;
     picture_ = o.picture_;

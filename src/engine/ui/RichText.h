@@ -29,6 +29,8 @@ public:
     void enableUnderline(bool on, std::optional<Color3B> color = {}, float size = 1);
     bool isUnderlined() const { return underline_; }
     bool isStruckThrough() const { return strike_; }
+    bool isBold() const { return bold_; }
+    bool isItalic() const { return italic_; }
     const Picture& getPicture() const { return picture_; }
     // Where the picture is drawn inside the element (centred at its display size when one is given).
     Rect pictureRect() const;
@@ -53,6 +55,8 @@ private:
     std::optional<Color3B> underlineColor_;
     float underlineSize_ = 1;
     bool strike_ = false;
+    bool bold_ = false;    // drawn as a second stroke half a point to the right
+    bool italic_ = false;  // drawn slanted
     bool glow_ = false;
     Color3B glowColor_;
     Picture picture_;

@@ -4,6 +4,7 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/display/Font.h"
+#include "engine/render/HeadlessRenderer.h"
 #include "engine/ui/RichText.h"
 
 using namespace engine;
@@ -132,4 +133,28 @@ TEST_F(RichTextTest, NodeColourDoesNotTintElementsAndImagesKeepTheirSizes) {
     EXPECT_EQ(els[1]->pictureRect(), Rect(10, 10, 20, 10)) << "width and height the picture's, centred";
     EXPECT_EQ(els[2]->getContentSize(), Size(16, 12));
     EXPECT_EQ(els[2]->pictureRect(), Rect(0, 0, 16, 12));
+}
+
+TEST_F(RichTextTest, StylesReachTheDrawnPieces) {
+    HeadlessRenderer renderer;
+    renderer.setRecording(true);
+    director().setRenderer(&renderer);
+    auto rt = make(400, 40);
+    scene->addChild(rt);
+    rt->setString("a<b>粗</b><i>斜</i><del>删</del><u>下</u>");
+    auto els = rt->getElements();
+    ASSERT_EQ(els.size(), 5u);
+    EXPECT_TRUE(els[1]->isBold());
+    EXPECT_TRUE(els[2]->isItalic());
+    EXPECT_TRUE(els[3]->isStruckThrough());
+    EXPECT_TRUE(els[4]->isUnderlined());
+    step(0.016);
+    int texts = 0, fills = 0;
+    for (const auto& c : renderer.calls()) {
+        texts += c.kind == HeadlessRenderer::Kind::TEXT;
+        fills += c.kind == HeadlessRenderer::Kind::FILL;
+    }
+    EXPECT_EQ(texts, 6) << "five pieces, the bold one twice";
+    EXPECT_EQ(fills, 2) << "the strike and the underline";
+    director().setRenderer(nullptr);
 }
