@@ -20,8 +20,10 @@ public:
     virtual void playMusic(const std::string& file, bool loop) = 0;
     // Stops the music and lets go of it.
     virtual void stopMusic() = 0;
+    // Pauses the music where it is; resumeMusic goes on from there.
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
+    // The music's volume, from 0 to 1.
     virtual void setMusicVolume(float volume) = 0;
     virtual float musicVolume() const = 0;
     // True while music plays (paused music counts).
@@ -31,9 +33,11 @@ public:
     virtual int playEffect(const std::string& file, bool loop = false, float volume = 1.0f) = 0;
     // Stops one effect; an id that has ended or is unknown is ignored.
     virtual void stopEffect(int id) = 0;
+    // Stops every effect.
     virtual void stopAllEffects() = 0;
     // True while the effect of that id plays.
     virtual bool isEffectPlaying(int id) const = 0;
+    // The volume all effects are scaled by, from 0 to 1.
     virtual void setEffectsVolume(float volume) = 0;
     virtual float effectsVolume() const = 0;
 
@@ -78,12 +82,14 @@ public:
     void pauseAll() override;
     void resumeAll() override;
 
+    // Every call so far, in order.
     const std::vector<Call>& calls() const { return calls_; }
     // The files of the effects played so far, in order.
     std::vector<std::string> playedEffects() const;
     // The music that plays ("" when none) and whether everything is paused.
     const std::string& music() const { return music_; }
     bool paused() const { return paused_; }
+    // Forgets the recorded calls (not the state).
     void clear() { calls_.clear(); }
 
 private:
@@ -102,6 +108,7 @@ private:
 // SDL2_mixer playback. open() gives nothing (and the reason) when there is no audio device.
 class SdlAudio final : public Audio {
 public:
+    // Opens the audio device; names are looked up with files (the client's when null).
     static std::unique_ptr<SdlAudio> open(std::string* why = nullptr, const FileUtils* files = nullptr);
     ~SdlAudio() override;
 
