@@ -4,6 +4,7 @@
 
 #include "EngineFixture.h"
 #include "engine/Actions.h"
+#include "platform/Log.h"
 
 using namespace engine;
 
@@ -372,4 +373,20 @@ TEST_F(ActionTest, OvershootingEasingsOverComposedActionsEndExactly) {
         EXPECT_NEAR(n->getPositionX(), 20, 1e-4);
         EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     }
+}
+
+TEST_F(ActionTest, OpenEndedActionsAreRefusedInsideTimedOnes) {
+    platform::LogCapture cap;
+    auto forever = RepeatForever::create(DelayTime::create(1));
+    auto seq = Sequence::create({MoveBy::create(1, {1, 0}), forever, nullptr});
+    EXPECT_EQ(seq->actions().size(), 1u);
+    EXPECT_DOUBLE_EQ(seq->getDuration(), 1);
+    EXPECT_TRUE(cap.contains("open-ended"));
+    EXPECT_EQ(Repeat::create(forever, 2), nullptr);
+    EXPECT_EQ(RepeatForever::create(Speed::create(DelayTime::create(1), 2)), nullptr);
+    EXPECT_EQ(EaseAction::create(forever, EaseKind::SineIn), nullptr);
+    // An empty sequence is done at once.
+    node->runAction(Sequence::create({}));
+    step(0);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }

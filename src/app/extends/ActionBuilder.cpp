@@ -58,12 +58,10 @@ ActionBuilder& ActionBuilder::done(std::string_view ease, std::optional<float> p
 }
 
 engine::ActionPtr ActionBuilder::action() {
-    Level* level = current_;
     done();
-    // At the root the action is now the root's only entry; take it back out so that the
-    // builder does not keep a copy that a later close would run again.
-    if (current_ == level && !current_->actions.empty() && current_->actions.back() == built_)
-        current_->actions.pop_back();
+    // The caller takes the action: it is not left in the parent level too, where a later close
+    // would run the same action object a second time.
+    if (!current_->actions.empty() && current_->actions.back() == built_) current_->actions.pop_back();
     return built_;
 }
 

@@ -35,7 +35,8 @@ public:
     }
     // The action of the last done().
     const ActionPtr& built() const { return built_; }
-    // Closes the current level and returns its action.
+    // Closes the current level and returns its action, which the caller takes (it is not also
+    // appended to the parent level).
     ActionPtr action();
     // Appends an action (nothing for nullptr).
     ActionBuilder& add(const ActionPtr& a);
@@ -44,7 +45,8 @@ public:
     // Empties the current level and fills it with copies of the other builder's current level.
     ActionBuilder& clone(const ActionBuilder& other);
     // Closes the current level and runs its action on the node, or on the target when none is
-    // given. Returns the action; nullptr (and an error) without a live node.
+    // given (the action is taken as by action()). Returns the action; nullptr (and an error)
+    // without a live node.
     ActionPtr addTo(engine::Node* node = nullptr);
     ActionPtr run(engine::Node* node = nullptr) { return addTo(node); }
 

@@ -123,6 +123,16 @@ TEST_F(CcaTest, BuilderNestingAndTargets) {
     copy->clear();
     EXPECT_TRUE(copy->currentActions().empty());
 
+    // Running a nested level takes its action: the root does not run it a second time.
+    auto twice = addNode();
+    auto nb = cca::buildAction(twice.get());
+    nb->begin("spawn").moveBy(0.1, 10, 0);
+    ASSERT_NE(nb->run(), nullptr);
+    EXPECT_EQ(nb->depth(), 0u);
+    EXPECT_TRUE(nb->currentActions().empty());
+    step(0.1);
+    EXPECT_FLOAT_EQ(twice->getPositionX(), 10);
+
     // targeted through a level's argument.
     auto other = addNode();
     auto t = cca::buildAction(n.get(), "targeted", other.get());
