@@ -11,6 +11,7 @@
 #include "engine/render/HeadlessRenderer.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/TextField.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -109,6 +110,8 @@ Vec2 DesktopLoop::windowToDesign(float x, float y) const {
 }
 
 void DesktopLoop::handleEvent(const SDL_Event& e) {
+    // Typing goes to the attached text field first (text input, backspace, return).
+    if (ui::TextInput::instance().handleSdlEvent(e)) return;
     auto& events = director().eventDispatcher();
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;

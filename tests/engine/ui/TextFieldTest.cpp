@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/render/DesktopLoop.h"
 #include "engine/ui/TextField.h"
 
 using namespace engine;
@@ -82,4 +87,27 @@ TEST_F(TextFieldTest, LeavingTheSceneOrDyingDetaches) {
     EXPECT_EQ(TextInput::instance().focused(), nullptr);
     EXPECT_EQ(ime, (std::vector<bool>{true, false, true, false, true, false}));
     TextInput::instance().insertText("safe");
+}
+
+TEST_F(TextFieldTest, DesktopLoopFeedsTypedTextToTheAttachedField) {
+    DesktopOptions opt;
+    opt.headless = true;
+    DesktopLoop loop(opt);
+    auto f = TextField::create();
+    scene->addChild(f);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof(text.text.text), "%s", "侠客");
+    loop.handleEvent(text);
+    EXPECT_EQ(f->getString(), "") << "not attached: nothing typed";
+    f->attachWithIME();
+    loop.handleEvent(text);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    loop.handleEvent(key);
+    EXPECT_EQ(f->getString(), "侠");
+    key.key.keysym.sym = SDLK_RETURN;
+    loop.handleEvent(key);
+    EXPECT_FALSE(f->isAttached());
 }
