@@ -2,7 +2,9 @@
 
 #include "app/Const.h"
 #include "app/GlobalDef.h"
+#include "app/ErrorHook.h"
 #include "app/UserConfig.h"
+#include "app/ErrorHook.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/extends/init.h"
@@ -40,7 +42,6 @@ Session::Factories Session::defaultFactories() {
     f.netClient = [](Session& s) -> std::unique_ptr<services::Network> {
         return std::make_unique<services::NetClientModule>(s);
     };
-    f.userConfig = [](Session&) { return std::make_unique<UserConfig>(); };
     f.userConfig = [](Session&) -> std::unique_ptr<services::Settings> {
         return std::make_unique<UserConfig>();
     };
@@ -65,7 +66,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     // The widget kit loader also brings the later native event handlers and the settings store.
     step("ui");
     step("UserConfig");
-    if (options_.factories.userConfig) userConfig_ = options_.factories.userConfig(*this);
+    userConfig_ = build("UserConfig", options_.factories.userConfig);
     step("GameEvent");
     services::loadGameEvent();
     step("UpdateManager");
@@ -91,9 +92,7 @@ Session::~Session() {
     while (!retired_.empty()) {
         auto m = std::move(retired_.back());
         retired_.pop_back();
-        m->mainRole.reset();
-        m->layerManager.reset();
-        m->netClient.reset();
+        destroy(*m);
     }
     userConfig_.reset();
     platformManager_.reset();
@@ -107,19 +106,36 @@ void Session::retire(std::unique_ptr<Modules> m) {
     retired_.push_back(std::move(m));
 }
 
+void Session::destroy(Modules& m) {
+    m.mainRole.reset();
+    m.layerManager.reset();
+    m.userConfig.reset();
+    m.netClient.reset();
+}
+
 void Session::dropRetired() {
     dropTimer_ = 0;
     while (!retired_.empty()) {
         auto m = std::move(retired_.back());
         retired_.pop_back();
-        m->mainRole.reset();
-        m->layerManager.reset();
-        m->netClient.reset();
+        destroy(*m);
     }
+}
+
+template <typename T>
+std::unique_ptr<T> Session::build(std::string_view name,
+                                  const std::function<std::unique_ptr<T>(Session&)>& factory) {
+    if (!factory) return nullptr;
+    std::unique_ptr<T> module;
+    runGuarded("building " + std::string(name), [&] { module = factory(*this); });
+    return module;
 }
 
 void Session::requireAll() {
     if (live_) retire(std::move(live_));
+    // The settings store goes with the retired set: a caller may run inside it.
+    if (!retired_.empty() && userConfig_ && !retired_.back()->userConfig)
+        retired_.back()->userConfig = std::move(userConfig_);
     if (retired_.size() > 1) {
         // Only the set retired just now can still be on the call stack.
         auto keep = std::move(retired_.back());
@@ -134,7 +150,7 @@ void Session::requireAll() {
     auto& f = options_.factories;
     step("NetProtocol");
     step("NetClient");
-    if (f.netClient) m->netClient = f.netClient(*this);
+    m->netClient = build("NetClient", f.netClient);
     live_ = std::move(m);  // later modules may reach the new network client
     step("Notify");
     step("GlobalDef");
@@ -146,19 +162,19 @@ void Session::requireAll() {
     step("GameEvent");
     services::loadGameEvent();
     step("UserConfig");
-    if (f.userConfig) userConfig_ = f.userConfig(*this);
+    userConfig_ = build("UserConfig", f.userConfig);
     step("extends");
     extends::load();
     step("ui");
     step("MyUtil");
     step("LayerManager");
-    if (f.layerManager) live_->layerManager = f.layerManager(*this);
+    live_->layerManager = build("LayerManager", f.layerManager);
     step("managers");
     step("FileList");
     step("GameSceneHandlers");
     step("NamePlates");
     step("MainRole");
-    if (f.mainRole) live_->mainRole = f.mainRole(*this);
+    live_->mainRole = build("MainRole", f.mainRole);
     step("MainRole.initVar");
     if (live_->mainRole) live_->mainRole->initVar();
     step("effect.biz");
@@ -172,18 +188,17 @@ bool Session::reload(std::string_view module) {
     auto old = std::make_unique<Modules>();
     if (module == "NetClient") {
         old->netClient = std::move(live_->netClient);
-        if (f.netClient) live_->netClient = f.netClient(*this);
+        live_->netClient = build("NetClient", f.netClient);
     } else if (module == "LayerManager") {
         old->layerManager = std::move(live_->layerManager);
-        if (f.layerManager) live_->layerManager = f.layerManager(*this);
+        live_->layerManager = build("LayerManager", f.layerManager);
     } else if (module == "MainRole") {
         old->mainRole = std::move(live_->mainRole);
-        if (f.mainRole) live_->mainRole = f.mainRole(*this);
+        live_->mainRole = build("MainRole", f.mainRole);
         if (live_->mainRole) live_->mainRole->initVar();
     } else if (module == "UserConfig") {
-        if (f.userConfig) userConfig_ = f.userConfig(*this);
-        step(module);
-        return true;
+        old->userConfig = std::move(userConfig_);
+        userConfig_ = build("UserConfig", f.userConfig);
     } else {
         platform::log("session: '{}' is not a reloadable module", module);
         return false;

@@ -90,11 +90,16 @@ public:
 
 private:
     struct Modules {
+        std::unique_ptr<services::Settings> userConfig;  // only in retired sets
         std::unique_ptr<services::Network> netClient;
         std::unique_ptr<services::PanelFramework> layerManager;
         std::unique_ptr<services::MainRole> mainRole;
     };
     void step(std::string_view name) { log_.emplace_back(name); }
+    // Runs a module's factory; one that throws leaves the module unloaded, through the error hook.
+    template <typename T>
+    std::unique_ptr<T> build(std::string_view name, const std::function<std::unique_ptr<T>(Session&)>& factory);
+    static void destroy(Modules& m);
     void retire(std::unique_ptr<Modules> m);
     void dropRetired();
 

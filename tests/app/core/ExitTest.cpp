@@ -285,3 +285,26 @@ TEST(Session, NativeEventsReachTheNetworkClient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Session, AThrowingFactoryLeavesItsModuleUnloaded) {
+    Journal j = std::make_shared<std::vector<std::string>>();
+    auto o = apptest::fakeOptions(j);
+    o.factories.layerManager = [](Session&) -> std::unique_ptr<services::PanelFramework> {
+        throw std::runtime_error("no layout");
+    };
+    auto reporter = std::make_shared<platform::RecordingCrashReporter>();
+    auto previous = platform::setCrashReporter(reporter);
+    Session s(std::move(o));
+    s.requireAll();
+    platform::setCrashReporter(previous);
+    EXPECT_EQ(s.layerManager(), nullptr);
+    EXPECT_NE(s.network(), nullptr);
+    EXPECT_NE(s.mainRole(), nullptr);
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].message, "building LayerManager: no layout");
+    engine::director().reset();
+}
+
+}  // namespace
