@@ -1,5 +1,7 @@
 #include <CLI/CLI.hpp>
 
+#include "app/MyApp.h"
+#include "app/config.h"
 #include "engine/Director.h"
 #include "engine/display/Label.h"
 #include "engine/display/LayerColor.h"
@@ -8,20 +10,18 @@
 
 namespace {
 
-// The scene shown until the start-up scenes take over: a backdrop and the title.
-engine::ScenePtr startScene() {
-    auto scene = engine::Scene::create();
+// The client's title under the first scene, seen while the start-up scenes draw nothing yet.
+void addTitle(engine::Node& scene) {
     engine::Size visible = engine::director().getVisibleSize();
-    scene->addChild(engine::LayerColor::create({24, 28, 40, 255}, visible.width, visible.height));
+    scene.addChild(engine::LayerColor::create({24, 28, 40, 255}, visible.width, visible.height), -2);
     auto title = engine::Label::createWithTTF("游戏客户端", "", 56);
     title->enableOutline({0, 0, 0, 255}, 2);
     title->setPosition(visible.width / 2, visible.height / 2 + 30);
-    scene->addChild(title);
+    scene.addChild(title, -1);
     auto hint = engine::Label::createWithTTF("正在启动…", "", 26);
     hint->setTextColor({200, 200, 200, 255});
     hint->setPosition(visible.width / 2, visible.height / 2 - 40);
-    scene->addChild(hint);
-    return scene;
+    scene.addChild(hint, -1);
 }
 
 }  // namespace
@@ -39,11 +39,19 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     platform::log("client: start (headless {}, frames {})", desktop.headless, desktop.frames);
 
-    engine::director().setAnimationInterval(1.0 / 43);
+    if (!server.empty() && !config::overrideTestServer(server)) return 2;
+
     engine::DesktopLoop loop(desktop);
     if (!loop.open()) return 1;
-    engine::director().runWithScene(startScene());
+    auto app = MyApp::entry({});
+    if (!engine::director().getRunningScene()) engine::director().runWithScene(engine::Scene::create());
+    // The title is shown only while the first scene's views are still empty.
+    engine::Scene& first = *engine::director().getRunningScene();
+    bool empty = true;
+    for (const auto& child : first.getChildren()) empty = empty && child->getChildrenCount() == 0;
+    if (empty) addTitle(first);
     int rc = loop.run();
+    app.reset();
     engine::director().reset();
     platform::log("client: stop after {} frames", loop.framesRun());
     return rc;
