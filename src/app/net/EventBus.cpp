@@ -47,6 +47,9 @@ void EventBus::dispatchEvent(Event& event) {
     const size_t count = entries.size();
     event.target = this;
     event.stopped_ = false;
+    // A listener may end the bus itself (a return to login rebuilds the network client); from
+    // then on nothing of it may be touched.
+    const std::weak_ptr<int> alive = life_;
     ++depth_;
     for (size_t k = 0; k < count && k < entries.size(); ++k) {
         Entry& entry = entries[k];
@@ -55,10 +58,13 @@ void EventBus::dispatchEvent(Event& event) {
         try {
             entry.listener(event);
         } catch (const std::exception& e) {
+            if (alive.expired()) return;
             reportError(event.name, e.what());
         } catch (...) {
+            if (alive.expired()) return;
             reportError(event.name, "unknown error");
         }
+        if (alive.expired()) return;
         if (event.stopped_) break;
     }
     if (--depth_ == 0 && dirty_) compact();

@@ -75,9 +75,10 @@ void NetClient::onConnectResult(bool ok, int connectType) {
         return;
     }
     if (hooks.setInitTime) hooks.setInitTime(native::SocketManager::getSystemTime());
+    const std::weak_ptr<void> alive = lifeToken();
     DispatchEvent(Notify::EVENT_CONNECT_ON);
-    // A listener may have ended the session.
-    if (attempt != attempt_ || !_connected) return;
+    // A listener may have ended the session, or the whole client.
+    if (alive.expired() || attempt != attempt_ || !_connected) return;
     if (connectType == KUAFU) {
         if (hooks.kuafuAuth) hooks.kuafuAuth();
     } else if (connectType == BACK) {
@@ -111,13 +112,14 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
     if (name.empty()) platform::log("msg type: 0x{:04X}", id);
     auto it = NetFunc.find(id);
     if (it == NetFunc.end()) return;
+    const std::weak_ptr<void> alive = lifeToken();
     try {
         it->second(*this, msg);
     } catch (const std::exception& e) {
-        reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
+        if (!alive.expired()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
         return;
     } catch (...) {
-        reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
+        if (!alive.expired()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
         return;
     }
     if (msg.bad()) platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, name);

@@ -229,3 +229,19 @@ TEST(ListenerGroup, GroupDestroyedBeforeItsNode) {
     EXPECT_EQ(bus.listenerCount(), 0u);
     widget->removeFromParent();  // the hook is gone; nothing touches the dead group
 }
+
+// A return to login rebuilds the client from inside a listener: the dispatch must stop touching
+// the old bus.
+TEST(EventBus, ListenerMayDestroyTheBus) {
+    auto bus = std::make_unique<EventBus>();
+    int calls = 0;
+    bus->addEventListener("E", [&](Event&) {
+        ++calls;
+        bus.reset();
+    });
+    bus->addEventListener("E", [&](Event&) { ++calls; });
+    Event e("E");
+    bus->dispatchEvent(e);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(bus, nullptr);
+}

@@ -461,3 +461,24 @@ TEST(NetClientListen, MarksTheFourteenNotifies) {
     EXPECT_EQ(marked.back(), NetProtocol::cNotifyDie);
     EXPECT_NE(std::find(marked.begin(), marked.end(), NetProtocol::cNotifyCharacterLoad), marked.end());
 }
+
+// A return to login may rebuild the client from inside a handler or listener.
+TEST(NetClientLifetime, ClientDestroyedFromItsOwnCallbacks) {
+    platform::ScopedManualClock clock;
+    FakeSocket socket;
+    auto net = std::make_unique<NetClient>(socket);
+    net->setHandler(NetProtocol::cNotifySessionClosed, [&](NetClient&, native::ByteArray& msg) {
+        msg.readInt();  // short: the message is bad as well
+        net.reset();
+    });
+    auto m = message([](native::ByteArray& b) { b.writeShort(NetProtocol::cNotifySessionClosed); });
+    net->ParseMsg(m);
+    EXPECT_EQ(net, nullptr);
+
+    net = std::make_unique<NetClient>(socket);
+    net->addEventListener(Notify::EVENT_CONNECT_ON, [&](Event&) { net.reset(); });
+    net->connect("h", 1, NetClient::BACK);
+    socket.finish(0, true);
+    EXPECT_EQ(net, nullptr);
+    EXPECT_TRUE(socket.sent.empty()) << "the gone client sends no sign-in";
+}
