@@ -392,8 +392,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentWorld, bool pa
         transformDirty_ = false;
     }
     sortAllChildren();
-    size_t i = 0, n = children_.size();
-    for (; i < n && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, world_, dirty);
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, world_, dirty);
     draw(renderer, world_);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world_, dirty);
 }
