@@ -82,6 +82,8 @@ inline constexpr int MAP_MEET = 29;
 inline constexpr int MAP_BYE = 30;
 inline constexpr int GHOST_DIE = 31;
 inline constexpr int HPMP_CHANGE = 39;
+inline constexpr int SET_AVATAR_SCALE = 41;
+inline constexpr int PIXES_EFFECT = 42;
 inline constexpr int ATTACK_SHUNZHAN = 40;
 inline constexpr int PRECHECK_USESKILL = 43;
 }  // namespace Callback

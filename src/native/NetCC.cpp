@@ -284,6 +284,7 @@ void NetCC::applyMapMeet(ByteArray& m) {
     }
     if (observer_) observer_->onGhostAdded(g);
     events_.raise(29, {int64_t(uid)});
+    if (observer_ && getGhostByID(uid)) observer_->onGhostMet(*getGhostByID(uid));
 }
 
 void NetCC::applyMapBye(ByteArray& m) {

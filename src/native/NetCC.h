@@ -25,6 +25,8 @@ public:
     virtual ~NetCCObserver() = default;
     virtual void onMapEntered(const LogicMap&) {}
     virtual void onGhostAdded(NetGhost&) {}
+    // After callback 29 of a meet: the view is drawn.
+    virtual void onGhostMet(NetGhost&) {}
     virtual void onGhostRemoved(uint32_t) {}
     // kind: 0 placed (forced move), 1 walk, 2 run.
     virtual void onGhostMoved(NetGhost&, int /*kind*/) {}

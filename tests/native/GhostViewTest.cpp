@@ -74,9 +74,17 @@ TEST(GhostView, SelectionReportsLossThenGain) {
 TEST(GhostView, ViewsKeepScriptFieldsAndAnswerAttributes) {
     World w;
     w.enterWorld();
+    w.take();
+    std::vector<std::string> plates;
+    w.events.defineCallback("show_player_title", [&](NativeArgs a) {
+        plates.push_back(std::to_string(argInt(a, 0)) + (argNode(a, 1) ? ":plate" : ":none"));
+    });
     w.meet(8, GHOST_PLAYER, "路人", 4, 3);
     PixesAvatar* v = w.ghosts.getPixesAvatarByID(8);
     ASSERT_NE(v, nullptr);
+    EXPECT_EQ(w.take(), (Trace{"29:8", "5"}));
+    EXPECT_EQ(plates, std::vector<std::string>{"8:plate"});
+    EXPECT_EQ(plates.size(), 1u);
     v->fields()["mHp"] = 55;
     std::vector<std::pair<engine::Node*, int64_t>> actions;
     w.events.bindEvent(Callback::DO_ACTION, "doAction");

@@ -204,6 +204,7 @@ void EffectNode::step(double dt) {
             }
         }
         ++shown_;
+        if (frameHook_) frameHook_(*this, frame_, int(frames.size()));
     }
     if (finished_) {
         auto onEnd = std::move(onEnd_);

@@ -80,6 +80,8 @@ public:
     // Advances the frames (the actor manager steps every effect once a frame).
     void step(double dt);
     bool finished() const { return finished_; }
+    // Called with the frame index and count each time a frame is shown.
+    void setFrameHook(std::function<void(EffectNode&, int, int)> hook) { frameHook_ = std::move(hook); }
 
 private:
     int effectId_ = 0;
@@ -92,6 +94,7 @@ private:
     const AnimClip* clip_ = nullptr;
     engine::BlendFunc blend_;
     EndCallback onEnd_;
+    std::function<void(EffectNode&, int, int)> frameHook_;
 };
 
 }  // namespace native

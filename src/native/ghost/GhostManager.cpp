@@ -169,7 +169,13 @@ void CCGhostManager::onGhostAdded(NetGhost& g) {
     if (g.dead()) view->playAction(STATE_DIE, g.dir(), 0);
     views_[g.id()] = view;
     if (engine::Node* layer = mapLayer()) layer->addChild(view);
-    if (g.type() == GHOST_PLAYER) events_.raise(Callback::AFTER_ADD_NET_GHOST, {int64_t(g.id())});
+}
+
+void CCGhostManager::onGhostMet(NetGhost& g) {
+    if (!getPixesGhostByID(g.id())) return;
+    events_.raise(Callback::SET_AVATAR_SCALE, {int64_t(g.id())});
+    if (g.type() == GHOST_PLAYER && getPixesGhostByID(g.id()))
+        events_.raise(Callback::AFTER_ADD_NET_GHOST, {int64_t(g.id())});
 }
 
 void CCGhostManager::onGhostRemoved(uint32_t id) {

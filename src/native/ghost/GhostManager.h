@@ -70,6 +70,7 @@ public:
     // NetCCObserver
     void onMapEntered(const LogicMap& map) override;
     void onGhostAdded(NetGhost& ghost) override;
+    void onGhostMet(NetGhost& ghost) override;
     void onGhostRemoved(uint32_t id) override;
     void onGhostMoved(NetGhost& ghost, int kind) override;
     void onGhostTurned(NetGhost& ghost) override;

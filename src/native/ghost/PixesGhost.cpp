@@ -113,6 +113,11 @@ engine::Node* PixesGhost::addEffect(const std::string& name, int effectId, int z
         if (auto v = std::static_pointer_cast<PixesGhost>(self.lock())) v->effects_.erase(key);
     });
     if (!node) return nullptr;
+    node->setFrameHook([self](EffectNode& e, int frame, int count) {
+        if (auto v = std::static_pointer_cast<PixesGhost>(self.lock()))
+            v->manager_.events().raise(Callback::PIXES_EFFECT, {int64_t(e.effectId()), static_cast<engine::Node*>(&e),
+                                                               int64_t(frame), int64_t(count), int64_t(0)});
+    });
     node->setPosition(offset);
     node->setScale(scaleX / 100.f, scaleY / 100.f);
     addChild(node, z, name);
@@ -161,6 +166,11 @@ void PixesGhost::updateName() {
         nameLabel_->setString(name);
     }
     nameLabel_->setVisible(true);
+    // The game client draws titles, guild lines and item colours into the plate by name.
+    if (type_ == GHOST_PLAYER || type_ == GHOST_THIS)
+        manager_.events().call("show_player_title", {int64_t(id_), static_cast<engine::Node*>(namePlate_.get())});
+    else if (type_ == GHOST_ITEM)
+        manager_.events().call("set_item_name", {int64_t(id_), static_cast<engine::Node*>(nameLabel_.get())});
 }
 
 engine::Vec2 PixesGhost::tileCenter(TilePos t) const {
