@@ -206,6 +206,12 @@ TEST(GhostView, PackedAnimationGroupsAndPlaceholders) {
     ASSERT_NE(deer->getDressFrame(0), nullptr);
     EXPECT_EQ(deer->getDressFrame(0)->image, "w2");
     EXPECT_FLOAT_EQ(deer->figureHeight(), 90);
+    engine::Node* picture = deer->getDressSprite(0)->getChildByName("frame");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->isFlippedX());
+    w.apply(testserver::Writer(msg::cNotifyWalk).u(7).s(3).s(4).b(5));
+    EXPECT_TRUE(picture->isFlippedX());  // down-left is drawn from down-right, mirrored
     w.apply(testserver::Writer(msg::cNotifyAvatarChange).u(8).i(1).i(0).i(0).i(0).i(0));
     EXPECT_EQ(w.ghosts.getPixesGhostByID(8)->getDressFrame(0), nullptr);
     anims.dropAll();

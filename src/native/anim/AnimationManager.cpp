@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/display/Sprite.h"
 #include "engine/display/TextureCache.h"
 #include "platform/Log.h"
 
@@ -186,6 +187,11 @@ std::shared_ptr<EffectNode> EffectNode::create(int effectId, int loops, EndCallb
     node->onEnd_ = std::move(onEnd);
     node->setColor(tint);
     node->setName("effect_" + std::to_string(effectId));
+    node->picture_ = engine::Sprite::create();
+    node->picture_->setSpriteFrame(clip->framesFor(0, mirrored)[0].image);
+    node->picture_->setBlendFunc(blend);
+    node->picture_->setColor(tint);
+    node->addChild(node->picture_, 0, "frame");
     return node;
 }
 
@@ -204,6 +210,7 @@ void EffectNode::step(double dt) {
             }
         }
         ++shown_;
+        if (picture_) picture_->setSpriteFrame(frames[size_t(frame_)].image);
         if (frameHook_) frameHook_(*this, frame_, int(frames.size()));
     }
     if (finished_) {
@@ -214,10 +221,8 @@ void EffectNode::step(double dt) {
     }
 }
 
-void EffectNode::draw(engine::Renderer& renderer, const engine::AffineTransform& world) {
-    // Placeholder art: a translucent square per effect, so effects show without their images.
-    engine::Color4B c(getDisplayedColor(), uint8_t(getDisplayedOpacity() / 2));
-    renderer.fillRect(world, engine::Rect(-20, -20, 40, 40), c);
+void EffectNode::draw(engine::Renderer&, const engine::AffineTransform&) {
+    // The frame's picture is its sprite child; a missing picture is the sprite's placeholder.
 }
 
 }  // namespace native

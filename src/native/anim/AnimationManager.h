@@ -12,6 +12,10 @@
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 
+namespace engine {
+class Sprite;
+}
+
 namespace native {
 
 // Groups of the packed animation data.
@@ -95,6 +99,7 @@ private:
     engine::BlendFunc blend_;
     EndCallback onEnd_;
     std::function<void(EffectNode&, int, int)> frameHook_;
+    std::shared_ptr<engine::Sprite> picture_;
 };
 
 }  // namespace native

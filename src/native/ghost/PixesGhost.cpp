@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/display/Label.h"
+#include "engine/display/Sprite.h"
 #include "native/NetIds.h"
 #include "native/ghost/GhostManager.h"
 #include "native/net/ByteArray.h"
@@ -51,6 +52,31 @@ void FigureNode::setPose(int state, int dir) {
     state_ = state;
     dir_ = dir & 7;
     clip_ = AnimationManager::getInstance().clip(group_, lookId_, state_);
+    showFrame();
+}
+
+void FigureNode::showFrame() {
+    const AnimFrame* f = frame();
+    if (!f) {
+        if (image_) image_->setVisible(false);
+        shownFrame_ = nullptr;
+        return;
+    }
+    if (!image_) {
+        image_ = engine::Sprite::create();
+        image_->setAnchorPoint({0.5f, 0});
+        addChild(image_, 0, "frame");
+    }
+    bool mirrored = false;
+    clip_->framesFor(dir_, mirrored);
+    if (f != shownFrame_) {
+        image_->setSpriteFrame(f->image);
+        shownFrame_ = f;
+    }
+    const engine::Size s = getContentSize();
+    image_->setFlippedX(mirrored);
+    image_->setPosition(s.width / 2 + float(mirrored ? -f->offsetX : f->offsetX), float(f->offsetY));
+    image_->setVisible(true);
 }
 
 void FigureNode::step(double dt) {
@@ -59,10 +85,13 @@ void FigureNode::step(double dt) {
     auto frames = clip_->framesFor(dir_, mirrored);
     if (frames.empty()) return;
     elapsed_ += dt;
+    bool changed = false;
     while (elapsed_ >= clip_->frameSeconds) {
         elapsed_ -= clip_->frameSeconds;
         frame_ = (frame_ + 1) % int(frames.size());
+        changed = true;
     }
+    if (changed) showFrame();
 }
 
 const AnimFrame* FigureNode::frame() const {
@@ -74,6 +103,7 @@ const AnimFrame* FigureNode::frame() const {
 }
 
 void FigureNode::draw(engine::Renderer& renderer, const engine::AffineTransform& world) {
+    if (clip_ && frame()) return;  // the frame's picture is drawn by its sprite
     const engine::Size s = getContentSize();
     renderer.fillRect(world, engine::Rect(0, 0, s.width, s.height), engine::Color4B(color_, getDisplayedOpacity()));
     // The direction mark: a small square toward the facing side (screen y is up, tile y down).

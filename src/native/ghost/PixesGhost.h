@@ -15,6 +15,7 @@
 
 namespace engine {
 class Label;
+class Sprite;
 }
 
 namespace native {
@@ -45,6 +46,10 @@ private:
     double elapsed_ = 0;
     const AnimClip* clip_ = nullptr;
     engine::Color3B color_;
+    // The frame's picture, shown while a clip is in use.
+    std::shared_ptr<engine::Sprite> image_;
+    const AnimFrame* shownFrame_ = nullptr;
+    void showFrame();
 };
 
 // The view of one actor on the map layer: body, name plate and named effects. Its node space is
