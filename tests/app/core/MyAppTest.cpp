@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Fakes.h"
 #include "app/ErrorHook.h"
 #include "app/config.h"
@@ -77,6 +79,20 @@ TEST_F(AppFixture, SearchPathsAppendedInOrderSoResWins) {
     EXPECT_EQ(files.searchPaths(),
               (std::vector<std::string>{"already/", "res/", w + "res/", w + "DownLoad/",
                                         w + "DownLoad/res/"}));
+}
+
+TEST_F(AppFixture, AResourceInResAndInDownLoadIsTakenFromRes) {
+    // "res/" is relative to the working folder: run from a scratch one.
+    const auto cwd = std::filesystem::current_path();
+    const std::string root = dir + "cwd/";
+    ASSERT_TRUE(platform::writeFile(root + "res/icon.png", "shipped"));
+    writeFileInWritable("DownLoad/icon.png");
+    writeFileInWritable("DownLoad/extra.png");
+    std::filesystem::current_path(root);
+    launch(Platform::Desktop);
+    EXPECT_EQ(files.getContents("icon.png"), "shipped");
+    EXPECT_EQ(files.getContents("extra.png"), "x");
+    std::filesystem::current_path(cwd);
 }
 
 TEST_F(AppFixture, FirstStartOfANewVersionOnAPhoneCleansUp) {
