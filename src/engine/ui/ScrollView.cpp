@@ -216,6 +216,7 @@ void ScrollView::handleRelease(Vec2 world) {
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, const Touch& t) {
     switch (type) {
         case TouchEventType::BEGAN:
+            viaChild_ = true;
             handlePress(t.location);
             break;
         case TouchEventType::MOVED:
@@ -225,6 +226,7 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, const 
         case TouchEventType::ENDED:
         case TouchEventType::CANCELED:
             handleRelease(t.location);
+            viaChild_ = false;
             break;
     }
 }

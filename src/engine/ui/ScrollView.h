@@ -100,9 +100,17 @@ protected:
     void copySpecialProperties(const Widget& from) override;
     void onSizeChanged() override;
 
-    void onPressed(Vec2 world) override { handlePress(world); }
-    void onDragged(Vec2 world) override { handleMove(world); }
-    void onReleased(Vec2 world, bool) override { handleRelease(world); }
+    // A touch that a child also claimed (a child that does not swallow) reaches the view twice:
+    // through the child and through the view's own listener. Only the first route counts.
+    void onPressed(Vec2 world) override {
+        if (!viaChild_) handlePress(world);
+    }
+    void onDragged(Vec2 world) override {
+        if (!viaChild_) handleMove(world);
+    }
+    void onReleased(Vec2 world, bool) override {
+        if (!viaChild_) handleRelease(world);
+    }
     void interceptTouchEvent(TouchEventType type, Widget* sender, const Touch& t) override;
 
     virtual void handlePress(Vec2 world);
@@ -147,6 +155,7 @@ private:
     // The touch in progress.
     bool pressed_ = false;
     bool dragging_ = false;
+    bool viaChild_ = false;
     Vec2 lastPoint_;
     Vec2 startPoint_;
     struct Sample {

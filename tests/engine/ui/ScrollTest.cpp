@@ -301,3 +301,20 @@ TEST_F(ScrollTest, ReinsertingAnItemMovesItAndPagesOutsideTheViewAreForgotten) {
     pv->addPage(row(10, 10));
     EXPECT_EQ(pv->getPageCount(), 1u);
 }
+
+TEST_F(ScrollTest, ATouchSharedWithAPassingChildScrollsOnce) {
+    auto list = ListView::create();
+    list->setContentSize({200, 300});
+    for (int i = 0; i < 10; ++i) {
+        auto b = Button::create();
+        b->setContentSize({200, 50});
+        b->setSwallowTouches(false);  // lets the touch reach the list's own listener too
+        list->pushBackCustomItem(b);
+    }
+    scene->addChild(list);
+    list->refreshView();
+    float before = list->getInnerContainerPosition().y;
+    drag({100, 280}, {0, 40}, 4);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before + 40) << "the content follows the finger once";
+    input().touchEnded(0, {100, 320});
+}

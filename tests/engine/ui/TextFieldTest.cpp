@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineFixture.h"
 #include <SDL.h>
 
 #include <cstdio>
 
+#include "engine/EngineFixture.h"
 #include "engine/render/DesktopLoop.h"
 #include "engine/ui/TextField.h"
 
