@@ -64,7 +64,10 @@ GameServer::GameServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
 GameServer::~GameServer() {
     asio::error_code ec;
     impl_->acceptor.close(ec);
-    for (auto& s : sessions_) s->io_->socket.close(ec);
+    for (auto& s : sessions_) {
+        s->open_ = false;
+        s->io_->socket.close(ec);
+    }
     impl_->io.restart();
     impl_->io.poll();
 }

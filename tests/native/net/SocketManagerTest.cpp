@@ -240,3 +240,16 @@ TEST(SocketManager, NamesAreResolved) {
     // localhost may resolve to ::1 first; the server listens on 127.0.0.1 and the v4 entry connects.
     EXPECT_TRUE(*f.connected);
 }
+
+TEST(SocketManager, InstanceCanBeReplaced) {
+    auto mine = std::make_unique<AsioManager>();
+    AsioManager* raw = mine.get();
+    auto previous = SocketManager::setInstance(std::move(mine));
+    EXPECT_EQ(&SocketManager::getInstance(), raw);
+    EXPECT_FALSE(raw->isVALID()) << "an installed twin starts switched off until start-up switches it on";
+    SocketManager::setInstance(std::move(previous));
+    // Without an installed manager a switched-on default is made on first use.
+    auto current = SocketManager::setInstance(nullptr);
+    EXPECT_TRUE(SocketManager::getInstance().isVALID());
+    SocketManager::setInstance(std::move(current));
+}
