@@ -34,12 +34,16 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    // The labels' text blocks report their own release back here: drop them while the maps live.
+    placeholderLabels_.clear();
     for (auto& [id, e] : textures_) {
         if (e.normal) SDL_DestroyTexture(e.normal);
         if (e.grey) SDL_DestroyTexture(e.grey);
     }
     for (auto& [id, e] : texts_)
         if (e.texture) SDL_DestroyTexture(e.texture);
+    textures_.clear();
+    texts_.clear();
 }
 
 void SdlRenderer::setView(const RenderView& view) { view_ = view; }

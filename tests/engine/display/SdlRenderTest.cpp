@@ -140,9 +140,10 @@ TEST(SdlRenderTest, ViewScalesDesignPointsAndScreenshotIsWritten) {
 }
 
 TEST(SdlRenderTest, PlaceholderIsDrawnAndLabelled) {
+    // The texture outlives the backend, as textures of the caches do.
+    auto p = Texture::makePlaceholder("images/missing_thing.png");
     OffscreenTarget t(200, 200);
     ASSERT_TRUE(t.ok());
-    auto p = Texture::makePlaceholder("images/missing_thing.png");
     auto& r = t.renderer();
     r.beginFrame({0, 0, 0, 255});
     r.drawTexture(AffineTransform::identity(), *p, {0, 0, 64, 64}, {0, 0, 200, 200}, {});
