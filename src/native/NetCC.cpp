@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "native/GameDefs.h"
 #include "native/NetIds.h"
 #include "native/map/MapFormat.h"
 #include "native/net/ByteArray.h"
@@ -73,6 +74,7 @@ void NetCC::handleMessage(ByteArray& message) {
         case msg::cNotifyRun: applyMove(message, 2); break;
         case msg::cNotifyTurn: applyTurn(message); break;
         case msg::cNotifyAttack: applyAttack(message); break;
+        case msg::cNotifyUseSkill: applyUseSkill(message); break;
         case msg::cResWalk:
         case msg::cResRun: applyStepAnswer(message); break;
         // A refused attack needs nothing undone: the swing is drawn and over.
@@ -283,14 +285,14 @@ void NetCC::applyMapMeet(ByteArray& m) {
         g.setNetValue(net_item_owner, int64_t(tail.integer(4)));
     }
     if (observer_) observer_->onGhostAdded(g);
-    events_.raise(29, {int64_t(uid)});
+    events_.raise(Callback::MAP_MEET, {int64_t(uid)});
     if (observer_ && getGhostByID(uid)) observer_->onGhostMet(*getGhostByID(uid));
 }
 
 void NetCC::applyMapBye(ByteArray& m) {
     int32_t id = m.readInt();
     if (m.bad() || id <= 0 || uint32_t(id) == mainId_ || !getGhostByID(uint32_t(id))) return;
-    events_.raise(30, {int64_t(id)});
+    events_.raise(Callback::MAP_BYE, {int64_t(id)});
     removeGhost(uint32_t(id));
 }
 
@@ -368,6 +370,19 @@ void NetCC::applyAttack(ByteArray& m) {
     }
 }
 
+void NetCC::applyUseSkill(ByteArray& m) {
+    uint32_t caster = m.readUInt();
+    int32_t skill = m.readInt();
+    uint32_t target = m.readUInt();
+    int x = m.readShort(), y = m.readShort();
+    int32_t effect = m.readInt(), sound = m.readInt();
+    if (m.bad()) return;
+    NetGhost* g = getGhostByID(caster);
+    if (!g) return;
+    if (observer_) observer_->onGhostCast(*g, skill, target, {x, y}, effect, sound);
+    events_.raise(Callback::CAST_SKILL, {int64_t(caster), int64_t(skill), int64_t(sound)});
+}
+
 void NetCC::applyAvatarChange(ByteArray& m) {
     uint32_t id = m.readUInt();
     auto v = m.getValues("iiiii");
@@ -392,7 +407,12 @@ void NetCC::applyHPMP(ByteArray& m) {
     g->setNetValue(net_mp, int64_t(std::max(0, v.integer(2))));
     g->setNetValue(net_maxhp, int64_t(v.integer(3)));
     g->setNetValue(net_maxmp, int64_t(v.integer(4)));
-    events_.raise(39, {int64_t(id), g->attr(net_hp), g->attr(net_maxhp)});
+    // HP back above zero after a death: revived.
+    if (g->dead() && g->attr(net_hp) > 0) {
+        g->setNetValue(net_dead, int64_t(0));
+        if (observer_) observer_->onGhostRevived(*g);
+    }
+    events_.raise(Callback::HPMP_CHANGE, {int64_t(id), g->attr(net_hp), g->attr(net_maxhp)});
 }
 
 void NetCC::applyInjury(ByteArray& m) {
@@ -406,7 +426,7 @@ void NetCC::applyInjury(ByteArray& m) {
     g->setNetValue(net_hp, int64_t(std::max(0, hp)));
     if (observer_) observer_->onGhostInjured(*g, change, attacker);
     // The observer may not remove records, so the record still stands here.
-    events_.raise(39, {int64_t(id), g->attr(net_hp), g->attr(net_maxhp)});
+    events_.raise(Callback::HPMP_CHANGE, {int64_t(id), g->attr(net_hp), g->attr(net_maxhp)});
 }
 
 void NetCC::applyDie(ByteArray& m) {
@@ -418,7 +438,7 @@ void NetCC::applyDie(ByteArray& m) {
     g->setNetValue(net_dead, int64_t(1));
     g->setNetValue(net_hp, int64_t(0));
     if (observer_) observer_->onGhostDied(*g);
-    if (id != mainId_) events_.raise(30, {int64_t(id)});
+    if (id != mainId_) events_.raise(Callback::MAP_BYE, {int64_t(id)});
 }
 
 void NetCC::applyVip(ByteArray& m) {

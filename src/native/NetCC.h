@@ -32,6 +32,10 @@ public:
     virtual void onGhostMoved(NetGhost&, int /*kind*/) {}
     virtual void onGhostTurned(NetGhost&) {}
     virtual void onGhostAttack(NetGhost&, uint32_t /*targetId*/) {}
+    // A cast: the caster's record, the target's id (0: a tile), the target tile, the skill's
+    // effect id (0: none) and sound resource id.
+    virtual void onGhostCast(NetGhost&, int /*skill*/, uint32_t /*target*/, TilePos, int /*effectId*/, int /*soundId*/) {}
+    virtual void onGhostRevived(NetGhost&) {}
     virtual void onGhostLookChanged(NetGhost&) {}
     virtual void onGhostDied(NetGhost&) {}
     virtual void onGhostInjured(NetGhost&, int /*change*/, uint32_t /*attackerId*/) {}
@@ -106,6 +110,7 @@ private:
     void applyForceMove(ByteArray& m);
     void applyTurn(ByteArray& m);
     void applyAttack(ByteArray& m);
+    void applyUseSkill(ByteArray& m);
     void applyAvatarChange(ByteArray& m);
     void applyHPMP(ByteArray& m);
     void applyInjury(ByteArray& m);

@@ -18,6 +18,7 @@ inline constexpr uint16_t cNotifyTurn = 0x7062;
 inline constexpr uint16_t cReqAttack = 0x7070;
 inline constexpr uint16_t cResAttack = 0x7071;
 inline constexpr uint16_t cNotifyAttack = 0x7072;
+inline constexpr uint16_t cNotifyUseSkill = 0x70C2;
 inline constexpr uint16_t cNotifyForceMove = 0x7102;
 inline constexpr uint16_t cNotifyAvatarChange = 0x7682;
 inline constexpr uint16_t cNotifyDie = 0x76F2;

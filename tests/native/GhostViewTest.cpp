@@ -262,3 +262,51 @@ TEST(SceneGame, MapLayerCameraAndSceneCallbacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GhostView, CastsPlaySkillEffectsOnTheMapAndDeathStopsTheWalk) {
+    loadEffects();
+    World w;
+    auto layer = engine::Node::create();
+    w.ghosts.setMapLayer(layer.get());
+    w.enterWorld();
+    w.meet(8, GHOST_PLAYER, "法师", 4, 4);
+    w.meet(7, GHOST_MONSTER, "鹿", 4, 2);
+    std::vector<int64_t> casts;
+    w.events.bindEvent(Callback::CAST_SKILL, "cast_skill_effect");
+    w.events.defineCallback("cast_skill_effect", [&](NativeArgs a) {
+        casts = {argInt(a, 0), argInt(a, 1), argInt(a, 2)};
+    });
+    w.apply(testserver::Writer(msg::cNotifyUseSkill).u(8).i(201).u(7).s(0).s(0).i(900033).i(1002));
+    EXPECT_EQ(casts, (std::vector<int64_t>{8, 201, 1002}));
+    EXPECT_EQ(w.ghosts.getPixesGhostByID(8)->state(), STATE_MAGIC);
+    EXPECT_EQ(w.ghosts.getPixesGhostByID(8)->dir(), 0);  // faces the target, up
+    auto skillCount = [&] {
+        int n = 0;
+        for (const auto& c : layer->getChildren()) n += c->getName().rfind("skill_", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(skillCount(), 1);
+    w.apply(testserver::Writer(msg::cNotifyUseSkill).u(8).i(201).u(0).s(5).s(5).i(900033).i(0));
+    EXPECT_EQ(skillCount(), 2);
+    w.ghosts.remAllSkill();
+    EXPECT_EQ(skillCount(), 0);
+    w.apply(testserver::Writer(msg::cNotifyUseSkill).u(8).i(201).u(7).s(0).s(0).i(900033).i(0));
+    w.run(0.5);  // one pass of three frames, then gone
+    EXPECT_EQ(skillCount(), 0);
+
+    // The own role dies mid-walk: the walk and the queue end; HP back means revived.
+    PixesMainAvatar* me = w.ghosts.getMainAvatar();
+    ASSERT_TRUE(me->startAutoMoveToPos(5, 5, walk_to_pos));
+    me->attack(2, 7);
+    w.apply(testserver::Writer(msg::cNotifyDie).u(1).i(0));
+    EXPECT_FALSE(me->autoMoving());
+    EXPECT_EQ(me->queuedActions(), 0u);
+    EXPECT_TRUE(w.cc.getMainGhost()->dead());
+    w.apply(testserver::Writer(msg::cNotifyHPMPChange).u(1).i(50).i(10).i(100).i(50).i(50).i(0).i(0));
+    EXPECT_FALSE(w.cc.getMainGhost()->dead());
+    AnimationManager::getInstance().dropAll();
+}
+
+}  // namespace

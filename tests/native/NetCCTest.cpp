@@ -26,7 +26,7 @@ TEST(NetCC, MessageIdsAreTheProtocols) {
         {"cNotifyMapBye", msg::cNotifyMapBye}, {"cNotifyMapConn", msg::cNotifyMapConn},
         {"cNotifyMapEnter", msg::cNotifyMapEnter}, {"cNotifyMapMeet", msg::cNotifyMapMeet},
         {"cNotifyMapMiniNpc", msg::cNotifyMapMiniNpc}, {"cNotifyMapOption", msg::cNotifyMapOption},
-        {"cNotifyVipChange", msg::cNotifyVipChange},
+        {"cNotifyVipChange", msg::cNotifyVipChange}, {"cNotifyUseSkill", msg::cNotifyUseSkill},
     };
     for (const auto& c : cases) EXPECT_EQ(NetProtocol::idOf(c.name), c.id) << c.name;
 }

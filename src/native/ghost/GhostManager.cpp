@@ -109,14 +109,33 @@ void CCGhostManager::remAllEffect() {
     for (auto& [id, view] : views_) view->remAllEffects();
 }
 
-// Skill animations are effects played on the map layer itself, named "skill...".
+// Skill animations are effects played on the map layer itself at the target tile.
 void CCGhostManager::remAllSkill() {
-    engine::Node* layer = mapLayer();
-    if (!layer) return;
-    std::vector<engine::NodePtr> skills;
-    for (const auto& child : layer->getChildren())
-        if (child->getName().rfind("skill", 0) == 0) skills.push_back(child);
+    auto skills = std::move(skills_);
+    skills_.clear();
     for (auto& node : skills) node->removeFromParent();
+}
+
+void CCGhostManager::onGhostCast(NetGhost& g, int, uint32_t target, TilePos tile, int effectId, int) {
+    if (NetGhost* t = target ? client_.getGhostByID(target) : nullptr) tile = {t->x(), t->y()};
+    PixesGhost* caster = getPixesGhostByID(g.id());
+    if (caster && g.id() != mainId_) {
+        int dir = dirOf((tile.x > g.x()) - (tile.x < g.x()), (tile.y > g.y()) - (tile.y < g.y()));
+        caster->playAction(STATE_MAGIC, dir < 0 ? caster->dir() : dir, PixesMainAvatar::kMagicSeconds);
+    }
+    if (effectId <= 0) return;
+    engine::Node* layer = mapLayer();
+    auto node = EffectNode::create(effectId, 1);
+    if (!node) return;
+    const LogicMap* m = map();
+    if (m) node->setPosition(m->tileCenterX(tile.x), m->tileCenterY(tile.y));
+    node->setName("skill_" + std::to_string(++skillSerial_));
+    if (layer) layer->addChild(node, 1 << 20);
+    skills_.push_back(node);
+}
+
+void CCGhostManager::onGhostRevived(NetGhost& g) {
+    if (PixesGhost* v = getPixesGhostByID(g.id())) v->playAction(STATE_IDLE, v->dir(), 0);
 }
 
 void CCGhostManager::remAllPixesGhost() {
@@ -133,6 +152,11 @@ void CCGhostManager::update(double dt) {
     snapshot.reserve(views_.size());
     for (auto& [id, view] : views_) snapshot.push_back(view);
     for (auto& view : snapshot) view->update(dt);
+    if (!skills_.empty()) {
+        auto skills = skills_;
+        for (auto& s : skills) s->step(dt);
+        std::erase_if(skills_, [](const std::shared_ptr<EffectNode>& s) { return s->finished(); });
+    }
 }
 
 void CCGhostManager::onMapEntered(const LogicMap&) {
@@ -213,6 +237,12 @@ void CCGhostManager::onGhostLookChanged(NetGhost& g) {
 void CCGhostManager::onGhostDied(NetGhost& g) {
     PixesGhost* v = getPixesGhostByID(g.id());
     if (v) v->playAction(STATE_DIE, v->dir(), 0);
+    if (g.id() == mainId_)
+        if (PixesMainAvatar* me = getMainAvatar()) {
+            // A dead figure goes nowhere: its walk and queued actions end.
+            me->clearAutoMove();
+            me->remAllAction();
+        }
     events_.raise(Callback::GHOST_DIE, {int64_t(g.id()), static_cast<engine::Node*>(v)});
 }
 

@@ -76,6 +76,8 @@ public:
     void onGhostTurned(NetGhost& ghost) override;
     void onGhostAttack(NetGhost& ghost, uint32_t target) override;
     void onGhostLookChanged(NetGhost& ghost) override;
+    void onGhostCast(NetGhost& ghost, int skill, uint32_t target, TilePos tile, int effectId, int soundId) override;
+    void onGhostRevived(NetGhost& ghost) override;
     void onGhostDied(NetGhost& ghost) override;
     void onGhostInjured(NetGhost& ghost, int change, uint32_t attacker) override;
     void onMainStepAnswer(bool accepted, int x, int y) override;
@@ -95,6 +97,8 @@ private:
     uint32_t mainId_ = 0;
     uint32_t selected_ = 0;
     bool showNames_ = true;
+    uint32_t skillSerial_ = 0;
+    std::vector<std::shared_ptr<EffectNode>> skills_;  // skill effects on the map layer
 };
 
 }  // namespace native
