@@ -41,6 +41,11 @@ void LayerColor::setTouchEnabled(bool on) {
     events.addTouchListenerWithSceneGraphPriority(listener_, this);
 }
 
+void LayerColor::cleanup() {
+    Node::cleanup();
+    listener_.reset();
+}
+
 void LayerColor::draw(Renderer& renderer, const AffineTransform& world) {
     if (getDisplayedOpacity() == 0) return;
     const Size& s = getContentSize();

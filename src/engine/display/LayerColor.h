@@ -28,6 +28,8 @@ public:
     void setTouchEnabled(bool on);
     bool isTouchEnabled() const { return listener_ != nullptr; }
 
+    // Cleanup ends the touch listener with the node's other bindings.
+    void cleanup() override;
     void draw(Renderer& renderer, const AffineTransform& world) override;
     NodePtr cloneSelf() const override;
 

@@ -356,6 +356,15 @@ TEST_F(DisplayNodesTest, LayerColorDrawsSwallowsAndClones) {
     director().eventDispatcher().touchBegan(3, {100, 100});
     director().eventDispatcher().touchEnded(3, {100, 100});
     EXPECT_EQ(below, 2);
+
+    // Cleanup ends the layer's listener; it can be switched on again afterwards.
+    l->cleanup();
+    EXPECT_FALSE(l->isTouchEnabled());
+    scene->addChild(l);
+    l->setTouchEnabled(true);
+    director().eventDispatcher().touchBegan(4, {100, 100});
+    director().eventDispatcher().touchEnded(4, {100, 100});
+    EXPECT_EQ(below, 2);
 }
 
 }  // namespace
