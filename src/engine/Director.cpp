@@ -38,8 +38,23 @@ void Director::replaceScene(const ScenePtr& scene) {
         events_.cancelAllTouches();
         if (old->isRunning()) old->onExit();
         old->cleanup();
+        if (busy_ > 0) parked_.push_back(std::move(old));
     }
     if (running_ && !running_->isRunning()) running_->onEnter();
+}
+
+Director::BusyScope::BusyScope() { ++director().busy_; }
+
+Director::BusyScope::~BusyScope() {
+    Director& d = director();
+    if (--d.busy_ == 0 && !d.parked_.empty()) d.releaseParked();
+}
+
+void Director::releaseParked() {
+    // Released outside the list: a dying scene may switch scenes again.
+    auto parked = std::move(parked_);
+    parked_.clear();
+    parked.clear();
 }
 
 void Director::endScene() { replaceScene(nullptr); }
@@ -76,6 +91,7 @@ void Director::setAnimationInterval(double seconds) {
 }
 
 void Director::step(double dt) {
+    BusyScope busy;
     if (!(dt >= 0)) dt = 0;
     ++frames_;
     scheduler_.update(dt);
@@ -97,6 +113,7 @@ void Director::tick() {
 
 void Director::reset() {
     endScene();
+    releaseParked();
     scheduler_.cancelAll();
     actions_.removeAll();
     events_.removeAll();

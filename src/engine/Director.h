@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
@@ -39,7 +40,9 @@ public:
     ScenePtr runningScenePtr() const { return running_; }
     // The first scene (same as replaceScene when one runs already).
     void runWithScene(const ScenePtr& scene);
-    // The old scene leaves the stage and is cleaned up, then the new one enters, at once.
+    // The old scene leaves the stage and is cleaned up, then the new one enters, at once. When
+    // this happens inside a frame step or an input dispatch, the old tree is released only when
+    // that returns, so the callback that switched scenes may still touch its nodes.
     void replaceScene(const ScenePtr& scene);
     // Removes the running scene.
     void endScene();
@@ -81,8 +84,21 @@ public:
     // Drops the scene, timers, actions and listeners; design and interval to defaults (tests).
     void reset();
 
+    // Marks a frame step or an input dispatch in progress (see replaceScene).
+    class BusyScope {
+    public:
+        BusyScope();
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
+
 private:
+    void releaseParked();
+
     ScenePtr running_;
+    int busy_ = 0;
+    std::vector<ScenePtr> parked_;
     Size design_{1334, 750};
     Size frame_{1334, 750};
     Size visible_{1334, 750};

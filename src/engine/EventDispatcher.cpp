@@ -174,6 +174,7 @@ void EventDispatcher::sortTouchListeners(std::vector<Entry*>& out) {
 }
 
 void EventDispatcher::touchBegan(int id, Vec2 p) {
+    Director::BusyScope busy;
     // A touch id that begins again without having ended: the old one is cancelled first.
     for (auto& a : active_)
         if (a.touch.id == id) {
@@ -200,6 +201,7 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
 }
 
 void EventDispatcher::deliver(int id, Vec2 p, Phase phase) {
+    Director::BusyScope busy;
     auto it = std::find_if(active_.begin(), active_.end(), [&](auto& a) { return a.touch.id == id; });
     if (it == active_.end()) return;
     Active a = *it;
@@ -232,6 +234,7 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::keyPressed(KeyCode k) {
+    Director::BusyScope busy;
     ++dispatching_;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -246,6 +249,7 @@ void EventDispatcher::keyPressed(KeyCode k) {
 }
 
 void EventDispatcher::keyReleased(KeyCode k) {
+    Director::BusyScope busy;
     ++dispatching_;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {

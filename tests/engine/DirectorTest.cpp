@@ -71,3 +71,27 @@ TEST_F(DirectorTest, FrameIntervalAndTick) {
     EXPECT_DOUBLE_EQ(dts[0], 0);
     EXPECT_DOUBLE_EQ(dts[1], 0.04);
 }
+
+TEST_F(DirectorTest, SceneSwitchedInsideACallbackIsReleasedAfterIt) {
+    auto child = Node::create();
+    scene->addChild(child);
+    NodeRef oldScene = scene;
+    NodeRef oldChild = child;
+    child.reset();
+    bool aliveInCallback = false;
+    director().scheduler().scheduleOnce([&] {
+        director().replaceScene(Scene::create());
+        scene.reset();
+        // Exited and cleaned up, but still there for the rest of this callback.
+        aliveInCallback = oldChild.alive() && !oldChild.lock()->isRunning();
+    }, 0);
+    step(0.016);
+    EXPECT_TRUE(aliveInCallback);
+    EXPECT_FALSE(oldScene.alive());
+    EXPECT_FALSE(oldChild.alive());
+
+    // Outside a step the old scene goes at once.
+    NodeRef current = director().runningScenePtr();
+    director().replaceScene(Scene::create());
+    EXPECT_FALSE(current.alive());
+}
