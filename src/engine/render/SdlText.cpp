@@ -58,10 +58,12 @@ SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargi
 
     Size box = block.boxSize();
     float sx = st.shadow ? st.shadowOffset.x : 0, sy = st.shadow ? st.shadowOffset.y : 0;
-    m.left = sx < 0 ? -sx : 0;
-    m.top = sy > 0 ? sy : 0;
-    m.width = box.width + std::fabs(sx);
-    m.height = box.height + std::fabs(sy);
+    // A little room on every side for glyphs that overhang their advance.
+    constexpr float kPad = 2;
+    m.left = (sx < 0 ? -sx : 0) + kPad;
+    m.top = (sy > 0 ? sy : 0) + kPad;
+    m.width = box.width + std::fabs(sx) + 2 * kPad;
+    m.height = box.height + std::fabs(sy) + 2 * kPad;
     int w = std::clamp(int(std::ceil(m.width * scale)), 1, kMaxImageSide);
     int h = std::clamp(int(std::ceil(m.height * scale)), 1, kMaxImageSide);
     m.width = w / scale;
