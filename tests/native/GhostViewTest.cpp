@@ -166,6 +166,28 @@ TEST(GhostView, EffectPlaysItsLoopsThenEnds) {
     AnimationManager::getInstance().dropAll();
 }
 
+// An effect put on any node of the running scene plays by itself with the frames of the director.
+TEST(GhostView, EffectOnStageStepsItself) {
+    loadEffects();
+    auto& director = engine::director();
+    director.reset();
+    auto scene = engine::Scene::create();
+    director.runWithScene(scene);
+    int ended = 0;
+    auto e = EffectNode::create(900033, 1, [&] { ++ended; });
+    ASSERT_NE(e, nullptr);
+    scene->addChild(e);
+    for (int i = 0; i < 4; ++i) director.step(AnimationManager::kFrameSeconds / 2);  // two of three frames
+    EXPECT_EQ(ended, 0);
+    EXPECT_GE(e->framesShown(), 2);
+    for (int i = 0; i < 4; ++i) director.step(AnimationManager::kFrameSeconds / 2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(e->getParent(), nullptr);
+    director.endScene();
+    director.reset();
+    AnimationManager::getInstance().dropAll();
+}
+
 TEST(GhostView, PackedAnimationGroupsAndPlaceholders) {
     auto& anims = AnimationManager::getInstance();
     anims.dropAll();

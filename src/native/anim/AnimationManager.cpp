@@ -195,6 +195,17 @@ std::shared_ptr<EffectNode> EffectNode::create(int effectId, int loops, EndCallb
     return node;
 }
 
+void EffectNode::onEnter() {
+    engine::Node::onEnter();
+    if (!manual_ && !timer_) timer_ = schedule([this](double dt) { step(dt); }, 0);
+}
+
+void EffectNode::onExit() {
+    if (timer_) unschedule(timer_);
+    timer_ = 0;
+    engine::Node::onExit();
+}
+
 void EffectNode::step(double dt) {
     if (finished_ || !clip_) return;
     bool mirrored = false;

@@ -81,8 +81,12 @@ public:
     int framesShown() const { return shown_; }
     const engine::BlendFunc& blend() const { return blend_; }
     void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
-    // Advances the frames (the actor manager steps every effect once a frame).
+    // Advances the frames. On stage an effect steps itself every frame, unless its owner steps it
+    // (the actor manager steps the effects of its views with the views).
     void step(double dt);
+    void setManualStep(bool manual) { manual_ = manual; }
+    void onEnter() override;
+    void onExit() override;
     bool finished() const { return finished_; }
     // Called with the frame index and count each time a frame is shown.
     void setFrameHook(std::function<void(EffectNode&, int, int)> hook) { frameHook_ = std::move(hook); }
@@ -100,6 +104,8 @@ private:
     EndCallback onEnd_;
     std::function<void(EffectNode&, int, int)> frameHook_;
     std::shared_ptr<engine::Sprite> picture_;
+    bool manual_ = false;
+    uint64_t timer_ = 0;
 };
 
 }  // namespace native

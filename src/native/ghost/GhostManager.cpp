@@ -127,6 +127,7 @@ void CCGhostManager::onGhostCast(NetGhost& g, int, uint32_t target, TilePos tile
     engine::Node* layer = mapLayer();
     auto node = EffectNode::create(effectId, 1);
     if (!node) return;
+    node->setManualStep(true);
     const LogicMap* m = map();
     if (m) node->setPosition(m->tileCenterX(tile.x), m->tileCenterY(tile.y));
     node->setName("skill_" + std::to_string(++skillSerial_));

@@ -143,6 +143,7 @@ engine::Node* PixesGhost::addEffect(const std::string& name, int effectId, int z
         if (auto v = std::static_pointer_cast<PixesGhost>(self.lock())) v->effects_.erase(key);
     });
     if (!node) return nullptr;
+    node->setManualStep(true);
     node->setFrameHook([self](EffectNode& e, int frame, int count) {
         if (auto v = std::static_pointer_cast<PixesGhost>(self.lock()))
             v->manager_.events().raise(Callback::PIXES_EFFECT, {int64_t(e.effectId()), static_cast<engine::Node*>(&e),
