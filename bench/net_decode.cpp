@@ -18,7 +18,7 @@ std::vector<std::vector<uint8_t>> makeStream(size_t distinct) {
         for (size_t f = 0; f < format.size(); ++f) {
             if (format[f] == 'i') b.writeInt(static_cast<int32_t>(k * 31 + f));
             if (format[f] == 's') b.writeShort(static_cast<int>(f));
-            if (format[f] == 'z') b.writeString(f == 13 ? "player" : f == 14 ? "" : "tag");
+            if (format[f] == 'z') b.writeString(f == 13 ? "shop" : f == 14 ? "player" : "mondrop");
         }
         out.push_back(b.bytes());
     }
@@ -32,19 +32,19 @@ void installItemHandler(NetClient& net, native::ByteArray::Values& v) {
         NetItem& item = n.mItems[v.integer(1) % 120];
         item.position = v.integer(1) % 120;
         item.mTypeID = v.integer(2);
-        item.mNumber = v.integer(3);
-        item.mItemFlags = v.integer(4);
-        item.mDuraMax = v.integer(5);
-        item.mDuration = v.integer(6);
+        item.mDuraMax = v.integer(3);
+        item.mDuration = v.integer(4);
+        item.mItemFlags = v.integer(5);
+        item.mNumber = v.integer(6);
         item.mLuck = v.integer(7);
-        item.mProtect = v.integer(8);
-        item.mSellPrice = v.integer(9);
-        item.mCreateTime = v.integer(10);
-        item.mZLevel = v.integer(11);
-        item.mLock = v.integer(12);
-        item.mFrom = v.integer(13);
-        item.mPlayer = v.text(14);
-        item.mTag = v.integer(16);
+        item.mProtect = v.integer(9);
+        item.mSellPrice = v.integer(10);
+        item.mCreateTime = v.integer(11);
+        item.mZLevel = v.integer(12);
+        item.mLock = v.integer(13);
+        item.mFrom = v.text(14);
+        item.mPlayer = v.text(15);
+        item.mTag = v.text(16);
     });
 }
 

@@ -177,7 +177,7 @@ void NetClient::init() {
         q->clear();
 
     mVcoinShopNpcID = -1;
-    mShopNpc.clear();
+    mShopNpc = ShopNpc{};
     mShopItemInfo.clear();
     mVcoinShopItem.clear();
     m_BestSellerNum = 0;

@@ -117,16 +117,16 @@ public:
     bool _connected = false;
     std::vector<NetChar> _netChars;
     bool _reqChar = false;
-    std::vector<NearGroup> nearByGroupInfo;
+    std::map<uint32_t, NearGroup> nearByGroupInfo;  // by the player's actor id
     std::vector<NearPlayer> nearPlayers;
     std::vector<std::string> PKMapIds{"smzc", "wwdz"};
     int _mapHideFlag = 0;
     std::unordered_map<uint32_t, NetAttrs> _netAttrs;
-    std::vector<PosAttr> posAttrs;
+    std::map<int, PosAttr> posAttrs;  // by equipment position
     std::optional<platform::Json> otherPosData;
     std::vector<NetMail> mails;
     std::vector<GuildGift> guildGifts;
-    platform::Json kuaFuInfo = platform::Json::object();
+    KuafuInfo kuaFuInfo;
 
     // --- client-side state, reset by init ---
     // Own character
@@ -138,7 +138,7 @@ public:
     std::map<int, SuitAttr> mTaozhuangAttr;
     std::vector<NetItem> recycleItems;
     std::map<int, NetItem> mOthersItems;
-    std::map<int, NetItem> m_PlayerEquip;
+    std::map<std::string, PlayerInfo> m_PlayerEquip;  // by player name
     int mBagSlotAdd = 0;
     int mDepotSlotAdd = 0;
     int mBagMaxSlot = 0;
@@ -157,7 +157,7 @@ public:
     // Guild, siege, ranking
     std::vector<NetGuild> mGuildList;
     std::vector<std::string> GuildNotices;
-    std::map<int, std::vector<ChartEntry>> mChartData;
+    std::map<int, ChartPage> mChartData;  // by ranking type
     int mWarState = 0;
     std::string mKingGuild;
     std::string mKingOfKings;
@@ -167,7 +167,7 @@ public:
         m_alertListCenterEXP, m_alertListCenterMoney, m_alertListCenterInnerPower, m_alertListMap, tipsMsg;
     // Shops
     int mVcoinShopNpcID = -1;
-    std::map<int, std::vector<ShopGood>> mShopNpc;
+    ShopNpc mShopNpc;
     std::vector<ShopGood> mShopItemInfo;
     std::vector<ShopGood> mVcoinShopItem;
     int m_BestSellerNum = 0;

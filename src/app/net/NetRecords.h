@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/net/records/ItemDef.h"
 #include "app/net/records/NetItem.h"
@@ -24,17 +25,32 @@ struct NetMap {
     std::optional<std::string> mLastMapID;
 };
 
+struct KuafuInfo {
+    std::string ticket;
+    std::string loginid;
+    std::string charname;
+    std::string kuafuip;
+    std::string kuafuport;
+    std::string kuafuparam;
+    int ticketseed = 0;
+    std::string localip;
+};
+
 // One entry of the account's role list.
 struct NetChar {
-    std::string mName;
+    int mLevel = 0;
     int mJob = 0;
     int mGender = 0;
-    int mLevel = 0;
+    int mOnline = 0;
+    std::string mName;
     std::string mSeedName;
+    int mCloth = 0;
 };
 
 struct SuitAttr {
-    int mID = 0;
+    int mTzid = 0;
+    int mAC = 0, mACMax = 0, mMAC = 0, mMACMax = 0, mDC = 0, mDCMax = 0, mMC = 0, mMCMax = 0, mSC = 0, mSCMax = 0;
+    int mHppres_zs = 0, mHppres_fs = 0, mHppres_ds = 0, mProtect = 0;
 };
 
 struct NetFriend {
@@ -52,29 +68,67 @@ struct NetTask {
     int mTaskID = 0;
     int mFlags = 0;
     int mState = 0;
-    int mParam1 = 0, mParam2 = 0, mParam3 = 0, mParam4 = 0;
+    int mParam_1 = 0, mParam_2 = 0, mParam_3 = 0, mParam_4 = 0;
     std::string mName;
-    std::string mInfo;
+    platform::Json mInfo;
 };
 
 struct MapConn {
-    std::string mFromMap;
-    std::string mToMap;
-    int mX = 0, mY = 0;
+    std::string mMapID;
+    std::string mDesMapID;
+    std::string mDesMapName;
+    int mFromX = 0, mFromY = 0;
+    int mDesX = 0, mDesY = 0;
+    int mSize = 0;
 };
 
 struct MiniNpc {
-    std::string mName;
+    std::string mMapID;
+    std::string mNpcName;
+    std::string mNpcShortName;
     int mX = 0, mY = 0;
+    int mDirectFlyID = 0;
+    int mShowNpcFlag = 0;
+    int mNum = 0;
 };
 
 struct NetGuild {
     std::string mName;
+    int mMemberNumber = 0;
+    std::string mDesp;
+    int mMasterLevel = 0;
+    int entering = 0;
+    std::string mLeader;
+    int mLevelGuild = 0;
+    int mGuildExp = 0;
 };
 
 struct ChartEntry {
-    std::string mName;
-    int mValue = 0;
+    std::string name;
+    int param = 0;
+    std::string guild;
+    std::string title;
+    int job = 0;
+    int lv = 0;
+    int state = 0;
+    int zslv = 0;
+};
+
+// The rows of one ranking type's last page, with the own role's 1-based row when it is on it.
+struct ChartPage {
+    std::vector<ChartEntry> rows;
+    std::optional<int> chartRank;
+};
+
+// The summary of an inspected player.
+struct PlayerInfo {
+    int player_id = 0;
+    std::string name;
+    std::string loverName;
+    std::string guild;
+    std::string coutry;
+    int gender = 0;
+    int fightpoint = 0;
 };
 
 // One queued notice of the notice lists.
@@ -84,14 +138,36 @@ struct NoticeMsg {
 };
 
 struct ShopGood {
-    int mTypeID = 0;
-    int mPrice = 0;
+    int pos = 0;
+    int good_id = 0;
+    int type_id = 0;
+    int number = 0;
+    int price_type = 0;
+    int price = 0;
+    int oldprice = 0;
+    int good_tag = 0;
+    int limit_num = 0;
+    int cur_num = 0;
+};
+
+// The last shop page's header.
+struct ShopNpc {
+    uint32_t srcid = 0;
+    std::string msg;
+    int page = 0;
+    int num = 0;
 };
 
 struct NetChat {
-    std::string mName;
-    std::string mMsg;
-    int mChannel = 0;
+    uint32_t m_uSrcId = 0;
+    std::optional<std::string> m_strName;
+    std::optional<std::string> m_MyName;
+    std::string m_strMsg;
+    std::optional<int> m_vip;
+    int headId = 0;
+    std::string m_strType;
+    std::string httpPath;
+    int duration = 0;
 };
 
 struct NetSkill {
@@ -128,21 +204,32 @@ struct GroupMember {
 };
 
 struct NearGroup {
-    std::string mLeader;
+    int group_id = 0;
+    std::string group_leader;
+    std::string group_name;
+    int group_lv = 0;
+    int group_job = 0;
+    int group_gender = 0;
 };
 
 struct NearPlayer {
-    std::string mName;
+    uint32_t pid = 0;
+    std::string pname;
+    int plevel = 0;
+    int pjob = 0;
+    std::string pguild;
 };
 
 struct TradeInfo {
     int mTradeGameMoney = 0;
     int mTradeVcoin = 0;
+    int mTradeSubmit = 0;
+    std::string mTradeTarget;
     int mTradeDesGameMoney = 0;
     int mTradeDesVcoin = 0;
-    int mTradeSubmit = 0;
     int mTradeDesSubmit = 0;
-    std::string mTradeTarget;
+    int mTradeDesLevel = 0;
+    int mTradeResult = 0;
 };
 
 struct TradeRecord {
@@ -151,8 +238,12 @@ struct TradeRecord {
     std::string mTradeTarget;
 };
 
+// The enhancement of one equipment slot, kept under the slot's equipment position.
 struct PosAttr {
-    int mPos = 0;
+    int pos = 0;
+    int level = 0;
+    int jshen = 0;
+    int stone1 = 0, stone2 = 0, stone3 = 0, stone4 = 0;
 };
 
 struct NetMail {
@@ -167,8 +258,13 @@ struct NetMail {
 };
 
 struct GuildGift {
-    std::string mGiver;
-    int mTime = 0;
+    std::string gname;
+    int gdate = 0;
+    int gnumber = 0;
+    int gtotal = 0;
+    int gremain = 0;
+    int grnumber = 0;
+    int nowdate = 0;
 };
 
 // Per-actor side table of the client (attributes the native records do not keep).
