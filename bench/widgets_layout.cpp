@@ -77,7 +77,9 @@ BENCHMARK(BM_LoadWidget500)->Unit(benchmark::kMillisecond);
 static void BM_LoadWidget500Cold(benchmark::State& state) {
     fixture();
     for (auto _ : state) {
-        layout::clearLayoutCache();
+        state.PauseTiming();
+        layout::clearLayoutCache();  // freeing the kept description is not part of the load
+        state.ResumeTiming();
         auto root = layout::LoadWidget("uilayout/UI_bench.csb");
         benchmark::DoNotOptimize(root.get());
         state.PauseTiming();
