@@ -50,3 +50,32 @@ void BM_LabelSetString(benchmark::State& state) {
 BENCHMARK(BM_LabelSetString);
 
 }  // namespace
+
+#include "engine/display/TextBlock.h"
+#include "engine/render/OffscreenTarget.h"
+
+namespace {
+
+// Drawing labels whose text did not change reuses their rendered images: the cost per frame is
+// the textured quads, not rasterising.
+void BM_DrawCachedTextBlocks(benchmark::State& state) {
+    engine::OffscreenTarget target(1334, 750);
+    std::vector<engine::TextBlock> blocks(100);
+    engine::TextStyle st;
+    st.fontSize = 18;
+    st.outline = 1;
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i].set("物品" + std::to_string(i) + " x99", st);
+    auto& r = target.renderer();
+    auto frame = [&] {
+        r.beginFrame({0, 0, 0, 255});
+        for (size_t i = 0; i < blocks.size(); ++i)
+            r.drawText(engine::AffineTransform::identity(), blocks[i], {float(i % 10) * 130, float(i / 10) * 70}, {});
+        r.endFrame();
+    };
+    frame();  // rasterise once
+    for (auto _ : state) frame();
+    state.counters["labels"] = double(blocks.size());
+}
+BENCHMARK(BM_DrawCachedTextBlocks)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

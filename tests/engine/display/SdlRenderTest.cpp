@@ -111,6 +111,28 @@ TEST(SdlRenderTest, TintGreyFlipAndClip) {
     EXPECT_EQ(t.pixel(50, 65), 0x000000u);  // clipped away
 }
 
+TEST(SdlRenderTest, BlendFunctionsTable) {
+    OffscreenTarget t(40, 10);
+    ASSERT_TRUE(t.ok());
+    auto red = solid(2, 2, 255, 0, 0);
+    struct Case { BlendFunc blend; uint32_t expect; };
+    const Case cases[] = {
+        {BlendFunc::NORMAL, 0xFF0000},
+        {BlendFunc::ADDITIVE, 0xFF0080},            // red added to the blue-ish backdrop
+        {BlendFunc{blend::ONE, blend::ONE}, 0xFF0080},
+        {BlendFunc{blend::DST_COLOR, blend::ZERO}, 0x000000},  // modulate: red x (0, 0, 128)
+    };
+    auto& r = t.renderer();
+    for (const auto& c : cases) {
+        r.beginFrame({0, 0, 128, 255});
+        DrawStyle st;
+        st.blend = c.blend;
+        r.drawTexture(AffineTransform::identity(), *red, {0, 0, 2, 2}, {0, 0, 40, 10}, st);
+        r.endFrame();
+        EXPECT_EQ(t.pixel(20, 5), c.expect) << c.blend.src << "/" << c.blend.dst;
+    }
+}
+
 TEST(SdlRenderTest, ViewScalesDesignPointsAndScreenshotIsWritten) {
     OffscreenTarget t(200, 100);
     ASSERT_TRUE(t.ok());
