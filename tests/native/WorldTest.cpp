@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeWorld.h"
+#include "testserver/world/PlayWorld.h"
 #include "testserver/world/World.h"
 
 namespace {
@@ -93,6 +94,18 @@ TEST(TestServerWorld, StepsThroughWallsAreRefused) {
     ASSERT_TRUE(t.until([&] { return t.world.role(*t.server.session()) != nullptr; }));
     t.server.pumpUntil([] { return false; }, 200);
     EXPECT_EQ(t.world.role(*t.server.session())->x, 5);
+}
+
+TEST(TestServerWorld, PlayWorldHasVillagersAndMonsters) {
+    Live t;
+    t.server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+    auto world = testserver::makePlayWorld(t.server);
+    world->enterGame(*t.server.session(), 7, "玩家", testserver::kPlayStartMap, testserver::kPlayStartX,
+                     testserver::kPlayStartY);
+    ASSERT_TRUE(t.until([&] { return t.client.cc.findGhostByName("村长") != nullptr; }));
+    EXPECT_NE(t.client.cc.findGhostByName("比奇仓库"), nullptr);
+    EXPECT_EQ(t.client.cc.getNearGhost(GHOST_MONSTER), std::vector<uint32_t>{});
+    EXPECT_FALSE(t.client.cc.getMap()->getLogicBlock(testserver::kPlayStartX, testserver::kPlayStartY));
 }
 
 }  // namespace
