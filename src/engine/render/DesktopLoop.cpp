@@ -12,6 +12,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/TextField.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 

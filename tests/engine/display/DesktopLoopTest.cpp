@@ -9,6 +9,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/display/LayerColor.h"
 #include "engine/render/DesktopLoop.h"
+#include "engine/ui/TextField.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -72,6 +73,23 @@ TEST_F(DesktopLoopTest, MouseIsTouchZeroInDesignPointsAndEscapeIsBack) {
     loop.handleEvent(key(SDL_KEYUP, SDLK_ESCAPE));
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 100,700", "moved 0 200,700", "ended 0 200,600",
                                               "press back", "release back"}));
+}
+
+TEST_F(DesktopLoopTest, TypingReachesTheAttachedTextField) {
+    DesktopOptions opt;
+    opt.headless = true;
+    DesktopLoop loop(opt);
+    ASSERT_TRUE(loop.open());
+    auto field = ui::TextField::create();
+    scene->addChild(field);
+    field->attachWithIME();
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "账号a");
+    loop.handleEvent(text);
+    loop.handleEvent(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    EXPECT_EQ(field->getString(), "账号");
+    field->detachWithIME();
 }
 
 TEST_F(DesktopLoopTest, HeadlessRunsFramesAndSavesTheLastOne) {
