@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/Director.h"
+#include "engine/render/HeadlessRenderer.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -42,3 +44,25 @@ static void BM_ListViewFill1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListViewFill1000)->Unit(benchmark::kMicrosecond);
+
+// One drawn frame of a 1,000-row list in its view (only the rows in view are visited).
+static void BM_ListViewFrame1000(benchmark::State& state) {
+    engine::director().reset();
+    engine::HeadlessRenderer renderer;
+    engine::director().setRenderer(&renderer);
+    auto scene = engine::Scene::create();
+    engine::director().runWithScene(scene);
+    auto list = ui::ListView::create();
+    list->setContentSize({400, 600});
+    for (int i = 0; i < 1000; ++i) {
+        auto row = ui::Layout::create();
+        row->setContentSize({400, 60});
+        row->setBackGroundColor({40, 40, 40});
+        list->pushBackCustomItem(row);
+    }
+    scene->addChild(list);
+    for (auto _ : state) engine::director().step(1.0 / 60);
+    engine::director().setRenderer(nullptr);
+    engine::director().reset();
+}
+BENCHMARK(BM_ListViewFrame1000)->Unit(benchmark::kMicrosecond);

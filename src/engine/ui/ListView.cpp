@@ -33,7 +33,8 @@ void ListView::pushBackCustomItem(const WidgetPtr& item) { insertCustomItem(item
 void ListView::insertCustomItem(const WidgetPtr& item, size_t index) {
     if (!item) return;
     sync();
-    for (size_t i = 0; i < items_.size(); ++i)
+    // Only a widget already in this container can be in the list (keeps appends linear).
+    for (size_t i = 0; item->getParent() == findContainer() && i < items_.size(); ++i)
         if (items_[i] == item) {
             // Already an item here: it moves to the new place.
             items_.erase(items_.begin() + long(i));

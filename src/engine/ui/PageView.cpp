@@ -44,7 +44,8 @@ void PageView::addPage(const WidgetPtr& page) { insertPage(page, SIZE_MAX); }
 void PageView::insertPage(const WidgetPtr& page, size_t index) {
     if (!page) return;
     sync();
-    for (size_t i = 0; i < pages_.size(); ++i)
+    // Only a widget already in this container can be in the list (keeps appends linear).
+    for (size_t i = 0; page->getParent() == findContainer() && i < pages_.size(); ++i)
         if (pages_[i] == page) {
             // Already a page here: it moves to the new place.
             pages_.erase(pages_.begin() + long(i));

@@ -11,6 +11,37 @@ std::shared_ptr<InnerContainer> InnerContainer::create() { return std::make_shar
 
 WidgetPtr InnerContainer::createCloneInstance() const { return InnerContainer::create(); }
 
+namespace {
+
+// Overlap with some area: a row that only touches the view's edge is not shown.
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+}  // namespace
+
+void InnerContainer::visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) {
+    auto* view = dynamic_cast<ScrollView*>(getParent());
+    if (!view || !view->isClippingEnabled() || getRotation() != 0 || getScaleX() != 1 || getScaleY() != 1) {
+        Layout::visit(r, parentWorld, parentDirty);
+        return;
+    }
+    if (!isVisible()) return;
+    if (isLayoutDirty()) forceDoLayout();
+    // The part of the container the view shows, in the container's own space.
+    const Vec2 p = getPosition() - getAnchorPointInPoints();
+    const Rect shown(-p.x, -p.y, view->getContentSize().width, view->getContentSize().height);
+    const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
+    sortAllChildren();
+    const auto& kids = Node::getChildren();
+    size_t i = 0, n = kids.size();
+    for (; i < n && kids[i]->getLocalZOrder() < 0; ++i)
+        if (overlaps(kids[i]->getBoundingBox(), shown)) kids[i]->visit(r, world, true);
+    draw(r, world);
+    for (; i < kids.size(); ++i)
+        if (overlaps(kids[i]->getBoundingBox(), shown)) kids[i]->visit(r, world, true);
+}
+
 ScrollView::ScrollView() {
     setTouchEnabled(true);
     setClippingEnabled(true);

@@ -13,6 +13,9 @@ public:
     static std::shared_ptr<InnerContainer> create();
     std::string getDescription() const override { return "InnerContainer"; }
 
+    // Children wholly outside the view are not visited: a long list draws only what shows.
+    void visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) override;
+
 protected:
     WidgetPtr createCloneInstance() const override;
 };

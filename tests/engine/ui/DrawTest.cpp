@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -112,4 +113,31 @@ TEST_F(DrawTest, ClippingLayoutPushesAClip) {
     for (const auto& c : renderer.calls())
         filled = filled || (c.kind == HeadlessRenderer::Kind::FILL && c.bounds == Rect(0, 0, 50, 50));
     EXPECT_TRUE(filled);
+}
+
+TEST_F(DrawTest, LongListDrawsOnlyTheRowsInView) {
+    auto list = ListView::create();
+    list->setContentSize({100, 100});
+    for (int i = 0; i < 200; ++i) {
+        auto row = Layout::create();
+        row->setContentSize({100, 20});
+        row->setBackGroundColor({uint8_t(i), 0, 0});
+        list->pushBackCustomItem(row);
+    }
+    scene->addChild(list);
+    auto rows = [&] {
+        int n = 0;
+        for (const auto& c : renderer.calls()) n += c.kind == HeadlessRenderer::Kind::FILL && c.bounds.size.height == 20;
+        return n;
+    };
+    step(0.016);
+    EXPECT_EQ(rows(), 5) << "five rows of 20 fill a view 100 high";
+    list->jumpToPercentVertical(50);
+    step(0.016);
+    EXPECT_LE(rows(), 6);
+    EXPECT_GE(rows(), 5);
+    // Unclipped, everything is visited.
+    list->setClippingEnabled(false);
+    step(0.016);
+    EXPECT_EQ(rows(), 200);
 }
