@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
+#include "app/util/Text.h"
 #include "native/NetCC.h"
 #include "platform/KeyValueStore.h"
 
@@ -17,6 +18,7 @@ NetClientModule::NetClientModule(Session& session) {
     };
     hooks.setInitTime = [s](int64_t ms) { s->gameVars().initTime = ms; };
     hooks.gameKey = [s] { return s->gameVars().gameKey; };
+    hooks.checkInvalidChar = [](std::string_view text) { return util::checkInvalidChar(text); };
     hooks.mainRoleExists = [s] {
         auto* role = s->mainRole();
         return role && role->getMainRole() != nullptr;

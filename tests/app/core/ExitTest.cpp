@@ -308,3 +308,15 @@ TEST(Session, AThrowingFactoryLeavesItsModuleUnloaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Session, NetworkClientChecksRoleNamesWithTheNameList) {
+    Session s(Session::Options{});
+    s.requireAll();
+    auto refused = s.netClient()->CreateCharacter("a_b", 100, 200);
+    EXPECT_FALSE(refused.ok);
+    engine::director().reset();
+}
+
+}  // namespace
