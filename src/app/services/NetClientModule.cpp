@@ -66,10 +66,12 @@ std::optional<int> NetClientModule::itemTypeAt(int position) const {
     return it->second.mTypeID;
 }
 
-std::optional<Network::ItemLook> NetClientModule::itemLook(int) {
-    // Item definitions do not carry their look yet; the look functions fall back to their
-    // defaults until they do.
-    return std::nullopt;
+std::optional<Network::ItemLook> NetClientModule::itemLook(int typeId) {
+    // A miss should ask the server for the definition; the network client has no sender for
+    // that request yet, so the look functions keep their fallbacks until it arrives.
+    auto it = net_->mItemDesp.find(typeId);
+    if (it == net_->mItemDesp.end()) return std::nullopt;
+    return ItemLook{it->second.mResourceID, it->second.mNeedZsLevel};
 }
 
 std::optional<int> NetClientModule::taskState(int taskId) const {

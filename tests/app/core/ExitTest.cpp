@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "app/Const.h"
 #include "app/config.h"
 #include "app/extends/init.h"
 #include "engine/Director.h"
@@ -316,6 +317,32 @@ TEST(Session, NetworkClientChecksRoleNamesWithTheNameList) {
     s.requireAll();
     auto refused = s.netClient()->CreateCharacter("a_b", 100, 200);
     EXPECT_FALSE(refused.ok);
+    engine::director().reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Session, LooksComeFromTheNetworkClientsRecords) {
+    Session s(Session::Options{});
+    s.requireAll();
+    NetClient& net = *s.netClient();
+    NetItem cloth;
+    cloth.position = Const::ITEM_CLOTH_POSITION;
+    cloth.mTypeID = 30010;
+    net.mItems[cloth.position] = cloth;
+    EXPECT_EQ(game::GetClothSrcID(), -1);  // definition not cached yet
+    ItemDef def;
+    def.mTypeID = 30010;
+    def.mResourceID = 3301;
+    net.mItemDesp[30010] = def;
+    EXPECT_EQ(game::GetClothSrcID(), 3301);
+    NetTask task;
+    task.mTaskID = 1000;
+    task.mState = 32;
+    net.mTasks[1000] = task;
+    EXPECT_TRUE(game::checkMainTaskUsable());
     engine::director().reset();
 }
 
