@@ -145,6 +145,26 @@ TEST(MainAvatar, GateTileLetsTheMapChangeArriveBeforeAnyEndReport) {
     EXPECT_EQ(me.tile(), (TilePos{2, 20}));
 }
 
+// The game client may start the next walk from its handler of the map change; that walk is
+// not ended by the old walk's end report.
+TEST(MainAvatar, WalkStartedOnTheNewMapGoesOn) {
+    World w;
+    PixesMainAvatar& me = ready(w, 10, 1);
+    ASSERT_TRUE(me.startAutoMoveToPos(11, 1, walk_to_pos));
+    w.run(0.7);
+    w.mapEnter("field", 2, 20);
+    ASSERT_TRUE(me.startAutoMoveToPos(4, 20, walk_to_pos));  // as the client's handler would
+    w.take();
+    w.run(0.05);
+    Trace t = w.take();
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(Trace(t.begin(), t.begin() + 3), (Trace{"28", "43", "27"}));  // no end report in between
+    EXPECT_TRUE(me.autoMoving());
+    w.run(1.3);
+    t = w.take();
+    EXPECT_NE(std::find(t.begin(), t.end(), "22:4,20,1"), t.end());
+}
+
 TEST(MainAvatar, GateWithoutMapChangeEndsAfterTheWait) {
     World w;
     PixesMainAvatar& me = ready(w, 10, 1);

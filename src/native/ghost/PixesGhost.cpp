@@ -352,6 +352,7 @@ bool PixesMainAvatar::startAutoMoveToPos(int x, int y, int kind) {
     autoSteps_.clear();
     autoKind_ = kind;
     autoTarget_ = {x, y};
+    ++walkId_;
     LogicMap* map = manager_.client().getMap();
     bool found = map && !(tile_ == TilePos{x, y}) && map->pathFinder().findPath(tile_, {x, y});
     if (!found) {
@@ -470,7 +471,8 @@ void PixesMainAvatar::update(double dt) {
         // The map change (or the end of the wait) came: now the walk reports its end.
         waitGate_ = gateDone_ = false;
         manager_.events().raise(Callback::MAINROLE_ACTIONEND, {static_cast<engine::Node*>(this)});
-        if (autoMoving_) endAutoMove();
+        // A walk the game client started on the new map meanwhile goes on; the old one ends.
+        if (autoMoving_ && walkId_ == gateWalkId_) endAutoMove();
         cycleDue_ = true;
     }
     runCycle(dt);
@@ -588,6 +590,7 @@ void PixesMainAvatar::finishAction() {
         waitGate_ = true;
         gateDone_ = false;
         gateLeft_ = kGateWaitSeconds;
+        gateWalkId_ = walkId_;
         return;
     }
     manager_.events().raise(Callback::MAINROLE_ACTIONEND, {static_cast<engine::Node*>(this)});
@@ -621,6 +624,7 @@ void PixesMainAvatar::onMapChanged() {
         busy_ = false;
         waitGate_ = true;
         gateLeft_ = kGateWaitSeconds;
+        gateWalkId_ = walkId_;
     }
     if (waitGate_) gateDone_ = true;
 }

@@ -213,6 +213,8 @@ private:
     int autoKind_ = 0;
     TilePos autoTarget_{};
     std::deque<TilePos> autoSteps_;
+    uint32_t walkId_ = 0;         // counts the walks started
+    uint32_t gateWalkId_ = 0;     // the walk whose step onto an exit waits for the map change
     bool waitGate_ = false;
     double gateLeft_ = 0;
     bool gateDone_ = false;
