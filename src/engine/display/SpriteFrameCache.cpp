@@ -39,7 +39,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     if (sheets_.count(key)) return true;
     std::string path = resolveAsset(key);
     if (path.empty()) {
-        platform::log("sprite sheet: {} not found", key);
+        if (reportedSheets_.insert(key).second) platform::log("sprite sheet: {} not found", key);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +47,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     text << in.rdbuf();
     platform::Json doc = platform::Json::parse(text.str(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("frames") || !doc["frames"].is_object()) {
-        platform::log("sprite sheet: {} is malformed (expected an object with \"frames\")", key);
+        if (reportedSheets_.insert(key).second)
+            platform::log("sprite sheet: {} is malformed (expected an object with \"frames\")", key);
         return false;
     }
     std::string image;
@@ -83,6 +84,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
         names.push_back(name);
     }
     sheets_[key] = std::move(names);
+    reportedSheets_.erase(key);
     return true;
 }
 
@@ -140,6 +142,7 @@ void SpriteFrameCache::removeAll() {
     frames_.clear();
     sheets_.clear();
     placeholders_.clear();
+    reportedSheets_.clear();
 }
 
 }  // namespace engine

@@ -17,8 +17,9 @@ class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
 
-    // Loads every frame of the sheet; false (and a console line) for a missing or malformed
-    // sheet. Loading a sheet again is a no-op.
+    // Loads every frame of the sheet; false for a missing or malformed sheet, with one console
+    // line per sheet (a later request tries again: the file may have been downloaded since).
+    // Loading a loaded sheet again is a no-op.
     bool addSpriteFramesWithFile(const std::string& sheet);
     bool isSheetLoaded(const std::string& sheet) const;
     void addSpriteFrame(std::shared_ptr<SpriteFrame> frame, const std::string& name);
@@ -38,6 +39,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<SpriteFrame>> frames_;
     std::unordered_map<std::string, std::vector<std::string>> sheets_;  // sheet -> its frame names
     std::unordered_map<std::string, std::shared_ptr<SpriteFrame>> placeholders_;
+    std::unordered_set<std::string> reportedSheets_;
 };
 
 }  // namespace engine

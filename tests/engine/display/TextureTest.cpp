@@ -121,7 +121,15 @@ TEST_F(TextureTest, MissingSheetOrFrameIsALineAndAPlaceholder) {
         platform::LogCapture log;
         EXPECT_EQ(frames.addSpriteFramesWithFile(c.sheet), c.loads);
         EXPECT_TRUE(log.contains(c.line));
+        size_t n = log.lines().size();
+        EXPECT_EQ(frames.addSpriteFramesWithFile(c.sheet), c.loads);
+        EXPECT_EQ(log.lines().size(), n) << "reported once";
     }
+    // A sheet that arrives later loads.
+    res.image("images/missing.png", 8, 8);
+    res.write("images/missing.json", R"({"frames": {"late.png": {"x": 0, "y": 0, "w": 8, "h": 8}}})");
+    EXPECT_TRUE(frames.addSpriteFramesWithFile("images/missing.plist"));
+    EXPECT_FALSE(frames.getSpriteFrameByName("late.png")->isPlaceholder());
     // The frame of a sheet without its image draws as a placeholder.
     ASSERT_NE(frames.getSpriteFrameByName("x.png"), nullptr);
     EXPECT_TRUE(frames.getSpriteFrameByName("x.png")->isPlaceholder());
