@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/net/EventBus.h"
@@ -17,6 +18,11 @@
 #include "app/net/Notify.h"
 #include "native/net/ByteArray.h"
 #include "native/net/SocketManager.h"
+
+namespace services {
+class ActorViews;
+class PanelFramework;
+}  // namespace services
 
 // What the network client needs of the modules around it. The session object fills these in;
 // a test sets only what it looks at. A missing hook does nothing (or answers "no").
@@ -37,6 +43,31 @@ struct NetClientHooks {
     std::function<void(const std::string& key, const std::string& value)> storeAndFlush;
     // The global error handler: a message handler or a listener failed.
     std::function<void(const std::string& where, const std::string& what)> onError;
+
+    // --- login area ---
+    // ExitToRelogin of `game`: back to the login screen with a fresh client.
+    std::function<void()> exitToRelogin;
+    // `timer_enter_bg` and `timer_enter_fg` of `game` (whole wall-clock seconds, when set).
+    std::function<std::pair<std::optional<int64_t>, std::optional<int64_t>>()> backgroundTimes;
+    // `chrName` and `seedName` of `game`: the role the enter-game request names.
+    std::function<std::pair<std::string, std::string>()> currentRole;
+    // `gameStartTime` of `game`.
+    std::function<void(int64_t ms)> setGameStartTime;
+    // Writes an attribute of the own actor in the native game client; false when there is none.
+    std::function<bool(int attrId, int64_t value)> setMainGhostAttr;
+    // MAIN_IS_IN_GAME: the game scene is running.
+    std::function<bool()> mainIsInGame;
+    // The entry into the game view reported to the channel SDK (only with a platform bridge and
+    // not on a debug platform; the hook decides).
+    std::function<void()> reportEnterGameView;
+    // The scene switch by scene module name.
+    std::function<void(const std::string& scene)> enterScene;
+
+    // --- server-script area ---
+    // The panel framework (open, close, setPanelData); null while it is not loaded.
+    std::function<services::PanelFramework*()> panels;
+    // The game world's actor views and name plates; null while there are none.
+    std::function<services::ActorViews*()> actorViews;
 };
 
 // Build flags: global switches that are off unless the build turns them on.
@@ -103,6 +134,31 @@ public:
     Result CreateCharacter(std::string_view name, int job, int gender, std::string_view youke = {});
     void EnterGame(std::string_view name, std::string_view sessionId);
 
+    // --- login area ---
+    // The end of the login road, run on a map entry: while the game scene is not running, the
+    // entry into the game view is reported and the scene "MainScene" entered. The map area calls
+    // it from its map-enter handler.
+    void enterGameView();
+    static constexpr double kSessionClosedDelay = 3.0;  // seconds
+    // True while the return to login after a server close is pending.
+    bool reloginPending() const { return sessionClosedTimer_.pending(); }
+
+    // --- server-script channel ---
+    // A request to a server script: the entry ("newgui.PanelWing.onPanelData", "RedNodeManager")
+    // and its payload, normally the JSON text of an object with `cmd`.
+    void PushLuaTable(std::string_view entry, std::string_view payload);
+    // The argument of a "click" action link, to the server's script.
+    void ServerScript(std::string_view text);
+    // The two answers to an EVENT_PANEL_ON_ALERT record (the fields of the "alert" push):
+    // confirm sends {actionid, param, args = num} to `path`, cancel {actionid = cancelid, param}.
+    void ServerAlertConfirm(const platform::Json& alert, int num);
+    void ServerAlertCancel(const platform::Json& alert);
+    // Handles one push of the server-script channel: a type and its JSON text.
+    void handlePushLuaTable(const std::string& type, std::string_view text);
+    // Writes the local trade record of a role (Base64 of its JSON text under "tradeRecord" + name);
+    // without a name, of the current role while the main role exists. Empties the trade item lists.
+    void storeTradeRecord(std::optional<std::string> name = std::nullopt);
+
     // Reports a failed handler or listener to the error hook (or the console).
     void reportError(const std::string& where, const std::string& what);
 
@@ -126,7 +182,9 @@ public:
     std::optional<platform::Json> otherPosData;
     std::vector<NetMail> mails;
     std::vector<GuildGift> guildGifts;
-    KuafuInfo kuaFuInfo;
+    // The cross-server ticket record: absent until the server sends one; the per-login reset
+    // leaves it.
+    std::optional<KuafuInfo> kuaFuInfo;
 
     // --- client-side state, reset by init ---
     // Own character
@@ -226,6 +284,24 @@ public:
 
 private:
     void onConnectResult(bool ok, int connectType);
+
+    // A one-shot timer of the engine's global scheduler, ended with its owner.
+    class OneShot {
+    public:
+        OneShot() = default;
+        ~OneShot() { cancel(); }
+        OneShot(const OneShot&) = delete;
+        OneShot& operator=(const OneShot&) = delete;
+        bool pending() const;
+        void start(double seconds, std::function<void()> fn);
+        void cancel();
+
+    private:
+        uint64_t id_ = 0;
+    };
+    friend void registerNetArea_login(NetClient& net);
+    void onSessionClosed(native::ByteArray& msg);
+    OneShot sessionClosedTimer_;
 
     native::SocketManager& socket_;
     std::optional<int64_t> guardStart_;

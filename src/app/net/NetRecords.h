@@ -36,15 +36,24 @@ struct KuafuInfo {
     std::string localip;
 };
 
-// One entry of the account's role list.
+// One entry of the account's role list, fields in wire order.
 struct NetChar {
     int mLevel = 0;
     int mJob = 0;
     int mGender = 0;
     int mOnline = 0;
     std::string mName;
-    std::string mSeedName;
+    std::string mSeedName;  // role key, sent back with the enter-game request
     int mCloth = 0;
+    int mWeapon = 0;
+    int mFashionCloth = 0;
+    int mFashionWeapon = 0;
+    int mWing = 0;
+    int mCreatetime = 0;
+    int mLvChangeTime = 0;
+    int mVIP = 0;
+    int mFlag = 0;
+    std::string mSeedID;  // role id
 };
 
 struct SuitAttr {

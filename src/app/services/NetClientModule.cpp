@@ -1,14 +1,42 @@
 #include "app/services/NetClientModule.h"
 
+#include "app/ActionLink.h"
+#include "app/Const.h"
 #include "app/ErrorHook.h"
+#include "app/MyApp.h"
+#include "app/config.h"
+#include "app/services/ActorViews.h"
+#include "native/GameDefs.h"
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
 #include "app/util/Text.h"
 #include "native/NetCC.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 
 namespace services {
+
+namespace {
+static_assert(int(Const::net_china_lv) == int(native::net_china_lv) &&
+                  int(Const::net_china_id) == int(native::net_china_id) &&
+                  int(Const::net_china_online) == int(native::net_china_online),
+              "attribute ids of the client and the native layer agree");
+
+// The request senders behind the shared helpers' hooks. They reach the client of the live
+// session at call time, so they stay valid across reloads.
+void installSenderHooks() {
+    auto& links = actionLinkHooks();
+    links.pushLuaTable = [](const std::string& entry, const std::string& payload) {
+        Session* s = Session::current();
+        if (NetClient* net = s ? s->netClient() : nullptr) net->PushLuaTable(entry, payload);
+    };
+    links.serverScript = [](const std::string& text) {
+        Session* s = Session::current();
+        if (NetClient* net = s ? s->netClient() : nullptr) net->ServerScript(text);
+    };
+}
+}  // namespace
 
 NetClientModule::NetClientModule(Session& session) {
     NetClientHooks hooks;
@@ -31,6 +59,53 @@ NetClientModule::NetClientModule(Session& session) {
     hooks.onError = [](const std::string& where, const std::string& what) {
         errorHook(where + ": " + what);
     };
+    // Only the client of this login may lead back to login: a retired client's late timer
+    // does nothing.
+    hooks.exitToRelogin = [s, this] {
+        if (s->netClient() == net_.get()) game::ExitToRelogin();
+    };
+    hooks.backgroundTimes = [s] {
+        const auto& v = s->gameVars();
+        return std::pair{v.timer_enter_bg, v.timer_enter_fg};
+    };
+    hooks.currentRole = [s] {
+        const auto& v = s->gameVars();
+        return std::pair{v.chrName, v.seedName};
+    };
+    hooks.setGameStartTime = [s](int64_t ms) { s->gameVars().gameStartTime = ms; };
+    hooks.setMainGhostAttr = [](int id, int64_t value) {
+        native::NetGhost* ghost = native::NetCC::getInstance().getMainGhost();
+        if (!ghost) return false;
+        ghost->setNetValue(id, value);
+        return true;
+    };
+    hooks.mainIsInGame = [s] { return s->mainIsInGame; };
+    hooks.reportEnterGameView = [s] {
+        PlatformManager* pm = s->platformManager();
+        if (!pm || config::vars().IS_DEBUG_PLATFORM != 0) return;
+        const auto& v = s->gameVars();
+        PlatformManager::RoleReport r;
+        r.roleId = v.seedId;
+        r.roleKey = v.seedName;
+        r.roleName = v.chrName;
+        r.level = v.roleLevel;
+        r.createTime = v.roleCreateTime;
+        r.levelUpTime = v.roleLevelUpTime;
+        r.serverId = v.mServerID;
+        r.serverIndex = v.mServerIndex.value_or(1);
+        r.serverName = v.mServerName;
+        r.vipLevel = v.viplevel;
+        pm->doQXSDKSubmitExtendDataExtend(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW, r);
+    };
+    hooks.enterScene = [](const std::string& scene) {
+        if (MyApp* app = MyApp::instance())
+            app->enterScene(scene);
+        else
+            platform::log("net: no application object to enter {}", scene);
+    };
+    hooks.panels = [s] { return s->layerManager(); };
+    hooks.actorViews = [] { return services::actorViews(); };
+    installSenderHooks();
     auto listen = [](uint16_t id, bool on) { native::NetCC::getInstance().setNetMsgListen(id, on); };
     NetClient::markNativeListenList(listen);
     hooks.setNetMsgListen = listen;

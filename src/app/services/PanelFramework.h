@@ -1,13 +1,33 @@
 #pragma once
 
+#include <string>
+
+#include "platform/Json.h"
+
 namespace services {
 
-// What the application core asks of the panel framework.
+// What the application core and the network client ask of the panel framework.
 class PanelFramework {
 public:
     virtual ~PanelFramework() = default;
     // Closes every open panel, ends the framework's subscriptions and timers, empties its state.
     virtual void dispose() = 0;
+    // Opens the panel registered under the name (when its function is open to the player) and
+    // hands it the event record; an open panel gets the record through its update instead.
+    virtual void open(const std::string& name, const platform::Json& event) {
+        (void)name;
+        (void)event;
+    }
+    // Closes the panel of that name when it is open or opening; noSound skips its close sound.
+    virtual void close(const std::string& name, bool noSound) {
+        (void)name;
+        (void)noSound;
+    }
+    // Applies the server's actions (`var` or `locate`, then `does`) to a control of an open panel.
+    virtual void setPanelData(const std::string& name, const platform::Json& actions) {
+        (void)name;
+        (void)actions;
+    }
 };
 
 }  // namespace services

@@ -38,6 +38,23 @@ void PlatformManager::doSdkLogin() {
     bridge_->call(platform::Json{{"func", "login"}});
 }
 
+void PlatformManager::doQXSDKSubmitExtendDataExtend(int kind, const RoleReport& role) {
+    if (!bridge_) return;
+    bridge_->call(platform::Json{{"func", "submitExtendDataExtend"},
+                                 {"subType", kind},
+                                 {"roleId", role.roleId},
+                                 {"roleKey", role.roleKey},
+                                 {"roleName", role.roleName},
+                                 {"roleLevel", role.level},
+                                 {"createTime", role.createTime},
+                                 // A role that never levelled reports its creation time.
+                                 {"levelUpTime", role.levelUpTime != 0 ? role.levelUpTime : role.createTime},
+                                 {"serverId", role.serverId},
+                                 {"serverIndex", role.serverIndex},
+                                 {"serverName", role.serverName},
+                                 {"vipLevel", role.vipLevel}});
+}
+
 void PlatformManager::onMessage(std::string_view message) {
     const std::vector<std::string> f = platform::splitBridgeMessage(message);
     const std::string kind = f.empty() ? std::string() : f[0];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,17 @@ public:
     const std::string& getCenterUrl() const { return centerUrl_; }
     // Asks the channel SDK to log in; the answer arrives later as "onLogin".
     void doSdkLogin();
+    // Sends the role data report of that kind (Const::SDK_SUBMIT_QX_...) to the channel SDK.
+    struct RoleReport {
+        std::string roleId, roleKey, roleName;
+        int level = 0;
+        int64_t createTime = 0, levelUpTime = 0;
+        std::string serverId;
+        int serverIndex = 1;
+        std::string serverName;
+        int vipLevel = 0;
+    };
+    void doQXSDKSubmitExtendDataExtend(int kind, const RoleReport& role);
 
     // One message from the native side.
     void onMessage(std::string_view message);

@@ -1,0 +1,176 @@
+#include <string>
+
+#include "app/Const.h"
+#include "app/net/NetClient.h"
+#include "engine/Director.h"
+#include "platform/Log.h"
+
+// The login conversation: the server's close notice, authentication, the visitor session id,
+// the role list, creating, deleting and entering a role, and the minors' play-time limit.
+
+namespace {
+
+constexpr size_t kMaxRoles = 6;
+// One role-list entry: level, job, gender, online, name, role key, nine ints, role id.
+constexpr std::string_view kNetCharFormat = "iiiizziiiiiiiiiz";
+
+std::string createCharacterText(int result) {
+    switch (result) {
+        case 100: return "角色创建成功";
+        case 101: return "角色创建失败,系统错误";
+        case 102: return "角色创建失败,不能创建更多的人物了";
+        case 103: return "角色创建失败,名称重复";
+        case 104: return "角色创建失败, 名称中包含非法字符";
+        // A code without a text of its own is still a failure.
+        default: return "角色创建失败," + std::to_string(result);
+    }
+}
+
+NetChar readNetChar(native::ByteArray& msg) {
+    auto v = msg.getValues(kNetCharFormat);
+    NetChar c;
+    c.mLevel = v.integer(1);
+    c.mJob = v.integer(2);
+    c.mGender = v.integer(3);
+    c.mOnline = v.integer(4);
+    c.mName = v.text(5);
+    c.mSeedName = v.text(6);
+    c.mCloth = v.integer(7);
+    c.mWeapon = v.integer(8);
+    c.mFashionCloth = v.integer(9);
+    c.mFashionWeapon = v.integer(10);
+    c.mWing = v.integer(11);
+    c.mCreatetime = v.integer(12);
+    c.mLvChangeTime = v.integer(13);
+    c.mVIP = v.integer(14);
+    c.mFlag = v.integer(15);
+    c.mSeedID = v.text(16);
+    return c;
+}
+
+}  // namespace
+
+bool NetClient::OneShot::pending() const { return id_ != 0 && engine::director().scheduler().isScheduled(id_); }
+
+void NetClient::OneShot::start(double seconds, std::function<void()> fn) {
+    cancel();
+    // No owner node: the timer outlives the scene that runs when it starts.
+    id_ = engine::director().scheduler().scheduleOnce(
+        [this, fn = std::move(fn)] {
+            id_ = 0;
+            fn();
+        },
+        seconds);
+}
+
+void NetClient::OneShot::cancel() {
+    if (id_ != 0) engine::director().scheduler().cancel(id_);
+    id_ = 0;
+}
+
+void NetClient::onSessionClosed(native::ByteArray& msg) {
+    std::optional<int64_t> bg, fg;
+    if (hooks.backgroundTimes) std::tie(bg, fg) = hooks.backgroundTimes();
+    if (bg && fg && *fg > *bg) {
+        // Back from the background in a later second: the player has been away, leave at once.
+        sessionClosedTimer_.cancel();
+        if (hooks.exitToRelogin) hooks.exitToRelogin();
+        return;
+    }
+    const std::string reason = msg.readString();
+    if (msg.bad()) return;
+    // One return to login however many notices arrive, and whatever scene runs meanwhile.
+    if (sessionClosedTimer_.pending()) return;
+    platform::log("net: session closed by the server ({}); back to login in {} s", reason, kSessionClosedDelay);
+    sessionClosedTimer_.start(kSessionClosedDelay, [this] {
+        if (hooks.exitToRelogin) hooks.exitToRelogin();
+    });
+}
+
+void NetClient::enterGameView() {
+    if (hooks.mainIsInGame && hooks.mainIsInGame()) return;
+    if (hooks.reportEnterGameView) hooks.reportEnterGameView();
+    if (hooks.enterScene) hooks.enterScene("MainScene");
+}
+
+void registerNetArea_login(NetClient& net) {
+    net.setHandler(NetProtocol::cNotifySessionClosed,
+                   [](NetClient& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
+
+    net.setHandler(NetProtocol::cResAuthenticate, [](NetClient& n, native::ByteArray& msg) {
+        const int result = msg.readInt();
+        if (msg.bad()) return;
+        // After a cross-server stay the sign-in goes straight back into the world.
+        if (result == 100 && n.kuaFuInfo) {
+            auto [name, seed] = n.hooks.currentRole ? n.hooks.currentRole() : std::pair<std::string, std::string>{};
+            n.EnterGame(name, seed);
+        }
+        n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", result}});
+    });
+
+    net.setHandler(NetProtocol::cNotifyYouKeSessionID, [](NetClient& n, native::ByteArray& msg) {
+        const std::string id = msg.readString();
+        if (msg.bad()) return;
+        n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", id}});
+    });
+
+    net.setHandler(NetProtocol::cResListCharacter, [](NetClient& n, native::ByteArray& msg) {
+        msg.readInt();  // the limit value: no screen reads it
+        const int count = msg.readInt();
+        std::vector<NetChar> roles;
+        for (int k = 0; k < count && roles.size() < kMaxRoles && !msg.bad(); ++k) roles.push_back(readNetChar(msg));
+        if (msg.bad()) return;
+        if (!n._reqChar) {
+            platform::log("net: a role list nobody asked for ignored");
+            return;
+        }
+        n._netChars = std::move(roles);
+        n._reqChar = false;
+        n.DispatchEvent(Notify::EVENT_LOADCHAR_LIST);
+    });
+
+    net.setHandler(NetProtocol::cResCreateCharacter, [](NetClient& n, native::ByteArray& msg) {
+        auto v = msg.getValues("iziiz");
+        if (msg.bad()) return;
+        const int result = v.integer(1);
+        n.DispatchEvent(Notify::EVENT_CREATECHARACTOR, {{"result", result},
+                                                        {"msg", createCharacterText(result)},
+                                                        {"seedname", v.text(2)},
+                                                        {"seedid", v.text(5)},
+                                                        {"ctime", v.integer(3)}});
+    });
+
+    net.setHandler(NetProtocol::cResDeleteCharacter, [](NetClient& n, native::ByteArray& msg) {
+        const int result = msg.readInt();
+        if (msg.bad()) return;
+        if (result == 100) n.ListCharacter();
+    });
+
+    net.setHandler(NetProtocol::cResEnterGame, [](NetClient& n, native::ByteArray& msg) {
+        const int result = msg.readInt();
+        if (msg.bad()) return;
+        if (n.hooks.setGameStartTime) n.hooks.setGameStartTime(native::SocketManager::getSystemTime());
+        n.DispatchEvent(Notify::EVENT_RES_ENTER_GAME, {{"result", result}});
+    });
+
+    net.setHandler(NetProtocol::cNotifyChinaLimitLv, [](NetClient& n, native::ByteArray& msg) {
+        auto v = msg.getValues("iii");
+        if (msg.bad()) return;
+        const int level = v.integer(1), online = v.integer(2), id = v.integer(3);
+        if (n.hooks.setMainGhostAttr && n.hooks.setMainGhostAttr(Const::net_china_lv, level)) {
+            n.hooks.setMainGhostAttr(Const::net_china_id, id);
+            n.hooks.setMainGhostAttr(Const::net_china_online, online);
+        }
+        n.DispatchEvent(Notify::EVENT_CHINA_LIMIT, {{"china_lv", level}, {"china_online", online}, {"china_id", id}});
+    });
+
+    // The map entry as far as the login road needs it: the current map's id and, on the first
+    // entry, the switch into the game scene. The map area's own handler replaces this one.
+    net.setHandler(NetProtocol::cNotifyMapEnter, [](NetClient& n, native::ByteArray& msg) {
+        auto v = msg.getValues("ziiiizzziii");
+        if (msg.bad()) return;
+        n.mNetMap.mLastMapID = n.mNetMap.mMapID;
+        n.mNetMap.mMapID = v.text(1);
+        n.enterGameView();
+    });
+}

@@ -1,0 +1,19 @@
+#include "app/net/NetClient.h"
+#include "app/util/Json.h"
+#include "platform/Crypto.h"
+#include "platform/Log.h"
+
+// The trade record of one login, kept per role in the key-value store.
+void NetClient::storeTradeRecord(std::optional<std::string> name) {
+    if (!name && hooks.mainRoleExists && hooks.mainRoleExists() && hooks.currentRole) name = hooks.currentRole().second;
+    if (name && !name->empty()) {
+        platform::Json list = platform::Json::array();
+        for (const auto& entry : mTradeLocalRecord) list.push_back(entry);
+        if (hooks.storeAndFlush)
+            hooks.storeAndFlush("tradeRecord" + *name, platform::base64Encode(util::encode(list)));
+        else
+            platform::log("net: no store for the trade record of {}", *name);
+    }
+    mThisTradeItems.clear();
+    mDesTradeItems.clear();
+}
