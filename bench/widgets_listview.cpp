@@ -57,7 +57,7 @@ static void BM_ListViewFrame1000(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
         auto row = ui::Layout::create();
         row->setContentSize({400, 60});
-        row->setBackGroundColor({40, 40, 40});
+        row->setBackgroundColor({40, 40, 40});
         list->pushBackCustomItem(row);
     }
     scene->addChild(list);

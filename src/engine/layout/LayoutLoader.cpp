@@ -80,20 +80,20 @@ TextureRef texture(const WidgetDesc& d, const char* key) {
 }
 
 void applyLayout(Layout& w, const WidgetDesc& d) {
-    if (auto c = color(d, "backgroundColor")) w.setBackGroundColor(*c);
-    if (auto o = num(d, "backgroundOpacity")) w.setBackGroundColorOpacity(uint8_t(std::clamp(*o, 0.f, 255.f)));
+    if (auto c = color(d, "backgroundColor")) w.setBackgroundColor(*c);
+    if (auto o = num(d, "backgroundOpacity")) w.setBackgroundColorOpacity(uint8_t(std::clamp(*o, 0.f, 255.f)));
     if (auto t = texture(d, "backgroundImage"); !t.empty()) {
         if (t.source == TextureRef::Source::Any) {
             Picture p;
             p.loadAny(t.name);
-            w.setBackGroundImage(t.name, p.type());
+            w.setBackgroundImage(t.name, p.type());
         } else {
-            w.setBackGroundImage(t.name, t.source == TextureRef::Source::Frame ? TextureResType::PLIST
+            w.setBackgroundImage(t.name, t.source == TextureRef::Source::Frame ? TextureResType::PLIST
                                                                              : TextureResType::LOCAL);
         }
     }
-    if (auto b = flag(d, "backgroundScale9")) w.setBackGroundImageScale9Enabled(*b);
-    if (auto r = rect(d, "capInsets")) w.setBackGroundImageCapInsets(*r);
+    if (auto b = flag(d, "backgroundScale9")) w.setBackgroundImageScale9Enabled(*b);
+    if (auto r = rect(d, "capInsets")) w.setBackgroundImageCapInsets(*r);
     if (auto b = flag(d, "clipping")) w.setClippingEnabled(*b);
 }
 
@@ -162,7 +162,7 @@ WidgetPtr make(const WidgetDesc& d) {
         w->setTitleFontSize(num(d, "titleFontSize").value_or(20));
         if (auto c = color(d, "titleColor")) w->setTitleColor(*c);
         if (auto t = prop(d, "title")) w->setTitleText(t->get<std::string>());
-        if (auto b = flag(d, "pressZoom")) w->setPressedActionEnabled(*b);
+        if (auto b = flag(d, "pressZoom")) w->setPressZoomEnabled(*b);
         if (auto z = num(d, "zoomScale")) w->setZoomScale(*z);
         return w;
     }

@@ -146,9 +146,9 @@ void Button::draw(Renderer& r, const AffineTransform& world) {
     }
 }
 
-WidgetPtr Button::createCloneInstance() const { return Button::create(); }
+WidgetPtr Button::makeEmptyCopy() const { return Button::create(); }
 
-void Button::copySpecialProperties(const Widget& from) {
+void Button::copyKindState(const Widget& from) {
     const auto& o = static_cast<const Button&>(from);
     normal_ = o.normal_;
     pressed_ = o.pressed_;

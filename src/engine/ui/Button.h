@@ -37,8 +37,8 @@ public:
     bool isScale9Enabled() const { return scale9_; }
     void setCapInsets(const Rect& insets);
 
-    void setPressedActionEnabled(bool enabled) { pressZoom_ = enabled; }
-    bool isPressedActionEnabled() const { return pressZoom_; }
+    void setPressZoomEnabled(bool enabled) { pressZoom_ = enabled; }
+    bool isPressZoomEnabled() const { return pressZoom_; }
     void setZoomScale(float scale) { zoomScale_ = scale; }
     float getZoomScale() const { return zoomScale_; }
 
@@ -60,8 +60,8 @@ public:
     void draw(Renderer& r, const AffineTransform& world) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     Size contentAdaptSize() const override;
 
 private:

@@ -45,9 +45,9 @@ void CheckBox::draw(Renderer& r, const AffineTransform& world) {
     }
 }
 
-WidgetPtr CheckBox::createCloneInstance() const { return CheckBox::create(); }
+WidgetPtr CheckBox::makeEmptyCopy() const { return CheckBox::create(); }
 
-void CheckBox::copySpecialProperties(const Widget& from) {
+void CheckBox::copyKindState(const Widget& from) {
     const auto& o = static_cast<const CheckBox&>(from);
     bg_ = o.bg_;
     bgSelected_ = o.bgSelected_;

@@ -33,9 +33,9 @@ void ImageView::draw(Renderer& r, const AffineTransform& world) {
                   lookStyle(*this, grey_ || look == Look::DISABLED, dim));
 }
 
-WidgetPtr ImageView::createCloneInstance() const { return ImageView::create(); }
+WidgetPtr ImageView::makeEmptyCopy() const { return ImageView::create(); }
 
-void ImageView::copySpecialProperties(const Widget& from) {
+void ImageView::copyKindState(const Widget& from) {
     const auto& o = static_cast<const ImageView&>(from);
     picture_ = o.picture_;
     grey_ = o.grey_;

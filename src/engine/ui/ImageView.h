@@ -31,8 +31,8 @@ public:
     void draw(Renderer& r, const AffineTransform& world) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     Size contentAdaptSize() const override { return picture_.naturalSize(); }
 
 private:

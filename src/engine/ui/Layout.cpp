@@ -6,12 +6,12 @@ Layout::Layout() { setAnchorPoint({0, 0}); }
 
 std::shared_ptr<Layout> Layout::create() { return std::make_shared<Layout>(); }
 
-void Layout::setBackGroundColor(const Color3B& c) {
+void Layout::setBackgroundColor(const Color3B& c) {
     bgColor_ = c;
-    colorType_ = BackGroundColorType::SOLID;
+    colorType_ = BackgroundColorType::SOLID;
 }
 
-void Layout::setBackGroundImage(const std::string& name, TextureResType type) {
+void Layout::setBackgroundImage(const std::string& name, TextureResType type) {
     bool nine = bgImage_.isScale9();
     Rect insets = bgImage_.capInsets();
     if (name.empty()) {
@@ -22,18 +22,18 @@ void Layout::setBackGroundImage(const std::string& name, TextureResType type) {
     bgImage_.setScale9(nine, insets);
 }
 
-void Layout::setBackGroundImageScale9Enabled(bool enabled) { bgImage_.setScale9(enabled, bgImage_.capInsets()); }
+void Layout::setBackgroundImageScale9Enabled(bool enabled) { bgImage_.setScale9(enabled, bgImage_.capInsets()); }
 
-void Layout::setBackGroundImageCapInsets(const Rect& insets) { bgImage_.setScale9(bgImage_.isScale9(), insets); }
+void Layout::setBackgroundImageCapInsets(const Rect& insets) { bgImage_.setScale9(bgImage_.isScale9(), insets); }
 
-void Layout::forceDoLayout() {
+void Layout::arrangeNow() {
     layoutDirty_ = false;
-    doLayout();
+    arrangeChildren();
 }
 
 void Layout::draw(Renderer& r, const AffineTransform& world) {
     const Size& s = getContentSize();
-    if (colorType_ == BackGroundColorType::SOLID) {
+    if (colorType_ == BackgroundColorType::SOLID) {
         uint8_t a = uint8_t(bgOpacity_ * getDisplayedOpacity() / 255);
         r.fillRect(world, Rect(0, 0, s.width, s.height), Color4B(bgColor_, a));
     }
@@ -42,7 +42,7 @@ void Layout::draw(Renderer& r, const AffineTransform& world) {
 
 void Layout::visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) {
     if (!isVisible()) return;
-    if (layoutDirty_) forceDoLayout();
+    if (layoutDirty_) arrangeNow();
     if (!isClippingEnabled()) {
         Widget::visit(r, parentWorld, parentDirty);
         return;
@@ -53,9 +53,9 @@ void Layout::visit(Renderer& r, const AffineTransform& parentWorld, bool parentD
     r.popClip();
 }
 
-WidgetPtr Layout::createCloneInstance() const { return Layout::create(); }
+WidgetPtr Layout::makeEmptyCopy() const { return Layout::create(); }
 
-void Layout::copySpecialProperties(const Widget& from) {
+void Layout::copyKindState(const Widget& from) {
     const auto& o = static_cast<const Layout&>(from);
     colorType_ = o.colorType_;
     bgColor_ = o.bgColor_;

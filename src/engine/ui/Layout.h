@@ -9,44 +9,44 @@ namespace engine::ui {
 // its children to its rectangle. Anchored at its lower-left corner; takes no touches by default.
 class Layout : public Widget {
 public:
-    enum class BackGroundColorType { NONE, SOLID };
+    enum class BackgroundColorType { NONE, SOLID };
 
     Layout();
     static std::shared_ptr<Layout> create();
     std::string getDescription() const override { return "Layout"; }
 
-    void setBackGroundColorType(BackGroundColorType t) { colorType_ = t; }
-    BackGroundColorType getBackGroundColorType() const { return colorType_; }
+    void setBackgroundColorType(BackgroundColorType t) { colorType_ = t; }
+    BackgroundColorType getBackgroundColorType() const { return colorType_; }
     // Also switches the solid background on.
-    void setBackGroundColor(const Color3B& c);
-    const Color3B& getBackGroundColor() const { return bgColor_; }
-    void setBackGroundColorOpacity(uint8_t o) { bgOpacity_ = o; }
-    uint8_t getBackGroundColorOpacity() const { return bgOpacity_; }
+    void setBackgroundColor(const Color3B& c);
+    const Color3B& getBackgroundColor() const { return bgColor_; }
+    void setBackgroundColorOpacity(uint8_t o) { bgOpacity_ = o; }
+    uint8_t getBackgroundColorOpacity() const { return bgOpacity_; }
 
-    void setBackGroundImage(const std::string& name, TextureResType type = TextureResType::LOCAL);
-    void setBackGroundImageScale9Enabled(bool enabled);
-    void setBackGroundImageCapInsets(const Rect& insets);
-    void removeBackGroundImage() { bgImage_.clear(); }
-    const Picture& getBackGroundImage() const { return bgImage_; }
+    void setBackgroundImage(const std::string& name, TextureResType type = TextureResType::LOCAL);
+    void setBackgroundImageScale9Enabled(bool enabled);
+    void setBackgroundImageCapInsets(const Rect& insets);
+    void removeBackgroundImage() { bgImage_.clear(); }
+    const Picture& getBackgroundImage() const { return bgImage_; }
 
     void setClippingEnabled(bool enabled) { setClippingEnabledInternal(enabled); }
 
     // Containers that arrange their children (lists, pages) lay them out on demand.
-    void requestDoLayout() { layoutDirty_ = true; }
-    bool isLayoutDirty() const { return layoutDirty_; }
-    void forceDoLayout();
+    void requestArrange() { layoutDirty_ = true; }
+    bool needsArrange() const { return layoutDirty_; }
+    void arrangeNow();
 
     void draw(Renderer& r, const AffineTransform& world) override;
     void visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
-    virtual void doLayout() {}
-    void onSizeChanged() override { requestDoLayout(); }
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
+    virtual void arrangeChildren() {}
+    void onSizeChanged() override { requestArrange(); }
 
 private:
-    BackGroundColorType colorType_ = BackGroundColorType::NONE;
+    BackgroundColorType colorType_ = BackgroundColorType::NONE;
     Color3B bgColor_ = Color3B::WHITE;
     uint8_t bgOpacity_ = 255;
     Picture bgImage_;

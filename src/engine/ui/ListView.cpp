@@ -48,7 +48,7 @@ void ListView::insertCustomItem(const WidgetPtr& item, size_t index) {
     items_.insert(items_.begin() + long(index), item);
     // Items after the new one draw after it, so that the drawing order stays the item order.
     for (size_t i = index + 1; i < items_.size(); ++i) items_[i]->setLocalZOrder(items_[i]->getLocalZOrder());
-    requestDoLayout();
+    requestArrange();
 }
 
 void ListView::removeItem(size_t index) {
@@ -57,7 +57,7 @@ void ListView::removeItem(size_t index) {
     WidgetPtr item = items_[index];
     items_.erase(items_.begin() + long(index));
     getInnerContainer()->removeChild(item);
-    requestDoLayout();
+    requestArrange();
 }
 
 void ListView::removeLastItem() {
@@ -68,7 +68,7 @@ void ListView::removeLastItem() {
 void ListView::removeAllItems() {
     items_.clear();
     getInnerContainer()->removeAllChildren();
-    requestDoLayout();
+    requestArrange();
 }
 
 Widget* ListView::getItem(size_t index) const {
@@ -85,15 +85,15 @@ int ListView::getIndex(const Widget* item) const {
 
 void ListView::setItemsMargin(float gap) {
     gap_ = gap;
-    requestDoLayout();
+    requestArrange();
 }
 
 void ListView::setGravity(Gravity g) {
     gravity_ = g;
-    requestDoLayout();
+    requestArrange();
 }
 
-void ListView::doLayout() {
+void ListView::arrangeChildren() {
     sync();
     const Size view = getContentSize();
     const bool vertical = getDirection() != Direction::HORIZONTAL;
@@ -137,7 +137,7 @@ void ListView::doLayout() {
 }
 
 Vec2 ListView::itemTarget(size_t index, Vec2 ratio, Vec2 anchor) {
-    if (isLayoutDirty()) forceDoLayout();
+    if (needsArrange()) arrangeNow();
     Vec2 pos = getInnerContainerPosition();
     Widget* item = getItem(index);
     if (!item) return pos;
@@ -159,10 +159,10 @@ void ListView::scrollToItem(size_t index, Vec2 ratio, Vec2 anchor, double second
     scrollToPosition(itemTarget(index, ratio, anchor), seconds);
 }
 
-WidgetPtr ListView::createCloneInstance() const { return std::make_shared<ListView>(); }
+WidgetPtr ListView::makeEmptyCopy() const { return std::make_shared<ListView>(); }
 
-void ListView::copySpecialProperties(const Widget& from) {
-    ScrollView::copySpecialProperties(from);
+void ListView::copyKindState(const Widget& from) {
+    ScrollView::copyKindState(from);
     const auto& o = static_cast<const ListView&>(from);
     gap_ = o.gap_;
     gravity_ = o.gravity_;

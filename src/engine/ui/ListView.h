@@ -6,7 +6,7 @@ namespace engine::ui {
 
 // A scroll view whose children are items laid out in one column (vertical) or one row
 // (horizontal) with a gap between them. Items are placed on the next layout pass (or at once by
-// refreshView / forceDoLayout); the inner container takes the items' total length.
+// refreshView / arrangeNow); the inner container takes the items' total length.
 class ListView : public ScrollView {
 public:
     enum class Gravity { LEFT, RIGHT, CENTER_HORIZONTAL, TOP, BOTTOM, CENTER_VERTICAL };
@@ -33,16 +33,16 @@ public:
     Gravity getGravity() const { return gravity_; }
 
     // Lays the items out now.
-    void refreshView() { forceDoLayout(); }
+    void refreshView() { arrangeNow(); }
     // Puts the item's anchor point (itemAnchor, as a fraction of the item) at the point of the
     // view given by ratio (a fraction of the view), without animation; kept inside the edges.
     void jumpToItem(size_t index, Vec2 ratioInView, Vec2 itemAnchor);
     void scrollToItem(size_t index, Vec2 ratioInView, Vec2 itemAnchor, double seconds = 0.3);
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
-    void doLayout() override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
+    void arrangeChildren() override;
 
 private:
     void sync() const;

@@ -43,9 +43,9 @@ void LoadingBar::draw(Renderer& r, const AffineTransform& world) {
     r.popClip();
 }
 
-WidgetPtr LoadingBar::createCloneInstance() const { return LoadingBar::create(); }
+WidgetPtr LoadingBar::makeEmptyCopy() const { return LoadingBar::create(); }
 
-void LoadingBar::copySpecialProperties(const Widget& from) {
+void LoadingBar::copyKindState(const Widget& from) {
     const auto& o = static_cast<const LoadingBar&>(from);
     picture_ = o.picture_;
     direction_ = o.direction_;
@@ -67,7 +67,7 @@ void Slider::loadProgressBarTexture(const std::string& name, TextureResType type
     else progress_.load(name, type);
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+void Slider::loadBallTextures(const std::string& normal, const std::string& pressed,
                                   const std::string& disabled, TextureResType type) {
     auto load = [type](Picture& p, const std::string& n) {
         if (n.empty()) p.clear();
@@ -93,11 +93,11 @@ void Slider::follow(Vec2 world) {
     float p = std::clamp(convertToNodeSpace(world).x / w * 100, 0.0f, 100.0f);
     if (p == percent_) return;
     percent_ = p;
-    emit(EventType::ON_PERCENTAGE_CHANGED);
+    emit(EventType::PERCENT_CHANGED);
 }
 
 void Slider::onPressed(Vec2 world) {
-    emit(EventType::ON_SLIDEBALL_DOWN);
+    emit(EventType::BALL_DOWN);
     follow(world);
 }
 
@@ -106,7 +106,7 @@ void Slider::onDragged(Vec2 world) {
     if (!touchTakenOver()) follow(world);
 }
 
-void Slider::onReleased(Vec2, bool inside) { emit(inside ? EventType::ON_SLIDEBALL_UP : EventType::ON_SLIDEBALL_CANCEL); }
+void Slider::onReleased(Vec2, bool inside) { emit(inside ? EventType::BALL_UP : EventType::BALL_CANCELED); }
 
 void Slider::draw(Renderer& r, const AffineTransform& world) {
     const Size& s = getContentSize();
@@ -127,9 +127,9 @@ void Slider::draw(Renderer& r, const AffineTransform& world) {
     ball->draw(r, world, Rect(x - bs.width / 2, (s.height - bs.height) / 2, bs.width, bs.height), st);
 }
 
-WidgetPtr Slider::createCloneInstance() const { return Slider::create(); }
+WidgetPtr Slider::makeEmptyCopy() const { return Slider::create(); }
 
-void Slider::copySpecialProperties(const Widget& from) {
+void Slider::copyKindState(const Widget& from) {
     const auto& o = static_cast<const Slider&>(from);
     bar_ = o.bar_;
     progress_ = o.progress_;

@@ -30,8 +30,8 @@ public:
     void draw(Renderer& r, const AffineTransform& world) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     Size contentAdaptSize() const override { return picture_.naturalSize(); }
 
 private:
@@ -43,7 +43,7 @@ private:
 // A slider: a bar, the progress over it and a ball that the finger drags.
 class Slider : public Widget {
 public:
-    enum class EventType { ON_PERCENTAGE_CHANGED, ON_SLIDEBALL_DOWN, ON_SLIDEBALL_UP, ON_SLIDEBALL_CANCEL };
+    enum class EventType { PERCENT_CHANGED, BALL_DOWN, BALL_UP, BALL_CANCELED };
     using Callback = std::function<void(Slider*, EventType)>;
 
     Slider();
@@ -58,7 +58,7 @@ public:
     void refreshSize() { adaptSizeToContent(); }
     void loadBarTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void loadProgressBarTexture(const std::string& name, TextureResType type = TextureResType::LOCAL);
-    void loadSlidBallTextures(const std::string& normal, const std::string& pressed = "",
+    void loadBallTextures(const std::string& normal, const std::string& pressed = "",
                               const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
 
     // 0 to 100, clamped; does not tell the listener.
@@ -69,8 +69,8 @@ public:
     void draw(Renderer& r, const AffineTransform& world) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     Size contentAdaptSize() const override { return bar_.naturalSize(); }
     void onPressed(Vec2 world) override;
     void onDragged(Vec2 world) override;

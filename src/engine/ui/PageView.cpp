@@ -58,7 +58,7 @@ void PageView::insertPage(const WidgetPtr& page, size_t index) {
     pages_.insert(pages_.begin() + long(index), page);
     for (size_t i = index + 1; i < pages_.size(); ++i) pages_[i]->setLocalZOrder(pages_[i]->getLocalZOrder());
     if (pages_.size() > 1 && index <= current_) ++current_;
-    forceDoLayout();
+    arrangeNow();
 }
 
 void PageView::removePage(Widget* page) {
@@ -78,7 +78,7 @@ void PageView::removePageAtIndex(size_t index) {
     if (turnTarget_ == page.get()) turnTarget_ = nullptr;
     getInnerContainer()->removeChild(page);
     if (index < current_ || current_ >= pages_.size()) current_ = current_ > 0 ? current_ - 1 : 0;
-    forceDoLayout();
+    arrangeNow();
 }
 
 void PageView::removeAllPages() {
@@ -86,10 +86,10 @@ void PageView::removeAllPages() {
     turnTarget_ = nullptr;
     getInnerContainer()->removeAllChildren();
     current_ = 0;
-    forceDoLayout();
+    arrangeNow();
 }
 
-void PageView::doLayout() {
+void PageView::arrangeChildren() {
     sync();
     const Size view = getContentSize();
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -103,7 +103,7 @@ void PageView::doLayout() {
 }
 
 void PageView::setCurrentPageIndex(size_t index) {
-    if (isLayoutDirty()) forceDoLayout();
+    if (needsArrange()) arrangeNow();
     sync();
     if (pages_.empty()) return;
     stopAutoScroll();
@@ -113,7 +113,7 @@ void PageView::setCurrentPageIndex(size_t index) {
 }
 
 void PageView::scrollToPage(size_t index, double seconds) {
-    if (isLayoutDirty()) forceDoLayout();
+    if (needsArrange()) arrangeNow();
     sync();
     if (pages_.empty()) return;
     current_ = std::min(index, pages_.size() - 1);
@@ -149,7 +149,7 @@ void PageView::onAutoScrollEnded() {
 }
 
 void PageView::transferPage(size_t from, size_t to) {
-    if (isLayoutDirty()) forceDoLayout();
+    if (needsArrange()) arrangeNow();
     sync();
     if (from >= pages_.size() || to >= pages_.size() || from == to) return;
     Widget* shown = pages_[current_].get();
@@ -192,10 +192,10 @@ float PageView::getCustomScrollThreshold() const {
     return useCustomThreshold_ ? threshold_ : getContentSize().width / 2;
 }
 
-WidgetPtr PageView::createCloneInstance() const { return std::make_shared<PageView>(); }
+WidgetPtr PageView::makeEmptyCopy() const { return std::make_shared<PageView>(); }
 
-void PageView::copySpecialProperties(const Widget& from) {
-    ScrollView::copySpecialProperties(from);
+void PageView::copyKindState(const Widget& from) {
+    ScrollView::copyKindState(from);
     const auto& o = static_cast<const PageView&>(from);
     current_ = o.current_;
     threshold_ = o.threshold_;

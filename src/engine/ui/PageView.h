@@ -40,15 +40,15 @@ public:
 
     void setCustomScrollThreshold(float distance);
     float getCustomScrollThreshold() const;
-    void setUsingCustomScrollThreshold(bool v) { useCustomThreshold_ = v; }
-    bool isUsingCustomScrollThreshold() const { return useCustomThreshold_; }
+    void setTurnThresholdCustom(bool v) { useCustomThreshold_ = v; }
+    bool isTurnThresholdCustom() const { return useCustomThreshold_; }
 
     void addEventListener(PageCallback cb) { pageListener_ = std::move(cb); }
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
-    void doLayout() override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
+    void arrangeChildren() override;
     void handleRelease(Vec2 world) override;
     void onAutoScrollEnded() override;
 

@@ -92,9 +92,9 @@ void RichElement::draw(Renderer& r, const AffineTransform& world) {
     if (strike_) r.fillRect(world, Rect(0, s.height / 2, s.width, 1), Color4B(style_.color, st.color.a));
 }
 
-WidgetPtr RichElement::createCloneInstance() const { return RichElement::create(); }
+WidgetPtr RichElement::makeEmptyCopy() const { return RichElement::create(); }
 
-void RichElement::copySpecialProperties(const Widget& from) {
+void RichElement::copyKindState(const Widget& from) {
     const auto& o = static_cast<const RichElement&>(from);
     kind_ = o.kind_;
     param_ = o.param_;
@@ -200,9 +200,9 @@ void RichText::wireElements() {
     }
 }
 
-WidgetPtr RichText::createCloneInstance() const { return RichText::create(); }
+WidgetPtr RichText::makeEmptyCopy() const { return RichText::create(); }
 
-void RichText::copySpecialProperties(const Widget& from) {
+void RichText::copyKindState(const Widget& from) {
     const auto& o = static_cast<const RichText&>(from);
     markup_ = o.markup_;
     elements_ = o.elements_;

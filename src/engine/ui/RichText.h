@@ -43,8 +43,8 @@ public:
     void setParam(std::string p) { param_ = std::move(p); }
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
 
 private:
     Kind kind_ = Kind::TEXT;
@@ -109,8 +109,8 @@ public:
     void setTapHandler(TapHandler handler);
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
 
 private:
     void wireElements();

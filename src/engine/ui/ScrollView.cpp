@@ -9,7 +9,7 @@ namespace engine::ui {
 
 std::shared_ptr<InnerContainer> InnerContainer::create() { return std::make_shared<InnerContainer>(); }
 
-WidgetPtr InnerContainer::createCloneInstance() const { return InnerContainer::create(); }
+WidgetPtr InnerContainer::makeEmptyCopy() const { return InnerContainer::create(); }
 
 namespace {
 
@@ -27,7 +27,7 @@ void InnerContainer::visit(Renderer& r, const AffineTransform& parentWorld, bool
         return;
     }
     if (!isVisible()) return;
-    if (isLayoutDirty()) forceDoLayout();
+    if (needsArrange()) arrangeNow();
     // The part of the container the view shows, in the container's own space.
     const Vec2 p = getPosition() - getAnchorPointInPoints();
     const Rect shown(-p.x, -p.y, view->getContentSize().width, view->getContentSize().height);
@@ -418,10 +418,10 @@ void ScrollView::visit(Renderer& r, const AffineTransform& parentWorld, bool par
     }
 }
 
-WidgetPtr ScrollView::createCloneInstance() const { return std::make_shared<ScrollView>(); }
+WidgetPtr ScrollView::makeEmptyCopy() const { return std::make_shared<ScrollView>(); }
 
-void ScrollView::copySpecialProperties(const Widget& from) {
-    Layout::copySpecialProperties(from);
+void ScrollView::copyKindState(const Widget& from) {
+    Layout::copyKindState(from);
     const auto& o = static_cast<const ScrollView&>(from);
     direction_ = o.direction_;
     bounce_ = o.bounce_;

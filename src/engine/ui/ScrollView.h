@@ -17,7 +17,7 @@ public:
     void visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
+    WidgetPtr makeEmptyCopy() const override;
 };
 
 // A clipped view over a larger inner container that the finger drags. Released with speed, the
@@ -99,8 +99,8 @@ public:
     void visit(Renderer& r, const AffineTransform& parentWorld, bool parentDirty) override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     void onSizeChanged() override;
 
     // A touch that a child also claimed (a child that does not swallow) reaches the view twice:

@@ -75,7 +75,7 @@ void Text::setTextAreaSize(Size area) {
 const TextBlock& Text::getTextBlock() const {
     if (dirty_) {
         Size dims = area_;
-        if (!isIgnoreContentAdaptWithSize() && dims.width <= 0 && dims.height <= 0) dims = getContentSize();
+        if (!isSizedFromContent() && dims.width <= 0 && dims.height <= 0) dims = getContentSize();
         block_.set(text_, style_, dims, hAlign_, vAlign_);
         dirty_ = false;
     }
@@ -107,9 +107,9 @@ void Text::draw(Renderer& r, const AffineTransform& world) {
     r.drawText(world, b, Vec2(0, getContentSize().height - b.boxSize().height), st);
 }
 
-WidgetPtr Text::createCloneInstance() const { return std::make_shared<Text>(); }
+WidgetPtr Text::makeEmptyCopy() const { return std::make_shared<Text>(); }
 
-void Text::copySpecialProperties(const Widget& from) {
+void Text::copyKindState(const Widget& from) {
     const auto& o = static_cast<const Text&>(from);
     text_ = o.text_;
     style_ = o.style_;

@@ -154,7 +154,7 @@ const TextBlock& TextField::getTextBlock() const {
     if (dirty_) {
         engine::TextStyle st = style_;
         st.color = text_.empty() ? placeholderColor_ : textColor_;
-        Size dims = isIgnoreContentAdaptWithSize() ? Size{} : Size{getContentSize().width, 0};
+        Size dims = isSizedFromContent() ? Size{} : Size{getContentSize().width, 0};
         block_.set(getShownText(), st, dims, TextHAlignment::LEFT, TextVAlignment::CENTER);
         dirty_ = false;
     }
@@ -185,9 +185,9 @@ void TextField::draw(Renderer& r, const AffineTransform& world) {
     r.drawText(world, b, Vec2(0, y), st);
 }
 
-WidgetPtr TextField::createCloneInstance() const { return TextField::create(); }
+WidgetPtr TextField::makeEmptyCopy() const { return TextField::create(); }
 
-void TextField::copySpecialProperties(const Widget& from) {
+void TextField::copyKindState(const Widget& from) {
     const auto& o = static_cast<const TextField&>(from);
     text_ = o.text_;
     placeholder_ = o.placeholder_;

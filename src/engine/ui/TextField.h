@@ -60,8 +60,8 @@ public:
     void onExit() override;
 
 protected:
-    WidgetPtr createCloneInstance() const override;
-    void copySpecialProperties(const Widget& from) override;
+    WidgetPtr makeEmptyCopy() const override;
+    void copyKindState(const Widget& from) override;
     Size contentAdaptSize() const override;
     void onReleased(Vec2 world, bool inside) override;
 

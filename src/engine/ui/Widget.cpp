@@ -106,7 +106,7 @@ bool Widget::doClickEventListener() {
     return true;
 }
 
-void Widget::ignoreContentAdaptWithSize(bool ignore) {
+void Widget::setSizedFromContent(bool ignore) {
     ignoreSize_ = ignore;
     if (ignore) adaptSizeToContent();
 }
@@ -271,12 +271,12 @@ Widget* Widget::seekWidgetByPath(Widget* root, std::string_view path) {
     return at;
 }
 
-WidgetPtr Widget::createCloneInstance() const { return Widget::create(); }
+WidgetPtr Widget::makeEmptyCopy() const { return Widget::create(); }
 
-void Widget::copySpecialProperties(const Widget&) {}
+void Widget::copyKindState(const Widget&) {}
 
 NodePtr Widget::cloneSelf() const {
-    WidgetPtr w = createCloneInstance();
+    WidgetPtr w = makeEmptyCopy();
     w->touchEnabled_ = touchEnabled_;
     w->swallow_ = swallow_;
     w->propagate_ = propagate_;
@@ -284,7 +284,7 @@ NodePtr Widget::cloneSelf() const {
     w->bright_ = bright_;
     w->brightStyle_ = brightStyle_;
     w->clipping_ = clipping_;
-    w->copySpecialProperties(*this);
+    w->copyKindState(*this);
     // Node::clone sets the size next; keep the adaptation switch of the original through it.
     w->restoreAdaptAfterCopy_ = ignoreSize_ ? 2 : 1;
     return w;

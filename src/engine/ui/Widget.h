@@ -70,9 +70,9 @@ public:
 
     // --- geometry ---
     // A kind that sizes itself from its content (a picture, a text) stops doing so once a size is
-    // set; ignoreContentAdaptWithSize(true) brings the content size back.
-    void ignoreContentAdaptWithSize(bool ignore);
-    bool isIgnoreContentAdaptWithSize() const { return ignoreSize_; }
+    // set; setSizedFromContent(true) brings the content size back.
+    void setSizedFromContent(bool ignore);
+    bool isSizedFromContent() const { return ignoreSize_; }
     void setContentSize(Size s) override;
     using Node::setContentSize;
     // Whether a point in world space lies inside the widget (content rectangle).
@@ -118,8 +118,8 @@ public:
 
 protected:
     // A fresh widget of the same kind, and the kind's own state copied into it.
-    virtual WidgetPtr createCloneInstance() const;
-    virtual void copySpecialProperties(const Widget& from);
+    virtual WidgetPtr makeEmptyCopy() const;
+    virtual void copyKindState(const Widget& from);
     // Looks changed; kinds redraw or relayout.
     virtual void onLookChanged() {}
     virtual void onSizeChanged() {}

@@ -46,7 +46,7 @@ TEST_F(ControlsTest, SliderFollowsTheFingerWithinItsRange) {
     s->setPosition(100, 100);
     scene->addChild(s);
     int changes = 0;
-    s->addEventListener([&](Slider*, Slider::EventType e) { changes += e == Slider::EventType::ON_PERCENTAGE_CHANGED; });
+    s->addEventListener([&](Slider*, Slider::EventType e) { changes += e == Slider::EventType::PERCENT_CHANGED; });
     input().touchBegan(0, {150, 110});
     EXPECT_FLOAT_EQ(s->getPercent(), 25);
     input().touchMoved(0, {250, 110});

@@ -105,7 +105,7 @@ TEST_F(DrawTest, ClippingLayoutPushesAClip) {
     auto clip = Layout::create();
     clip->setContentSize({50, 50});
     clip->setClippingEnabled(true);
-    clip->setBackGroundColor({1, 2, 3});
+    clip->setBackgroundColor({1, 2, 3});
     scene->addChild(clip);
     step(0.016);
     EXPECT_EQ(renderer.clipDepth(), 0) << "pushed and popped";
@@ -121,7 +121,7 @@ TEST_F(DrawTest, LongListDrawsOnlyTheRowsInView) {
     for (int i = 0; i < 200; ++i) {
         auto row = Layout::create();
         row->setContentSize({100, 20});
-        row->setBackGroundColor({uint8_t(i), 0, 0});
+        row->setBackgroundColor({uint8_t(i), 0, 0});
         list->pushBackCustomItem(row);
     }
     scene->addChild(list);

@@ -199,7 +199,7 @@ TEST_F(ScrollTest, PageViewPlacesPagesSideBySideAndTurnsByDrag) {
     pv->setContentSize({300, 200});
     for (int i = 0; i < 4; ++i) pv->addPage(row(10, 10, "p" + std::to_string(i)));
     scene->addChild(pv);
-    pv->forceDoLayout();
+    pv->arrangeNow();
     EXPECT_EQ(pv->getInnerContainerSize(), Size(1200, 200));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(pv->getPage(i)->getPosition(), Vec2(300.f * i, 0));

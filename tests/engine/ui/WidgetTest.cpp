@@ -79,7 +79,7 @@ TEST_F(WidgetTest, LookupReachesListItemsThroughTheContainer) {
 TEST_F(WidgetTest, CloneCopiesContentButNotListeners) {
     auto root = named("panel");
     root->setContentSize({300, 200});
-    root->setBackGroundColor({10, 20, 30});
+    root->setBackgroundColor({10, 20, 30});
     root->setClippingEnabled(true);
     auto btn = Button::create("btn_n.png", "btn_p.png", "btn_d.png");
     btn->setName("btn_ok");
@@ -111,7 +111,7 @@ TEST_F(WidgetTest, CloneCopiesContentButNotListeners) {
     EXPECT_EQ(copy->getDescription(), "Layout");
     EXPECT_EQ(copy->getContentSize(), Size(300, 200));
     EXPECT_TRUE(copy->isClippingEnabled());
-    EXPECT_EQ(static_cast<Layout*>(copy.get())->getBackGroundColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(static_cast<Layout*>(copy.get())->getBackgroundColor(), Color3B(10, 20, 30));
 
     auto* b = dynamic_cast<Button*>(copy->getChildWidgetByName("btn_ok"));
     ASSERT_NE(b, nullptr);
