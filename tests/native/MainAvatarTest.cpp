@@ -122,6 +122,20 @@ TEST(MainAvatar, WalkWithoutRouteEndsAtOnce) {
     EXPECT_TRUE(w.socket.sent.empty());
 }
 
+TEST(MainAvatar, RetryingFromTheEndReportDoesNotRecurse) {
+    World w;
+    PixesMainAvatar& me = ready(w);
+    int reports = 0;
+    w.events.defineCallback("cb22", [&](NativeArgs) {
+        ++reports;
+        me.startAutoMoveToPos(0, 0, move_to_pos);  // still no route
+    });
+    EXPECT_FALSE(me.startAutoMoveToPos(0, 0, move_to_pos));
+    EXPECT_EQ(reports, 1);
+    w.ghosts.update(1.0 / 60);
+    EXPECT_EQ(reports, 2);  // one more a frame, never a loop
+}
+
 TEST(MainAvatar, GateTileLetsTheMapChangeArriveBeforeAnyEndReport) {
     World w;
     PixesMainAvatar& me = ready(w, 9, 2);

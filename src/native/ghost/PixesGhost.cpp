@@ -357,7 +357,7 @@ bool PixesMainAvatar::startAutoMoveToPos(int x, int y, int kind) {
     bool found = map && !(tile_ == TilePos{x, y}) && map->pathFinder().findPath(tile_, {x, y});
     if (!found) {
         if (map) map->pathFinder().findPath(tile_, tile_);  // the step list describes no walk
-        manager_.events().raise(Callback::AUTOMOVE_END, {int64_t(tile_.x), int64_t(tile_.y), int64_t(kind)});
+        reportEnd();
         return false;
     }
     const auto& steps = map->pathFinder().steps();
@@ -459,6 +459,10 @@ void PixesMainAvatar::findingTouchEnd(engine::Vec2) {
 
 void PixesMainAvatar::update(double dt) {
     PixesAvatar::update(dt);
+    if (heldEndReport_) {
+        heldEndReport_ = false;
+        reportEnd();
+    }
     if (busy_) {
         busyLeft_ -= dt;
         if (busyLeft_ > 0) return;
@@ -601,7 +605,17 @@ void PixesMainAvatar::finishAction() {
 void PixesMainAvatar::endAutoMove() {
     autoMoving_ = false;
     autoSteps_.clear();
+    reportEnd();
+}
+
+void PixesMainAvatar::reportEnd() {
+    if (inEndReport_) {
+        heldEndReport_ = true;
+        return;
+    }
+    inEndReport_ = true;
     manager_.events().raise(Callback::AUTOMOVE_END, {int64_t(tile_.x), int64_t(tile_.y), int64_t(autoKind_)});
+    inEndReport_ = false;
 }
 
 void PixesMainAvatar::onStepAnswer(bool accepted, int x, int y) {

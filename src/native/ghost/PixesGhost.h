@@ -213,6 +213,11 @@ private:
     int autoKind_ = 0;
     TilePos autoTarget_{};
     std::deque<TilePos> autoSteps_;
+    // An end report raised from inside the handler of another is held to the next frame, so a
+    // handler that keeps asking for walks without a route cannot recurse without end.
+    bool inEndReport_ = false;
+    bool heldEndReport_ = false;
+    void reportEnd();
     uint32_t walkId_ = 0;         // counts the walks started
     uint32_t gateWalkId_ = 0;     // the walk whose step onto an exit waits for the map change
     bool waitGate_ = false;
