@@ -11,6 +11,8 @@ add_custom_command(OUTPUT ${_gb2312_out}
 target_sources(client_app PRIVATE ${_gb2312_out})
 
 # Call traces of the error hook.
-find_package(boost_stacktrace_basic 1.74 CONFIG REQUIRED)
-target_link_libraries(client_app PUBLIC Boost::stacktrace_basic ${CMAKE_DL_LIBS})
+# The libbacktrace backend gives function names, files and lines from the debug information; it links
+# the compiler's own libbacktrace.
+find_package(boost_stacktrace_backtrace 1.74 CONFIG REQUIRED)
+target_link_libraries(client_app PUBLIC Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})
 target_compile_definitions(client_app PRIVATE BOOST_STACKTRACE_LINK)
