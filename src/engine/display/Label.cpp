@@ -114,8 +114,9 @@ void Label::enableOutline(Color4B color, int size) {
     relayout();
 }
 
-void Label::enableShadow(Color4B color, Size offset, int) {
+void Label::enableShadow(Color4B color, Size offset, int blur) {
     style_.shadow = true;
+    style_.shadowBlur = float(std::max(0, blur));
     style_.shadowColor = color;
     style_.shadowOffset = {offset.width, offset.height};
     relayout();

@@ -54,6 +54,7 @@ public:
     Color4B getTextColor() const { return textColor_; }
     // Outline `size` pixels wide (TrueType only; a size of 0 turns it off).
     void enableOutline(Color4B color, int size = 1);
+    // A blur above 0 softens the shadow by that many points.
     void enableShadow(Color4B color = {0, 0, 0, 255}, Size offset = {2, -2}, int blur = 0);
     // Drops outline and shadow.
     void disableEffect();

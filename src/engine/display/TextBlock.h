@@ -23,6 +23,7 @@ struct TextStyle {
     bool shadow = false;
     Vec2 shadowOffset{2, -2};  // points, y up
     Color4B shadowColor{0, 0, 0, 255};
+    float shadowBlur = 0;  // points
     bool operator==(const TextStyle&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -43,6 +44,47 @@ void blit(SDL_Surface* src, SDL_Surface* dst, float x, float y) {
     SDL_FreeSurface(src);
 }
 
+// Box blur of the alpha channel (horizontal then vertical), radius in pixels.
+void blurAlpha(SDL_Surface* s, int radius) {
+    if (radius <= 0 || !s) return;
+    const int w = s->w, h = s->h, n = 2 * radius + 1;
+    std::vector<uint8_t> a(size_t(w) * h), t(size_t(w) * h);
+    auto px = [&](int x, int y) { return static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = px(x, y)[3];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                int xx = x + k;
+                if (xx >= 0 && xx < w) sum += a[size_t(y) * w + xx];
+            }
+            t[size_t(y) * w + x] = uint8_t(sum / n);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                int yy = y + k;
+                if (yy >= 0 && yy < h) sum += t[size_t(yy) * w + x];
+            }
+            px(x, y)[3] = uint8_t(sum / n);
+        }
+    // Colour where the blur spread alpha into empty pixels: the shadow has one colour.
+    uint8_t r = 0, g = 0, b = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (a[size_t(i)]) {
+            const uint8_t* p = px(i % w, i / w);
+            r = p[0], g = p[1], b = p[2];
+            break;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = px(x, y);
+            p[0] = r, p[1] = g, p[2] = b;
+        }
+}
+
 SDL_Color sdlColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 }  // namespace
 
@@ -59,7 +101,7 @@ SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargi
     Size box = block.boxSize();
     float sx = st.shadow ? st.shadowOffset.x : 0, sy = st.shadow ? st.shadowOffset.y : 0;
     // A little room on every side for glyphs that overhang their advance.
-    constexpr float kPad = 2;
+    const float kPad = 2 + (st.shadow ? std::max(0.0f, st.shadowBlur) : 0);
     m.left = (sx < 0 ? -sx : 0) + kPad;
     m.top = (sy > 0 ? sy : 0) + kPad;
     m.width = box.width + std::fabs(sx) + 2 * kPad;
@@ -74,17 +116,29 @@ SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargi
 
     std::string line;
     SDL_Color main{st.color.r, st.color.g, st.color.b, 255};
+    if (st.shadow) {
+        // Every line's shadow first, so no shadow falls over a neighbouring line's glyphs.
+        SDL_Surface* shade = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (shade) {
+            SDL_FillRect(shade, nullptr, 0);
+            TTF_Font* f = outlineFace ? outlineFace : face;
+            float o = outlineFace ? float(outline) : 0;
+            for (size_t i = 0; i < block.lines().size(); ++i) {
+                line.assign(block.lineText(i));
+                if (line.empty()) continue;
+                float x = (m.left + block.lineX(i)) * scale, y = (m.top + block.lineTop(i)) * scale;
+                blit(TTF_RenderUTF8_Blended(f, line.c_str(), sdlColor(st.shadowColor)), shade,
+                     x - o + sx * scale, y - o - sy * scale);
+            }
+            blurAlpha(shade, int(std::lround(st.shadowBlur * scale)));
+            blit(shade, out, 0, 0);
+        }
+    }
     for (size_t i = 0; i < block.lines().size(); ++i) {
         line.assign(block.lineText(i));
         if (line.empty()) continue;
         float x = (m.left + block.lineX(i)) * scale;
         float y = (m.top + block.lineTop(i)) * scale;
-        if (st.shadow) {
-            TTF_Font* f = outlineFace ? outlineFace : face;
-            float o = outlineFace ? float(outline) : 0;
-            blit(TTF_RenderUTF8_Blended(f, line.c_str(), sdlColor(st.shadowColor)), out,
-                 x - o + sx * scale, y - o - sy * scale);
-        }
         if (outlineFace)
             blit(TTF_RenderUTF8_Blended(outlineFace, line.c_str(), sdlColor(st.outlineColor)), out,
                  x - outline, y - outline);

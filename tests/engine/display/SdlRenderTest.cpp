@@ -8,6 +8,7 @@
 #include "engine/display/TextBlock.h"
 #include "engine/display/Texture.h"
 #include "engine/render/OffscreenTarget.h"
+#include "engine/render/SdlText.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -69,6 +70,37 @@ TEST(SdlRenderTest, TextAtTwoPixelsPerPointStaysInItsScaledBox) {
     EXPECT_GT(inked(t, x0, y0, x1, y1, 0), int(box.width * box.height * 4 * 0.1));
     EXPECT_EQ(inked(t, x1 + 3, 0, 400, 200, 0), 0);
     EXPECT_EQ(inked(t, 0, 0, 400, y0 - 3, 0), 0);
+}
+
+TEST(SdlRenderTest, ShadowSitsUnderTheTextAndBlurSoftensIt) {
+    auto covered = [](const TextStyle& st, int& opaque) {
+        TextBlock b;
+        b.set("阴影", st);
+        TextImageMargins m;
+        SDL_Surface* s = renderTextBlock(b, 1, m);
+        int n = 0;
+        opaque = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                uint8_t a = static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+                n += a > 0;
+                opaque += a == 255;
+            }
+        SDL_FreeSurface(s);
+        return n;
+    };
+    TextStyle plain;
+    plain.fontSize = 30;
+    TextStyle shadow = plain;
+    shadow.shadow = true;
+    shadow.shadowOffset = {3, -3};
+    TextStyle blurred = shadow;
+    blurred.shadowBlur = 3;
+    int o1, o2, o3;
+    int a = covered(plain, o1), b = covered(shadow, o2), c = covered(blurred, o3);
+    EXPECT_GT(b, a) << "the shadow adds coverage";
+    EXPECT_GT(c, b) << "the blur spreads it";
+    EXPECT_LT(o3, o2) << "and softens it";
 }
 
 TEST(SdlRenderTest, TintGreyFlipAndClip) {
