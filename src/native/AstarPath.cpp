@@ -90,7 +90,7 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked)
     }
     blocksW_ = (width + 7) / 8;
     blocksH_ = (height + 7) / 8;
-    table_.assign(size_t(1) << 12, NodeState{0, 0, 0, 0, -1});
+    table_.assign(size_t(1) << 12, NodeState{0, 0, 0, -1});
     size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
     while (ring < span) ring *= 2;
     buckets_.assign(ring, {});
@@ -323,9 +323,8 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         bool fresh;
         NodeState& s0 = node(pack(start.x, start.y), fresh);
         s0.g = 0;
-        s0.h = heuristic(cell(start.x, start.y), start, goal);
         s0.parent = -1;
-        curF = uint32_t(s0.h);
+        curF = uint32_t(heuristic(cell(start.x, start.y), start, goal));
         usedLow_ = usedHigh_ = curF;
         buckets_[curF & bucketMask_].push_back({pack(start.x, start.y), 0});
         pending = 1;
@@ -336,14 +335,11 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         const TilePos at{px - 1, py - 1};
         bool fresh;
         NodeState& entry = node(pack(at.x, at.y), fresh);
-        if (fresh) {
-            entry.h = heuristic(cell(at.x, at.y), at, goal);
-        } else if (entry.stamp == closedStamp || entry.g <= gNew) {
-            return;
-        }
+        if (!fresh && (entry.stamp == closedStamp || entry.g <= gNew)) return;
         entry.g = gNew;
         entry.parent = fromPos;
-        const uint32_t f = uint32_t(gNew + entry.h);
+        // Recomputed for the rare better path to an open tile: the entry stays 16 bytes.
+        const uint32_t f = uint32_t(gNew + heuristic(cell(at.x, at.y), at, goal));
         usedHigh_ = std::max<uint64_t>(usedHigh_, f);
         buckets_[f & bucketMask_].push_back({pack(at.x, at.y), gNew});
         ++pending;
@@ -461,7 +457,7 @@ AstarPath::NodeState& AstarPath::node(int32_t pos, bool& fresh) {
     for (size_t i = hashSlot(pos, mask);; i = (i + 1) & mask) {
         NodeState& e = table_[i];
         if ((e.stamp >> 1) != search_) {
-            e = {search_ * 2, pos, 0, 0, -1};
+            e = {search_ * 2, pos, 0, -1};
             ++tableUsed_;
             fresh = true;
             return e;
@@ -474,7 +470,7 @@ AstarPath::NodeState& AstarPath::node(int32_t pos, bool& fresh) {
 }
 
 void AstarPath::growTable() {
-    std::vector<NodeState> old(table_.size() * 2, NodeState{0, 0, 0, 0, -1});
+    std::vector<NodeState> old(table_.size() * 2, NodeState{0, 0, 0, -1});
     old.swap(table_);
     size_t mask = table_.size() - 1;
     for (const NodeState& e : old) {

@@ -106,7 +106,6 @@ private:
         uint32_t stamp;
         int32_t pos;
         int32_t g;
-        int32_t h;
         int32_t parent;
     };
     std::vector<NodeState> table_;
