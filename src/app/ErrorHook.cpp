@@ -14,8 +14,8 @@
 namespace {
 std::string callTrace() {
     std::ostringstream out;
-    // Skip this function and the hook itself.
-    out << boost::stacktrace::stacktrace(2, 64);
+    // Start at the hook's caller (the hook and this function are left out).
+    out << boost::stacktrace::stacktrace(1, 64);
     return out.str();
 }
 }  // namespace
