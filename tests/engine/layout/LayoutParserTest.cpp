@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/layout/LayoutDesc.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -98,4 +99,29 @@ TEST(LayoutParser, DeepNestingIsRefusedNotOverflowed) {
     platform::LogCapture log;
     EXPECT_FALSE(parseLayout(text, "deep.json"));
     EXPECT_TRUE(log.contains("nested too deep"));
+}
+
+// Damaged layout files (bytes dropped or changed anywhere): either a description or exactly one
+// console line, never a crash.
+TEST(LayoutParser, DamagedDocumentsNeverCrash) {
+    auto text = platform::readFile("tests/data/uilayout/test_valid.json");
+    ASSERT_TRUE(text);
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const char replacements[] = {'{', '}', '[', ']', '"', ',', ':', '0', '-', 'x', ' '};
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = *text;
+        for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) {
+            size_t at = next() % damaged.size();
+            if (next() % 2) damaged.erase(at, 1 + next() % 8);
+            else damaged[at] = replacements[next() % sizeof(replacements)];
+        }
+        platform::LogCapture log;
+        auto d = parseLayout(damaged, "damaged.json");
+        if (d) {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_EQ(log.lines().size(), 1u) << damaged;
+        }
+    }
 }

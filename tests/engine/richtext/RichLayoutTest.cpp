@@ -144,3 +144,33 @@ TEST(RichLayout, EmptyAndBrokenTextsLayOutSafely) {
     auto narrow = lay("中文", 5);
     EXPECT_EQ(narrow.layout.lines.size(), 2u);
 }
+
+// Markup from outside (server texts, chat) in any shape: the reader and the line breaker always
+// finish, and every laid-out piece points at a real element and real text.
+TEST(RichLayout, RandomMarkupAlwaysLaysOut) {
+    const std::vector<std::string> tokens = {
+        "<", ">", "/", "/>", "font", "a", "img", "b", "br", "outline", " color='#FF0000'", " size='30'",
+        " size='-1'", " w='25'", " h='0'", " href='tips_x'", " cue='item_1'", "'", "\"", "=", "&lt;", "&amp",
+        "中", "文", "，", "。", "abc", " ", "\n", "\xff", "\xe4\xb8", "<br/>", "</font>", "</a>", "<u>"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    testing_rt::FakeMeasurer m;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int n = int(next() % 40);
+        for (int i = 0; i < n; ++i) text += tokens[next() % tokens.size()];
+        auto els = parseMarkup(text);
+        LayoutParams p;
+        p.width = float(next() % 120);
+        p.fontSize = 20;
+        auto layout = layoutElements(els, p, m);
+        ASSERT_GE(layout.height, 0) << text;
+        for (const auto& piece : layout.pieces) {
+            ASSERT_LT(piece.element, els.size()) << text;
+            if (els[piece.element].kind == ElementKind::Text) {
+                ASSERT_NE(els[piece.element].text.find(piece.text), std::string::npos) << text;
+            }
+            ASSERT_LT(piece.line, layout.lines.size()) << text;
+        }
+    }
+}
