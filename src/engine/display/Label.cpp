@@ -241,6 +241,7 @@ std::vector<Rect> Label::lineRects() const {
 void Label::draw(Renderer& renderer, const AffineTransform& world) {
     if (getDisplayedOpacity() == 0 || text_.empty()) return;
     DrawStyle st;
+    st.grey = grey_;
     const Color3B& c = getDisplayedColor();
     if (kind_ == Kind::TTF) {
         // Text, outline and shadow colours are in the rendered image; the node colour tints it.
@@ -257,6 +258,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& world) {
 NodePtr Label::cloneSelf() const {
     auto l = create();
     l->kind_ = kind_;
+    l->grey_ = grey_;
     l->text_ = text_;
     l->fontName_ = fontName_;
     l->style_ = style_;

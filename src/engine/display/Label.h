@@ -76,6 +76,10 @@ public:
     TextHAlignment getHorizontalAlignment() const { return h_; }
     TextVAlignment getVerticalAlignment() const { return v_; }
 
+    // Drawn desaturated (a disabled look), like a grey sprite.
+    void setGrey(bool grey) { grey_ = grey; }
+    bool isGrey() const { return grey_; }
+
     int getStringNumLines() const;
     float getLineHeight() const;
     // Each laid-out line's rectangle in node space (y up), top line first: where underlines go.
@@ -98,6 +102,7 @@ private:
     void layoutGlyphs();
 
     Kind kind_ = Kind::TTF;
+    bool grey_ = false;
     std::string text_;
     std::string fontName_;
     TextStyle style_;

@@ -23,6 +23,18 @@ SDL_BlendMode sdlBlend(const BlendFunc& b) {
 }
 
 SDL_Color vertexColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+// In place, RGBA32: luminance in every colour channel.
+void desaturate(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            uint8_t* p = row + x * 4;
+            auto l = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+            p[0] = p[1] = p[2] = l;
+        }
+    }
+}
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -40,13 +52,18 @@ SdlRenderer::~SdlRenderer() {
         if (e.normal) SDL_DestroyTexture(e.normal);
         if (e.grey) SDL_DestroyTexture(e.grey);
     }
-    for (auto& [id, e] : texts_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (auto& [id, e] : texts_) destroy(e);
     textures_.clear();
     texts_.clear();
 }
 
 void SdlRenderer::setView(const RenderView& view) { view_ = view; }
+
+void SdlRenderer::destroy(TextEntry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.grey) SDL_DestroyTexture(e.grey);
+    e.texture = e.grey = nullptr;
+}
 
 void SdlRenderer::resourceReleased(uint64_t id) {
     if (auto it = textures_.find(id); it != textures_.end()) {
@@ -56,7 +73,7 @@ void SdlRenderer::resourceReleased(uint64_t id) {
         placeholderLabels_.erase(id);
     }
     if (auto it = texts_.find(id); it != texts_.end()) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        destroy(it->second);
         texts_.erase(it);
     }
 }
@@ -204,17 +221,20 @@ void SdlRenderer::labelPlaceholder(const Texture& texture) {
     SDL_RenderCopyF(renderer_, e->texture, nullptr, &dst);
 }
 
-SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text) {
+SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text, bool grey) {
     TextEntry& e = texts_[text.id()];
-    if (e.texture && e.version == text.version() && e.scale == view_.scale) return &e;
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    e.texture = nullptr;
-    e.version = text.version();
-    e.scale = view_.scale;
+    bool current = e.version == text.version() && e.scale == view_.scale && (e.texture || e.grey);
+    if (current && (grey ? e.grey : e.texture)) return &e;
+    if (!current) {
+        destroy(e);
+        e.version = text.version();
+        e.scale = view_.scale;
+    }
     TextImageMargins m;
     SDL_Surface* s = renderTextBlock(text, view_.scale, m);
     if (!s) return &e;
-    e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (grey) desaturate(s);
+    (grey ? e.grey : e.texture) = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     e.left = m.left;
     e.top = m.top;
@@ -226,8 +246,9 @@ SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text) {
 void SdlRenderer::drawText(const AffineTransform& world, const TextBlock& text, Vec2 origin,
                            const DrawStyle& style) {
     if (text.lines().empty()) return;
-    TextEntry* e = textImage(text);
-    if (!e || !e->texture) return;
+    TextEntry* e = textImage(text, style.grey);
+    SDL_Texture* image = e ? (style.grey ? e->grey : e->texture) : nullptr;
+    if (!image) return;
     float left = origin.x - e->left;
     float top = origin.y + text.boxSize().height + e->top;
     Rect dst{left, top - e->height, e->width, e->height};
@@ -241,7 +262,7 @@ void SdlRenderer::drawText(const AffineTransform& world, const TextBlock& text, 
         Vec2 p = toPixels(world.apply(c[i]));
         vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{uv[i].x, uv[i].y}});
     }
-    submit(e->texture, style);
+    submit(image, style);
 }
 
 void SdlRenderer::pushClip(const AffineTransform& world, const Rect& rect) {

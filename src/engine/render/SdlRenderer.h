@@ -64,6 +64,7 @@ private:
         uint32_t version = 0;
         float scale = 0;
         SDL_Texture* texture = nullptr;
+        SDL_Texture* grey = nullptr;  // made on the first grey draw
         float left = 0, top = 0, width = 0, height = 0;
     };
     struct ClipRect {
@@ -72,7 +73,8 @@ private:
 
     void resourceReleased(uint64_t id) override;
     SDL_Texture* upload(const Texture& texture, bool grey);
-    TextEntry* textImage(const TextBlock& text);
+    TextEntry* textImage(const TextBlock& text, bool grey = false);
+    static void destroy(TextEntry& e);
     Vec2 toPixels(Vec2 world) const;
     void submit(SDL_Texture* texture, const DrawStyle& style);
     void labelPlaceholder(const Texture& texture);

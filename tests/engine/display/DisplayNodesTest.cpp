@@ -169,7 +169,9 @@ TEST_F(DisplayNodesTest, LabelDrawsTextAndClones) {
     l->enableShadow();
     l->setOpacity(128);
     l->setPosition(200, 100);
+    l->setGrey(true);
     auto& c = drawOne(l);
+    EXPECT_TRUE(c.grey);
     EXPECT_EQ(c.kind, HeadlessRenderer::Kind::TEXT);
     EXPECT_EQ(c.name, "确定");
     EXPECT_EQ(c.color.a, 128);
@@ -182,6 +184,7 @@ TEST_F(DisplayNodesTest, LabelDrawsTextAndClones) {
     EXPECT_EQ(copy->getContentSize(), s);
     EXPECT_EQ(copy->getTextColor(), l->getTextColor());
     EXPECT_TRUE(copy->isShadowEnabled());
+    EXPECT_TRUE(copy->isGrey());
     EXPECT_EQ(copy->getOpacity(), 128);
     copy->setString("取消取消");
     EXPECT_EQ(l->getString(), "确定");

@@ -103,6 +103,36 @@ TEST(SdlRenderTest, ShadowSitsUnderTheTextAndBlurSoftensIt) {
     EXPECT_LT(o3, o2) << "and softens it";
 }
 
+TEST(SdlRenderTest, GreyTextIsDesaturated) {
+    OffscreenTarget t(200, 60);
+    ASSERT_TRUE(t.ok());
+    TextBlock text;
+    TextStyle st;
+    st.fontSize = 30;
+    st.color = {255, 200, 0};
+    text.set("灰色", st);
+    auto& r = t.renderer();
+    for (bool grey : {false, true, false}) {
+        r.beginFrame({0, 0, 0, 255});
+        DrawStyle ds;
+        ds.grey = grey;
+        r.drawText(AffineTransform::identity(), text, {5, 5}, ds);
+        r.endFrame();
+        int coloured = 0, inked = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x) {
+                uint32_t p = t.pixel(x, y);
+                if (!p) continue;
+                ++inked;
+                coloured += ((p >> 16) & 0xFF) != (p & 0xFF);
+            }
+        SCOPED_TRACE(grey);
+        EXPECT_GT(inked, 100);
+        if (grey) EXPECT_EQ(coloured, 0);
+        else EXPECT_GT(coloured, inked / 2);
+    }
+}
+
 TEST(SdlRenderTest, TintGreyFlipAndClip) {
     OffscreenTarget t(100, 100);
     ASSERT_TRUE(t.ok());
