@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "engine/Director.h"
+#include "engine/display/Font.h"
+#include "engine/display/Label.h"
 #include "platform/Log.h"
 
 namespace config {
@@ -86,6 +88,11 @@ void setGlobalConfig() {
     s.global["DEFAULT_FONT_NAME"] = s.values.DEFAULT_FONT_NAME;
     s.global["DEFAULT_OUTLINE_COLOR"] = s.values.DEFAULT_OUTLINE_COLOR;
     s.global["DEFAULT_OUTLINE_OPACITY"] = s.values.DEFAULT_OUTLINE_OPACITY;
+    // The engine applies them to the labels and button titles it creates.
+    engine::Font::setDefaultFontName(s.values.DEFAULT_FONT_NAME);
+    engine::Label::setDefaultOutline(
+        engine::Color3B::fromRGB(static_cast<uint32_t>(s.values.DEFAULT_OUTLINE_COLOR)),
+        static_cast<uint8_t>(std::clamp(s.values.DEFAULT_OUTLINE_OPACITY, 0, 255)));
 }
 
 const platform::Json& globalConfig() { return state().global; }

@@ -2,6 +2,8 @@
 
 #include "app/config.h"
 #include "engine/Director.h"
+#include "engine/display/Font.h"
+#include "engine/display/Label.h"
 #include "platform/Log.h"
 
 namespace {
@@ -67,6 +69,8 @@ TEST(Config, ValuesAndDirectorDefaults) {
     EXPECT_EQ(g["DEFAULT_FONT_NAME"], "DFYuan.ttf");
     EXPECT_EQ(g["DEFAULT_OUTLINE_COLOR"], 0);
     EXPECT_EQ(g["DEFAULT_OUTLINE_OPACITY"], 150);
+    EXPECT_EQ(engine::Font::defaultFontName(), "DFYuan.ttf");
+    EXPECT_EQ(engine::Label::defaultOutlineColor(), engine::Color4B(0, 0, 0, 150));
 }
 
 TEST(Config, DesktopTestServersPointAtTheLocalServer) {
