@@ -56,6 +56,33 @@ TEST(GhostView, HitTestsWithOverlappingActors) {
     EXPECT_EQ(w.ghosts.isTouchGhost(w.screenOf(x3, map.tileCenterY(5) + 45)), 10u);
 }
 
+// Walks take 0.6 s a tile and runs 0.6 s for two; the figure glides at an even pace between tile
+// centres under the stepped clock.
+TEST(GhostView, ActorsGlideAtWalkAndRunSpeed) {
+    World w;
+    w.enterWorld();
+    w.meet(7, GHOST_MONSTER, "鹿", 2, 3);
+    const LogicMap& map = *w.cc.getMap();
+    PixesGhost* v = w.ghosts.getPixesGhostByID(7);
+    float x2 = map.tileCenterX(2), x3 = map.tileCenterX(3), x5 = map.tileCenterX(5);
+    w.apply(testserver::Writer(msg::cNotifyWalk).u(7).s(3).s(3).b(2));
+    w.run(0.3);
+    EXPECT_NEAR(v->getPositionX(), (x2 + x3) / 2, 0.5);
+    EXPECT_EQ(v->state(), STATE_WALK);
+    w.run(0.3);
+    EXPECT_FLOAT_EQ(v->getPositionX(), x3);
+    EXPECT_EQ(v->state(), STATE_IDLE);
+    w.apply(testserver::Writer(msg::cNotifyRun).u(7).s(5).s(3).b(2));
+    w.run(0.3);
+    EXPECT_NEAR(v->getPositionX(), (x3 + x5) / 2, 0.5);
+    EXPECT_EQ(v->state(), STATE_RUN);
+    // A new step before the glide ends starts from the tile the last one was heading for.
+    w.apply(testserver::Writer(msg::cNotifyWalk).u(7).s(6).s(3).b(2));
+    EXPECT_FLOAT_EQ(v->getPositionX(), x5);
+    w.run(0.6);
+    EXPECT_FLOAT_EQ(v->getPositionX(), map.tileCenterX(6));
+}
+
 TEST(GhostView, SelectionReportsLossThenGain) {
     World w;
     w.enterWorld();
