@@ -133,8 +133,9 @@ void PageView::handleRelease(Vec2 world) {
     float offset = pageX(current_) - getInnerContainerPosition().x;
     float t = getCustomScrollThreshold();
     size_t target = current_;
-    if (offset > t && current_ + 1 < pages_.size()) target = current_ + 1;
-    else if (offset < -t && current_ > 0) target = current_ - 1;
+    // A drag of the threshold itself turns the page.
+    if (offset >= t && current_ + 1 < pages_.size()) target = current_ + 1;
+    else if (offset <= -t && current_ > 0) target = current_ - 1;
     scrollToPage(target);
 }
 

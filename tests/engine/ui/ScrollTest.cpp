@@ -318,3 +318,23 @@ TEST_F(ScrollTest, ATouchSharedWithAPassingChildScrollsOnce) {
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, before + 40) << "the content follows the finger once";
     input().touchEnded(0, {100, 320});
 }
+
+TEST_F(ScrollTest, TurnThresholdIsTheDragThatTurns) {
+    struct Case {
+        float threshold, drag;
+        size_t page;
+    };
+    const Case cases[] = {{20, 20, 1}, {20, 19, 0}, {30, 45, 1}, {30, -45, 0}};
+    for (const auto& c : cases) {
+        auto pv = PageView::create();
+        pv->setContentSize({120, 100});
+        for (int i = 0; i < 3; ++i) pv->addPage(row(10, 10));
+        scene->addChild(pv);
+        pv->setCustomScrollThreshold(c.threshold);
+        drag({60, 50}, {-c.drag, 0}, 1);
+        input().touchEnded(0, {60 - c.drag, 50});
+        frame(30);
+        EXPECT_EQ(pv->getCurrentPageIndex(), c.page) << c.threshold << " " << c.drag;
+        pv->removeFromParent();
+    }
+}
