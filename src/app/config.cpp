@@ -98,9 +98,9 @@ void setGlobalConfig() {
 const platform::Json& globalConfig() { return state().global; }
 
 FitMode fitModeFor(double widthPx, double heightPx) {
-    if (heightPx <= 0) return FitMode::FIXED_HEIGHT;
-    // Compared as a product so that a ratio of exactly 1.34 stays on the width side.
-    return widthPx <= 1.34 * heightPx + 1e-9 ? FitMode::FIXED_WIDTH : FitMode::FIXED_HEIGHT;
+    // One rule for the client: the engine's display set-up applies the same one.
+    auto p = engine::fitPolicyFor(engine::Size(static_cast<float>(widthPx), static_cast<float>(heightPx)));
+    return p == engine::ResolutionPolicy::FIXED_WIDTH ? FitMode::FIXED_WIDTH : FitMode::FIXED_HEIGHT;
 }
 
 const char* fitModeName(FitMode mode) {
