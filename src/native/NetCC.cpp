@@ -420,6 +420,9 @@ void NetCC::applyInjury(ByteArray& m) {
     int hp = m.readInt(), change = m.readInt();
     m.readInt();  // delay
     uint32_t attacker = m.readUInt();
+    // Effect flags, power change and flag are the game client's; a message without them is
+    // broken and dropped here as there.
+    m.getValues("iii");
     if (m.bad()) return;
     NetGhost* g = getGhostByID(id);
     if (!g) return;

@@ -176,3 +176,58 @@ TEST(NetCC, BrokenMessagesAreDroppedWithALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a valid message is dropped whole: no record, map or view changes half-way.
+TEST(NetCC, CutMessagesChangeNothing) {
+    using W = testserver::Writer;
+    const std::vector<W> messages = {
+        W(msg::cNotifyMapMeet).i(9).s(GHOST_MONSTER).z("狼").z("").z("").i(1).i(0).i(3001).i(0).i(0).i(0).i(0)
+            .s(5).s(5).b(2).i(10).i(10).b(0).b(0).i(0).i(0).b(0).i(0).i(0).i(0).i(0).i(0).i(200).z(""),
+        W(msg::cNotifyMapEnter).z("field").i(3).i(3).i(0).i(0).z("field").z("").z("荒野").i(0).i(0).i(0),
+        W(msg::cNotifyCharacterLoad).u(2).z("别人").i(100).i(200).i(1).i(0).i(0).i(0).i(0).i(0).i(10).i(10).i(1).i(1).i(0).z("").i(0),
+        W(msg::cNotifyMapOption).z("tiny").b(1).b(1).b(1).b(1).b(1).b(1).b(1).b(1).b(1).b(1).b(1),
+        W(msg::cNotifyMapConn).z("tiny").z("field").z("荒野").i(1).i(6).i(3).i(20).i(0),
+        W(msg::cNotifyWalk).u(7).s(4).s(3).b(2),
+        W(msg::cNotifyForceMove).u(7).s(4).s(4).b(2),
+        W(msg::cNotifyInjury).u(7).i(40).i(-60).i(0).u(1).i(0).i(0).i(0),
+        W(msg::cNotifyHPMPChange).u(7).i(5).i(0).i(100).i(0).i(-95).i(0).i(0),
+        W(msg::cNotifyDie).u(7).i(0),
+        W(msg::cNotifyAvatarChange).u(7).i(9).i(9).i(9).i(9).i(9),
+        W(msg::cNotifyGuildInfo).z("沙城").i(1000),
+        W(msg::cNotifyVipChange).i(1).i(5),
+        W(msg::cNotifyUseSkill).u(7).i(201).u(1).s(0).s(0).i(0).i(0),
+        W(msg::cResWalk).i(0).s(9).s(9),
+    };
+    platform::LogCapture log;
+    for (const auto& full : messages) {
+        const auto& bytes = full.bytes();
+        for (size_t cut = 2; cut < bytes.size(); ++cut) {
+            World w;
+            w.enterWorld();
+            w.meet(7, GHOST_MONSTER, "鹿", 3, 3);
+            w.take();
+            std::vector<uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            ByteArray b(part);
+            w.cc.handleMessage(b);
+            EXPECT_EQ(b.position(), 0u);
+            NetGhost* deer = w.cc.getGhostByID(7);
+            ASSERT_NE(deer, nullptr) << std::hex << int(bytes[0]) << int(bytes[1]) << " cut " << std::dec << cut;
+            EXPECT_EQ(deer->x(), 3);
+            EXPECT_EQ(deer->attr(net_hp), 100);
+            EXPECT_FALSE(deer->dead());
+            EXPECT_EQ(deer->attr(net_cloth), 3001);
+            EXPECT_EQ(w.cc.getGhostByID(9), nullptr);
+            EXPECT_EQ(w.cc.mainId(), 1u);
+            EXPECT_EQ(w.cc.getMap()->mapId(), "tiny");
+            EXPECT_EQ(w.cc.getMap()->getSwitch(map_pkallow), 0);
+            EXPECT_EQ(w.cc.getMap()->gateAt(1, 6), nullptr);
+            EXPECT_EQ(w.cc.getMainGhost()->attr(net_vip), 0);
+            EXPECT_EQ(w.ghosts.getMainAvatar()->tile(), (TilePos{2, 2}));
+            EXPECT_TRUE(w.take().empty());
+        }
+    }
+}
+
+}  // namespace
