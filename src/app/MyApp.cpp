@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -46,12 +47,22 @@ MyApp::MyApp(Options options) : options_(std::move(options)) {
     keyListener_ = engine::KeyListener::create();
     keyListener_->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
     keyListenerId_ = engine::director().eventDispatcher().addKeyListener(keyListener_);
+    // The native application delegate calls these two by name.
+    auto& events = native::EventRegistry::instance();
+    events.defineCallback("applicationDidEnterBackground",
+                          [this](native::NativeArgs) { applicationDidEnterBackground(); });
+    events.defineCallback("applicationWillEnterForeground",
+                          [this](native::NativeArgs) { applicationWillEnterForeground(); });
     session_->mainIsInGame = false;
     currentApp() = this;
 }
 
 MyApp::~MyApp() {
-    if (currentApp() == this) currentApp() = nullptr;
+    if (currentApp() == this) {
+        currentApp() = nullptr;
+        native::EventRegistry::instance().removeCallback("applicationDidEnterBackground");
+        native::EventRegistry::instance().removeCallback("applicationWillEnterForeground");
+    }
     engine::director().eventDispatcher().removeListener(keyListenerId_);
     engine::director().scheduler().cancel(pumpTimer_);
     session_.reset();

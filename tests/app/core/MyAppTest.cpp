@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
@@ -157,8 +158,9 @@ TEST_F(AppFixture, BackgroundTimesOnPhonesOnly) {
     launch(Platform::Android);
     app->session().requireAll();
     j->clear();
-    app->applicationDidEnterBackground();
-    app->applicationWillEnterForeground();
+    // The native application delegate calls them by name.
+    native::EventRegistry::instance().call("applicationDidEnterBackground", {});
+    native::EventRegistry::instance().call("applicationWillEnterForeground", {});
     ASSERT_TRUE(game::vars().timer_enter_bg.has_value());
     ASSERT_TRUE(game::vars().timer_enter_fg.has_value());
     EXPECT_GT(*game::vars().timer_enter_bg, 1'600'000'000);  // wall-clock seconds
