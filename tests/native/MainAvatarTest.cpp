@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeWorld.h"
+#include "native/map/MapText.h"
 
 namespace {
 
@@ -102,6 +103,22 @@ TEST(MainAvatar, ActionsQueuedInThePrecheckRunAtOnce) {
     EXPECT_EQ(Trace(t.begin(), t.begin() + 9), (Trace{"43", "27", "6:1", "28", "43", "27", "6:1", "28", "43"}));
     EXPECT_EQ(t[9], "27");
     EXPECT_EQ(w.socket.ids(), (std::vector<uint16_t>{msg::cReqWalk, msg::cReqWalk, msg::cReqAttack}));
+}
+
+TEST(MainAvatar, AttackPositionIsOneAWalkReaches) {
+    World w;
+    w.enterWorld("tiny", 0, 0);
+    // The tile at (3, 2) touches the target's corner and is the nearest to the avatar, but it is
+    // sealed off; the answer is the nearest one a walk reaches.
+    w.cc.setMap(mapfile::parseText("rows\n.......\n..###..\n..#.#..\n..##...\n.......\n.......\n", "pocket"));
+    w.ghosts.getMainAvatar()->placeAt({0, 0}, 4);
+    PixesMainAvatar& me = *w.ghosts.getMainAvatar();
+    w.meet(7, GHOST_MONSTER, "鹿", 4, 3);
+    EXPECT_EQ(me.findAttackPosition(7), (std::optional<TilePos>{TilePos{3, 4}}));
+    // Standing next to it already: its own tile.
+    w.meet(8, GHOST_MONSTER, "狼", 1, 0);
+    EXPECT_EQ(me.findAttackPosition(8), (std::optional<TilePos>{TilePos{0, 0}}));
+    EXPECT_FALSE(me.findAttackPosition(99).has_value());
 }
 
 TEST(MainAvatar, WalkWithoutRouteEndsAtOnce) {

@@ -396,18 +396,22 @@ std::optional<TilePos> PixesMainAvatar::findAttackPosition(uint32_t targetId, in
     auto cheb = [](TilePos a, TilePos b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); };
     TilePos t{target->x(), target->y()};
     if (cheb(tile_, t) <= range && !(tile_ == t)) return tile_;
-    std::optional<TilePos> best;
-    int bestD = 0;
+    // Free tiles about the target, nearest first; the first one a walk reaches wins, so a tile
+    // behind a wall is passed over.
+    std::vector<std::pair<int, TilePos>> candidates;
     for (int dy = -range; dy <= range; ++dy) {
         for (int dx = -range; dx <= range; ++dx) {
             TilePos c{t.x + dx, t.y + dy};
             if ((dx == 0 && dy == 0) || map->getLogicBlock(c.x, c.y)) continue;
             if (!manager_.client().getGhostAtPos(c.x, c.y, 0).empty() && !(c == tile_)) continue;
-            int d = AstarPath::octile(tile_, c);
-            if (!best || d < bestD) best = c, bestD = d;
+            candidates.push_back({AstarPath::octile(tile_, c), c});
         }
     }
-    return best;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [d, c] : candidates)
+        if (map->pathFinder().findPath(tile_, c)) return c;
+    return std::nullopt;
 }
 
 void PixesMainAvatar::attack(int dir, uint32_t targetId) {
