@@ -145,7 +145,10 @@ void NetClient::handlePushLuaTable(const std::string& type, std::string_view tex
         auto* views = hooks.actorViews ? hooks.actorViews() : nullptr;
         auto id = data.find("id");
         if (!views || id == data.end() || !id->is_number()) return;
-        views->addTalkBubble(id->get<uint32_t>(), textOf(data, "talk_str").value_or(""));
+        // Actor ids are unsigned 32-bit; anything else names no actor.
+        const double value = id->get<double>();
+        if (!(value >= 0 && value <= 4294967295.0)) return;
+        views->addTalkBubble(static_cast<uint32_t>(value), textOf(data, "talk_str").value_or(""));
     } else if (type == "guide") {
         platform::Json e = platform::Json::object();
         copyField(data, "guideName", e, "guideName");

@@ -137,6 +137,8 @@ TEST(ScriptChannel, EachHandledTypeIsRoutedWhereItBelongs) {
     const Case cases[] = {
         {"npc_echo", R"({"id":42,"talk_str":"欢迎"})", {"bubble 42 欢迎"}},
         {"npc_echo", R"({"id":43,"talk_str":"无人"})", {}},  // no view: nothing
+        {"npc_echo", R"({"id":-1,"talk_str":"x"})", {}},
+        {"npc_echo", R"({"id":1e30,"talk_str":"x"})", {}},
         {"guide", R"({"guideName":"g_bag","params":{"putFisrt":1}})",
          {R"(EVENT_SHOW_GUIDE {"guideName":"g_bag","params":{"putFisrt":1}})"}},
         {"alert", R"({"msg":"确定?","path":"npc.a.onPanelData","actionid":5,"cancelid":6,"param":"x"})",
