@@ -412,6 +412,7 @@ void NetCC::applyHPMP(ByteArray& m) {
         g->setNetValue(net_dead, int64_t(0));
         if (observer_) observer_->onGhostRevived(*g);
     }
+    if (observer_) observer_->onGhostHpChanged(*g);
     events_.raise(Callback::HPMP_CHANGE, {int64_t(id), g->attr(net_hp), g->attr(net_maxhp)});
 }
 

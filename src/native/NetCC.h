@@ -36,6 +36,7 @@ public:
     // effect id (0: none) and sound resource id.
     virtual void onGhostCast(NetGhost&, int /*skill*/, uint32_t /*target*/, TilePos, int /*effectId*/, int /*soundId*/) {}
     virtual void onGhostRevived(NetGhost&) {}
+    virtual void onGhostHpChanged(NetGhost&) {}
     virtual void onGhostLookChanged(NetGhost&) {}
     virtual void onGhostDied(NetGhost&) {}
     virtual void onGhostInjured(NetGhost&, int /*change*/, uint32_t /*attackerId*/) {}

@@ -83,6 +83,26 @@ TEST(GhostView, ActorsGlideAtWalkAndRunSpeed) {
     EXPECT_FLOAT_EQ(v->getPositionX(), map.tileCenterX(6));
 }
 
+TEST(GhostView, BloodBarFollowsHp) {
+    World w;
+    double placedAt = 0;
+    w.events.defineCallback("set_blood_pos", [&](NativeArgs a) { placedAt = argNumber(a, 0); });
+    w.enterWorld();
+    w.meet(7, GHOST_MONSTER, "鹿", 3, 3, 100);
+    PixesGhost* v = w.ghosts.getPixesGhostByID(7);
+    ASSERT_NE(v->getBloodBar(), nullptr);
+    EXPECT_GT(placedAt, 0);
+    EXPECT_FLOAT_EQ(v->getBloodBar()->ratio(), 1);
+    w.apply(testserver::Writer(msg::cNotifyInjury).u(7).i(25).i(-75).i(0).u(1).i(0).i(0).i(0));
+    EXPECT_FLOAT_EQ(v->getBloodBar()->ratio(), 0.25f);
+    w.apply(testserver::Writer(msg::cNotifyHPMPChange).u(7).i(50).i(0).i(100).i(0).i(25).i(0).i(0));
+    EXPECT_FLOAT_EQ(v->getBloodBar()->ratio(), 0.5f);
+    w.apply(testserver::Writer(msg::cNotifyDie).u(7).i(0));
+    EXPECT_FLOAT_EQ(v->getBloodBar()->ratio(), 0);
+    w.meet(9, GHOST_NPC, "村长", 5, 5);
+    EXPECT_EQ(w.ghosts.getPixesGhostByID(9)->getBloodBar(), nullptr);  // NPCs have none
+}
+
 TEST(GhostView, SelectionReportsLossThenGain) {
     World w;
     w.enterWorld();

@@ -135,6 +135,10 @@ void CCGhostManager::onGhostCast(NetGhost& g, int, uint32_t target, TilePos tile
     skills_.push_back(node);
 }
 
+void CCGhostManager::onGhostHpChanged(NetGhost& g) {
+    if (PixesGhost* v = getPixesGhostByID(g.id())) v->refreshBlood();
+}
+
 void CCGhostManager::onGhostRevived(NetGhost& g) {
     if (PixesGhost* v = getPixesGhostByID(g.id())) v->playAction(STATE_IDLE, v->dir(), 0);
 }
@@ -191,6 +195,7 @@ void CCGhostManager::onGhostAdded(NetGhost& g) {
     view->placeAt({g.x(), g.y()}, g.dir());
     view->handleAvatarChange();
     view->updateName();
+    view->refreshBlood();
     if (g.dead()) view->playAction(STATE_DIE, g.dir(), 0);
     views_[g.id()] = view;
     if (engine::Node* layer = mapLayer()) layer->addChild(view);
@@ -237,7 +242,10 @@ void CCGhostManager::onGhostLookChanged(NetGhost& g) {
 
 void CCGhostManager::onGhostDied(NetGhost& g) {
     PixesGhost* v = getPixesGhostByID(g.id());
-    if (v) v->playAction(STATE_DIE, v->dir(), 0);
+    if (v) {
+        v->playAction(STATE_DIE, v->dir(), 0);
+        v->refreshBlood();
+    }
     if (g.id() == mainId_)
         if (PixesMainAvatar* me = getMainAvatar()) {
             // A dead figure goes nowhere: its walk and queued actions end.
@@ -249,6 +257,7 @@ void CCGhostManager::onGhostDied(NetGhost& g) {
 
 void CCGhostManager::onGhostInjured(NetGhost& g, int change, uint32_t) {
     PixesGhost* v = getPixesGhostByID(g.id());
+    if (v) v->refreshBlood();
     float height = v ? v->figureHeight() : 0;
     if (v && !v->moving() && v->state() == STATE_IDLE && g.id() != mainId_) v->playAction(STATE_INJURY, v->dir(), 0.3);
     events_.raise(Callback::ATTACK_SHUNZHAN, {int64_t(change), int64_t(g.id()), double(height)});

@@ -78,6 +78,7 @@ public:
     void onGhostLookChanged(NetGhost& ghost) override;
     void onGhostCast(NetGhost& ghost, int skill, uint32_t target, TilePos tile, int effectId, int soundId) override;
     void onGhostRevived(NetGhost& ghost) override;
+    void onGhostHpChanged(NetGhost& ghost) override;
     void onGhostDied(NetGhost& ghost) override;
     void onGhostInjured(NetGhost& ghost, int change, uint32_t attacker) override;
     void onMainStepAnswer(bool accepted, int x, int y) override;

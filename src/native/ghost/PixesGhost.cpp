@@ -112,6 +112,19 @@ void FigureNode::draw(engine::Renderer& renderer, const engine::AffineTransform&
     renderer.fillRect(world, engine::Rect(cx - 4, cy - 4, 8, 8), engine::Color4B(20, 20, 20, getDisplayedOpacity()));
 }
 
+// --- BloodBar ---
+
+BloodBar::BloodBar() {
+    setContentSize(40, 5);
+    setAnchorPoint({0.5f, 0});
+}
+
+void BloodBar::draw(engine::Renderer& renderer, const engine::AffineTransform& world) {
+    const engine::Size s = getContentSize();
+    renderer.fillRect(world, engine::Rect(0, 0, s.width, s.height), engine::Color4B(30, 10, 10, getDisplayedOpacity()));
+    renderer.fillRect(world, engine::Rect(0, 0, s.width * ratio_, s.height), engine::Color4B(220, 30, 30, getDisplayedOpacity()));
+}
+
 // --- PixesGhost ---
 
 PixesGhost::PixesGhost(CCGhostManager& manager, uint32_t id, int type) : manager_(manager), id_(id), type_(type) {
@@ -119,8 +132,21 @@ PixesGhost::PixesGhost(CCGhostManager& manager, uint32_t id, int type) : manager
     body_ = std::make_shared<FigureNode>(BIZ_GROUP_CLOTH, colorFor(type), sizeFor(type));
     addChild(body_, 0, "body");
     namePlate_ = engine::Node::create();
-    namePlate_->setPosition(0, figureHeight() + 6);
+    namePlate_->setPosition(0, figureHeight() + 12);
     addChild(namePlate_, 10, "name");
+    if (type == GHOST_MONSTER || type == GHOST_PLAYER || type == GHOST_THIS || type == GHOST_ROBOT) {
+        blood_ = std::make_shared<BloodBar>();
+        blood_->setPosition(0, figureHeight() + 4);
+        addChild(blood_, 9, "blood");
+        // The game client may place the bar itself (height above the feet, the bar).
+        manager.events().call("set_blood_pos", {double(figureHeight() + 4), static_cast<engine::Node*>(blood_.get())});
+    }
+}
+
+void PixesGhost::refreshBlood() {
+    if (!blood_) return;
+    int64_t hp = asInt(NetAttr(net_hp)), maxHp = asInt(NetAttr(net_maxhp));
+    blood_->setRatio(maxHp > 0 ? float(double(hp) / double(maxHp)) : 1.f);
 }
 
 PixesGhost::~PixesGhost() = default;

@@ -52,6 +52,19 @@ private:
     void showFrame();
 };
 
+// The HP bar over an actor: a dark back and a fill by HP / max HP.
+class BloodBar : public engine::Node {
+public:
+    BloodBar();
+    std::string getDescription() const override { return "BloodBar"; }
+    void setRatio(float r) { ratio_ = r < 0 ? 0 : (r > 1 ? 1 : r); }
+    float ratio() const { return ratio_; }
+    void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
+
+private:
+    float ratio_ = 1;
+};
+
 // The view of one actor on the map layer: body, name plate and named effects. Its node space is
 // the actor's feet; its position is in map pixels.
 class PixesGhost : public engine::Node {
@@ -70,6 +83,10 @@ public:
     engine::Node* getSprite() { return this; }
     virtual engine::Node* getSprite2() { return nullptr; }
     engine::Node* getNameSprite() { return namePlate_.get(); }
+    // The HP bar (monsters, players and the own role), or nothing.
+    BloodBar* getBloodBar() { return blood_.get(); }
+    // Redraws the HP bar from the record.
+    void refreshBlood();
     engine::Node* getDressSprite(int part);
     const AnimFrame* getDressFrame(int part);
     bool isAttached() const { return getParent() != nullptr; }
@@ -121,6 +138,7 @@ protected:
     std::shared_ptr<FigureNode> body_;
     std::shared_ptr<engine::Node> namePlate_;
     std::shared_ptr<engine::Label> nameLabel_;
+    std::shared_ptr<BloodBar> blood_;
     std::map<std::string, std::shared_ptr<engine::Node>> effects_;
 };
 
