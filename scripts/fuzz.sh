@@ -10,7 +10,7 @@ cxx=clang++ cc=clang
 if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
 configure_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF
-cmake --build build/fuzz -j "${jobs:-8}" --target fuzz_net
+cmake --build build/fuzz -j 8 --target fuzz_net
 mkdir -p build/fuzz/corpus build/fuzz/crashes
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
