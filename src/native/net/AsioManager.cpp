@@ -18,6 +18,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 // Reads per wake-up before the messages are handed out, so one busy peer cannot stall a frame.
 constexpr int kReadsPerWake = 16;
 constexpr int kStopFlushMs = 1000;
+// A connect that has not completed by then is given up (a server that drops packets would
+// otherwise keep the login waiting for the system's own timeout of minutes).
+constexpr int64_t kConnectTimeoutMs = 10000;
 
 uint16_t messageId(const ByteArray& b) {
     return b.size() >= 2 ? static_cast<uint16_t>((b.data()[0] << 8) | b.data()[1]) : 0;
@@ -53,6 +56,8 @@ struct AsioManager::Impl {
         tcp::resolver resolver;
         std::string peer;
         ConnectCallback callback;
+        int64_t startedMs = 0;
+        bool timedOut = false;
         bool connected = false;
         bool writeWait = false;
         FrameReader reader;
@@ -94,7 +99,9 @@ struct AsioManager::Impl {
 
     void connectTo(const std::shared_ptr<Session>& s, const std::vector<tcp::endpoint>& endpoints) {
         asio::async_connect(s->socket, endpoints, [this, s](const asio::error_code& ec, const tcp::endpoint&) {
-            if (ec && s == session) platform::log("socket: connect to {} failed: {}", s->peer, ec.message());
+            if (ec && s == session)
+                platform::log("socket: connect to {} failed: {}", s->peer,
+                              s->timedOut ? fmt::format("no answer in {} ms", kConnectTimeoutMs) : ec.message());
             finishConnect(s, !ec && s == session);
         });
     }
@@ -261,6 +268,7 @@ void AsioManager::startSocketAsync(const std::string& host, int port, ConnectCal
     auto s = std::make_shared<Impl::Session>(m.io);
     s->peer = fmt::format("{}:{}", host, port);
     s->callback = std::move(callback);
+    s->startedMs = platform::nowMs();
     m.session = s;
     if (port <= 0 || port > 65535) {
         platform::log("socket: connect to {} failed: bad port", s->peer);
@@ -276,7 +284,7 @@ void AsioManager::startSocketAsync(const std::string& host, int port, ConnectCal
     }
     s->resolver.async_resolve(host, std::to_string(port),
                               [&m, s](const asio::error_code& rec, const tcp::resolver::results_type& results) {
-                                  if (s != m.session || rec) {
+                                  if (s != m.session || rec || s->timedOut) {
                                       if (rec && s == m.session)
                                           platform::log("socket: cannot resolve {}: {}", s->peer, rec.message());
                                       m.finishConnect(s, false);
@@ -304,6 +312,14 @@ void AsioManager::stopSocket() {
 
 void AsioManager::poll() {
     auto& m = *impl_;
+    if (m.session && !m.session->connected && !m.session->timedOut &&
+        platform::nowMs() - m.session->startedMs >= kConnectTimeoutMs) {
+        // Closing makes the pending connect complete as failed, which reports it.
+        m.session->timedOut = true;
+        asio::error_code ec;
+        m.session->resolver.cancel();
+        m.session->socket.close(ec);
+    }
     m.flushQueued();
     if (m.io.stopped()) m.io.restart();
     m.io.poll();

@@ -45,7 +45,7 @@ public:
     // leaves in one write. Without a connection the message is dropped with a console line.
     virtual void sendPacket() = 0;
     // Connects in the background; callback(result) runs once, from poll(). A connection that is
-    // open is stopped first.
+    // open is stopped first. A connect without a result after 10 s of the client clock fails.
     virtual void startSocketAsync(const std::string& host, int port, ConnectCallback callback) = 0;
     // Writes out what is still queued, then closes. Harmless without a connection. A connect in
     // progress is abandoned (its callback gets false).

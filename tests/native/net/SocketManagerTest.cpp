@@ -9,6 +9,7 @@
 
 #include "native/net/EventRegistry.h"
 #include "native/net/Frame.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 
@@ -252,4 +253,39 @@ TEST(SocketManager, InstanceCanBeReplaced) {
     auto current = SocketManager::setInstance(nullptr);
     EXPECT_TRUE(SocketManager::getInstance().isVALID());
     SocketManager::setInstance(std::move(current));
+}
+
+// A connect that has no result 10 s (client clock) after it started is given up, so a server that
+// drops packets does not keep the login waiting for the system's timeout of minutes. The clock is
+// moved before the first poll, which is where a connect result could arrive at the earliest.
+TEST(SocketManager, ConnectWithoutAnswerTimesOut) {
+    platform::LogCapture log;
+    platform::ScopedManualClock clock(1000);
+    GameServer server;
+    EventRegistry events;
+    AsioManager socket(events);
+    socket.setVALID(true);
+    std::vector<bool> results;
+    auto record = [&](bool ok) { results.push_back(ok); };
+    auto waitResult = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+            socket.poll();
+            server.poll();
+        }
+    };
+
+    socket.startSocketAsync("127.0.0.1", server.port(), record);
+    clock->advance(9999);
+    waitResult();
+    EXPECT_EQ(results, std::vector<bool>{true}) << "just inside the limit";
+    EXPECT_FALSE(log.contains("no answer"));
+
+    results.clear();
+    socket.startSocketAsync("127.0.0.1", server.port(), record);
+    clock->advance(10000);
+    waitResult();
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_FALSE(socket.isConnected());
+    EXPECT_TRUE(log.contains("no answer in 10000 ms"));
 }
