@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
 #include "testserver/SignIn.h"
 #include "testserver/world/World.h"
 
@@ -255,4 +256,28 @@ TEST_F(Road, ServerCloseAfterABackgroundReturnLeavesAtOnce) {
     EXPECT_EQ(app->session().reloadCount(), reloads + 1);
     run(5000);
     EXPECT_EQ(app->session().reloadCount(), reloads + 1);
+}
+
+TEST_F(Road, LocalPlayAcceptsAnyTicketAndPutsTheNewRoleInTheWorld) {
+    server.setResDir(resDir());
+    testserver::installPlayScript(server);
+    net().connect("127.0.0.1", server.port());
+    ASSERT_EQ(next(), "EVENT_CONNECT_ON {}");
+    net().Authenticate(101, "player1", 0, 11);
+    EXPECT_EQ(next(), R"(EVENT_AUTHENTICATE {"result":100})");
+    net().ListCharacter();
+    EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
+    EXPECT_TRUE(net()._netChars.empty());
+    net().CreateCharacter("道士", 102, 201);
+    const std::string created = next();
+    EXPECT_NE(created.find(R"("result":100)"), std::string::npos) << created;
+    net().ListCharacter();
+    EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
+    ASSERT_EQ(net()._netChars.size(), 1u);
+    net().EnterGame("道士", net()._netChars[0].mSeedName);
+    EXPECT_EQ(next(), R"(EVENT_RES_ENTER_GAME {"result":100})");
+    ASSERT_TRUE(server.pumpUntil([&] { return app->currentSceneName() == "MainScene"; }));
+    native::NetGhost* me = native::NetCC::getInstance().getMainGhost();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->text(native::net_name), "道士");
 }
