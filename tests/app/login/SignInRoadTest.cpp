@@ -281,3 +281,18 @@ TEST_F(Road, LocalPlayAcceptsAnyTicketAndPutsTheNewRoleInTheWorld) {
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->text(native::net_name), "道士");
 }
+
+TEST_F(Road, AReconnectionSignsInWithTheSessionKey) {
+    signIn.addSessionKey("K-9", "acc1");
+    for (const char* key : {"stale", "K-9"}) {
+        app->session().gameVars().gameKey = key;
+        net().disconnect();
+        net().connect("127.0.0.1", server.port(), NetClient::BACK);
+        EXPECT_EQ(next(), "EVENT_CONNECT_ON {}");
+        EXPECT_EQ(next(), std::string(R"(EVENT_AUTHENTICATE {"result":)") + (key[0] == 'K' ? "100}" : "102}"));
+    }
+    net().ListCharacter();
+    EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
+    ASSERT_EQ(net()._netChars.size(), 1u);
+    EXPECT_EQ(net()._netChars[0].mName, "老角色");
+}
