@@ -6,10 +6,12 @@
 #include "testserver/GameServer.h"
 #include "testserver/SignIn.h"
 #include "testserver/world/World.h"
+#include "testserver/GameState.h"
 
 namespace testserver {
 
 void installPlayScript(GameServer& server) {
+    state::install(server);
     // The world lives as long as the server's handlers: the last handler below keeps it.
     auto world = std::make_shared<World>(server, server.resDir() + "/map");
     world->install();

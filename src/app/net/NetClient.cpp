@@ -142,11 +142,16 @@ void NetClient::init() {
 
     mItems.clear();
     mItemDesp.clear();
+    mItemDespNames.clear();
+    defRequestsById_.clear();
+    defRequestsByName_.clear();
+    pendingPlusDefs_.clear();
     mEquipItems.clear();
     mTaozhuangAttr.clear();
     recycleItems.clear();
     mOthersItems.clear();
     m_PlayerEquip.clear();
+    other_avatar_save.clear();
     mBagSlotAdd = 0;
     mDepotSlotAdd = 0;
     mBagMaxSlot = 0;

@@ -21,8 +21,13 @@
 
 namespace services {
 class ActorViews;
+class MainRole;
 class PanelFramework;
 }  // namespace services
+namespace native {
+class NetCC;
+class CCGhostManager;
+}  // namespace native
 
 // What the network client needs of the modules around it. The session object fills these in;
 // a test sets only what it looks at. A missing hook does nothing (or answers "no").
@@ -68,6 +73,36 @@ struct NetClientHooks {
     std::function<services::PanelFramework*()> panels;
     // The game world's actor views and name plates; null while there are none.
     std::function<services::ActorViews*()> actorViews;
+
+    // --- game-state areas ---
+    // The game state's neighbours. A missing one means "not loaded": its steps are skipped.
+    std::function<services::MainRole*()> mainRole;
+    std::function<native::NetCC*()> netCC;
+    std::function<native::CCGhostManager*()> ghosts;
+    // The native image cache releases textures and frames no longer in use.
+    std::function<void()> releaseUnusedTextures;
+    // The level-up reported to the channel SDK (only with a platform bridge and not on a debug
+    // platform; the hook decides).
+    std::function<void()> reportRoleLevel;
+    // checkItemColorInMsg of `MyUtil`: the text with its item names coloured.
+    std::function<std::string(const std::string& msg)> colorItemNames;
+    // A per-role setting (UserConfig), 0 when unknown.
+    std::function<int(const std::string& key)> setting;
+    // Game scene: the VIP badge of an actor's name plate, the escort cart's body guard, the wing
+    // visibility of the map (checkShenMiRen of `MyUtil`).
+    std::function<void(uint32_t id)> showPlayerVip;
+    std::function<void(uint32_t id)> protectBody;
+    std::function<void()> checkShenMiRen;
+    // Main screen: the activity box of the top bar.
+    std::function<void()> showActivityBox;
+    // checkMainTaskPaused of `game`.
+    std::function<bool()> checkMainTaskPaused;
+};
+
+// The slot enhancements of the last other player whose slots were reported.
+struct OtherPosData {
+    uint32_t srcId = 0;
+    std::map<int, PosAttr> posAttrs;
 };
 
 // Build flags: global switches that are off unless the build turns them on.
@@ -159,6 +194,147 @@ public:
     // without a name, of the current role while the main role exists. Empties the trade item lists.
     void storeTradeRecord(std::optional<std::string> name = std::nullopt);
 
+    // --- request senders (senders.cpp) ---
+    void Turn(int dir);
+    void UseSkill(int skill, int x, int y, uint32_t targetId);
+    void PickUp(int itemId, int x = 0, int y = 0);
+    void ChangeAttackMode(int mode);
+    void Relive(int type);
+    void StartCollect(int id);
+    void DirectFly(int flyId);
+    void BagUseItem(int pos, int typeId, int num = 1);
+    void UndressItem(int pos);
+    void ItemPositionExchange(int from, int to);
+    void DropItem(int pos, int typeId, int number);
+    void SortItem(int flag);
+    void SplitItem(int pos, int id, int num);
+    void ShowFashion(int showWeapon, int showCloth);
+    void GetItemDesp(std::optional<int> typeId, std::optional<std::string_view> name);
+    void VcoinShopList(int shopId, int flags);
+    void NpcBuy(int id, int num);
+    void NpcBuy2(int page, int pos, std::string_view itemName, int num);
+    void TradeAddItem(int pos, int typeId, int price, int flag);
+    void TradeInvite(std::string_view name);
+    void AgreeTradeInvite(std::string_view inviter);
+    void TradeSubmit();
+    void TradeAddVcoin(int num);
+    void CloseTrade();
+    void FriendChange(std::string_view name, int title);
+    void InfoPlayer(const std::string& name);
+    void CheckPlayerEquip(const std::string& name);
+    void ListGuild(int tag);
+    void GetGuildInfo(std::string_view name, int flags);
+    void SetGuildInfo(std::string_view name, std::string_view desp, std::string_view notice);
+    void CreateGuild(std::string_view name, int flags);
+    void JoinGuild(std::string_view name, int flags);
+    void ListGuildMember(std::string_view name, int listType);
+    void ChangeGuildMemberTitle(std::string_view guild, std::string_view member, int dir);
+    void LeaveGuild(std::string_view name);
+    void RequestGuildNotices(std::string_view guild, int kind);
+    void RequestMyGuildGift();
+    void GuildReperotry();
+    void CreateGroup(int flags);
+    void LeaveGroup();
+    void InviteGroup(std::string_view name);
+    void JoinGroup(int groupId);
+    void AgreeInviteGroup(std::string_view name, int id);
+    void AgreeJoinGroup(std::string_view name);
+    // Chat: false (and a notice) when the text is refused.
+    bool NormalChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool MapChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool WorldChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool GuildChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool GroupChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool HornChat(std::string_view msg, std::string_view url = {}, int len = 0);
+    bool PrivateChat(std::string_view target, std::string_view msg, std::string_view url = {}, int len = 0);
+    void NpcTalk(uint32_t npcId, std::string_view param);
+    void getMails();
+    void readMail(std::string_view mailId);
+    void getMailAward(std::string_view mailId);
+    void deleteMail(std::string_view mailId);
+    void MarryInvite(std::string_view femaleName, std::string_view desp);
+    void DivorceInvite(std::string_view name);
+    void MarryAgreeOrNot(int agree, std::string_view maleName, std::string_view maleDesp, std::string_view femaleName,
+                         std::string_view femaleDesp);
+    void DivorceAgreeOrNot(int agree);
+    void coupleInfo();
+    void GetChartInfo(int chartType, int page);
+    void UpdateTicket();
+    void KuafuAuth(const KuafuInfo& info);
+    void SocketConnectClosed(int stype);
+    void CountDownFinish();
+    void FriendFresh();
+    void NPCSell(int npcId, int pos, int typeId, int number, int flag);
+    void TradeSubItem(int pos, int typeId);
+    void TradeBuyItem(std::string_view name, int pos, int typeId, int lock, int flag);
+    void AddBagSlot();
+    void AddDepotSlot();
+    void PlayerTalk(int seed, std::string_view param);
+    void ItemTalk(int itemId, int seed, std::string_view param);
+    void UpgradeEquip(int posEquip, int posSteel, int posAdd, int payType);
+    void MergeSteel(int pos1, int pos2, int pos3, int posAdd, int payType);
+    void EquipExchangeUpgrade(int posFrom, int posTo, int posAdd, int payType);
+    void EquipReRandAdd(int posEquip, int posAdd);
+    void VcoinShopBuy(int id, int num);
+    void GroupKickMember(std::string_view name);
+    void GroupSetLeader(std::string_view name);
+    void TradeAddGameMoney(int num);
+    void DestoryItem(int pos, int id);
+    void NpcShop(uint32_t npcId, int page);
+    void SaveShortcut();
+    void ChangeMount();
+    void freshHPMP();
+
+    // --- client-side queries and notices (notices.cpp) ---
+    // The places of a notice level: each decimal digit equal to 1 picks one (units lower-middle
+    // list, tens chat line, hundreds lower-left list, thousands top-middle list, ten-thousands
+    // top banner). The main screen's notice lists read a level through this.
+    struct AlertPlaces {
+        bool lowerMiddle = false, chat = false, lowerLeft = false, topMiddle = false, banner = false;
+    };
+    static AlertPlaces alertPlaces(int lv);
+    void alert(std::optional<int> lv, int flags, std::optional<std::string> msg);
+    void alertLocalMsg(const std::string& msg, const std::string& kind = "alert",
+                       std::optional<platform::Json> param = std::nullopt, bool firstInQueue = false);
+    void dispatchChangeAlertMsg(std::string_view gain, std::string_view loss, double change);
+    const NetItem* getNetItem(int pos) const;
+    const NetItem* getQiangHuaItem(int pos) const;
+    int getItemPosByType(const platform::Json& typeId);
+    std::optional<int> getNetItemById(int typeId) const;
+    int64_t getTypeItemNum(const platform::Json& typeId);
+    int64_t getGemNumByType(int typeId) const;
+    int getBagCount() const;
+    bool isBagFull() const;
+    bool isPosInBag(int pos) const;
+    int getLeftBagNum() const;
+    void checkBagFull(int pos = 0);
+    // The cached definition, or null after asking the server for it (one request per key in
+    // flight; a request unanswered for kDefRequestRetryMs may be sent again).
+    const ItemDef* getItemDefByID(const platform::Json& typeId);
+    const ItemDef* getItemDefByName(std::optional<std::string_view> name);
+    const ItemDef* getItemDef(const platform::Json& nameOrId);
+    std::string getServerParam(int index) const;
+    const NetGuild* getGuildByName(std::string_view name) const;
+    void setNetAttr(uint32_t srcid, std::optional<int> k, int64_t v);
+    int64_t getNetAttr(uint32_t srcid, int k) const;
+    void clearNetAttr(uint32_t srcid);
+    std::optional<std::pair<int, int>> checkTaskState(int taskId) const;
+    void stopWaBao();
+    void onChangeTroopModel(int model, bool isLeader);
+    void setExtendState(const std::string& name, int state);
+    // One line into the chat history (the last 250 are kept).
+    void addToMsgHistory(NetChat chat);
+    static constexpr int64_t kDefRequestRetryMs = 3000;
+    static constexpr double kBagFullCheckDelay = 0.25;
+
+    // The neighbours through the hooks (null when not loaded).
+    services::MainRole* mainRole() const { return hooks.mainRole ? hooks.mainRole() : nullptr; }
+    services::PanelFramework* panels() const { return hooks.panels ? hooks.panels() : nullptr; }
+    native::NetCC* netCC() const { return hooks.netCC ? hooks.netCC() : nullptr; }
+    native::CCGhostManager* ghosts() const { return hooks.ghosts ? hooks.ghosts() : nullptr; }
+    // The main role's actor id, 0 when it is not loaded.
+    uint32_t mainRoleId() const;
+
     // Reports a failed handler or listener to the error hook (or the console).
     void reportError(const std::string& where, const std::string& what);
 
@@ -174,12 +350,13 @@ public:
     std::vector<NetChar> _netChars;
     bool _reqChar = false;
     std::map<uint32_t, NearGroup> nearByGroupInfo;  // by the player's actor id
-    std::vector<NearPlayer> nearPlayers;
+    std::map<uint32_t, NearPlayer> nearPlayers;
     std::vector<std::string> PKMapIds{"smzc", "wwdz"};
     int _mapHideFlag = 0;
+    std::optional<int> _mapnohero;
     std::unordered_map<uint32_t, NetAttrs> _netAttrs;
     std::map<int, PosAttr> posAttrs;  // by equipment position
-    std::optional<platform::Json> otherPosData;
+    std::optional<OtherPosData> otherPosData;
     std::vector<NetMail> mails;
     std::vector<GuildGift> guildGifts;
     // The cross-server ticket record: absent until the server sends one; the per-login reset
@@ -192,25 +369,28 @@ public:
     // Items
     std::map<int, NetItem> mItems;
     std::map<int, ItemDef> mItemDesp;
+    // The second key of every definition: its name, to its type id (the later one of a name wins).
+    std::map<std::string, int, std::less<>> mItemDespNames;
     std::map<int, NetItem> mEquipItems;
     std::map<int, SuitAttr> mTaozhuangAttr;
     std::vector<NetItem> recycleItems;
     std::map<int, NetItem> mOthersItems;
     std::map<std::string, PlayerInfo> m_PlayerEquip;  // by player name
+    std::string other_avatar_save;
     int mBagSlotAdd = 0;
     int mDepotSlotAdd = 0;
     int mBagMaxSlot = 0;
     // Friends, tasks, parameters
     std::map<std::string, NetFriend> mFriends;
     std::map<int, NetTask> mTasks;
-    std::map<std::string, std::string> mParam;
+    std::map<uint32_t, std::map<int, std::string>> mParam;
     std::map<std::string, std::string> mGameParam;
     // Map and actors
     NetMap mNetMap;
     std::vector<MapConn> mMapConn;
-    std::vector<MapConn> mMiniMapConn;
+    std::map<std::string, std::vector<std::string>> mMiniMapConn;
     std::vector<MiniNpc> mMiniNpc;
-    std::map<int, int> mModels;
+    std::map<uint32_t, std::map<int, int>> mModels;
     bool loginEnded = false;
     // Guild, siege, ranking
     std::vector<NetGuild> mGuildList;
@@ -238,7 +418,7 @@ public:
     int m_nNpcTalkId = 0;
     int m_nItemTalkId = 0;
     // Skills and status
-    std::map<int, SkillDesp> m_skillsDesp;
+    std::vector<SkillDesp> m_skillsDesp;
     std::map<int, NetSkill> m_netSkill;
     std::map<int, ShortCut> mShortCut;
     std::map<int, StatusDesp> mStatusDesp;
@@ -259,11 +439,12 @@ public:
     int m_AutoMoveFlag = 0;
     // Requests in flight
     int mUseItemSendTag = 0;
-    std::map<int, int> mExtendState;
+    std::map<std::string, int> mExtendState;
     bool m_bCollecting = false;
     bool m_bReqCollect = false;
     bool m_bReqMountUp = false;
     bool m_IsWaBao = false;
+    bool m_upgradeFlag = false;
     // Attack mode
     int mAttackMode = 101;
     // Team
@@ -284,6 +465,24 @@ public:
 
 private:
     void onConnectResult(bool ok, int connectType);
+    // Chat checks and the message of every chat sender.
+    bool chatAllowed(std::string_view msg, size_t maxBytes);
+    bool sendChat(uint16_t id, std::string_view msg, std::string_view url, int len);
+    bool npcBuyRoomOk(int typeId, int num);
+    // Definition requests in flight, by key, with the time they were sent.
+    bool defRequestDue(std::map<int, int64_t>& inFlight, int key);
+
+public:
+    // State of the handler areas that is not part of the spec's model.
+    std::map<int, int64_t> defRequestsById_;
+    std::map<std::string, int64_t, std::less<>> defRequestsByName_;
+    // Bonus definitions that arrived before their item's definition, by item type.
+    std::map<int, std::vector<ItemPlusDef>> pendingPlusDefs_;
+    uint64_t bagFullTimer_ = 0;
+    // Stores a definition under its type id and name and attaches the bonus definitions kept for it.
+    void storeItemDef(ItemDef def);
+
+private:
 
     // A one-shot timer of the engine's global scheduler, ended with its owner.
     class OneShot {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +13,46 @@
 // Records of the network client's state. Each carries the fields its identity and reset need;
 // the message area that fills a record adds the rest of its fields here.
 
+// The own character's attributes of the attribute notice, in wire order.
+struct CharAttrs {
+    int32_t mHpMax = 0, mMpMax = 0, mMaxBurden = 0, mProtect = 0, mMaxLoad = 0, mLoad = 0, mMaxBrawn = 0, mBrawn = 0;
+    int32_t mMaxAC = 0, mAC = 0, mMaxMAC = 0, mMAC = 0, mMaxDC = 0, mDC = 0, mMaxMC = 0, mMC = 0, mMaxSC = 0, mSC = 0;
+    int32_t mAccuracy = 0, mDodge = 0, mDropProb = 0, mDoubleAttProb = 0, mTotalUpdLevel = 0, mFightPoint = 0;
+    int32_t mLuck = 0, mHonor = 0, mXishou = 0, critProb = 0, critPoint = 0, tenacity = 0, mAddHarm = 0, mSubHarm = 0;
+    int32_t mMabi_prob = 0, mMabi_dura = 0, mReliveProb = 0, mReliveHp = 0, mReliveCD = 0, mReplaceHp = 0;
+    int32_t mPveAdd = 0, mDamageSub = 0;
+};
+
 struct NetCharacter {
     uint32_t mID = 0;
     int mType = 999;  // GHOST_THIS
     int mCloth = -1;
     int mWeapon = -1;
     int mMount = -1;
+    // Absent until their message has arrived.
+    std::optional<CharAttrs> attrs;
+    std::optional<double> mCurExperience, mCurrentLevelMaxExp;
+    std::optional<int32_t> ExperienceChangeValue, mExpChangeFlag;
+    std::optional<int32_t> mLevel, zsLv;
+    std::optional<double> mGameMoney, mGameMoneyBind;
+    std::optional<int32_t> mVCoin, mVCoinBind;
+    // Written by the guild, team and guild-activity areas.
+    std::string mGuildName;
+    int mGuildTitle = 0;
+    std::string mGroupID;
+    int mGroupPickMode = 0;
+    std::string mGroupName;
+    std::string mGroupLeader;
+    int num_enter = 0;
 };
 
 struct NetMap {
     std::optional<std::string> mMapID;
     std::optional<std::string> mLastMapID;
+    int32_t mMiniMapID = 0;
+    std::string mMapFile;
+    std::string mMapRes;
+    std::string mName;
 };
 
 struct KuafuInfo {
@@ -34,6 +64,10 @@ struct KuafuInfo {
     std::string kuafuparam;
     int ticketseed = 0;
     std::string localip;
+    std::string localport;
+    std::string localPTID;
+    std::string localServerID;
+    std::string localArea;
 };
 
 // One entry of the account's role list, fields in wire order.
@@ -79,7 +113,8 @@ struct NetTask {
     int mState = 0;
     int mParam_1 = 0, mParam_2 = 0, mParam_3 = 0, mParam_4 = 0;
     std::string mName;
-    platform::Json mInfo;
+    // The decoded task description.
+    platform::Json mInfo = platform::Json::object();
 };
 
 struct MapConn {
@@ -187,17 +222,27 @@ struct NetSkill {
 };
 
 struct SkillDesp {
-    int mTypeID = 0;
+    int32_t skill_id = 0;
+    std::string mName;
+    std::string mDesp;
+    int32_t mIconID = 0, mLevelMax = 0, mShortcut = 0, mEffectType = 0, mEffectResID = 0, mBaseSpell = 0, mSpell = 0;
+    int32_t mUseRange = 0, mSoundID = 0, mNeedL1 = 0, mL1Train = 0, mNeedL2 = 0, mL2Train = 0, mNeedL3 = 0, mL3Train = 0;
+};
+
+// One level of one buff, kept under status id x 1000 + level.
+struct StatusDesp {
+    int32_t mStatusID = 0;
+    int32_t mLv = 0, mIcon = 0, mAC = 0, mACmax = 0, mMAC = 0, mMACmax = 0, mDC = 0, mDCmax = 0, mMC = 0, mMCmax = 0;
+    int32_t mSC = 0, mSCmax = 0, mHPmax = 0, mMPmax = 0, mNodef = 0, mBaojiAdd = 0, mBaojiPres = 0, mBaojiProb = 0;
     std::string mName;
 };
 
-struct StatusDesp {
-    int mKey = 0;  // status id x 1000 + level
-};
-
+// One slot of the shortcut bar.
 struct ShortCut {
-    int mType = 0;
-    int mParam = 0;
+    int32_t cut_id = 0;
+    int32_t type = 0;
+    int32_t param = 0;
+    int32_t itemnum = 0;
 };
 
 struct GroupMember {
@@ -278,5 +323,5 @@ struct GuildGift {
 
 // Per-actor side table of the client (attributes the native records do not keep).
 struct NetAttrs {
-    platform::Json values = platform::Json::object();
+    std::map<int, int64_t> values;
 };

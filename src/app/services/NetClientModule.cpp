@@ -7,6 +7,9 @@
 #include "app/config.h"
 #include "app/services/ActorViews.h"
 #include "native/GameDefs.h"
+#include "app/UserConfig.h"
+#include "app/game/ItemRules.h"
+#include "native/ghost/GhostManager.h"
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
@@ -80,7 +83,7 @@ NetClientModule::NetClientModule(Session& session) {
         return true;
     };
     hooks.mainIsInGame = [s] { return s->mainIsInGame; };
-    hooks.reportEnterGameView = [s] {
+    auto roleReport = [s](int kind) {
         PlatformManager* pm = s->platformManager();
         if (!pm || config::vars().IS_DEBUG_PLATFORM != 0) return;
         const auto& v = s->gameVars();
@@ -95,8 +98,10 @@ NetClientModule::NetClientModule(Session& session) {
         r.serverIndex = v.mServerIndex.value_or(1);
         r.serverName = v.mServerName;
         r.vipLevel = v.viplevel;
-        pm->doQXSDKSubmitExtendDataExtend(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW, r);
+        pm->doQXSDKSubmitExtendDataExtend(kind, r);
     };
+    hooks.reportEnterGameView = [roleReport] { roleReport(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW); };
+    hooks.reportRoleLevel = [roleReport] { roleReport(Const::SDK_SUBMIT_QX_POST_ROLELEVEL); };
     hooks.enterScene = [](const std::string& scene) {
         if (MyApp* app = MyApp::instance())
             app->enterScene(scene);
@@ -109,13 +114,37 @@ NetClientModule::NetClientModule(Session& session) {
     auto listen = [](uint16_t id, bool on) { native::NetCC::getInstance().setNetMsgListen(id, on); };
     NetClient::markNativeListenList(listen);
     hooks.setNetMsgListen = listen;
+    hooks.mainRole = [s] { return s->mainRole(); };
+    hooks.netCC = [s]() -> native::NetCC* { return s->native() ? &native::NetCC::getInstance() : nullptr; };
+    hooks.ghosts = [s]() -> native::CCGhostManager* {
+        return s->native() ? &native::CCGhostManager::getInstance() : nullptr;
+    };
+    hooks.releaseUnusedTextures = [s] {
+        if (auto* native = s->native()) native->releaseUnused(false);
+    };
+    hooks.setting = [](const std::string& key) {
+        auto* conf = UserConfig::current();
+        auto v = conf ? conf->getConf(key) : std::nullopt;
+        return v && v->is_number() ? v->get<int>() : 0;
+    };
+    NetClient** self = &raw_;
+    hooks.kuafuAuth = [self] {
+        if (*self && (*self)->kuaFuInfo) (*self)->KuafuAuth(*(*self)->kuaFuInfo);
+    };
     net_ = std::make_unique<NetClient>(native::SocketManager::getInstance(), std::move(hooks));
+    raw_ = net_.get();
+    // The item rules read definitions through the lookup that asks the server on a miss.
+    game::itemRuleSources().itemDefById = [](int32_t typeId) -> const ItemDef* {
+        Session* live = Session::current();
+        NetClient* client = live ? live->netClient() : nullptr;
+        return client ? client->getItemDefByID(typeId) : nullptr;
+    };
     net_->setErrorHook([](const std::string& event, const std::string& what) {
         errorHook("listener of " + event + ": " + what);
     });
 }
 
-NetClientModule::~NetClientModule() = default;
+NetClientModule::~NetClientModule() { raw_ = nullptr; }
 
 void NetClientModule::disconnect() { net_->disconnect(); }
 
@@ -131,8 +160,7 @@ void NetClientModule::dispatch(std::string_view name, platform::Json fields) {
 }
 
 int64_t NetClientModule::fightPoint() const {
-    // The character record does not carry the fighting power yet.
-    return 0;
+    return net_->mCharacter.attrs ? net_->mCharacter.attrs->mFightPoint : 0;
 }
 
 std::optional<int> NetClientModule::itemTypeAt(int position) const {
@@ -142,11 +170,9 @@ std::optional<int> NetClientModule::itemTypeAt(int position) const {
 }
 
 std::optional<Network::ItemLook> NetClientModule::itemLook(int typeId) {
-    // A miss should ask the server for the definition; the network client has no sender for
-    // that request yet, so the look functions keep their fallbacks until it arrives.
-    auto it = net_->mItemDesp.find(typeId);
-    if (it == net_->mItemDesp.end()) return std::nullopt;
-    return ItemLook{it->second.mResourceID, it->second.mNeedZsLevel};
+    const ItemDef* def = net_->getItemDefByID(typeId);
+    if (!def) return std::nullopt;
+    return ItemLook{def->mResourceID, def->mNeedZsLevel};
 }
 
 std::optional<int> NetClientModule::taskState(int taskId) const {

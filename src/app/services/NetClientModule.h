@@ -30,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<NetClient> net_;
+    NetClient* raw_ = nullptr;
 };
 
 }  // namespace services

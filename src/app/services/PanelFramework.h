@@ -28,6 +28,15 @@ public:
         (void)name;
         (void)actions;
     }
+
+    // What the network client asks of the panel framework; the defaults do nothing.
+    // `play` of the sound manager: a sound effect by name ("money").
+    virtual void playSound(const std::string& /*name*/) {}
+    // Hurt and death sounds of a monster look (its net_cloth).
+    virtual void playInjury(int /*cloth*/) {}
+    virtual void playDie(int /*cloth*/) {}
+    // `showPrompt` of the prompt manager.
+    virtual void showPrompt(const std::string& /*text*/) {}
 };
 
 }  // namespace services

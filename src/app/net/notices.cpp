@@ -1,0 +1,314 @@
+#include "platform/Log.h"
+#include <cctype>
+#include <charconv>
+
+#include "app/CString.h"
+#include "app/Const.h"
+#include "app/game/ItemRules.h"
+#include "app/net/NetClient.h"
+#include "native/ghost/GhostManager.h"
+#include "platform/Clock.h"
+
+// Local questions about the client-side state (bag, definitions, tasks, parameters) and the
+// routing of every short notice to the places of the main screen.
+
+namespace {
+
+constexpr std::string_view kGreenOpen = "<font color='#00FF00'>";
+constexpr std::string_view kGreenClose = "</font>";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every run of decimal digits wrapped in the green font.
+std::string wrapDigitRuns(std::string_view msg) {
+    std::string out;
+    out.reserve(msg.size() + 32);
+    size_t i = 0;
+    while (i < msg.size()) {
+        if (!isDigit(msg[i])) {
+            out += msg[i++];
+            continue;
+        }
+        size_t j = i;
+        while (j < msg.size() && isDigit(msg[j])) ++j;
+        out += kGreenOpen;
+        out.append(msg.substr(i, j - i));
+        out += kGreenClose;
+        i = j;
+    }
+    return out;
+}
+
+// The final run of digits wrapped, when the text ends with one.
+std::string wrapFinalDigitRun(std::string msg) {
+    size_t j = msg.size();
+    while (j > 0 && isDigit(msg[j - 1])) --j;
+    if (j == msg.size()) return msg;
+    std::string run = msg.substr(j);
+    msg.resize(j);
+    msg += kGreenOpen;
+    msg += run;
+    msg += kGreenClose;
+    return msg;
+}
+
+// A number from a JSON value: an integer, or a text that is one whole decimal integer.
+std::optional<int> toNumber(const platform::Json& v) {
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (d == static_cast<double>(static_cast<int>(d))) return static_cast<int>(d);
+        return std::nullopt;
+    }
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        int out = 0;
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        if (ec == std::errc() && ptr == s.data() + s.size() && !s.empty()) return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+NetClient::AlertPlaces NetClient::alertPlaces(int lv) {
+    auto digit = [lv](int place) { return (lv / place) % 10 == 1; };
+    return {digit(1), digit(10), digit(100), digit(1000), digit(10000)};
+}
+
+void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::string> msgIn) {
+    if (!lv || !msgIn || msgIn->empty()) return;
+    std::string msg = std::move(*msgIn);
+    if (msg.find("<font") == std::string::npos && msg.find("<a") == std::string::npos) msg = wrapDigitRuns(msg);
+    msg = wrapFinalDigitRun(std::move(msg));
+    if (hooks.colorItemNames) msg = hooks.colorItemNames(msg);
+    DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", *lv}, {"flags", flags}, {"msg", msg}}}});
+    if ((*lv / 10) % 10 != 1) return;
+    if (msg.find("加你为好友") != std::string::npos) {
+        const std::string name = msg.substr(0, msg.find(' '));
+        bool isFriend = false;
+        for (const auto& [key, f] : mFriends)
+            if (f.title == 100 && f.name == name) isFriend = true;
+        if (isFriend) {
+            DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", 1}, {"flags", 0}, {"msg", msg}}}});
+        } else if (hooks.setting && hooks.setting("autoAgreeFriend") == 1) {
+            FriendChange(name, 100);
+        } else {
+            DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "friend"}, {"data", name}}}});
+        }
+    }
+    NetChat line;
+    line.m_strType = std::string(CString::str_chat_system);
+    line.m_uSrcId = 0;
+    line.m_strMsg = msg;
+    addToMsgHistory(std::move(line));
+}
+
+void NetClient::addToMsgHistory(NetChat chat) {
+    mChatHistroy.push_back(std::move(chat));
+    while (mChatHistroy.size() > 250) mChatHistroy.pop_front();
+}
+
+void NetClient::alertLocalMsg(const std::string& msg, const std::string& kind, std::optional<platform::Json> param,
+                              bool firstInQueue) {
+    if (kind == "alert") {
+        alert(1, 0, msg);
+        return;
+    }
+    std::deque<NoticeMsg>* queue = nullptr;
+    static const std::pair<const char*, std::deque<NoticeMsg> NetClient::*> kQueues[] = {
+        {"mid", &NetClient::m_alertListMid},
+        {"bottom", &NetClient::m_alertListBottom},
+        {"post", &NetClient::m_alertListPost},
+        {"right", &NetClient::m_alertListRight},
+        {"centerEXP", &NetClient::m_alertListCenterEXP},
+        {"centerMoney", &NetClient::m_alertListCenterMoney},
+        {"centerInnerPower", &NetClient::m_alertListCenterInnerPower},
+        {"map", &NetClient::m_alertListMap},
+    };
+    for (const auto& [name, member] : kQueues)
+        if (kind == name) queue = &(this->*member);
+    if (!queue) {
+        platform::log("alert: no notice queue of kind \"{}\"; notice dropped", kind);
+        return;
+    }
+    queue->push_back({msg, 0});
+    platform::Json p = param && param->is_object() ? *param : platform::Json::object();
+    p["firstInQueue"] = firstInQueue;
+    DispatchEvent(Notify::EVENT_ADD_ALERT, {{"msg", msg}, {"type", kind}, {"param", p}});
+}
+
+void NetClient::dispatchChangeAlertMsg(std::string_view gain, std::string_view loss, double change) {
+    if (change == 0) return;
+    const double amount = change < 0 ? -change : change;
+    std::string text(change > 0 ? gain : loss);
+    text += fmt::format("{:.0f}", amount);
+    alert(100, 0, text);
+}
+
+const NetItem* NetClient::getNetItem(int pos) const {
+    auto it = mItems.find(pos);
+    return it == mItems.end() ? nullptr : &it->second;
+}
+
+const NetItem* NetClient::getQiangHuaItem(int pos) const {
+    auto it = mEquipItems.find(pos);
+    return it == mEquipItems.end() ? nullptr : &it->second;
+}
+
+int NetClient::getItemPosByType(const platform::Json& typeId) {
+    std::optional<int> type;
+    if (typeId.is_string()) {
+        if (const ItemDef* def = getItemDefByName(typeId.get<std::string>())) type = def->mTypeID;
+    }
+    if (!type) type = toNumber(typeId);
+    if (!type) return -999;
+    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < Const::ITEM_BAG_END; ++it)
+        if (it->second.mTypeID == *type) return it->first;
+    return -999;
+}
+
+std::optional<int> NetClient::getNetItemById(int typeId) const {
+    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
+    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it)
+        if (it->second.mTypeID == typeId) return it->first;
+    return std::nullopt;
+}
+
+int64_t NetClient::getTypeItemNum(const platform::Json& typeId) {
+    if (typeId.is_null()) return 0;
+    std::optional<int> type;
+    if (typeId.is_string()) {
+        if (const ItemDef* def = getItemDefByName(typeId.get<std::string>())) type = def->mTypeID;
+        else if (!toNumber(typeId)) return 0;
+    }
+    if (!type) type = toNumber(typeId);
+    if (!type) return 0;
+    int64_t total = 0;
+    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
+    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it)
+        if (it->second.mTypeID == *type) total += it->second.mNumber;
+    return total;
+}
+
+int64_t NetClient::getGemNumByType(int typeId) const {
+    int64_t total = 0;
+    const int end = Const::ITEM_XUANJING_BEGIN + Const::ITEM_XUANJING_SIZE;
+    for (auto it = mItems.lower_bound(Const::ITEM_XUANJING_BEGIN); it != mItems.end() && it->first < end; ++it)
+        if (it->second.mTypeID == typeId) total += it->second.mNumber;
+    return total;
+}
+
+int NetClient::getBagCount() const {
+    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
+    int n = 0;
+    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it) ++n;
+    return n;
+}
+
+bool NetClient::isBagFull() const { return getBagCount() >= Const::ITEM_BAG_SIZE + mBagSlotAdd; }
+bool NetClient::isPosInBag(int pos) const { return pos >= 0 && pos < Const::ITEM_BAG_SIZE + mBagSlotAdd; }
+int NetClient::getLeftBagNum() const { return Const::ITEM_BAG_SIZE + mBagSlotAdd - getBagCount(); }
+
+void NetClient::checkBagFull(int) {
+    const int left = getLeftBagNum();
+    if (left < 1) {
+        DispatchEvent(Notify::EVENT_PANEL_ON_ALERT, {{"panel", "bagfull"}, {"visible", true}});
+    } else if (left < 4) {
+        DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "bagFull"}}}});
+    }
+}
+
+// One request per key while an earlier one is unanswered; a lost answer is asked for again
+// after kDefRequestRetryMs.
+template <typename Map, typename Key>
+static bool requestDue(Map& inFlight, const Key& key) {
+    const int64_t now = platform::nowMs();
+    auto it = inFlight.find(key);
+    if (it != inFlight.end() && now - it->second < NetClient::kDefRequestRetryMs) return false;
+    if (it != inFlight.end()) it->second = now;
+    else inFlight.emplace(key, now);
+    return true;
+}
+
+bool NetClient::defRequestDue(std::map<int, int64_t>& inFlight, int key) { return requestDue(inFlight, key); }
+
+const ItemDef* NetClient::getItemDefByID(const platform::Json& typeId) {
+    const auto id = toNumber(typeId);
+    if (!id) return nullptr;
+    auto it = mItemDesp.find(*id);
+    if (it != mItemDesp.end()) return &it->second;
+    if (defRequestDue(defRequestsById_, *id)) GetItemDesp(*id, std::string_view{});
+    return nullptr;
+}
+
+const ItemDef* NetClient::getItemDefByName(std::optional<std::string_view> name) {
+    if (!name) return nullptr;
+    auto it = mItemDespNames.find(*name);
+    if (it != mItemDespNames.end()) {
+        auto def = mItemDesp.find(it->second);
+        if (def != mItemDesp.end()) return &def->second;
+    }
+    if (requestDue(defRequestsByName_, std::string(*name))) GetItemDesp(-1, *name);
+    return nullptr;
+}
+
+const ItemDef* NetClient::getItemDef(const platform::Json& nameOrId) {
+    if (const ItemDef* def = getItemDefByID(nameOrId)) return def;
+    if (nameOrId.is_string()) return getItemDefByName(nameOrId.get<std::string>());
+    if (nameOrId.is_number_integer()) return getItemDefByName(std::to_string(nameOrId.get<int64_t>()));
+    return nullptr;
+}
+
+std::string NetClient::getServerParam(int index) const {
+    auto role = mParam.find(mainRoleId());
+    if (role == mParam.end()) return "0";
+    auto it = role->second.find(index);
+    return it == role->second.end() ? "0" : it->second;
+}
+
+const NetGuild* NetClient::getGuildByName(std::string_view name) const {
+    for (const auto& g : mGuildList)
+        if (g.mName == name) return &g;
+    return nullptr;
+}
+
+void NetClient::setNetAttr(uint32_t srcid, std::optional<int> k, int64_t v) {
+    auto* gm = ghosts();
+    if (!gm || !gm->getPixesGhostByID(srcid)) {
+        clearNetAttr(srcid);
+        return;
+    }
+    auto& entry = _netAttrs[srcid];
+    if (k) entry.values[*k] = v;
+}
+
+int64_t NetClient::getNetAttr(uint32_t srcid, int k) const {
+    auto it = _netAttrs.find(srcid);
+    if (it == _netAttrs.end()) return 0;
+    auto v = it->second.values.find(k);
+    return v == it->second.values.end() ? 0 : v->second;
+}
+
+void NetClient::clearNetAttr(uint32_t srcid) { _netAttrs.erase(srcid); }
+
+std::optional<std::pair<int, int>> NetClient::checkTaskState(int taskId) const {
+    auto it = mTasks.find(taskId);
+    if (it == mTasks.end()) return std::nullopt;
+    const int s = it->second.mState;
+    int q = s / 10;
+    int r = s % 10;
+    // Floor division, the remainder taking the sign of the state.
+    if (r != 0 && s < 0) --q;
+    return std::make_pair(q, r);
+}
+
+void NetClient::stopWaBao() {
+    if (m_IsWaBao) DispatchEvent(Notify::EVENT_STOP_PROGRESS);
+}
+
+void NetClient::onChangeTroopModel(int model, bool isLeader) {
+    DispatchEvent(Notify::EVENT_VOICE_MODEL_CHANGE, {{"model", model}, {"isLeader", isLeader}});
+}
+
+void NetClient::setExtendState(const std::string& name, int state) { mExtendState[name] = state; }

@@ -1,0 +1,516 @@
+#include "platform/Log.h"
+#include <cmath>
+
+#include "app/Const.h"
+#include "app/game/game.h"
+#include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
+#include "app/services/PanelFramework.h"
+#include "app/util/Text.h"
+
+// The request senders: each checks what it must locally, updates the state that belongs to the
+// request, then writes the message into the shared send buffer and sends it. A sender that sends
+// another request first does so before it takes the buffer.
+
+namespace np = NetProtocol;
+
+namespace {
+// The senders whose message is the id alone, or one field.
+void sendEmpty(NetClient& net, uint16_t id) {
+    net.BuildBA(id);
+    net.sendMsg();
+}
+void sendInt(NetClient& net, uint16_t id, int v) {
+    net.BuildBA(id).writeInt(v);
+    net.sendMsg();
+}
+void sendText(NetClient& net, uint16_t id, std::string_view v) {
+    net.BuildBA(id).writeString(v);
+    net.sendMsg();
+}
+void sendInts(NetClient& net, uint16_t id, std::initializer_list<int> values) {
+    auto& ba = net.BuildBA(id);
+    for (int v : values) ba.writeInt(v);
+    net.sendMsg();
+}
+}  // namespace
+
+uint32_t NetClient::mainRoleId() const {
+    auto* role = mainRole();
+    return role ? role->id() : 0;
+}
+
+void NetClient::Turn(int dir) {
+    if (auto* role = mainRole()) role->setDir(dir);
+    mServerDir = dir;
+    sendInt(*this, np::cReqTurn, dir);
+}
+
+void NetClient::UseSkill(int skill, int x, int y, uint32_t targetId) {
+    auto* role = mainRole();
+    if (role) {
+        if (!role->isSkillCDOk(skill)) return;
+        if (role->isAimGhostCanCollect(targetId)) {
+            if (role->isAimGhostCanCollect(targetId, true) && !role->checkCollect(targetId))
+                role->setMoveToNearAttack(1);
+            return;
+        }
+    }
+    const int64_t now = game::getTime();
+    if (role) role->setLastSkill(skill);
+    if (!role || !role->isSpecialSkill(skill)) mCastSkillTime = now;
+    m_skillCD[skill] = now;
+    DispatchEvent(Notify::EVENT_SKILL_COOLDOWN, {{"type", skill}});
+    if (role) role->checkMonKilled(targetId);
+    auto& ba = BuildBA(np::cReqUseSkill);
+    ba.writeInt(skill);
+    ba.writeInt(x);
+    ba.writeInt(y);
+    ba.writeUInt(targetId);
+    ba.writeInt(mSkillSendTag);
+    ba.writeInt(static_cast<int32_t>(game::getSkipTime()));
+    sendMsg();
+}
+
+void NetClient::PickUp(int itemId, int x, int y) { sendInts(*this, np::cReqPickUp, {itemId, x, y}); }
+
+void NetClient::ChangeAttackMode(int mode) {
+    for (const auto& id : PKMapIds) {
+        if (mNetMap.mMapID && *mNetMap.mMapID == id) {
+            alertLocalMsg("对战战场不可以切换攻击模式");
+            return;
+        }
+    }
+    if (mode == 105) {
+        alertLocalMsg("非对战地图不可切换至阵营模式");
+        return;
+    }
+    sendInt(*this, np::cReqChangeAttackMode, mode);
+}
+
+void NetClient::Relive(int type) { sendInt(*this, np::cReqRelive, type); }
+
+void NetClient::StartCollect(int id) {
+    if (m_bReqMountUp || m_bCollecting) return;
+    m_bReqCollect = true;
+    sendInt(*this, np::cReqCollectStart, id);
+}
+
+void NetClient::DirectFly(int flyId) { sendInt(*this, np::cReqDirectFly, flyId); }
+
+void NetClient::BagUseItem(int pos, int typeId, int num) {
+    ++mUseItemSendTag;
+    sendInts(*this, np::cReqBagUseItem, {pos, typeId, num, mUseItemSendTag});
+}
+
+void NetClient::UndressItem(int pos) { sendInt(*this, np::cReqUndressItem, pos); }
+void NetClient::ItemPositionExchange(int from, int to) { sendInts(*this, np::cReqItemPositionExchange, {from, to, 0}); }
+void NetClient::DropItem(int pos, int typeId, int number) { sendInts(*this, np::cReqDestroyItem, {pos, typeId, number}); }
+void NetClient::SortItem(int flag) { sendInt(*this, np::cReqSortItem, flag); }
+void NetClient::SplitItem(int pos, int id, int num) { sendInts(*this, np::cReqSplitItem, {pos, id, num}); }
+void NetClient::ShowFashion(int showWeapon, int showCloth) { sendInts(*this, np::cReqShowFashion, {showWeapon, showCloth}); }
+
+void NetClient::GetItemDesp(std::optional<int> typeId, std::optional<std::string_view> name) {
+    if (!typeId || !name) return;
+    auto& ba = BuildBA(np::cReqGetItemDesp);
+    ba.writeInt(*typeId);
+    ba.writeString(*name);
+    sendMsg();
+}
+
+void NetClient::VcoinShopList(int shopId, int flags) { sendInts(*this, np::cReqVcoinShopList, {shopId, flags}); }
+
+// Room for num pieces of the type: the definition must be known (a miss asks the server for it)
+// and the free bag slots must hold ceil(num / mStackMax) stacks.
+bool NetClient::npcBuyRoomOk(int typeId, int num) {
+    const ItemDef* def = getItemDefByID(typeId);
+    if (!def) {
+        // The definition is on its way; the bag is not what stops the purchase.
+        platform::log("shop: definition of item {} not known yet; purchase not sent", typeId);
+        return false;
+    }
+    const int stack = def->mStackMax > 0 ? def->mStackMax : 1;
+    const int need = num <= 0 ? 0 : (num + stack - 1) / stack;
+    if (getLeftBagNum() < need) {
+        alertLocalMsg("背包格子不足！");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+const ShopGood* findGood(const std::vector<ShopGood>& goods, int goodId) {
+    for (const auto& g : goods)
+        if (g.good_id == goodId) return &g;
+    return nullptr;
+}
+}  // namespace
+
+void NetClient::NpcBuy(int id, int num) {
+    const ShopGood* found = findGood(mShopItemInfo, id);
+    if (!found) return;
+    const ShopGood good = *found;
+    if (!npcBuyRoomOk(good.type_id, num)) return;
+    auto& ba = BuildBA(np::cReqNPCBuy);
+    ba.writeUInt(mShopNpc.srcid);
+    ba.writeInt(mShopNpc.page);
+    ba.writeInt(good.pos);
+    ba.writeInt(good.good_id);
+    ba.writeInt(good.type_id);
+    ba.writeInt(num);
+    sendMsg();
+}
+
+void NetClient::NpcBuy2(int page, int pos, std::string_view itemName, int num) {
+    const ItemDef* def = getItemDef(platform::Json(std::string(itemName)));
+    if (!def) {
+        platform::log("shop: definition of item \"{}\" not known yet; purchase not sent", itemName);
+        return;
+    }
+    const int typeId = def->mTypeID;
+    if (!npcBuyRoomOk(typeId, num)) return;
+    auto& ba = BuildBA(np::cReqNPCBuy);
+    ba.writeUInt(mShopNpc.srcid);
+    ba.writeInt(page);
+    ba.writeInt(pos);
+    ba.writeInt(typeId);
+    ba.writeInt(typeId);
+    ba.writeInt(num);
+    sendMsg();
+}
+
+void NetClient::TradeAddItem(int pos, int typeId, int price, int flag) {
+    sendInts(*this, np::cReqTradeAddItem, {pos, typeId, price, flag});
+}
+void NetClient::TradeInvite(std::string_view name) { sendText(*this, np::cReqTradeInvite, name); }
+void NetClient::AgreeTradeInvite(std::string_view inviter) { sendText(*this, np::cReqAgreeTradeInvite, inviter); }
+void NetClient::TradeSubmit() { sendEmpty(*this, np::cReqTradeSubmit); }
+void NetClient::TradeAddVcoin(int num) { sendInt(*this, np::cReqTradeAddVcoin, num); }
+
+void NetClient::CloseTrade() {
+    const std::string partner = mTradeInviter;
+    mTradeInviter.clear();
+    mThisChangeItems.clear();
+    mDesChangeItems.clear();
+    mThisTradeItems.clear();
+    mDesTradeItems.clear();
+    mTradeInfo = TradeInfo{};
+    mTradeRecord = TradeRecord{};
+    sendText(*this, np::cReqCloseTrade, partner);
+}
+
+void NetClient::FriendChange(std::string_view name, int title) {
+    auto& ba = BuildBA(np::cReqFriendChange);
+    ba.writeString(name);
+    ba.writeInt(title);
+    sendMsg();
+}
+
+void NetClient::InfoPlayer(const std::string& name) {
+    m_PlayerEquip[name] = {};
+    other_avatar_save = "loaded";
+    sendText(*this, np::cReqInfoPlayer, name);
+}
+
+void NetClient::CheckPlayerEquip(const std::string& name) {
+    mOthersItems.clear();
+    InfoPlayer(name);
+}
+
+void NetClient::ListGuild(int tag) { sendInt(*this, np::cReqListGuild, tag); }
+
+void NetClient::GetGuildInfo(std::string_view name, int flags) {
+    auto& ba = BuildBA(np::cReqGetGuildInfo);
+    ba.writeString(name);
+    ba.writeInt(flags);
+    sendMsg();
+}
+
+void NetClient::SetGuildInfo(std::string_view name, std::string_view desp, std::string_view notice) {
+    auto refuse = [this](const char* text) {
+        if (auto* p = panels()) p->showPrompt(text);
+        else platform::log("prompt: {}", text);
+    };
+    if (util::checkInvalidChar(name)) return refuse("名称中包含非法字符");
+    if (util::checkInvalidChar(desp)) return refuse("文字中包含非法字符");
+    if (util::checkInvalidChar(notice, true)) return refuse("文字中包含非法字符");
+    auto& ba = BuildBA(np::cReqSetGuildInfo);
+    ba.writeString(name);
+    ba.writeString(desp);
+    ba.writeString(notice);
+    sendMsg();
+}
+
+void NetClient::CreateGuild(std::string_view name, int flags) {
+    if (util::checkInvalidChar(name)) {
+        if (auto* p = panels()) p->showPrompt("名称中包含非法字符");
+        else platform::log("prompt: 名称中包含非法字符");
+        return;
+    }
+    auto& ba = BuildBA(np::cReqCreateGuild);
+    ba.writeString(name);
+    ba.writeInt(flags);
+    sendMsg();
+}
+
+void NetClient::JoinGuild(std::string_view name, int flags) {
+    auto& ba = BuildBA(np::cReqJoinGuild);
+    ba.writeString(name);
+    ba.writeInt(flags);
+    sendMsg();
+}
+
+void NetClient::ListGuildMember(std::string_view name, int listType) {
+    auto& ba = BuildBA(np::cReqListGuildMember);
+    ba.writeString(name);
+    ba.writeInt(listType);
+    sendMsg();
+}
+
+void NetClient::ChangeGuildMemberTitle(std::string_view guild, std::string_view member, int dir) {
+    auto& ba = BuildBA(np::cReqChangeGuildMemberTitle);
+    ba.writeString(guild);
+    ba.writeString(member);
+    ba.writeInt(dir);
+    sendMsg();
+}
+
+void NetClient::LeaveGuild(std::string_view name) {
+    if (mCharacter.num_enter > 0) --mCharacter.num_enter;
+    sendText(*this, np::cReqLeaveGuild, name);
+}
+
+void NetClient::RequestGuildNotices(std::string_view guild, int kind) {
+    auto& ba = BuildBA(np::cReqGuildNotices);
+    ba.writeString(guild);
+    ba.writeInt(kind);
+    sendMsg();
+}
+
+void NetClient::RequestMyGuildGift() { sendEmpty(*this, np::cReqGuildGift); }
+void NetClient::GuildReperotry() { sendEmpty(*this, np::cReqListGuildItem); }
+void NetClient::CreateGroup(int flags) { sendInt(*this, np::cReqCreateGroup, flags); }
+void NetClient::LeaveGroup() { sendEmpty(*this, np::cReqLeaveGroup); }
+
+void NetClient::InviteGroup(std::string_view name) {
+    int groupId = 0;
+    try {
+        if (!mCharacter.mGroupID.empty()) groupId = std::stoi(mCharacter.mGroupID);
+    } catch (const std::exception&) {
+        groupId = 0;
+    }
+    if (groupId == 0) CreateGroup(0);
+    sendText(*this, np::cReqInviteGroup, name);
+}
+
+void NetClient::JoinGroup(int groupId) { sendInt(*this, np::cReqJoinGroup, groupId); }
+
+void NetClient::AgreeInviteGroup(std::string_view name, int id) {
+    auto& ba = BuildBA(np::cReqAgreeInviteGroup);
+    ba.writeString(name);
+    ba.writeInt(id);
+    sendMsg();
+}
+
+void NetClient::AgreeJoinGroup(std::string_view name) { sendText(*this, np::cReqAgreeJoinGroup, name); }
+
+bool NetClient::chatAllowed(std::string_view msg, size_t maxBytes) {
+    if (msg.size() > maxBytes) {
+        alertLocalMsg(std::string(Const::str_msg_too_long));
+        return false;
+    }
+    if (util::checkInvalidChar(msg, true)) {
+        alertLocalMsg("请不要发送非法字符");
+        return false;
+    }
+    return true;
+}
+
+bool NetClient::sendChat(uint16_t id, std::string_view msg, std::string_view url, int len) {
+    if (!chatAllowed(msg, id == np::cReqHornChat ? 256 : 511)) return false;
+    auto& ba = BuildBA(id);
+    ba.writeString(msg);
+    ba.writeString(url);
+    ba.writeShort(len);
+    sendMsg();
+    return true;
+}
+
+bool NetClient::NormalChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqNormalChat, m, u, l); }
+bool NetClient::MapChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqMapChat, m, u, l); }
+bool NetClient::WorldChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqWorldChat, m, u, l); }
+bool NetClient::GuildChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGuildChat, m, u, l); }
+bool NetClient::GroupChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGroupChat, m, u, l); }
+bool NetClient::HornChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqHornChat, m, u, l); }
+
+bool NetClient::PrivateChat(std::string_view target, std::string_view msg, std::string_view url, int len) {
+    if (!chatAllowed(msg, 511)) return false;
+    auto& ba = BuildBA(np::cReqPrivateChat);
+    ba.writeString(target);
+    ba.writeString(msg);
+    ba.writeString(url);
+    ba.writeShort(len);
+    sendMsg();
+    return true;
+}
+
+void NetClient::NpcTalk(uint32_t npcId, std::string_view param) {
+    m_nNpcTalkId = 0;
+    m_strNpcTalkMsg.clear();
+    auto& ba = BuildBA(np::cReqNPCTalk);
+    ba.writeUInt(npcId);
+    ba.writeString(param);
+    sendMsg();
+}
+
+void NetClient::getMails() { sendEmpty(*this, np::cReqGetMails); }
+void NetClient::readMail(std::string_view mailId) { sendText(*this, np::cReqOpenMail, mailId); }
+void NetClient::getMailAward(std::string_view mailId) { sendText(*this, np::cReqReceiveMailItems, mailId); }
+
+void NetClient::deleteMail(std::string_view mailId) {
+    auto& ba = BuildBA(np::cReqDeleteMail);
+    ba.writeInt(1);
+    ba.writeString(mailId);
+    sendMsg();
+}
+
+void NetClient::MarryInvite(std::string_view femaleName, std::string_view desp) {
+    auto& ba = BuildBA(np::cReqMarryInvite);
+    ba.writeString(femaleName);
+    ba.writeString(desp);
+    sendMsg();
+}
+
+void NetClient::DivorceInvite(std::string_view name) { sendText(*this, np::cReqDivorceInvite, name); }
+
+void NetClient::MarryAgreeOrNot(int agree, std::string_view maleName, std::string_view maleDesp,
+                                std::string_view femaleName, std::string_view femaleDesp) {
+    auto& ba = BuildBA(np::cReqAgreeOrNotMarryInvite);
+    ba.writeInt(agree);
+    ba.writeString(maleName);
+    ba.writeString(maleDesp);
+    ba.writeString(femaleName);
+    ba.writeString(femaleDesp);
+    sendMsg();
+}
+
+void NetClient::DivorceAgreeOrNot(int agree) { sendInt(*this, np::cReqAgreeOrNotDivorceInvite, agree); }
+void NetClient::coupleInfo() { sendEmpty(*this, np::cReqCoupleInfo); }
+void NetClient::GetChartInfo(int chartType, int page) { sendInts(*this, np::cReqGetChartInfo, {chartType, page}); }
+void NetClient::UpdateTicket() { sendEmpty(*this, np::cReqUpdateTicket); }
+
+void NetClient::KuafuAuth(const KuafuInfo& k) {
+    auto& ba = BuildBA(np::cReqKuafuAuth);
+    for (const std::string* t : {&k.ticket, &k.loginid, &k.charname, &k.kuafuip, &k.kuafuport, &k.localip, &k.localport,
+                                 &k.kuafuparam})
+        ba.writeString(*t);
+    ba.writeInt(k.ticketseed);
+    for (const std::string* t : {&k.localPTID, &k.localServerID, &k.localArea}) ba.writeString(*t);
+    sendMsg();
+}
+
+void NetClient::SocketConnectClosed(int stype) { sendInt(*this, np::cReqSocketConnectClosed, stype); }
+void NetClient::CountDownFinish() { sendEmpty(*this, np::cCountDownFinish); }
+void NetClient::FriendFresh() { sendEmpty(*this, np::cReqFriendFresh); }
+
+void NetClient::NPCSell(int npcId, int pos, int typeId, int number, int flag) {
+    sendInts(*this, np::cReqNPCSell, {npcId, pos, typeId, number, flag});
+}
+
+void NetClient::TradeSubItem(int pos, int typeId) { TradeAddItem(pos, typeId, 0, 2); }
+
+void NetClient::TradeBuyItem(std::string_view name, int pos, int typeId, int lock, int flag) {
+    auto& ba = BuildBA(np::cReqTradeBuyItem);
+    ba.writeString(name);
+    ba.writeInt(pos);
+    ba.writeInt(typeId);
+    ba.writeInt(lock);
+    ba.writeInt(flag);
+    sendMsg();
+}
+
+void NetClient::AddBagSlot() { sendEmpty(*this, np::cReqAddBagSlot); }
+void NetClient::AddDepotSlot() { sendEmpty(*this, np::cReqAddDepotSlot); }
+
+void NetClient::PlayerTalk(int seed, std::string_view param) {
+    auto& ba = BuildBA(np::cReqPlayerTalk);
+    ba.writeInt(seed);
+    ba.writeString(param);
+    sendMsg();
+}
+
+void NetClient::ItemTalk(int itemId, int seed, std::string_view param) {
+    auto& ba = BuildBA(np::cReqItemTalk);
+    ba.writeInt(itemId);
+    ba.writeInt(seed);
+    ba.writeString(param);
+    sendMsg();
+}
+
+void NetClient::UpgradeEquip(int posEquip, int posSteel, int posAdd, int payType) {
+    m_upgradeFlag = false;
+    sendInts(*this, np::cReqUpgradeEquip, {posEquip, posSteel, posAdd, payType});
+}
+
+void NetClient::MergeSteel(int pos1, int pos2, int pos3, int posAdd, int payType) {
+    sendInts(*this, np::cReqMergeSteel, {pos1, pos2, pos3, posAdd, payType});
+}
+
+void NetClient::EquipExchangeUpgrade(int posFrom, int posTo, int posAdd, int payType) {
+    sendInts(*this, np::cReqEquipExchangeUpgrade, {posFrom, posTo, posAdd, payType});
+}
+
+void NetClient::EquipReRandAdd(int posEquip, int posAdd) { sendInts(*this, np::cReqEquipReRandAdd, {posEquip, posAdd}); }
+
+void NetClient::VcoinShopBuy(int id, int num) {
+    if (mVcoinShopItem.empty() || mVcoinShopNpcID < 0) {
+        VcoinShopList(0, 0);
+        return;
+    }
+    const ShopGood* good = findGood(mShopItemInfo, id);
+    if (!good) return;
+    const ShopGood g = *good;
+    auto& ba = BuildBA(np::cReqNPCBuy);
+    ba.writeUInt(static_cast<uint32_t>(mVcoinShopNpcID));
+    ba.writeInt(0);
+    ba.writeInt(g.pos);
+    ba.writeInt(g.good_id);
+    ba.writeInt(g.type_id);
+    ba.writeInt(num);
+    sendMsg();
+}
+
+void NetClient::GroupKickMember(std::string_view name) { sendText(*this, np::cReqGroupKickMember, name); }
+void NetClient::GroupSetLeader(std::string_view name) { sendText(*this, np::cReqGroupSetLeader, name); }
+void NetClient::TradeAddGameMoney(int num) { sendInt(*this, np::cReqTradeAddGameMoney, num); }
+void NetClient::DestoryItem(int pos, int id) { sendInts(*this, np::cReqDestoryItem, {pos, id}); }
+
+void NetClient::NpcShop(uint32_t npcId, int page) {
+    auto& ba = BuildBA(np::cReqNPCShop);
+    ba.writeUInt(npcId);
+    ba.writeInt(page);
+    sendMsg();
+}
+
+void NetClient::SaveShortcut() {
+    std::vector<const ShortCut*> slots;
+    for (int slot = 1; slot <= 16; ++slot) {
+        auto it = mShortCut.find(slot);
+        if (it != mShortCut.end() && it->second.param != 0) slots.push_back(&it->second);
+    }
+    auto& ba = BuildBA(np::cReqSaveShortcut);
+    ba.writeInt(static_cast<int32_t>(slots.size()));
+    for (const ShortCut* s : slots) {
+        ba.writeInt(s->cut_id);
+        ba.writeInt(s->type);
+        ba.writeInt(s->param);
+    }
+    sendMsg();
+}
+
+void NetClient::ChangeMount() {
+    if (m_bReqMountUp) return;
+    sendEmpty(*this, np::cReqChangeMount);
+}
+
+void NetClient::freshHPMP() { sendEmpty(*this, np::cReqFreshHPMP); }

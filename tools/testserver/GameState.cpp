@@ -1,0 +1,179 @@
+#include "testserver/GameState.h"
+
+#include "app/net/NetProtocol.h"
+#include "platform/Log.h"
+
+namespace testserver::state {
+
+namespace np = NetProtocol;
+
+Writer itemChange(const Item& it) {
+    Writer w(np::cNotifyItemChange);
+    w.i(it.pos).i(it.type).i(0).i(0).i(it.flags).i(it.number).s(0).i(it.showFlag).s(0).i(0).i(0).i(0).i(0);
+    w.z("").z("").z(it.tag);
+    return w;
+}
+
+Writer itemDesp(const Def& d) {
+    Writer w(np::cNotifyItemDesp);
+    w.z(d.name).z("");
+    for (int i = 0; i < 74; ++i) {
+        int32_t v = 0;
+        if (i == 0) v = d.type;
+        else if (i == 1) v = d.icon;
+        else if (i == 11) v = d.resource;
+        else if (i == 55) v = d.stackMax;
+        w.i(v);
+    }
+    return w;
+}
+
+Writer itemPlusGroup(const std::vector<std::vector<int32_t>>& entries) {
+    Writer w(np::cNotifyItemPlusDespGroup);
+    w.i(int32_t(entries.size()));
+    for (const auto& e : entries)
+        for (size_t i = 0; i < 37; ++i) w.i(i < e.size() ? e[i] : 0);
+    return w;
+}
+
+Writer positionAttrs(int32_t actorId, const std::vector<std::pair<int32_t, int32_t>>& slots) {
+    Writer w(np::cNotifyPositionAttrs);
+    w.i(actorId).s(int(slots.size()));
+    for (auto [slot, level] : slots) w.i(slot).i(level).i(0).i(0).i(0).i(0).i(0);
+    return w;
+}
+
+Writer slotAdd(int32_t depotExtra, int32_t bagExtra, int32_t bagMax) {
+    return std::move(Writer(np::cNotifySlotAdd).i(depotExtra).i(bagExtra).i(bagMax));
+}
+
+Writer attributeChange(const std::vector<int32_t>& attrs, int32_t flag) {
+    Writer w(np::cNotifyAttributeChange);
+    for (size_t i = 0; i < 40; ++i) w.i(i < attrs.size() ? attrs[i] : 0);
+    w.i(flag);
+    return w;
+}
+
+Writer expChange(double cur, double max, int32_t change, int32_t flag) {
+    return std::move(Writer(np::cNotifyExpChange).d(cur).d(max).i(change).i(flag));
+}
+
+Writer levelChange(int32_t level, int32_t zsLevel, int32_t upTime) {
+    return std::move(Writer(np::cNotifyLevelChange).i(level).i(zsLevel).i(upTime).i(0));
+}
+
+Writer hpmpChange(uint32_t id, int32_t hp, int32_t mp, int32_t maxHp, int32_t maxMp, int32_t hpChange,
+                  int32_t mpChange) {
+    return std::move(Writer(np::cNotifyHPMPChange).u(id).i(hp).i(mp).i(maxHp).i(maxMp).i(hpChange).i(mpChange).i(0));
+}
+
+Writer moneyChange(double gold, double goldBind, int32_t vcoin, int32_t vcoinBind, double goldChange,
+                   int32_t vcoinChange, double goldBindChange, int32_t vcoinBindChange) {
+    return std::move(Writer(np::cNotifyGameMoneyChange)
+                         .d(gold).d(goldBind).i(vcoin).i(vcoinBind).d(goldChange).i(vcoinChange)
+                         .d(goldBindChange).i(vcoinBindChange));
+}
+
+Writer loadShortcut(const std::vector<std::vector<int32_t>>& slots) {
+    Writer w(np::cNotLoadShortcut);
+    w.i(int32_t(slots.size()));
+    for (const auto& s : slots)
+        for (size_t i = 0; i < 3; ++i) w.i(i < s.size() ? s[i] : 0);
+    return w;
+}
+
+Writer mapEnter(const std::string& mapId, int32_t x, int32_t y, const std::string& name) {
+    return std::move(Writer(np::cNotifyMapEnter).z(mapId).i(x).i(y).i(4).i(1).z(mapId).z("0").z(name).i(0).i(0).i(0));
+}
+
+Writer mapOption(const std::string& mapId, int kind, int noHero) {
+    Writer w(np::cNotifyMapOption);
+    w.z(mapId);
+    for (int i = 0; i < 9; ++i) w.b(0);
+    w.b(kind).b(noHero);
+    return w;
+}
+
+Writer mapMeet(const Meet& m) {
+    Writer w(np::cNotifyMapMeet);
+    w.i(m.id).s(m.type).z(m.name).z(m.spouse).z(m.guild);
+    w.i(m.level).i(m.job).i(m.cloth).i(100).i(0).i(0).i(0);
+    w.s(m.x).s(m.y).b(4).i(m.hp).i(m.maxHp).b(0).b(m.boss ? 2 : 0);
+    w.i(0).i(0).b(0).i(0).i(0).i(0).i(0).i(m.footEffect).i(200).z("");
+    return w;
+}
+
+Writer mapBye(int32_t id) { return std::move(Writer(np::cNotifyMapBye).i(id)); }
+
+Writer mapConn(const std::string& mapId, const std::string& toMap, int32_t x, int32_t y) {
+    return std::move(Writer(np::cNotifyMapConn).z(mapId).z(toMap).z(toMap).i(x).i(y).i(1).i(1).i(1));
+}
+
+Writer miniNpc(const std::string& mapId, const std::string& name, int32_t x, int32_t y) {
+    return std::move(Writer(np::cNotifyMapMiniNpc).z(mapId).z(name).z(name).i(x).i(y).i(0).i(0).i(0));
+}
+
+Writer walk(uint32_t id, int x, int y, int dir) { return std::move(Writer(np::cNotifyWalk).u(id).s(x).s(y).b(dir)); }
+
+Writer injury(uint32_t id, int32_t hp, int32_t change, uint32_t attacker) {
+    return std::move(Writer(np::cNotifyInjury).u(id).i(hp).i(change).i(0).u(attacker).i(0).i(0).i(0));
+}
+
+Writer die(uint32_t id) { return std::move(Writer(np::cNotifyDie).u(id).i(0)); }
+
+Writer skillChange(int32_t skill, int32_t level) {
+    return std::move(Writer(np::cNotifySkillChange).i(skill).i(level).i(0).i(0));
+}
+
+Writer taskChange(int32_t taskId, int16_t state, const std::string& name, const std::string& desp) {
+    return std::move(Writer(np::cNotifyTaskChange).i(taskId).i(0).s(state).s(0).s(0).s(0).i(0).z(name).z(desp));
+}
+
+Writer alert(int32_t lv, int32_t flags, const std::string& text) {
+    return std::move(Writer(np::cNotifyAlert).i(lv).i(flags).z(text));
+}
+
+std::map<int32_t, Def>& defTable() {
+    static std::map<int32_t, Def> table{
+        {10001, {"木剑", 10001, 1, 10001, 10001}},
+        {20001, {"布衣", 20001, 1, 20001, 20001}},
+        {30001, {"金创药", 30001, 20, 30001, 0}},
+        {30002, {"魔法药", 30002, 20, 30002, 0}},
+    };
+    return table;
+}
+
+void install(GameServer& server) {
+    server.on(np::cReqGetItemDesp, [](Session& s, Message& m) {
+        const int32_t id = m.body.readInt();
+        const std::string name = m.body.readString();
+        if (m.body.bad()) return;
+        for (const auto& [type, def] : defTable()) {
+            if (type == id || (id == -1 && def.name == name)) {
+                s.send(itemDesp(def));
+                return;
+            }
+        }
+        platform::log("testserver: no item definition for {} \"{}\"", id, name);
+    });
+    server.on(np::cReqChangeAttackMode, [](Session& s, Message& m) {
+        const int32_t mode = m.body.readInt();
+        if (m.body.bad()) return;
+        s.send(Writer(np::cResChangeAttackMode).i(mode).i(0));
+    });
+    server.on(np::cReqUseSkill, [](Session& s, Message& m) {
+        const int32_t skill = m.body.readInt();
+        if (m.body.bad()) return;
+        s.send(Writer(np::cResUseSkill).i(0).i(skill));
+    });
+    server.on(np::cReqBagUseItem, [](Session& s, Message& m) {
+        const int32_t pos = m.body.readInt();
+        const int32_t type = m.body.readInt();
+        if (m.body.bad()) return;
+        // The play script's bag holds one piece per position: using it empties the position.
+        s.send(itemChange({pos, 0, 0, 0, 0, ""}));
+        (void)type;
+    });
+}
+
+}  // namespace testserver::state
