@@ -96,6 +96,38 @@ TEST(TestServerWorld, StepsThroughWallsAreRefused) {
     EXPECT_EQ(t.world.role(*t.server.session())->x, 5);
 }
 
+TEST(TestServerWorld, RolesSeeEachOtherWalkAndLeaveWithTheirSession) {
+    Live t;
+    t.world.enterGame(*t.server.session(), 1, "甲", "novice", 20, 12);
+    testserver::Session* first = t.server.session();
+    // A second client on the same server.
+    nativetest::World other;
+    AsioManager socket2{other.events};
+    socket2.setVALID(true);
+    other.cc.attach(socket2);
+    other.ghosts.setSocket(&socket2);
+    t.server.setPump([&] {
+        t.socket.poll();
+        socket2.poll();
+        t.client.ghosts.update(1.0 / 60);
+        other.ghosts.update(1.0 / 60);
+    });
+    socket2.startSocketAsync("127.0.0.1", t.server.port(), [](bool) {});
+    ASSERT_TRUE(t.server.waitForSession());
+    t.world.enterGame(*t.server.session(), 2, "乙", "novice", 22, 12);
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getGhostByID(2) && other.cc.getGhostByID(1); }));
+    EXPECT_EQ(other.cc.getGhostByID(1)->name(), "甲");
+    // The first role walks; the second sees it go.
+    ASSERT_TRUE(t.client.ghosts.getMainAvatar()->startAutoMoveToPos(18, 12, walk_to_pos));
+    ASSERT_TRUE(t.until([&] { return other.cc.getGhostByID(1)->x() == 18; }));
+    // The first client leaves; the second hears it leave at its next request.
+    t.socket.stopSocket();
+    ASSERT_TRUE(t.server.pumpUntil([&] { return !first->open(); }, 3000));
+    other.ghosts.getMainAvatar()->turn(2);
+    ASSERT_TRUE(t.until([&] { return other.cc.getGhostByID(1) == nullptr; }));
+    socket2.stopSocket();
+}
+
 TEST(TestServerWorld, PlayWorldHasVillagersAndMonsters) {
     Live t;
     t.server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");

@@ -20,10 +20,32 @@ int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), st
 World::World(GameServer& server, std::string mapDir) : server_(server), mapDir_(std::move(mapDir)) {}
 World::~World() = default;
 
+void World::sweepClosed() {
+    std::vector<int> closed;
+    for (const auto& [number, session] : sessions_)
+        if (!session->open()) closed.push_back(number);
+    for (int number : closed) {
+        auto it = roleOfSession_.find(number);
+        if (it != roleOfSession_.end()) {
+            uint32_t id = it->second;
+            roleOfSession_.erase(it);
+            removeActor(id);
+        }
+        sessions_.erase(number);
+    }
+}
+
 void World::install() {
-    server_.on(native::msg::cReqWalk, [this](Session& s, Message& m) { onStep(s, m, false); });
-    server_.on(native::msg::cReqRun, [this](Session& s, Message& m) { onStep(s, m, true); });
+    server_.on(native::msg::cReqWalk, [this](Session& s, Message& m) {
+        sweepClosed();
+        onStep(s, m, false);
+    });
+    server_.on(native::msg::cReqRun, [this](Session& s, Message& m) {
+        sweepClosed();
+        onStep(s, m, true);
+    });
     server_.on(native::msg::cReqTurn, [this](Session& s, Message& m) {
+        sweepClosed();
         int dir = m.body.readInt();
         auto it = roleOfSession_.find(s.number());
         if (m.body.bad() || it == roleOfSession_.end()) return;
@@ -34,6 +56,7 @@ void World::install() {
                 if (Session* to = sessionOf(other)) to->send(Writer(native::msg::cNotifyTurn).u(me.id).b(me.dir));
     });
     server_.on(native::msg::cReqAttack, [this](Session& s, Message& m) {
+        sweepClosed();
         int dir = m.body.readInt();
         uint32_t target = m.body.readUInt();
         auto it = roleOfSession_.find(s.number());
@@ -119,6 +142,7 @@ void World::refreshSight(Actor& moved, int kind) {
 }
 
 void World::enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& mapId, int x, int y) {
+    sweepClosed();
     sessions_[session.number()] = &session;
     roleOfSession_[session.number()] = roleId;
     Actor me;

@@ -41,6 +41,9 @@ public:
 
     // Answers walk, run, turn and attack requests.
     void install();
+    // Roles whose session has closed leave the world (those who saw them hear them leave). Runs
+    // before every request the world answers.
+    void sweepClosed();
 
     // Puts the session's role on a map: character record, map entry, options, exits, and a meet
     // for every actor in sight (and of the role to those who see it).
