@@ -9,6 +9,7 @@
 #include "app/config.h"
 #include "app/extends/init.h"
 #include "app/services/GameEvent.h"
+#include "app/manager/FrameworkModule.h"
 #include "app/services/NativeModule.h"
 #include "app/services/NetClientModule.h"
 #include "engine/Director.h"
@@ -44,6 +45,9 @@ Session::Factories Session::defaultFactories() {
     };
     f.userConfig = [](Session&) -> std::unique_ptr<services::Settings> {
         return std::make_unique<UserConfig>();
+    };
+    f.layerManager = [](Session& s) -> std::unique_ptr<services::PanelFramework> {
+        return std::make_unique<FrameworkModule>(s);
     };
     return f;
 }

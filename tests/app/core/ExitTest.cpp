@@ -211,8 +211,10 @@ TEST(Session, DefaultModulesIncludeTheNetworkClient) {
     ASSERT_NE(s.network(), nullptr);
     EXPECT_EQ(s.network()->client(), s.netClient());
     // The reset drops every listener of the bus.
+    // The managers loaded with the panel framework subscribe too.
+    const size_t loaded = s.netClient()->listenerCount();
     s.netClient()->addEventListener("EVENT_X", [](Event&) {});
-    EXPECT_EQ(s.netClient()->listenerCount(), 1u);
+    EXPECT_EQ(s.netClient()->listenerCount(), loaded + 1);
     game::cleanGame();
     EXPECT_EQ(s.netClient()->listenerCount(), 0u);
     // A new client object on every full reload.

@@ -1,0 +1,51 @@
+#include "app/manager/FrameworkModule.h"
+
+#include "app/Session.h"
+#include "app/net/NetClient.h"
+
+namespace {
+FrameworkModule*& currentModule() {
+    static FrameworkModule* m = nullptr;
+    return m;
+}
+}  // namespace
+
+FrameworkModule::FrameworkModule(Session& s) {
+    previous_ = currentModule();
+    currentModule() = this;
+    EventBus* bus = s.netClient();
+    if (!bus) {
+        ownBus_ = std::make_unique<EventBus>();
+        bus = ownBus_.get();
+    }
+    SoundManager::Hooks soundHooks;
+    NetClient* net = s.netClient();
+    soundHooks.currentMapId = [net] { return net && net->mNetMap.mMapID ? *net->mNetMap.mMapID : std::string(); };
+    sound_ = std::make_unique<SoundManager>(bus, soundHooks);
+    FrameworkHooks hooks;
+    Session* session = &s;
+    hooks.takeFirstLogin = [session] {
+        auto& v = session->gameVars();
+        const bool first = v.mFirstLogin.value_or(false);
+        if (first) v.mFirstLogin = false;
+        return first;
+    };
+    layers_ = std::make_unique<LayerManager>(*bus, hooks);
+    layers_->setSoundManager(sound_.get());
+    effects_ = std::make_unique<EffectManager>(bus, layers_.get());
+    buffers_ = std::make_unique<BufferManager>(bus);
+    prompts_ = std::make_unique<PromptManager>(bus, layers_.get());
+}
+
+FrameworkModule::~FrameworkModule() {
+    prompts_.reset();
+    buffers_.reset();
+    effects_.reset();
+    layers_.reset();
+    sound_.reset();
+    if (currentModule() == this) currentModule() = previous_;
+}
+
+FrameworkModule* FrameworkModule::current() { return currentModule(); }
+
+void FrameworkModule::dispose() { layers_->dispose(); }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "app/manager/BufferManager.h"
+#include "app/manager/EffectManager.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/PromptManager.h"
+#include "app/manager/SoundManager.h"
+#include "app/services/PanelFramework.h"
+
+class Session;
+
+// The panel framework as one reloadable module of the session: the panel manager and the
+// managers that set themselves up when the client code loads (sound, effects, prompts, the data
+// cache). The game scene calls layers().init() when it is entered.
+class FrameworkModule final : public services::PanelFramework {
+public:
+    explicit FrameworkModule(Session& s);
+    ~FrameworkModule() override;
+
+    static FrameworkModule* current();
+
+    LayerManager& layers() { return *layers_; }
+    SoundManager& sound() { return *sound_; }
+    EffectManager& effects() { return *effects_; }
+    PromptManager& prompts() { return *prompts_; }
+    BufferManager& buffers() { return *buffers_; }
+
+    void dispose() override;
+    void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
+    void close(const std::string& name, bool noSound) override { layers_->close(name, noSound); }
+    void setPanelData(const std::string& name, const platform::Json& actions) override {
+        layers_->setPanelData(name, actions);
+    }
+
+private:
+    std::unique_ptr<EventBus> ownBus_;  // when the session has no network client
+    std::unique_ptr<SoundManager> sound_;
+    std::unique_ptr<LayerManager> layers_;
+    std::unique_ptr<EffectManager> effects_;
+    std::unique_ptr<BufferManager> buffers_;
+    std::unique_ptr<PromptManager> prompts_;
+    FrameworkModule* previous_ = nullptr;
+};

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/manager/PanelComponent.h"
+#include "app/net/EventBus.h"
+#include "app/panels/framework/Panel.h"
+#include "app/services/PanelFramework.h"
+#include "engine/Node.h"
+#include "engine/ui/Widget.h"
+
+class SoundManager;
+
+// What the panel manager asks of the rest of the client. Members left empty take the default
+// named on each.
+struct FrameworkHooks {
+    // The function-opening gate: false refuses the open. Empty: every function is open.
+    std::function<bool(const std::string& pName)> funcOpen;
+    // The main avatar's state: nothing when there is no main avatar, else whether it is idle.
+    // Empty: no main avatar (sheets are never released).
+    std::function<std::optional<bool>()> avatarIdle;
+    // Frees the cached pictures nothing uses. Empty: the sprite-frame cache drops unused frames.
+    std::function<void()> releaseUnusedPictures;
+    // `mFirstLogin` of game: read and cleared by showBottomUI.
+    std::function<bool()> takeFirstLogin;
+};
+
+// The panel manager: registry rows, the UI root with five base layers, and the life of every
+// panel from open to close.
+class LayerManager final : public services::PanelFramework {
+public:
+    static constexpr int BgShadeLv = 2;
+    static constexpr int BgShadeOpacity = 120;
+    static constexpr double ReleaseGap = 30.0;
+    static constexpr const char* kLayerKeys[5] = {"bottom_layer", "board_layer", "center_layer", "top_layer",
+                                                  "tips_layer"};
+    static constexpr const char* kLayerNames[5] = {"UI_BOTTOM_LAYER", "UI_BOARD_LAYER", "UI_CENTER_LAYER",
+                                                   "UI_TOP_LAYER", "UI_TIPS_LAYER"};
+
+    LayerManager(EventBus& bus, FrameworkHooks hooks = {});
+    ~LayerManager() override;
+
+    // The live manager (the one last built), or null.
+    static LayerManager* current();
+
+    // Builds the registry, the root "UI_LAYER" and its layers, subscribes, opens the main-screen
+    // layers and starts the release timer. `registry` replaces the registry file (tests).
+    engine::NodePtr init(std::optional<PanelRegistry> registry = std::nullopt);
+    bool started() const { return started_; }
+    engine::Node* root() const { return root_.get(); }
+    engine::Node* baseLayer(int level) const;
+
+    void setSoundManager(SoundManager* s) { sound_ = s; }
+    FrameworkHooks& hooks() { return hooks_; }
+
+    // Registry.
+    PanelComponent* getComponentByName(const std::string& pName);
+    std::optional<int> getPanelLv(const std::string& pName);
+    void addToLayer(engine::NodePtr node, const std::string& layerKey, std::optional<int> z = std::nullopt);
+    // A fresh tree from a layout file ("uilayout/NAME.csb"); `save` has no effect.
+    static engine::NodePtr LoadWidget(const std::string& file, bool save = false);
+
+    // Open and close.
+    Panel* open(const std::string& pName, const PanelEvent& event);
+    Panel* open(const std::string& pName) { return open(pName, PanelEvent{}); }
+    void close(const std::string& pName, bool noSound = false);
+    void closeAll();
+    void closePanelsByLv(int layerLv);
+    bool hasOpenedAndVisiblePanels(int layerLv);
+    bool isPanelOpened(const std::string& pName);
+    Panel* getPanelByName(const std::string& pName);
+    engine::Node* getWidgetByName(const std::string& pName);
+    PSTATE getPanelState(const std::string& pName);
+    void setPanelState(const std::string& pName, const std::string& stateName);
+    void showBottomUI();
+    void handleLayerShade();
+    engine::Node* sharedShade() const { return shade_.get(); }
+    // The shared shade's tap (behind the 350 ms tap throttle).
+    void onSharedShadeTapped();
+    // Sheets of panels closed for 30 s (and the unused pictures).
+    void autoReleaseUnusedFrames();
+
+    // Server side and node paths. A widget-kit list or paged grid stores, under kKitItemsKey of
+    // its view node, an ItemsOfNode that answers its cells (a paged grid: those of the page shown);
+    // numbered steps then count those cells instead of the view's rows or pages.
+    using ItemsOfNode = std::function<std::vector<engine::Node*>(engine::Node*)>;
+    static constexpr const char* kKitItemsKey = "__kitItems";
+    engine::Node* getTargetNode(const std::string& pName, const platform::Json& nodeInfo);
+    bool isPanelVisible(const std::string& pName, bool* listed = nullptr);
+    void setPanelVisible(const std::string& pName, bool visible);
+    // Functions that EVENT_CALL_PANEL_FUNC calls by name with its params spread as an array.
+    using PanelFunc = std::function<void(const platform::Json& args)>;
+    void registerPanelFunc(const std::string& name, PanelFunc fn) { funcs_[name] = std::move(fn); }
+    void unregisterPanelFunc(const std::string& name) { funcs_.erase(name); }
+    void callPanelFunc(const platform::Json& event);
+
+    // services::PanelFramework
+    void dispose() override;
+    void open(const std::string& name, const platform::Json& event) override;
+    void setPanelData(const std::string& name, const platform::Json& actions) override;
+
+    EventBus& bus() { return bus_; }
+    // The display operations "setPanelData" may apply, by name.
+    static bool applyDisplayOp(engine::Node* target, const platform::Json& op);
+
+private:
+    using PanelPtr = std::shared_ptr<Panel>;
+    void create(PanelComponent& row, PanelPtr panel, const PanelEvent& event);
+    void runOpenSteps(const std::string& key, uint64_t gen, const PanelEvent& event);
+    void closingSteps(const std::string& key, uint64_t gen, PanelPtr panel);
+    void raiseOpened(const std::string& key, engine::Node* widget);
+    void placeWidget(engine::Node* w, const PanelComponent& row, const PanelEvent& event);
+    void applyNotch(engine::Node* w, const PanelComponent& row);
+    void addOwnShade(engine::Node* w, const PanelComponent& row, const PanelEvent& event);
+    void addBgFrame(engine::Node* w, const PanelComponent& row, Panel& panel);
+    bool listedLive(const std::string& key);
+    bool anyVisibleAtLevels23();
+    engine::Node* resolveStart(Panel& p, engine::Node* root, const platform::Json& step);
+    engine::Node* resolveSpec(Panel& p, engine::Node* root, const platform::Json& spec);
+
+    EventBus& bus_;
+    FrameworkHooks hooks_;
+    SoundManager* sound_ = nullptr;
+    bool started_ = false;
+    PanelRegistry registry_;
+    std::map<std::string, PanelPtr> panel_list_;
+    engine::NodePtr root_;
+    engine::NodePtr layers_[5];
+    engine::ui::WidgetPtr shade_;
+    engine::NodePtr bgWidget_;
+    std::unique_ptr<ListenerGroup> listeners_;
+    uint64_t releaseTimer_ = 0;
+    std::optional<int64_t> lastReleaseTime_;
+    int64_t lastShadeTap_ = -1000000;
+    std::map<std::string, PanelFunc> funcs_;
+    LayerManager* previous_ = nullptr;
+};
+
+// Notch offsets.
+namespace LayoutManager {
+// "iPhone_X": left 44, right 44, top 34, bottom 0. Any other device sets nothing.
+void setLayoutParam(const std::string& deviceType);
+void setGloabParam(std::optional<float> left = {}, std::optional<float> right = {}, std::optional<float> top = {},
+                   std::optional<float> bottom = {});
+// Clears the four offsets (start of a run; tests).
+void clear();
+}  // namespace LayoutManager

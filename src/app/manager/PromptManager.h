@@ -1,0 +1,57 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/net/EventBus.h"
+#include "app/panels/framework/Panel.h"
+#include "platform/Json.h"
+
+class LayerManager;
+
+// The one entry point for modal questions: message boxes (queued while one is shown), number
+// entry, the use-item count. It also shows the server's "alert" questions and the bag-full
+// warning.
+class PromptManager {
+public:
+    struct Hooks {
+        // A server-script request (entry, JSON text).
+        std::function<void(const std::string& entry, const std::string& json)> pushLuaTable;
+        // A level-1 notice.
+        std::function<void(const std::string& text)> notice;
+    };
+    struct Queued {
+        std::string msg;
+        std::function<void(double)> ok;
+        std::function<void(std::optional<double>)> cancel;
+        platform::Json params;
+    };
+
+    PromptManager(EventBus* bus, LayerManager* panels, Hooks hooks = {});
+    ~PromptManager();
+    static PromptManager* current();
+    void init();
+    void dispose();
+    Hooks& hooks() { return hooks_; }
+
+    void showPrompt(const std::string& msg, std::function<void(double)> ok = {},
+                    std::function<void(std::optional<double>)> cancel = {},
+                    platform::Json params = platform::Json::object());
+    void alert_normal(const std::string& text);
+    void checkNextPrompt();
+    const std::deque<Queued>& queue() const { return queue_; }
+
+    // A server "alert" push: the question with confirm and cancel answered to its script.
+    void showServerAlert(const platform::Json& alert);
+
+private:
+    EventBus* bus_;
+    LayerManager* panels_;
+    Hooks hooks_;
+    std::unique_ptr<ListenerGroup> listeners_;
+    std::deque<Queued> queue_;
+    PromptManager* previous_ = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "app/panels/framework/Panel.h"
+
+#define PANEL(Cls) void clientPanelAnchor_##Cls();
+#include "app/panels/PanelLinks.def"
+#undef PANEL
+
+engine::Node* Panel::varNode(const std::string& field) const {
+    auto it = vars_.find(field);
+    return it == vars_.end() ? nullptr : it->second.lock().get();
+}
+
+void Panel::setVar(const std::string& field, engine::Node* node) {
+    if (node)
+        vars_[field] = engine::NodeRef(node);
+    else
+        vars_.erase(field);
+}
+
+ListenerGroup& Panel::listeners() {
+    if (!listeners_) {
+        static EventBus orphan;  // a panel made outside a manager subscribes nowhere that matters
+        listeners_ = std::make_unique<ListenerGroup>(bus_ ? *bus_ : orphan, getWidget());
+    }
+    return *listeners_;
+}
+
+PanelClasses& PanelClasses::instance() {
+    static PanelClasses p;
+    return p;
+}
+
+std::unique_ptr<Panel> PanelClasses::make(const std::string& className) const {
+    auto it = factories_.find(className);
+    if (it == factories_.end()) return nullptr;
+    return it->second();
+}
+
+void linkRegisteredPanels() {
+#define PANEL(Cls) clientPanelAnchor_##Cls();
+#include "app/panels/PanelLinks.def"
+#undef PANEL
+}
