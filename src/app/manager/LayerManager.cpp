@@ -59,9 +59,9 @@ engine::NodePtr LayerManager::init(std::optional<PanelRegistry> registry) {
     // The shared shade: a tap outside ordinary panels closes them all.
     auto shade = engine::ui::Layout::create();
     shade->setName("layer_shade");
-    shade->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
-    shade->setBackGroundColor({0, 0, 0});
-    shade->setBackGroundColorOpacity(BgShadeOpacity);
+    shade->setBackgroundColorType(engine::ui::Layout::BackgroundColorType::SOLID);
+    shade->setBackgroundColor({0, 0, 0});
+    shade->setBackgroundColorOpacity(BgShadeOpacity);
     shade->setContentSize(size);
     shade->setAnchorPoint({0.5f, 0.5f});
     shade->setPosition(screenCentre());
@@ -332,9 +332,9 @@ void LayerManager::addOwnShade(engine::Node* w, const PanelComponent& row, const
     if (event.has("bgOpacity") && event.data["bgOpacity"].is_number()) opacity = event.data["bgOpacity"].get<int>();
     auto shade = engine::ui::Layout::create();
     shade->setName("panel_shade");
-    shade->setBackGroundColorType(engine::ui::Layout::BackGroundColorType::SOLID);
-    shade->setBackGroundColor({0, 0, 0});
-    shade->setBackGroundColorOpacity(uint8_t(std::clamp(opacity, 0, 255)));
+    shade->setBackgroundColorType(engine::ui::Layout::BackgroundColorType::SOLID);
+    shade->setBackgroundColor({0, 0, 0});
+    shade->setBackgroundColorOpacity(uint8_t(std::clamp(opacity, 0, 255)));
     shade->setContentSize(engine::director().getVisibleSize());
     shade->setAnchorPoint({0.5f, 0.5f});
     shade->setPosition(w->convertToNodeSpace(screenCentre()));

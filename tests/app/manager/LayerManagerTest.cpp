@@ -318,7 +318,7 @@ TEST_F(FrameworkTest, OwnShadeSwallowsOrClosesByItsRow) {
     auto* s0 = dynamic_cast<engine::ui::Layout*>(lm->getWidgetByName("Shade0")->getChildByName("panel_shade"));
     ASSERT_NE(s0, nullptr);
     EXPECT_EQ(s0->getLocalZOrder(), -101);
-    EXPECT_EQ(s0->getBackGroundColorOpacity(), 99);
+    EXPECT_EQ(s0->getBackgroundColorOpacity(), 99);
     EXPECT_TRUE(s0->isTouchEnabled());
     EXPECT_FALSE(s0->doClickEventListener());  // a tap only stops there
     EXPECT_TRUE(lm->isPanelOpened("Shade0"));
