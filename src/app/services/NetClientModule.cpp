@@ -38,6 +38,26 @@ void installSenderHooks() {
         Session* s = Session::current();
         if (NetClient* net = s ? s->netClient() : nullptr) net->ServerScript(text);
     };
+    auto live = []() -> NetClient* {
+        Session* s = Session::current();
+        return s ? s->netClient() : nullptr;
+    };
+    links.directFly = [live](int flyId) {
+        if (NetClient* net = live()) net->DirectFly(flyId);
+    };
+    links.joinGuild = [live](const std::string& guild, int flag) {
+        if (NetClient* net = live()) net->JoinGuild(guild, flag);
+    };
+    links.hasItemDef = [live](const std::string& item) {
+        NetClient* net = live();
+        return net && net->getItemDef(platform::Json(item)) != nullptr;
+    };
+    links.alert = [live](const std::string& msg, int level, int flags) {
+        if (NetClient* net = live()) net->alert(level, flags, msg);
+    };
+    userConfigHooks().showFashion = [live](int weapon, int cloth) {
+        if (NetClient* net = live()) net->ShowFashion(weapon, cloth);
+    };
 }
 }  // namespace
 
