@@ -38,24 +38,26 @@ void installSenderHooks() {
         Session* s = Session::current();
         if (NetClient* net = s ? s->netClient() : nullptr) net->ServerScript(text);
     };
+    // These reach the live client at call time; a hook that a test or stand-in installed first
+    // is left in place.
     auto live = []() -> NetClient* {
         Session* s = Session::current();
         return s ? s->netClient() : nullptr;
     };
-    links.directFly = [live](int flyId) {
+    if (!links.directFly) links.directFly = [live](int flyId) {
         if (NetClient* net = live()) net->DirectFly(flyId);
     };
-    links.joinGuild = [live](const std::string& guild, int flag) {
+    if (!links.joinGuild) links.joinGuild = [live](const std::string& guild, int flag) {
         if (NetClient* net = live()) net->JoinGuild(guild, flag);
     };
-    links.hasItemDef = [live](const std::string& item) {
+    if (!links.hasItemDef) links.hasItemDef = [live](const std::string& item) {
         NetClient* net = live();
         return net && net->getItemDef(platform::Json(item)) != nullptr;
     };
-    links.alert = [live](const std::string& msg, int level, int flags) {
+    if (!links.alert) links.alert = [live](const std::string& msg, int level, int flags) {
         if (NetClient* net = live()) net->alert(level, flags, msg);
     };
-    userConfigHooks().showFashion = [live](int weapon, int cloth) {
+    if (!userConfigHooks().showFashion) userConfigHooks().showFashion = [live](int weapon, int cloth) {
         if (NetClient* net = live()) net->ShowFashion(weapon, cloth);
     };
 }
@@ -154,7 +156,7 @@ NetClientModule::NetClientModule(Session& session) {
     net_ = std::make_unique<NetClient>(native::SocketManager::getInstance(), std::move(hooks));
     raw_ = net_.get();
     // The item rules read definitions through the lookup that asks the server on a miss.
-    game::itemRuleSources().itemDefById = [](int32_t typeId) -> const ItemDef* {
+    if (!game::itemRuleSources().itemDefById) game::itemRuleSources().itemDefById = [](int32_t typeId) -> const ItemDef* {
         Session* live = Session::current();
         NetClient* client = live ? live->netClient() : nullptr;
         return client ? client->getItemDefByID(typeId) : nullptr;
