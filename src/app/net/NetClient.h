@@ -332,7 +332,8 @@ public:
     services::PanelFramework* panels() const { return hooks.panels ? hooks.panels() : nullptr; }
     native::NetCC* netCC() const { return hooks.netCC ? hooks.netCC() : nullptr; }
     native::CCGhostManager* ghosts() const { return hooks.ghosts ? hooks.ghosts() : nullptr; }
-    // The main role's actor id, 0 when it is not loaded.
+    // The main role's actor id (the native game client's own actor while the main role does not
+    // tell it), 0 when the main role is not loaded.
     uint32_t mainRoleId() const;
 
     // Reports a failed handler or listener to the error hook (or the console).

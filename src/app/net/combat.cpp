@@ -53,7 +53,7 @@ void onInjury(NetClient& net, ByteArray& m) {
     m.readInt();  // flag
     if (m.bad()) return;
     auto* role = net.mainRole();
-    if (role && id != 0 && id == role->id()) {
+    if (role && id != 0 && id == net.mainRoleId()) {
         net.DispatchEvent(Notify::EVENT_SELF_INJURE);
         role->handleAttacked(attacker);
     }

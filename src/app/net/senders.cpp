@@ -7,6 +7,7 @@
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
 #include "app/util/Text.h"
+#include "native/NetCC.h"
 
 // The request senders: each checks what it must locally, updates the state that belongs to the
 // request, then writes the message into the shared send buffer and sends it. A sender that sends
@@ -37,7 +38,11 @@ void sendInts(NetClient& net, uint16_t id, std::initializer_list<int> values) {
 
 uint32_t NetClient::mainRoleId() const {
     auto* role = mainRole();
-    return role ? role->id() : 0;
+    uint32_t id = role ? role->id() : 0;
+    // A main role that does not know its id yet: the native game client's own actor.
+    if (id == 0 && role)
+        if (native::NetCC* cc = netCC()) id = cc->mainId();
+    return id;
 }
 
 void NetClient::Turn(int dir) {

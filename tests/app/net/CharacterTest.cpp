@@ -152,3 +152,16 @@ TEST(OwnCharacter, HpClampShortcutsParamsModelsAttackMode) {
     f.deliver(testserver::Writer(NetProtocol::cNotifyVipChange).i(1).i(4));
     EXPECT_EQ(game::vars().viplevel, 4);
 }
+
+TEST(OwnCharacter, OwnActorIdFallsBackOnTheNativeOwnActor) {
+    gs::Fixture f;
+    f.role.roleId = 0;  // a main role that does not tell its id
+    f.listen({Notify::EVENT_SELF_HPMP_CHANGE});
+    f.deliver(st::hpmpChange(1, 10, 5, 100, 50));
+    EXPECT_TRUE(f.got.empty()) << "no own actor yet";
+    f.cc.putGhost(1, 999);
+    f.deliver(st::hpmpChange(1, 10, 5, 100, 50));
+    EXPECT_EQ(f.got.size(), 1u);
+    f.roleLoaded = false;
+    EXPECT_EQ(f.net->mainRoleId(), 0u) << "no main role module: no own id";
+}
