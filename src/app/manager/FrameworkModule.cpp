@@ -34,7 +34,24 @@ FrameworkModule::FrameworkModule(Session& s) {
     layers_->setSoundManager(sound_.get());
     effects_ = std::make_unique<EffectManager>(bus, layers_.get());
     buffers_ = std::make_unique<BufferManager>(bus);
-    prompts_ = std::make_unique<PromptManager>(bus, layers_.get());
+    PromptManager::Hooks ph;
+    if (net) {
+        ph.pushLuaTable = [net](const std::string& entry, const std::string& json) { net->PushLuaTable(entry, json); };
+        ph.notice = [net](const std::string& text) { net->alert(1, 0, text); };
+        ph.bagCount = [net](int typeId) {
+            int n = 0;
+            const int end = 80 + net->mBagSlotAdd;
+            for (auto it = net->mItems.lower_bound(0); it != net->mItems.end() && it->first < end; ++it)
+                if (it->second.mTypeID == typeId) n += it->second.mNumber;
+            return n;
+        };
+        ph.itemName = [net](int typeId) -> std::optional<std::pair<std::string, int>> {
+            auto it = net->mItemDesp.find(typeId);
+            if (it == net->mItemDesp.end()) return std::nullopt;
+            return std::make_pair(it->second.mName, int(it->second.mColor));
+        };
+    }
+    prompts_ = std::make_unique<PromptManager>(bus, layers_.get(), ph);
 }
 
 FrameworkModule::~FrameworkModule() {

@@ -22,6 +22,10 @@ public:
         std::function<void(const std::string& entry, const std::string& json)> pushLuaTable;
         // A level-1 notice.
         std::function<void(const std::string& text)> notice;
+        // Pieces of an item type in the bag (positions 0 to 80 + extra slots - 1).
+        std::function<int(int typeId)> bagCount;
+        // An item's name and colour (0xRRGGBB) once its definition is known.
+        std::function<std::optional<std::pair<std::string, int>>(int typeId)> itemName;
     };
     struct Queued {
         std::string msg;
