@@ -102,9 +102,11 @@ engine::Node* EffectManager::playOn(engine::Node* widget, int effectId, const pl
             target = s.get();
         }
     }
+    if (!onStart) onStart = [] {};
+    if (!onEnd) onEnd = [] {};
     if (!player_ || !player_(target, effectId, settings, onStart, onEnd)) {
         // No effect player or the animation cannot start: it ends at once.
-        if (onEnd) onEnd();
+        onEnd();
     }
     return target;
 }

@@ -52,9 +52,14 @@ FrameworkModule::FrameworkModule(Session& s) {
         };
     }
     prompts_ = std::make_unique<PromptManager>(bus, layers_.get(), ph);
+    EnterMapManager::Hooks mh;
+    mh.currentMapId = [net] { return net ? net->mNetMap.mMapID : std::nullopt; };
+    mh.lastMapId = [net] { return net ? net->mNetMap.mLastMapID : std::nullopt; };
+    maps_ = std::make_unique<EnterMapManager>(bus, layers_.get(), mh);
 }
 
 FrameworkModule::~FrameworkModule() {
+    maps_.reset();
     prompts_.reset();
     buffers_.reset();
     effects_.reset();

@@ -4,6 +4,7 @@
 
 #include "app/manager/BufferManager.h"
 #include "app/manager/EffectManager.h"
+#include "app/manager/EnterMapManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/manager/SoundManager.h"
@@ -41,5 +42,6 @@ private:
     std::unique_ptr<EffectManager> effects_;
     std::unique_ptr<BufferManager> buffers_;
     std::unique_ptr<PromptManager> prompts_;
+    std::unique_ptr<EnterMapManager> maps_;
     FrameworkModule* previous_ = nullptr;
 };
