@@ -34,6 +34,11 @@ public:
     void setPanelData(const std::string& name, const platform::Json& actions) override {
         layers_->setPanelData(name, actions);
     }
+    // The network client's sounds and prompts.
+    void playSound(const std::string& name) override { sound_->play(name); }
+    void playInjury(int cloth) override { sound_->playInjury(cloth); }
+    void playDie(int cloth) override { sound_->playDie(cloth); }
+    void showPrompt(const std::string& text) override { prompts_->showPrompt(text); }
 
 private:
     std::unique_ptr<EventBus> ownBus_;  // when the session has no network client
