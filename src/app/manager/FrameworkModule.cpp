@@ -1,6 +1,7 @@
 #include "app/manager/FrameworkModule.h"
 
 #include "app/Session.h"
+#include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 
 namespace {
@@ -49,6 +50,31 @@ FrameworkModule::FrameworkModule(Session& s) {
             auto it = net->mItemDesp.find(typeId);
             if (it == net->mItemDesp.end()) return std::nullopt;
             return std::make_pair(it->second.mName, int(it->second.mColor));
+        };
+        ph.useDef = [net](int typeId) -> std::optional<PromptManager::Hooks::UseDef> {
+            auto it = net->mItemDesp.find(typeId);
+            if (it == net->mItemDesp.end()) {
+                net->getItemDefByID(typeId);  // asks the server; the next bag change checks again
+                return std::nullopt;
+            }
+            const ItemDef& d = it->second;
+            return PromptManager::Hooks::UseDef{d.mMAC, d.mACMax, d.mJob, d.mNeedParam, d.mNeedZsLevel,
+                                                game::IsEquipment(typeId)};
+        };
+        ph.role = [net, session] {
+            PromptManager::Hooks::Role r;
+            r.level = net->mCharacter.mLevel.value_or(0);
+            r.zsLevel = net->mCharacter.zsLv.value_or(0);
+            for (auto& c : net->_netChars)
+                if (c.mName == session->gameVars().chrName) r.job = c.mJob;
+            return r;
+        };
+        ph.bagTypes = [net] {
+            std::vector<int> out;
+            const int end = 80 + net->mBagSlotAdd;
+            for (auto it = net->mItems.lower_bound(0); it != net->mItems.end() && it->first < end; ++it)
+                out.push_back(it->second.mTypeID);
+            return out;
         };
     }
     prompts_ = std::make_unique<PromptManager>(bus, layers_.get(), ph);

@@ -1,6 +1,8 @@
 #include "app/manager/PromptManager.h"
 
+#include "app/GlobalDef.h"
 #include "app/manager/LayerManager.h"
+#include "engine/Director.h"
 #include "app/net/Notify.h"
 #include "platform/Log.h"
 
@@ -41,6 +43,7 @@ void PromptManager::init() {
         std::string msg = p.contains("msg") && p["msg"].is_string() ? p["msg"].get<std::string>() : "";
         showPrompt(msg, {}, {}, p);
     });
+    listeners_->addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event& e) { onItemChange(e.data); });
     listeners_->addEventListener(Notify::EVENT_PANEL_ON_ALERT, [this](Event& e) {
         platform::Json data = e.data;
         data.erase("target");
@@ -57,6 +60,79 @@ void PromptManager::init() {
 void PromptManager::dispose() {
     listeners_.reset();
     queue_.clear();
+    if (useCheckTimer_) engine::director().scheduler().cancel(useCheckTimer_);
+    useCheckTimer_ = 0;
+    lastOffered_.reset();
+}
+
+bool PromptManager::fits(const Hooks::UseDef& d) const {
+    if (d.mMAC <= 0) return false;
+    const Hooks::Role r = hooks_.role ? hooks_.role() : Hooks::Role{};
+    if (d.mJob > 0 && d.mJob != r.job) return false;
+    if (d.mNeedParam > 0 && d.mNeedParam > r.level) return false;
+    if (d.mNeedZsLevel > 0 && d.mNeedZsLevel > r.zsLevel) return false;
+    return true;
+}
+
+void PromptManager::onItemChange(const platform::Json& e) {
+    const int pos = e.contains("pos") && e["pos"].is_number_integer() ? e["pos"].get<int>() : -1;
+    if (pos < 0 || pos >= 120 || !hooks_.useDef) return;
+    const int nt = e.value("newType", 0), ot = e.value("oldType", 0);
+    auto def = nt ? hooks_.useDef(nt) : std::nullopt;
+    int type = nt;
+    if (!def && ot) {
+        def = hooks_.useDef(ot);
+        type = ot;
+    }
+    if (!def || def->equipment) return;
+    if (useCheckTimer_ || (panels_ && panels_->isPanelOpened("Panel_prompt_use"))) return;
+    const Hooks::UseDef d = *def;
+    useCheckTimer_ = engine::director().scheduler().scheduleOnce(
+        [this, d, type] {
+            useCheckTimer_ = 0;
+            if (fits(d) && checkUseItem(type)) return;
+            checkAllUseItem();
+        },
+        0.25);
+}
+
+bool PromptManager::checkUseItem(int typeId) {
+    if (!hooks_.useDef || !panels_) return false;
+    if (G().num("G_USE_FULL_" + std::to_string(typeId)) == 1) return false;
+    auto def = hooks_.useDef(typeId);
+    if (!def || def->equipment) return false;
+    if (panels_->isPanelOpened("Panel_prompt_use") && lastOffered_ != typeId) return false;
+    if (!fits(*def)) return false;
+    int count = 0;
+    if (hooks_.bagCount) count = hooks_.bagCount(typeId);
+    if (count < def->mMAC) return false;
+    const std::string okTitle = count > 1 && def->mACMax == 1 ? "批量使用" : "使用";
+    lastOffered_ = typeId;
+    Hooks* hooks = &hooks_;
+    std::optional<int>* last = &lastOffered_;
+    // The server's "useAllItem" takes no count: it uses every piece, so no count is offered.
+    showPrompt(
+        "恭喜您获得物品是否使用？",
+        [hooks, last, typeId](double n) {
+            if (n < 1) return;
+            platform::Json req = {{"cmd", "useAllItem"}, {"src", "PromptManager"}, {"mTypeID", typeId}, {"mBagType", 1}};
+            if (hooks->pushLuaTable) hooks->pushLuaTable("player.onPanelData", req.dump());
+            last->reset();
+        },
+        {},
+        {{"okTitle", okTitle}, {"mType", "use"}, {"init", count}, {"minInput", 1}, {"maxInput", count}, {"stepAdd", 1},
+         {"mTypeID", typeId}, {"noCount", true}});
+    return true;
+}
+
+void PromptManager::checkAllUseItem() {
+    if (!panels_ || panels_->isPanelOpened("Panel_prompt_use") || !hooks_.bagTypes || !hooks_.useDef) return;
+    for (int type : hooks_.bagTypes()) {
+        auto def = hooks_.useDef(type);
+        if (!def || def->equipment || !fits(*def)) continue;
+        if (G().num("G_USE_FULL_" + std::to_string(type)) == 1) continue;
+        if (checkUseItem(type)) return;
+    }
 }
 
 void PromptManager::showServerAlert(const platform::Json& alert) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/net/EventBus.h"
 #include "app/panels/framework/Panel.h"
@@ -26,6 +27,25 @@ public:
         std::function<int(int typeId)> bagCount;
         // An item's name and colour (0xRRGGBB) once its definition is known.
         std::function<std::optional<std::pair<std::string, int>>(int typeId)> itemName;
+        // What the use offer reads of an item definition; nothing while it is not known.
+        struct UseDef {
+            int mMAC = 0;
+            int mACMax = 0;
+            int mJob = 0;
+            int mNeedParam = 0;
+            int mNeedZsLevel = 0;
+            bool equipment = false;
+        };
+        std::function<std::optional<UseDef>(int typeId)> useDef;
+        // The role's job, level and rebirth level.
+        struct Role {
+            int job = 0;
+            int level = 0;
+            int zsLevel = 0;
+        };
+        std::function<Role()> role;
+        // The type ids of the bag's items in position order (positions 0 to 80 + extra - 1).
+        std::function<std::vector<int>()> bagTypes;
     };
     struct Queued {
         std::string msg;
@@ -48,6 +68,11 @@ public:
     void checkNextPrompt();
     const std::deque<Queued>& queue() const { return queue_; }
 
+    // The automatic use offer: offers one type when the bag holds enough of it.
+    bool checkUseItem(int typeId);
+    void checkAllUseItem();
+    std::optional<int> lastOfferedType() const { return lastOffered_; }
+
     // A server "alert" push: the question with confirm and cancel answered to its script.
     void showServerAlert(const platform::Json& alert);
 
@@ -57,5 +82,9 @@ private:
     Hooks hooks_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::deque<Queued> queue_;
+    std::optional<int> lastOffered_;
+    uint64_t useCheckTimer_ = 0;
+    void onItemChange(const platform::Json& e);
+    bool fits(const Hooks::UseDef& d) const;
     PromptManager* previous_ = nullptr;
 };
