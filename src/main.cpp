@@ -2,6 +2,9 @@
 
 #include "app/MyApp.h"
 #include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LoginManager.h"
+#include "app/scenes/SceneBase.h"
 #include "engine/Director.h"
 #include "engine/display/Label.h"
 #include "engine/display/LayerColor.h"
@@ -40,10 +43,14 @@ int main(int argc, char** argv) {
     platform::log("client: start (headless {}, frames {})", desktop.headless, desktop.frames);
 
     if (!server.empty() && !config::overrideTestServer(server)) return 2;
+    if (!web.empty()) LoginManager::setWebOverride(web);
+    // With an account the start-up scenes run by themselves: an unattended login.
+    if (!account.empty()) scenes::unattended() = true;
 
     engine::DesktopLoop loop(desktop);
     if (!loop.open()) return 1;
     auto app = MyApp::entry({});
+    if (!account.empty()) game::vars().mAccount = account;
     if (!engine::director().getRunningScene()) engine::director().runWithScene(engine::Scene::create());
     // The title is shown only while the first scene's views are still empty.
     engine::Scene& first = *engine::director().getRunningScene();

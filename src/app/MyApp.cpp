@@ -97,7 +97,7 @@ void MyApp::startBridge() {
     std::shared_ptr<platform::PlatformBridge> bridge = options_.bridge;
     // The client's own bridge lives for the process; share it without owning it.
     if (!bridge) bridge = std::shared_ptr<platform::PlatformBridge>(std::shared_ptr<void>(), &platform::platformBridge());
-    auto pm = std::make_unique<services::PlatformManager>(std::move(bridge));
+    auto pm = std::make_unique<PlatformManager>(std::move(bridge));
     pm->setSDKSessionInvalid([this] { enterWaitingScene(); });
     pm->setSDKEnterWaitingScene([this] { enterWaitingScene(); });
     pm->setSDKLoginCallBack([this] { enterStart(); });
@@ -195,6 +195,11 @@ void MyApp::enterStart() {
 }
 
 void MyApp::logout() {
+    // In the world the role's state must go too: the whole road back, not just the socket.
+    if (session_->mainIsInGame) {
+        game::ExitToRelogin();
+        return;
+    }
     if (auto* net = session_->network()) net->disconnect();
     enterScene("SceneWaiting");
 }

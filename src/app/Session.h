@@ -11,7 +11,7 @@
 #include "app/services/Native.h"
 #include "app/services/Network.h"
 #include "app/services/PanelFramework.h"
-#include "app/services/PlatformManager.h"
+#include "app/manager/PlatformManager.h"
 #include "app/services/Settings.h"
 
 enum class Platform { Desktop, Android, Ios };
@@ -78,8 +78,8 @@ public:
     services::Native* native() const { return options_.native.get(); }
 
     // Phones only: the platform bridge module (null on the desktop build).
-    services::PlatformManager* platformManager() const { return platformManager_.get(); }
-    void setPlatformManager(std::unique_ptr<services::PlatformManager> pm) { platformManager_ = std::move(pm); }
+    PlatformManager* platformManager() const { return platformManager_.get(); }
+    void setPlatformManager(std::unique_ptr<PlatformManager> pm) { platformManager_ = std::move(pm); }
 
     // MAIN_IS_IN_GAME: set by the game scene while it is entered.
     bool mainIsInGame = false;
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<services::Settings> userConfig_;
     std::unique_ptr<Modules> live_;
     std::vector<std::unique_ptr<Modules>> retired_;
-    std::unique_ptr<services::PlatformManager> platformManager_;
+    std::unique_ptr<PlatformManager> platformManager_;
     uint64_t dropTimer_ = 0;
     int reloads_ = 0;
     std::vector<std::string> log_;

@@ -27,3 +27,26 @@ void installPlayScript(GameServer& server) {
 }
 
 }  // namespace testserver
+
+#include "testserver/web/WebStandIn.h"
+#include "testserver/world/PlayWorld.h"
+
+namespace testserver {
+
+std::shared_ptr<void> installPlay(GameServer& server, WebStandIn& web) {
+    installPlayScript(server);
+    struct Kept {
+        std::unique_ptr<World> world;
+        std::unique_ptr<SignIn> signIn;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->world = makePlayWorld(server);
+    kept->signIn = std::make_unique<SignIn>(server);
+    kept->signIn->setWorld(kept->world.get());
+    kept->signIn->setStartMap(kPlayStartMap, kPlayStartX, kPlayStartY);
+    kept->signIn->setTicketSource([&web](const std::string& ticket) { return web.accountOfTicket(ticket); });
+    kept->signIn->install();
+    return kept;
+}
+
+}  // namespace testserver

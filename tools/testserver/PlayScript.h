@@ -9,3 +9,16 @@ class GameServer;
 void installPlayScript(GameServer& server);
 
 }  // namespace testserver
+
+#include <memory>
+
+namespace testserver {
+
+class WebStandIn;
+
+// Local play with the web stand-in: the play script, the play world (roles enter its start map)
+// and sign-in by the tickets the stand-in issued (no other ticket is accepted). What it returns
+// keeps world and sign-in alive; the caller holds it as long as the server.
+std::shared_ptr<void> installPlay(GameServer& server, WebStandIn& web);
+
+}  // namespace testserver

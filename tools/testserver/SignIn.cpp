@@ -16,6 +16,7 @@ struct SignIn::State {
     std::map<std::string, std::string> tickets;      // ticket -> account
     std::map<std::string, std::string> sessionKeys;  // key -> account
     bool anyTicket = false;
+    std::function<std::optional<std::string>(const std::string&)> ticketSource;
     std::map<std::string, std::vector<Role>> roles;  // account -> roles in creation order
     std::map<int, std::string> accountOfSession;     // session number -> account
     std::map<std::string, Session*> inGame;          // account -> its connection in the world
@@ -56,6 +57,9 @@ SignIn::~SignIn() = default;
 
 void SignIn::addTicket(const std::string& ticket, const std::string& account) { state_->tickets[ticket] = account; }
 void SignIn::acceptAnyTicket(bool on) { state_->anyTicket = on; }
+void SignIn::setTicketSource(std::function<std::optional<std::string>(const std::string&)> source) {
+    state_->ticketSource = std::move(source);
+}
 void SignIn::addSessionKey(const std::string& key, const std::string& account) { state_->sessionKeys[key] = account; }
 
 SignIn::Role& SignIn::addRole(const std::string& account, Role role) {
@@ -96,8 +100,12 @@ void SignIn::install() {
             result = 103;
         } else if (v.integer(1) == 101) {
             auto it = st->tickets.find(v.text(2));
+            std::optional<std::string> issued;
+            if (it == st->tickets.end() && st->ticketSource) issued = st->ticketSource(v.text(2));
             if (it != st->tickets.end())
                 account = it->second;
+            else if (issued)
+                account = *issued;
             else if (st->anyTicket && !v.text(2).empty())
                 account = v.text(2);
             else

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     void addTicket(const std::string& ticket, const std::string& account);
     // Any ticket signs in the account of that name (local play).
     void acceptAnyTicket(bool on);
+    // Tickets issued elsewhere (the web stand-in): asked for a ticket not added here, it answers
+    // the account the ticket signs in, or nothing. Called on the server's thread.
+    void setTicketSource(std::function<std::optional<std::string>(const std::string& ticket)> source);
     // A reconnection's session key (type 103) for an account.
     void addSessionKey(const std::string& key, const std::string& account);
     // Adds a role as it is, beyond the limit too (tests of the client's limit).

@@ -3,20 +3,32 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
 
-// The game server of the local play command, on loopback only.
+// The game server of the local play command, and the web stand-in of the login, on loopback only.
 int main(int argc, char** argv) {
     CLI::App cli{"Local game server for play and tests (listens on 127.0.0.1 only)"};
     int port = 7863;
+    int webPort = -1;
     std::string res = "res";
     cli.add_option("--port", port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
+    cli.add_option("--web-port", webPort, "port of the login web stand-in (0 picks a free one; default: none)")
+        ->check(CLI::Range(0, 65535));
     cli.add_option("--res", res, "resource folder of the play data");
     CLI11_PARSE(cli, argc, argv);
 
     try {
         testserver::GameServer server(static_cast<uint16_t>(port));
         server.setResDir(res);
-        testserver::installPlayScript(server);
+        std::unique_ptr<testserver::WebStandIn> web;
+        std::shared_ptr<void> play;
+        if (webPort >= 0) {
+            web = std::make_unique<testserver::WebStandIn>(static_cast<uint16_t>(webPort));
+            play = testserver::installPlay(server, *web);
+            platform::log("testserver: login web stand-in on {}", web->baseUrl());
+        } else {
+            testserver::installPlayScript(server);
+        }
         server.stopOnSignals();
         platform::log("testserver: listening on 127.0.0.1:{}", server.port());
         server.run();

@@ -105,22 +105,9 @@ NetClientModule::NetClientModule(Session& session) {
         return true;
     };
     hooks.mainIsInGame = [s] { return s->mainIsInGame; };
-    auto roleReport = [s](int kind) {
-        PlatformManager* pm = s->platformManager();
-        if (!pm || config::vars().IS_DEBUG_PLATFORM != 0) return;
-        const auto& v = s->gameVars();
-        PlatformManager::RoleReport r;
-        r.roleId = v.seedId;
-        r.roleKey = v.seedName;
-        r.roleName = v.chrName;
-        r.level = v.roleLevel;
-        r.createTime = v.roleCreateTime;
-        r.levelUpTime = v.roleLevelUpTime;
-        r.serverId = v.mServerID;
-        r.serverIndex = v.mServerIndex.value_or(1);
-        r.serverName = v.mServerName;
-        r.vipLevel = v.viplevel;
-        pm->doQXSDKSubmitExtendDataExtend(kind, r);
+    auto roleReport = [](int kind) {
+        if (!shouldReportRoleData()) return;
+        Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(kind);
     };
     hooks.reportEnterGameView = [roleReport] { roleReport(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW); };
     hooks.reportRoleLevel = [roleReport] { roleReport(Const::SDK_SUBMIT_QX_POST_ROLELEVEL); };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/scenes/SceneBase.h"
+
 namespace services {
 
 SceneRegistry& scenes() {
@@ -23,6 +25,7 @@ private:
 }  // namespace
 
 void registerStartupScenes() {
+    scenes::registerAll();
     static constexpr std::array<const char*, 8> names{
         "SceneUpdate", "SceneStart", "SceneLogin", "SceneSelectServer",
         "SceneSelectRole", "SceneCreateRole", "SceneLoading", "SceneWaiting"};

@@ -231,10 +231,10 @@ TEST_F(Road, ServerCloseReturnsToLoginThreeSecondsLaterOnceWhateverSceneRuns) {
     ASSERT_TRUE(server.pumpUntil([&] { return net().reloginPending(); }));
 
     run(1500);
-    app->enterScene("SceneLoading");  // the running scene is replaced meanwhile
+    app->enterScene("SceneWaiting");  // the running scene is replaced meanwhile
     run(1400);
     EXPECT_EQ(app->session().reloadCount(), reloads);
-    EXPECT_EQ(app->currentSceneName(), "SceneLoading");
+    EXPECT_EQ(app->currentSceneName(), "SceneWaiting");
     run(100);
     EXPECT_EQ(app->session().reloadCount(), reloads + 1);
     EXPECT_EQ(app->currentSceneName(), "SceneLogin");

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
-#include "app/services/PlatformManager.h"
+#include "app/manager/PlatformManager.h"
 #include "platform/Log.h"
 
 namespace {
 
 struct Recorder {
     std::vector<std::string> calls;
-    services::PlatformManager::Callback cb(const char* name) {
+    PlatformManager::Callback cb(const char* name) {
         return [this, name] { calls.emplace_back(name); };
     }
 };
@@ -16,7 +16,7 @@ struct Recorder {
 TEST(PlatformManager, MessagesCallTheirCallbacks) {
     config::load();
     auto bridge = std::make_shared<platform::ScriptedBridge>();
-    services::PlatformManager pm(bridge);
+    PlatformManager pm(bridge);
     Recorder r;
     pm.setSDKInitCallBack(r.cb("init"));
     pm.setTestLoginCallBack(r.cb("testLogin"));
@@ -52,7 +52,7 @@ TEST(PlatformManager, ABadTestChannelFieldKeepsTheNumber) {
     config::load();
     config::vars().IS_DEBUG_PLATFORM = 3;
     auto bridge = std::make_shared<platform::ScriptedBridge>();
-    services::PlatformManager pm(bridge);
+    PlatformManager pm(bridge);
     pm.init();
     platform::LogCapture log;
     bridge->push("onInit|a|b|c|d|e|f|g|h|i|j|x1");
@@ -70,7 +70,7 @@ TEST(PlatformManager, LeavesTheBridgeWithoutAListenerWhenGone) {
     auto bridge = std::make_shared<platform::ScriptedBridge>();
     int logins = 0;
     {
-        services::PlatformManager pm(bridge);
+        PlatformManager pm(bridge);
         pm.setSDKLoginCallBack([&] { ++logins; });
         pm.init();
     }

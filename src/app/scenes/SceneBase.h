@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/services/Scenes.h"
+#include "engine/ui/Widget.h"
+
+class NetClient;
+class ListenerGroup;
+
+namespace scenes {
+
+// Unattended runs (the client's --account flag): each start-up scene takes its default action
+// by itself a moment after it is shown, so the client logs in and enters the world alone.
+bool& unattended();
+
+// Registers the start-up scene modules with the scene registry: those not registered yet, or
+// all of them (replacing what stands under their names) with replace.
+void registerAll(bool replace = false);
+
+// What the start-up scenes share: their layout, the event subscriptions bound to the scene, the
+// modal alert box and the waiting indicator.
+class SceneBase : public services::SceneView {
+public:
+    explicit SceneBase(std::string name);
+    ~SceneBase() override;
+
+    // The loaded layout (null when it could not be built).
+    engine::ui::Widget* root() const { return root_.get(); }
+    // A control of the layout by name (depth first), or null.
+    engine::ui::Widget* find(std::string_view name) const;
+    template <typename T>
+    T* findAs(std::string_view name) const {
+        return dynamic_cast<T*>(find(name));
+    }
+
+    // The alert box: a text with OK and Cancel over a shade that takes every touch; a new alert
+    // replaces the one shown. Either button closes it after its callback.
+    void alert(const std::string& text, std::function<void()> ok = {}, std::function<void()> cancel = {});
+    void closeAlert();
+    bool alertShown() const { return alertBox_ != nullptr; }
+    const std::string& alertText() const { return alertText_; }
+    // Presses a button of the shown alert as a tap would ("btn_ok" or "btn_cancel").
+    bool pressAlert(std::string_view button);
+
+    // The waiting indicator: a text at the screen centre.
+    void showIndicator(const std::string& text);
+    void closeIndicator();
+    bool indicatorShown() const { return indicator_ != nullptr; }
+    const std::string& indicatorText() const { return indicatorText_; }
+
+    void onExit() override;
+
+protected:
+    // Builds the layout and puts it under the view; false with a console line when it fails.
+    bool loadLayout(const std::string& request);
+    // Wires a control's tap; a missing control is a console line.
+    void onClick(std::string_view name, std::function<void()> fn);
+    // The live network client (null before the first reload).
+    NetClient* net() const;
+    // Subscriptions on the network client that end when the scene leaves.
+    ListenerGroup* listeners();
+    // Runs fn after the delay, while the scene lives.
+    void later(double seconds, std::function<void()> fn);
+
+    engine::ui::WidgetPtr root_;
+
+private:
+    std::shared_ptr<engine::Node> alertBox_;
+    std::string alertText_;
+    std::shared_ptr<engine::Node> indicator_;
+    std::string indicatorText_;
+    std::unique_ptr<ListenerGroup> listeners_;
+};
+
+}  // namespace scenes

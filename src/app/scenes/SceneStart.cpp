@@ -1,0 +1,219 @@
+#include <algorithm>
+
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
+#include "app/game/game.h"
+#include "app/manager/PlatformManager.h"
+#include "app/scenes/StartupScenes.h"
+#include "app/util/EditBox.h"
+#include "app/util/Text.h"
+#include "engine/Director.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+namespace scenes {
+
+void enter(const std::string& name) {
+    if (MyApp* app = MyApp::instance())
+        app->enterScene(name);
+    else
+        platform::log("scenes: no application object to enter {}", name);
+}
+
+namespace {
+bool phone() {
+    Session* s = Session::current();
+    return s && s->platformManager() != nullptr;
+}
+
+void fitToScreen(engine::ui::Widget* w) {
+    if (!w) return;
+    const engine::Size size = engine::director().getVisibleSize();
+    w->setContentSize(size);
+}
+
+void centre(engine::ui::Widget* w, float dy = 0) {
+    if (!w) return;
+    const engine::Size size = engine::director().getVisibleSize();
+    w->setAnchorPoint({0.5f, 0.5f});
+    w->setPosition(size.width / 2, size.height / 2 + dy);
+}
+
+void bottomCentre(engine::ui::Widget* w) {
+    if (!w) return;
+    const engine::Size size = engine::director().getVisibleSize();
+    w->setPosition(size.width / 2, w->getPositionY());
+}
+}  // namespace
+
+// ---- SceneUpdate ----
+
+SceneUpdate::SceneUpdate() : SceneBase("SceneUpdate") {}
+
+void SceneUpdate::onEnter() {
+    SceneBase::onEnter();
+    // Nothing to download on the desktop build: load the client and show the notices.
+    later(0, [] {
+        if (Session* s = Session::current()) s->requireAll();
+        enter("SceneStart");
+    });
+}
+
+// ---- SceneStart ----
+
+SceneStart::SceneStart() : SceneBase("SceneStart") {}
+
+platform::Json SceneStart::readNotices(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+    platform::Json list = platform::Json::array();
+    auto entries = util::split(text, "###");
+    if (!entries) return list;
+    for (const auto& entry : *entries) {
+        auto parts = util::split(entry, "|||");
+        if (!parts || parts->size() < 2) continue;
+        list.push_back({{"title", (*parts)[0]}, {"content", (*parts)[1]}, {"type1", 2}, {"type2", 2}});
+    }
+    return list;
+}
+
+void SceneStart::onEnter() {
+    SceneBase::onEnter();
+    if (!loadLayout("uilayout/SceneStart.csb")) {
+        platform::log("公告页面创建失败");
+        return;
+    }
+    fitToScreen(find("Image_1"));
+    centre(find("box_annc"));
+    bottomCentre(find("box_msg"));
+
+    const std::string file = platform::fileUtils().writablePath() + "annc.json";
+    game::Vars& v = game::vars();
+    if (platform::isFile(file)) {
+        if (auto text = platform::readFile(file)) v.annc = readNotices(*text);
+    }
+    if (auto* list = findAs<engine::ui::ListView>("list_type"); list && v.annc.is_array()) {
+        engine::ui::WidgetPtr model = list->getItemCount() ? list->getItems()[0] : nullptr;
+        list->removeAllItems();
+        list->setItemsMargin(10);
+        for (size_t i = 0; model && i < v.annc.size(); ++i) {
+            auto row = model->clone();
+            if (auto* b = dynamic_cast<engine::ui::Button*>(engine::ui::Widget::seekWidgetByName(row.get(), "btn_type"))) {
+                b->setTitleText(v.annc[i].value("title", ""));
+                b->addClickEventListener([this, i](engine::ui::Widget*) { selectNotice(i); });
+            }
+            list->pushBackCustomItem(row);
+        }
+        if (!v.annc.empty()) selectNotice(0);
+    }
+    onClick("btn_ok", [] { enter(phone() ? "SceneSelectServer" : "SceneLogin"); });
+    if (unattended()) later(0.1, [this] { if (auto* b = find("btn_ok")) b->doClickEventListener(); });
+}
+
+void SceneStart::selectNotice(size_t index) {
+    const platform::Json& annc = game::vars().annc;
+    auto* view = findAs<engine::ui::ScrollView>("scroll_annc");
+    if (!view || !annc.is_array() || index >= annc.size()) return;
+    view->removeAllChildren();
+    const engine::Size box = view->getContentSize();
+    auto text = engine::ui::Text::create(annc[index].value("content", ""), "", 22);
+    text->setName("txt_content");
+    text->setTextColor({0xfa, 0xe9, 0xc4});
+    text->setTextAreaSize({box.width - 10, 0});
+    const float height = std::max(box.height, text->getContentSize().height);
+    view->setInnerContainerSize({box.width, height});
+    text->setAnchorPoint({0, 1});
+    text->setPosition(5, height - 30);
+    view->addChild(text);
+    view->jumpToTop();
+}
+
+// ---- SceneLogin ----
+
+SceneLogin::SceneLogin() : SceneBase("SceneLogin") {}
+
+void SceneLogin::onEnter() {
+    SceneBase::onEnter();
+    if (!loadLayout("uilayout/SceneLogin.csb")) return;
+    fitToScreen(find("Image_1"));
+    centre(find("box_main"));
+    bottomCentre(find("box_msg"));
+
+    util::EditBoxOptions o;
+    o.image = "picicon/null.png";
+    o.size = {152, 32};
+    o.placeHolder = "输入账号";
+    edit_ = util::newEditBox(o);
+    std::string account = "t2";
+    if (UserConfig* conf = UserConfig::current()) {
+        const platform::Json& d = conf->Data();
+        if (d.contains("test_account") && d["test_account"].is_string() && !d["test_account"].get<std::string>().empty())
+            account = d["test_account"].get<std::string>();
+    }
+    if (!game::vars().mAccount.empty() && unattended()) account = game::vars().mAccount;
+    edit_->setString(account);
+    if (auto* holder = find("edit_account")) {
+        const engine::Size s = holder->getContentSize();
+        edit_->setPosition(s.width / 2, s.height / 2);
+        holder->addChild(edit_);
+    }
+    onClick("btn_login", [this] { login(); });
+    if (unattended()) later(0.1, [this] { login(); });
+}
+
+void SceneLogin::login() {
+    showIndicator("正在登陆");
+    const std::string account = edit_ ? edit_->getText() : std::string();
+    game::vars().mAccount = account;
+    Session* s = Session::current();
+    if (PlatformManager* pm = s ? s->platformManager() : nullptr) {
+        pm->doTestLogin(account);
+        return;
+    }
+    if (UserConfig* conf = UserConfig::current()) {
+        conf->Data()["test_account"] = account;
+        conf->save();
+    }
+    enter("SceneSelectServer");
+}
+
+void SceneLogin::onExit() {
+    closeIndicator();
+    SceneBase::onExit();
+}
+
+// ---- SceneWaiting ----
+
+SceneWaiting::SceneWaiting() : SceneBase("SceneWaiting") {
+    if (!loadLayout("uilayout/SceneWaiting.csb")) {
+        platform::log("创建等待场景失败");
+        return;
+    }
+    fitToScreen(find("img_sceneBg"));
+    const engine::Size size = engine::director().getVisibleSize();
+    for (const char* name : {"Image_3", "txt_msg"})
+        if (auto* w = find(name)) w->setPositionX(size.width / 2);
+}
+
+// ---- registration ----
+
+void registerAll(bool replace) {
+    auto& r = services::scenes();
+    auto add = [&](const char* name, services::SceneFactory f) {
+        if (replace || !r.has(name)) r.add(name, std::move(f));
+    };
+    add("SceneUpdate", [](MyApp*, const std::string&) { return std::make_shared<SceneUpdate>(); });
+    add("SceneStart", [](MyApp*, const std::string&) { return std::make_shared<SceneStart>(); });
+    add("SceneLogin", [](MyApp*, const std::string&) { return std::make_shared<SceneLogin>(); });
+    add("SceneSelectServer", [](MyApp*, const std::string&) { return std::make_shared<SceneSelectServer>(); });
+    add("SceneSelectRole", [](MyApp*, const std::string&) { return std::make_shared<SceneSelectRole>(); });
+    add("SceneCreateRole", [](MyApp*, const std::string&) { return std::make_shared<SceneCreateRole>(); });
+    add("SceneLoading", [](MyApp*, const std::string&) { return std::make_shared<SceneLoading>(); });
+    add("SceneWaiting", [](MyApp*, const std::string&) { return std::make_shared<SceneWaiting>(); });
+}
+
+}  // namespace scenes

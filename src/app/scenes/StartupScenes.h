@@ -1,0 +1,163 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scenes/SceneBase.h"
+#include "platform/Json.h"
+
+class LoginManager;
+class ListenerGroup;
+
+namespace util {
+class EditBox;
+}
+
+namespace scenes {
+
+// Desktop: loads the client (the full reload) and goes on to the notice board. The hot update
+// of the phone builds comes later.
+class SceneUpdate final : public SceneBase {
+public:
+    SceneUpdate();
+    void onEnter() override;
+};
+
+// The notice board.
+class SceneStart final : public SceneBase {
+public:
+    SceneStart();
+    void onEnter() override;
+    // Notices of an "annc.json" text: entries split at "###", title and content at "|||".
+    static platform::Json readNotices(std::string text);
+    void selectNotice(size_t index);
+};
+
+// The test account entry.
+class SceneLogin final : public SceneBase {
+public:
+    SceneLogin();
+    void onEnter() override;
+    void onExit() override;
+    util::EditBox* editBox() const { return edit_.get(); }
+    void login();
+
+private:
+    std::shared_ptr<util::EditBox> edit_;
+};
+
+// Server choice and the login handshake.
+class SceneSelectServer final : public SceneBase {
+public:
+    SceneSelectServer();
+    ~SceneSelectServer() override;
+    void onEnter() override;
+    void onExit() override;
+    LoginManager* loginManager() const { return login_.get(); }
+    const platform::Json& selectedId() const { return selectedId_; }
+    const std::string& selectedName() const { return selectedName_; }
+    void showList();
+    void selectArea(int area);
+    void selectServer(const platform::Json& id, const std::string& name);
+    void enter();
+    int areaCount() const { return areas_; }
+
+private:
+    std::unique_ptr<LoginManager> login_;
+    platform::Json selectedId_ = -1;
+    std::string selectedName_ = "默认";
+    int area_ = 0;
+    int areas_ = 0;
+    engine::ui::WidgetPtr areaModel_, rowModel_;
+};
+
+// Role choice; in relogin mode it connects and authenticates again first.
+class SceneSelectRole final : public SceneBase, public services::SelectRoleView {
+public:
+    SceneSelectRole();
+    void setRelogin(bool relogin) override { relogin_ = relogin; }
+    bool relogin() const { return relogin_; }
+    void onEnter() override;
+    void showRoles();
+    void selectSlot(int slot);
+    void page(int delta);
+    void deleteRole();
+    void enterGame();
+    int currentPage() const { return page_; }
+    // List index (from 0) of the selected role, -1 when none.
+    int selectedIndex() const { return selected_; }
+
+    // The effect number of the selected role's look (0 before a selection).
+    int effectId() const { return effect_; }
+
+private:
+    void fillSlots();
+    void reconnect();
+    void reconnectOnly();
+    bool relogin_ = false;
+    int effect_ = 0;
+    int page_ = 1;
+    int selected_ = -1;
+};
+
+// Role creation.
+class SceneCreateRole final : public SceneBase {
+public:
+    SceneCreateRole();
+    void onEnter() override;
+    util::EditBox* editBox() const { return edit_.get(); }
+    int job() const { return job_; }
+    int gender() const { return gender_; }
+    void setJob(int index);
+    void setGender(int index);
+    void randomName();
+    void create();
+    bool waitingForAnswer() const { return waiting_; }
+    // The name as the box keeps it when editing ends: cut to whole characters within 21 bytes.
+    static std::string cutName(const std::string& name);
+    int effectId() const { return effect_; }
+
+private:
+    void refresh();
+    void onAnswer(const platform::Json& e);
+    std::shared_ptr<util::EditBox> edit_;
+    int job_ = 1, gender_ = 1;
+    bool nameTaken_ = false;
+    bool waiting_ = false;
+    int effect_ = 0;
+};
+
+// The loading scene: one loading step per tick, then the enter-game request.
+class SceneLoading final : public SceneBase {
+public:
+    SceneLoading();
+    void onEnter() override;
+    void onExit() override;
+    void tick();
+    int ticks() const { return ticks_; }
+    int step() const { return step_; }
+    std::string progressText() const;
+    // The packed animation data loader of the native layer: (group, file). None: skipped.
+    static std::function<void(int group, const std::string& file)>& loadBiz();
+
+private:
+    void onEnterResult(int result);
+    int step_ = 0;
+    double percentage_ = 0;
+    int ticks_ = 0;
+    uint64_t timer_ = 0;
+    bool stopped_ = false;
+};
+
+// Shown while the phone's SDK logs in.
+class SceneWaiting final : public SceneBase {
+public:
+    SceneWaiting();
+};
+
+// Enters a start-up scene by name through the application object.
+void enter(const std::string& name);
+
+}  // namespace scenes

@@ -1,0 +1,126 @@
+#include "testserver/web/WebStandIn.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+
+#include "platform/Json.h"
+
+namespace testserver {
+
+namespace {
+
+std::string randomHex(size_t bytes) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes; ++i) {
+        const auto b = static_cast<unsigned>(rng() & 0xFF);
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out;
+}
+
+std::string reply(const std::string& code, const std::string& ticket = {}, const std::string& user = {}) {
+    platform::Json j{{"error_code", code}};
+    if (!ticket.empty()) j["ticket"] = ticket;
+    if (!user.empty()) j["username"] = user;
+    return j.dump();
+}
+
+}  // namespace
+
+WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server>()) {
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+        Request r;
+        r.path = req.path;
+        for (const auto& [k, v] : req.params) r.query[k] = v;
+        {
+            std::unique_lock lock(mutex_);
+            requests_.push_back(r);
+            // A held request waits for release or shutdown, polling so a stop is never missed.
+            while (hold_ && !stopping_) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                lock.lock();
+            }
+        }
+        int status = 200;
+        const std::string body = answer(r, status);
+        res.status = status;
+        res.set_content(body, "application/json; charset=utf-8");
+    };
+    server_->Get("/app/cklogin.php", handle);
+    server_->Get(R"(/(.*/)?notifyLogin)", handle);
+    const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) throw std::runtime_error("web stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
+    port_ = static_cast<uint16_t>(bound);
+    thread_ = std::thread([this] { serve(); });
+}
+
+WebStandIn::~WebStandIn() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void WebStandIn::serve() { server_->listen_after_bind(); }
+
+std::string WebStandIn::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::optional<std::string> WebStandIn::accountOfTicket(const std::string& ticket) const {
+    std::lock_guard lock(mutex_);
+    auto it = tickets_.find(ticket);
+    if (it == tickets_.end()) return std::nullopt;
+    return it->second;
+}
+
+void WebStandIn::queueReply(int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    queued_.emplace_back(status, std::move(body));
+}
+
+void WebStandIn::setHold(bool hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+}
+
+std::vector<WebStandIn::Request> WebStandIn::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::string WebStandIn::answer(const Request& r, int& status) {
+    std::lock_guard lock(mutex_);
+    if (!queued_.empty()) {
+        auto [s, body] = std::move(queued_.front());
+        queued_.pop_front();
+        status = s;
+        return body;
+    }
+    auto q = [&](const char* key) {
+        auto it = r.query.find(key);
+        return it == r.query.end() ? std::string() : it->second;
+    };
+    std::string account;
+    if (r.path == "/app/cklogin.php") {
+        if (q("sign") != kDeskSign) return reply("-2");
+        account = q("uname");
+    } else {
+        // A phone's SDK token cannot be checked here; an empty one is refused.
+        if (q("token").empty()) return reply("-3");
+        account = q("loginKey");
+    }
+    if (account.empty()) return reply("-4");
+    const std::string ticket = "T" + std::to_string(++issued_) + randomHex(12);
+    tickets_[ticket] = account;
+    return reply("1", ticket, account);
+}
+
+}  // namespace testserver
