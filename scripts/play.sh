@@ -4,16 +4,17 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$root/scripts/build.sh"
 port="${PORT:-7863}"
+web_port="${WEB_PORT:-7864}"
 bin="$root/build/release"
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 args=()
 if [ -x "$bin/testserver" ]; then
-  "$bin/testserver" --port "$port" --res "$root/res" &
+  "$bin/testserver" --port "$port" --web-port "$web_port" --res "$root/res" &
   server_pid=$!
   sleep 0.5
-  args+=(--server "127.0.0.1:$port")
+  args+=(--server "127.0.0.1:$port" --web "http://127.0.0.1:$web_port")
 fi
 cd "$root"
 "$bin/client" "${args[@]}" "$@"
