@@ -1,6 +1,9 @@
 #include "app/Session.h"
 
 #include "app/Const.h"
+#include "app/MainRole.h"
+#include "app/scenes/UISceneGame.h"
+#include "native/net/EventRegistry.h"
 #include "app/GlobalDef.h"
 #include "app/ErrorHook.h"
 #include "app/UserConfig.h"
@@ -49,6 +52,7 @@ Session::Factories Session::defaultFactories() {
     f.layerManager = [](Session& s) -> std::unique_ptr<services::PanelFramework> {
         return std::make_unique<FrameworkModule>(s);
     };
+    f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> { return std::make_unique<MainRole>(); };
     return f;
 }
 
@@ -176,6 +180,7 @@ void Session::requireAll() {
     step("managers");
     step("FileList");
     step("GameSceneHandlers");
+    UISceneGame::load(native::EventRegistry::instance());
     step("NamePlates");
     step("MainRole");
     live_->mainRole = build("MainRole", f.mainRole);

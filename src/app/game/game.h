@@ -47,6 +47,7 @@ struct Vars {
     std::optional<int64_t> gameStartTime;   // ms, enter-game answer
     std::optional<int64_t> timer_enter_bg;  // wall-clock s
     std::optional<int64_t> timer_enter_fg;  // wall-clock s
+    uint64_t ClockTick = 0;                 // frames in game; never reset
 
     // Shared flags and counters.
     bool bagFullFlag = false;

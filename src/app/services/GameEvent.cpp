@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/world/NativeHandlers.h"
 #include "native/net/EventRegistry.h"
 #include "platform/Log.h"
 
@@ -27,6 +28,7 @@ void loadGameEvent() {
         if (NetClient* net = s ? s->netClient() : nullptr)
             net->DispatchEvent(Notify::EVENT_SOCKET_ERROR, platform::Json{{"code", code}});
     });
+    world::loadNativeHandlers(events);
     config::set_fps(43);
 }
 

@@ -4,7 +4,7 @@ namespace services {
 
 // The plain native event handlers: binds the callbacks that the start-up needs, native event 4
 // ("on_message": a server message to the network client) and 3 ("on_socket_error"), and sets the
-// frame rate to 43. The game world's full table replaces and extends them.
+// frame rate to 43; between them the game world's table (world::loadNativeHandlers).
 void loadGameEvent();
 
 }  // namespace services

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/GameWorld.h"
+#include "engine/Node.h"
+#include "native/NetGhost.h"
+
+namespace native {
+class PixesMainAvatar;
+class PixesAvatar;
+class CCGhostManager;
+}  // namespace native
+
+// One active status of the own role, kept under its status id.
+struct RoleStatus {
+    int id = 0;
+    int dura = 0;      // seconds, as reported
+    int param = 0;     // level: the definition is id * 1000 + param
+    int64_t curtime = 0;  // wall clock, seconds, when the report arrived
+};
+
+// The own character in the game world: the cached main avatar, its attributes, the control state
+// of the automatic play, the active statuses and the cool-down rules. One instance per load of the
+// client code (the session's "MainRole" module).
+class MainRole final : public services::MainRole {
+public:
+    // Reaches the native actor manager; none: the process's instance.
+    struct Hooks {
+        std::function<native::CCGhostManager*()> ghosts;
+        // The client clock in ms (game::getTime by default).
+        std::function<int64_t()> clock;
+        // The network client's last request time of a skill (m_skillCD), nothing when none.
+        std::function<std::optional<int64_t>(int skill)> skillLastTime;
+        // Tells the skill wheel of the revive ring; false while the wheel is not loaded yet.
+        std::function<bool(int dura)> openTejieBuff;
+    };
+
+    explicit MainRole(Hooks hooks = {});
+    ~MainRole() override;
+
+    // The live module of the running session, or null.
+    static MainRole* current();
+
+    // --- shared accessors ---
+    void initVar() override;
+    services::Avatar* getMainRole() override;
+    // The native view of the main avatar (cached), or null.
+    native::PixesMainAvatar* mainAvatar();
+    // The attribute of that id; 0 or "" without a main avatar.
+    native::NetValue getAttr(int conIndx);
+    int64_t getAttrInt(int conIndx) { return native::asInt(getAttr(conIndx)); }
+    std::string getAttrText(int conIndx) { return native::asText(getAttr(conIndx)); }
+    bool isDead();
+    // HP and MP in per cent of their maximum; a maximum of 0 (not yet known) reads as 100, which
+    // is below no threshold.
+    double hpPercent();
+    double mpPercent();
+    // Refreshes mID, mX, mY, mDir, mJob; null without a main avatar.
+    native::PixesMainAvatar* refreshSnapshot();
+    void updateAttr() override { refreshSnapshot(); }
+    void refreshMainAvatar(bool onlyWhenMissing) override;
+
+    // --- cool-downs ---
+    int getPublicCd() const;
+    static int getSkillCD(int skillid);
+    int64_t getSkillLastTime(int skillid) const;
+    bool isSkillCDOk(int skillid) override;
+    // The public cool-down of the job has passed since the last cast that counts for it.
+    bool isPublicCDOk(int64_t lastCastTime) const;
+
+    // --- targets ---
+    // The locked player's avatar view (null when none or not in view) and its id.
+    std::pair<native::PixesAvatar*, uint32_t> getLockedTarget();
+    void clearAimGhost();
+
+    // --- statuses ---
+    void setStatus(int statusid, int dura, int param);
+    const std::map<int, RoleStatus>& statusList() const { return _statusList; }
+    bool reviveRingTimerRunning() const;
+
+    // --- services::MainRole ---
+    uint32_t id() override { return mID; }
+    void setDir(int dir) override { mDir = dir; }
+    void setMoveToNearAttack(int v) override { _moveToNearAttack = v; }
+    void setLastSkill(int skill) override { lastClickSkill = skill; }
+    bool autoFight() override { return _autoFight; }
+    void stopAutoFight() override { _autoFight = false; }
+    void setTargetNPCName(const std::string& name) override { _targetNPCName = name; }
+    uint32_t autoFightBack() override { return _autoFightBack.value_or(0); }
+    void clearAutoFightBack() override { _autoFightBack.reset(); }
+    uint32_t aimGhostID() override { return _aimGhostID; }
+    std::optional<NpcWait> targetNpcDelayed() override { return _TargetNpcDelayed; }
+    void clearTargetNpcDelayed() override { _TargetNpcDelayed.reset(); }
+    std::optional<std::string> targetMonDelayed() override { return _TargetMonDelayed; }
+    void clearTargetMonDelayed() override { _TargetMonDelayed.reset(); }
+    bool isAimGhostCanCollect(uint32_t id, bool alive = false) override;
+    bool checkCollect(uint32_t id) override;
+
+    // A walk on the current map toward a tile: the main avatar's own path walk. Walks to other
+    // maps belong to the automatic play, which replaces this; false for them.
+    bool startAutoMoveToMap(const std::string& mapId, int x, int y, int kind) override;
+    // Ends the running walk and automatic fighting.
+    void stopMoveAndFight();
+    // Ends the skill approach: approach distance, follow target and walk kind.
+    void stopSkillAutoMove();
+    // One attack on the target: the basic skill when the role stands in reach, else a walk up to
+    // it that ends in the attack (see onAutoMoveEnd). False when nothing could be done.
+    bool startAutoCastSkill(uint32_t targetId);
+    // Native walk end (callback 22): an approach toward the aim ends in its attack.
+    void onAutoMoveEnd();
+
+    // The current map id, for walks (the network client's mNetMap by default).
+    std::function<std::string()> currentMapId;
+
+    // --- role snapshot (kept across initVar) ---
+    uint32_t mID = 0;
+    int mX = 0, mY = 0, mDir = 0;
+    int mJob = 0;
+    int lastClickSkill = 0;
+    std::optional<NpcWait> _TargetNpcDelayed;
+    std::optional<std::string> _TargetMonDelayed;
+
+    // --- control state (reset by initVar) ---
+    uint32_t _aimGhostID = 0;
+    uint32_t _lockTargetID = 0;
+    uint32_t _lastAimID = 0;
+    std::optional<uint32_t> _autoFightBack;
+    bool _autoFight = false;
+    int _moveToNearAttack = 0;
+    uint32_t _followTarget = 0;
+    std::string _targetNPCName;
+    std::optional<std::string> _taskTarget;
+    bool _autoMoving = false;
+    std::string _autoMoveMapName;
+    int _autoMoveX = -1, _autoMoveY = -1;
+    bool _autoMoveFly = false;
+    std::optional<int> _autoMoveFlag;
+    bool _moveEndAutoFight = false;
+    bool _autoPickItem = true;
+    bool _pickItemAndStop = false;
+    std::optional<uint32_t> _targetItemId;
+    std::optional<int> _targetItemX, _targetItemY;
+    bool _move2Pick = false;
+    bool _rockCliecked = false;
+    std::vector<uint32_t> _items, _euqips, _materials, _medicines, _golds;
+    std::map<int, RoleStatus> _statusList;
+    std::map<int, int> _publicCds;
+
+private:
+    class AvatarView;
+    native::CCGhostManager* ghosts() const;
+    int64_t now() const;
+
+    Hooks hooks_;
+    engine::NodeRef _mainAvatar;
+    std::unique_ptr<AvatarView> avatarView_;
+    uint64_t reviveTimer_ = 0;
+};

@@ -1,0 +1,270 @@
+#include "app/scenes/UISceneGame.h"
+
+#include "app/Const.h"
+#include "app/MainRole.h"
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/FrameworkModule.h"
+#include "app/net/EventBus.h"
+#include "app/net/NetClient.h"
+#include "app/net/Notify.h"
+#include "app/services/Scenes.h"
+#include "engine/Director.h"
+#include "native/GameDefs.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/net/EventRegistry.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+namespace {
+UISceneGame*& live() {
+    static UISceneGame* g = nullptr;
+    return g;
+}
+std::unique_ptr<UISceneGame>& loaded() {
+    static std::unique_ptr<UISceneGame> g;
+    return g;
+}
+// The instance of the previous load: a load may run inside one of its handlers (a socket error
+// leads to the reload), so it is kept until the load after.
+std::unique_ptr<UISceneGame>& retired() {
+    static std::unique_ptr<UISceneGame> g;
+    return g;
+}
+
+// The scene view registered as "MainScene": holds the native game scene, which raises the
+// callbacks when it enters and leaves the stage with the view.
+class MainSceneView final : public services::SceneView {
+public:
+    MainSceneView() : services::SceneView("MainScene") {
+        scene_ = MainScene::create();
+        addChild(scene_);
+    }
+    MainScene* scene() const { return scene_.get(); }
+
+private:
+    std::shared_ptr<MainScene> scene_;
+};
+}  // namespace
+
+std::shared_ptr<MainScene> MainScene::create() {
+    return std::make_shared<MainScene>(native::CCGhostManager::getInstance(), native::EventRegistry::instance());
+}
+
+UISceneGame::UISceneGame() {
+    live() = this;
+    initVar();
+}
+
+UISceneGame::~UISceneGame() {
+    if (live() == this) live() = nullptr;
+}
+
+UISceneGame* UISceneGame::current() { return live(); }
+
+UISceneGame& UISceneGame::load(native::EventRegistry& events) {
+    retired() = std::move(loaded());
+    loaded() = std::make_unique<UISceneGame>();
+    for (auto [id, name] : {std::pair{12, "scene_game_enter"}, {13, "scene_game_exit"}, {14, "game_scene_update"},
+                            {15, "select_some_one"}})
+        events.bindEvent(id, name);
+    events.defineCallback("scene_game_enter", [](native::NativeArgs a) {
+        if (auto* g = current()) g->onEnter(native::argNode(a, 0));
+    });
+    events.defineCallback("scene_game_exit", [](native::NativeArgs a) {
+        if (auto* g = current()) g->onExit(native::argNode(a, 0));
+    });
+    events.defineCallback("game_scene_update", [](native::NativeArgs) {
+        if (auto* g = current()) g->onFrame();
+    });
+    events.defineCallback("select_some_one", [](native::NativeArgs a) {
+        if (auto* g = current()) g->selectSomeOne(int(native::argInt(a, 0)), native::argNode(a, 1));
+    });
+    // Replaces the plain handlers' answer: touches on actors are not tested pixel by pixel.
+    events.defineCallback("check_touch_pos", [](native::NativeArgs) -> native::NativeValue { return false; });
+    services::scenes().add("MainScene", [](MyApp*, const std::string&) -> std::shared_ptr<services::SceneView> {
+        return std::make_shared<MainSceneView>();
+    });
+    return *loaded();
+}
+
+void UISceneGame::initVar() {
+    state_ = State{};
+    lastFrameMs_ = -1;
+}
+
+NetClient* UISceneGame::net() const {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+native::CCGhostManager& UISceneGame::ghosts() const {
+    NetClient* n = net();
+    return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
+}
+native::NetCC& UISceneGame::cc() const {
+    NetClient* n = net();
+    return n && n->netCC() ? *n->netCC() : native::NetCC::getInstance();
+}
+
+void UISceneGame::exitToRelogin() {
+    if (hooks_.exitToRelogin) hooks_.exitToRelogin();
+    else game::ExitToRelogin();
+}
+
+void UISceneGame::onEnter(engine::Node* scene) {
+    initVar();
+    if (Session* s = Session::current()) s->mainIsInGame = true;
+    state_.scene = engine::NodeRef(scene);
+    if (!scene) return;
+    if (engine::Node* dest = scene->getChildByName("map_dest")) state_.destlayer = engine::NodeRef(dest);
+
+    if (LayerManager* lm = LayerManager::current()) {
+        if (engine::NodePtr root = lm->init()) scene->addChild(root, 10);
+    } else {
+        platform::log("game scene: no panel framework to start");
+    }
+    if (hooks_.initTips) hooks_.initTips();
+
+    if (NetClient* n = net()) {
+        subs_ = std::make_unique<ListenerGroup>(*n, scene);
+        auto bind = [this](void (UISceneGame::*fn)(Event&)) { return [this, fn](Event& e) { (this->*fn)(e); }; };
+        subs_->addEventListener(Notify::EVENT_ATTACKMODE_CHANGE, bind(&UISceneGame::updatePKState))
+            .addEventListener(Notify::EVENT_MAP_TOUCHED, bind(&UISceneGame::handleMapTouched))
+            .addEventListener(Notify::EVENT_PUSH_PANEL_DATA, bind(&UISceneGame::handlePanelData))
+            .addEventListener(Notify::EVENT_KEYBOARD_PASSED, bind(&UISceneGame::onKeyboard))
+            .addEventListener(Notify::EVENT_SOCKET_ERROR, bind(&UISceneGame::onSocketError))
+            .addEventListener(Notify::EVENT_START_PROGRESS, bind(&UISceneGame::onShowProgressbar))
+            .addEventListener(Notify::EVENT_STOP_PROGRESS, bind(&UISceneGame::onHideProgressbar))
+            .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
+            .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
+            .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
+                // NPC task marks are drawn by the actor adornments when they are loaded.
+            })
+            .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
+                native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
+            });
+    }
+
+    Session* s = Session::current();
+    if (s && s->isPhone() && hooks_.onWifi && hooks_.onWifi()) {
+        if (hooks_.startSubPackages) hooks_.startSubPackages();
+        else platform::log("game scene: no sub-package download to start");
+    }
+
+    // The delays belong to the scene node and reach the module loaded at the time they fire.
+    scene->scheduleOnce([] { if (auto* g = current()) g->afterEnterGame(); }, 1.0);
+    scene->scheduleOnce([] { if (auto* g = current()) g->freshNearNpcFlags(); }, 1.2);
+}
+
+void UISceneGame::afterEnterGame() {
+    NetClient* n = net();
+    if (!n) return;
+    Session* s = Session::current();
+    platform::Json body{{"cmd", "afterEnterGame"}, {"platform", platformName(s ? s->platform() : Platform::Desktop)}};
+    n->PushLuaTable("player.onPanelData", body.dump());
+    for (const NetMail& m : n->mails) {
+        if (m.isOpen && m.isReceive) continue;
+        if (hooks_.checkRedNode) hooks_.checkRedNode(53, true);
+        n->DispatchEvent(Notify::EVENT_POP_ALERT, platform::Json{{"params", {{"mType", "mail"}}}});
+        break;
+    }
+}
+
+void UISceneGame::freshNearNpcFlags() {
+    NetClient* n = net();
+    if (!n) return;
+    for (uint32_t id : cc().getNearGhost(native::GHOST_NPC))
+        n->DispatchEvent(Notify::EVENT_FRESH_NPC_FLAG, platform::Json{{"srcid", id}});
+}
+
+void UISceneGame::onFrame() {
+    std::optional<double> spf;
+    if (hooks_.secondsPerFrame) {
+        spf = hooks_.secondsPerFrame();
+    } else {
+        // The frame's length on the client clock; the first frame counts as one frame interval.
+        const int64_t now = platform::nowMs();
+        spf = lastFrameMs_ < 0 ? engine::director().getAnimationInterval() : double(now - lastFrameMs_) / 1000;
+        lastFrameMs_ = now;
+    }
+    if (!spf) return;
+    Session* s = Session::current();
+    if (!s || !s->mainIsInGame) return;
+    ++game::vars().ClockTick;
+    if (state_.ticknum == 0) state_.ticktime = 0;
+    ++state_.ticknum;
+    state_.ticktime += *spf;
+    if (state_.ticknum < 60) return;
+    const double measured = state_.ticktime > 0 ? state_.ticknum / state_.ticktime : 0;
+    const int target = config::vars().CONFIG_FPS;
+    if (target >= measured + 2.25) config::set_fps(target - 1);
+    else if (target < measured) config::set_fps(target + 1);
+    state_.ticknum = 0;
+}
+
+void UISceneGame::onExit(engine::Node*) {
+    game::vars().downLoading = false;
+    if (hooks_.setAllowDown) hooks_.setAllowDown(false);
+    if (MainRole* role = MainRole::current()) role->initVar();
+    if (Session* s = Session::current()) s->mainIsInGame = false;
+    subs_.reset();
+    initVar();
+    native::CCGhostManager& gm = ghosts();
+    gm.remAllSkill();
+    gm.remAllEffect();
+    gm.remAllPixesGhost();
+    cc().remAllNetGhost();
+    if (Session* s = Session::current(); s && s->native()) s->native()->releaseUnused(false);
+}
+
+void UISceneGame::onSocketError(Event&) { exitToRelogin(); }
+void UISceneGame::onPlatformLogout(Event&) { exitToRelogin(); }
+
+void UISceneGame::onShowProgressbar(Event& e) {
+    if (LayerManager* lm = LayerManager::current())
+        lm->open("Panel_caijiprogress",
+                 PanelEvent(platform::Json{{"mCollectTime", e.data.value("time", platform::Json(10))}, {"info", e.data.value("info", platform::Json(""))}}));
+}
+
+void UISceneGame::onHideProgressbar(Event&) {
+    if (LayerManager* lm = LayerManager::current()) lm->close("Panel_caijiprogress");
+}
+
+void UISceneGame::updatePKState(Event&) { ghosts().updatePlayerName(); }
+
+void UISceneGame::initVoiceSetting() {
+    // Reads the voice settings; no voice room is joined or left.
+    if (UserConfig* conf = UserConfig::current()) {
+        (void)conf->getConf("VoiceModel");
+        (void)conf->getConf("MicOnOrOff");
+        (void)conf->getConf("SpkOnOrOff");
+    }
+}
+
+void UISceneGame::onVoiceModelChange(Event& e) {
+    NetClient* n = net();
+    if (!n) return;
+    initVoiceSetting();
+    std::string mode;
+    if (UserConfig* conf = UserConfig::current())
+        if (auto v = conf->getConf("VoiceModel"); v && v->is_string()) mode = v->get<std::string>();
+    const platform::Json& leader = e.data.contains("isLeader") ? e.data["isLeader"] : platform::Json();
+    const bool isLeader = leader.is_boolean() ? leader.get<bool>() : (leader.is_number() && leader.get<double>() != 0);
+    std::string text;
+    if (isLeader) text = Const::str_you;
+    else if (mode == "guild") text = Const::str_guild_leader;
+    std::string model;
+    if (e.data.contains("model")) model = e.data["model"].is_string() ? e.data["model"].get<std::string>() : e.data["model"].dump();
+    if (model == "0") text += Const::str_change_voice_model1;
+    else if (model == "2" && mode == "guild") text += Const::str_change_voice_model2;
+    else if (model == "2" && mode == "group") text += Const::str_change_voice_model3;
+    NetChat chat;
+    chat.m_strType = std::string(Const::str_chat_system);
+    chat.m_uSrcId = 0;
+    chat.m_strMsg = text;
+    n->addToMsgHistory(std::move(chat));
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Node.h"
+#include "native/SceneGame.h"
+#include "platform/Json.h"
+
+class ListenerGroup;
+struct Event;
+class NetClient;
+namespace native {
+class EventRegistry;
+class CCGhostManager;
+class NetCC;
+}  // namespace native
+
+// The scene view class "MainScene": the native game scene as it is. Everything the game adds
+// happens in UISceneGame's callbacks, which the native scene raises.
+class MainScene final : public native::SceneGame {
+public:
+    using native::SceneGame::SceneGame;
+    static std::shared_ptr<MainScene> create();
+    std::string getDescription() const override { return "MainScene"; }
+};
+
+// The script side of the game scene: entry, the per-frame counter and frame-rate tuning, exit,
+// the scene-wide reactions (socket error, SDK logout, progress bar, voice mode), and the touches,
+// selection and map taps of the world. One instance per load of the client code.
+class UISceneGame {
+public:
+    // What the scene asks of modules that are built later; empty members are skipped (with a
+    // console line where a player would miss something).
+    struct Hooks {
+        // The item-tips host's start.
+        std::function<void()> initTips;
+        // On a phone: whether the device is on Wi-Fi; then the sub-package download starts.
+        std::function<bool()> onWifi;
+        std::function<void()> startSubPackages;
+        // Red dot by number (the mail button's is 53).
+        std::function<void(int id, bool on)> checkRedNode;
+        // The native background downloader on or off.
+        std::function<void(bool allow)> setAllowDown;
+        // Leaves the game for login (game::ExitToRelogin by default).
+        std::function<void()> exitToRelogin;
+        // The director's per-frame measure: seconds per frame; none: no counting, no tuning.
+        std::function<std::optional<double>()> secondsPerFrame;
+        // The channel SDK's exit dialog (phones without a test channel).
+        std::function<void()> sdkExit;
+        // The relogin question of the back key; its OK runs the callback.
+        std::function<void(const std::string& text, std::function<void()> ok)> showPrompt;
+    };
+
+    // Scene state, rebuilt by initVar at load, entry and exit.
+    struct State {
+        engine::NodeRef scene;
+        engine::NodeRef destlayer;
+        int ticknum = 0;
+        double ticktime = 0;
+        uint32_t showTargetID = 0;
+        uint32_t mCurObject = 0;
+        std::optional<int> ghostType;
+        uint32_t selectNpc = 0;  // selectTab.npc
+        uint32_t selectOth = 0;  // selectTab.oth
+        std::deque<engine::NodeRef> clickAnim;
+    };
+
+    UISceneGame();
+    ~UISceneGame();
+    UISceneGame(const UISceneGame&) = delete;
+    UISceneGame& operator=(const UISceneGame&) = delete;
+
+    // Loads the module afresh (every load of the client code): binds its native callbacks, defines
+    // check_touch_pos, registers "MainScene" and makes this the live instance.
+    static UISceneGame& load(native::EventRegistry& events);
+    static UISceneGame* current();
+
+    Hooks& hooks() { return hooks_; }
+    State& state() { return state_; }
+    void initVar();
+
+    // --- life cycle (native callbacks 12, 13, 14) ---
+    void onEnter(engine::Node* scene);
+    void onExit(engine::Node* scene);
+    void onFrame();
+    // The socket error, the SDK logout: back to login at once.
+    void onSocketError(Event& e);
+    void onPlatformLogout(Event& e);
+    void onShowProgressbar(Event& e);
+    void onHideProgressbar(Event& e);
+    void updatePKState(Event& e);
+    void onVoiceModelChange(Event& e);
+    void initVoiceSetting();
+
+    // --- touches, selection and map taps ---
+    bool handleGhostsTouched(engine::Vec2 screenPoint);
+    void startAutoMoveToPos(engine::Vec2 screenPoint);
+    void handleMapTouched(Event& e);
+    void addClickAnim(engine::Vec2 mapPoint);
+    void findingTouchMove(engine::Vec2 screenPoint);
+    void findingTouchEnd(engine::Vec2 screenPoint);
+    std::optional<engine::Vec2> get_mainrole_pixespos();
+    void showUIPlayer(uint32_t actorId);
+    void setCurObject(uint32_t actorId) { state_.mCurObject = actorId; }
+    void handlePanelData(Event& e);
+    void onKeyboard(Event& e);
+    void selectSomeOne(int selected, engine::Node* view);
+
+    static constexpr int kClickMarks = 3;
+    static constexpr double kClickMarkSeconds = 0.5;
+
+private:
+    NetClient* net() const;
+    native::CCGhostManager& ghosts() const;
+    native::NetCC& cc() const;
+    engine::Node* destLayer() const { return state_.destlayer.lock().get(); }
+    void afterEnterGame();
+    void freshNearNpcFlags();
+    void exitToRelogin();
+
+    Hooks hooks_;
+    State state_;
+    std::unique_ptr<ListenerGroup> subs_;
+    int64_t lastFrameMs_ = -1;
+};

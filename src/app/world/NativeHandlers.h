@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace native {
+class EventRegistry;
+}
+
+namespace world {
+
+// A screen that shows an actor's HP (the target head frame) implements this; native event 39
+// hands it every HP change while it is open.
+class HpMpListener {
+public:
+    virtual ~HpMpListener() = default;
+    virtual void freshHpMpChange(uint32_t actorId, int64_t hp, int64_t maxHp) = 0;
+};
+
+// Where the handlers' sounds go; empty members: the panel framework's sound manager.
+struct NativeHandlerHooks {
+    std::function<void(const std::string& alias)> play;
+    std::function<void(int cloth)> playIdle;
+};
+NativeHandlerHooks& nativeHandlerHooks();
+
+// Binds the native event table's handlers of this module (ids 3, 4, 6, 16, 20, 32, 34, 35, 39, 41
+// and 42; 40 is bound to the name plates' handler) and defines the name-only callbacks
+// show_npc_flags and check_touch_pos. Handlers read the live session at each call.
+void loadNativeHandlers(native::EventRegistry& events);
+
+// Scales an actor's body by its type and the scale settings (native event 41; also the settings
+// store after a change of AVATAR_PLAYER_SCALE).
+void setAvatarScale(uint32_t actorId);
+
+// The magic-shield frame scale: base + 0.35 at the first frame down to base at the last.
+double magicShieldScale(double base, int frame, int frames);
+
+}  // namespace world

@@ -1,0 +1,117 @@
+#include "WorldFixture.h"
+
+#include "native/GameDefs.h"
+
+namespace {
+using worldtest::Fixture;
+using MainRoleTest = Fixture;
+
+TEST_F(MainRoleTest, WithoutAMainAvatarAccessorsAnswerNeutralValues) {
+    EXPECT_EQ(role().getMainRole(), nullptr);
+    EXPECT_EQ(role().getAttrInt(native::net_level), 0);
+    EXPECT_EQ(role().getAttrText(native::net_name), "");
+    EXPECT_TRUE(std::holds_alternative<std::string>(role().getAttr(native::net_name)));
+    EXPECT_FALSE(role().isDead());
+    EXPECT_EQ(role().refreshSnapshot(), nullptr);
+    EXPECT_FALSE(role().isSkillCDOk(100));
+    EXPECT_FALSE(role().startAutoMoveToMap("", 3, 3, 0));
+}
+
+TEST_F(MainRoleTest, AttributesAndSnapshotComeFromTheCachedAvatar) {
+    native::NetGhost& me = put(7, native::GHOST_THIS, 12, 9, "勇者");
+    me.setNetValue(native::net_job, int64_t(101));
+    me.setNetValue(native::net_level, int64_t(33));
+    ASSERT_NE(role().getMainRole(), nullptr);
+    EXPECT_EQ(role().getMainRole()->numAttr(native::net_level), 33);
+    EXPECT_EQ(role().getAttrText(native::net_name), "勇者");
+    role().updateAttr();
+    EXPECT_EQ(role().mID, 7u);
+    EXPECT_EQ(role().mX, 12);
+    EXPECT_EQ(role().mY, 9);
+    EXPECT_EQ(role().mJob, 101);
+    EXPECT_EQ(role().getPublicCd(), 600);
+    me.setNetValue(native::net_dead, int64_t(1));
+    EXPECT_TRUE(role().isDead());
+    // initVar drops the cached avatar and the control state; the snapshot stays.
+    role()._aimGhostID = 5;
+    role().initVar();
+    EXPECT_EQ(role()._aimGhostID, 0u);
+    EXPECT_EQ(role().mID, 7u);
+}
+
+TEST_F(MainRoleTest, CoolDownTables) {
+    struct Case {
+        int skill, ms;
+    } cases[] = {{100, 650}, {103, 650}, {104, 8000}, {105, 10000}, {106, 10000}, {202, 1000},
+                 {207, 650}, {301, 650}, {307, 650}, {999, 960}, {208, 960}};
+    for (const Case& c : cases) EXPECT_EQ(MainRole::getSkillCD(c.skill), c.ms) << c.skill;
+    for (auto [job, ms] : {std::pair{100, 480}, {101, 600}, {102, 600}, {0, 480}, {777, 480}}) {
+        role().mJob = job;
+        EXPECT_EQ(role().getPublicCd(), ms) << job;
+    }
+}
+
+TEST_F(MainRoleTest, SkillCoolDownCheck) {
+    put(7, native::GHOST_THIS);
+    const int64_t now = game::getTime();
+    EXPECT_TRUE(role().isSkillCDOk(100)) << "never requested counts as time 0";
+    net().m_skillCD[202] = now - 999;
+    EXPECT_FALSE(role().isSkillCDOk(202));
+    net().m_skillCD[202] = now - 1000;
+    EXPECT_TRUE(role().isSkillCDOk(202));
+    native::PixesMainAvatar* me = ghosts().getMainAvatar();
+    for (int state : {native::STATE_ATTACK, native::STATE_MAGIC}) {
+        if (state == native::STATE_ATTACK) me->attack(4, 0);
+        else me->castMagic(4);
+        for (int i = 0; i < 2; ++i) ghosts().update(1.0 / 60);
+        ASSERT_EQ(me->PAttr(native::avatar_state), state);
+        EXPECT_FALSE(role().isSkillCDOk(100)) << state;
+        for (int i = 0; i < 60; ++i) ghosts().update(1.0 / 60);
+        clock->advance(1000);
+        ASSERT_EQ(me->PAttr(native::avatar_state), native::STATE_IDLE);
+        EXPECT_TRUE(role().isSkillCDOk(100));
+    }
+}
+
+TEST_F(MainRoleTest, StatusesAndTheReviveRingTimer) {
+    role().setStatus(12, 30, 2);
+    ASSERT_EQ(role().statusList().count(12), 1u);
+    EXPECT_EQ(role().statusList().at(12).param, 2);
+    EXPECT_EQ(role().statusList().at(12).curtime, 1000);
+    role().setStatus(12, 0, 0);
+    role().setStatus(13, -1, 0);
+    EXPECT_TRUE(role().statusList().empty());
+
+    MainRole::Hooks h;
+    std::vector<int> told;
+    bool wheelLoaded = false;
+    h.openTejieBuff = [&](int dura) {
+        if (!wheelLoaded) return false;
+        told.push_back(dura);
+        return true;
+    };
+    MainRole r(h);
+    r.setStatus(55, 20, 1);
+    step(2.5);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(r.reviveRingTimerRunning()) << "keeps ticking until the wheel is loaded";
+    r.setStatus(55, 40, 1);
+    wheelLoaded = true;
+    step(1.1);
+    EXPECT_EQ(told, std::vector<int>{40});
+    EXPECT_FALSE(r.reviveRingTimerRunning());
+}
+
+TEST_F(MainRoleTest, HpAndMpPercentWithoutAMaximumAreNotBelowAnyThreshold) {
+    native::NetGhost& me = put(7, native::GHOST_THIS);
+    me.setNetValue(native::net_hp, int64_t(30));
+    me.setNetValue(native::net_maxhp, int64_t(0));
+    me.setNetValue(native::net_mp, int64_t(0));
+    me.setNetValue(native::net_maxmp, int64_t(0));
+    EXPECT_DOUBLE_EQ(role().hpPercent(), 100);
+    EXPECT_DOUBLE_EQ(role().mpPercent(), 100);
+    me.setNetValue(native::net_maxhp, int64_t(120));
+    EXPECT_DOUBLE_EQ(role().hpPercent(), 25);
+}
+
+}  // namespace
