@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/UserConfig.h"
+#include "app/panels/set/Panel_set.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+struct Shot {
+    SDL_Surface* png = nullptr;
+    ~Shot() {
+        if (png) SDL_FreeSurface(png);
+    }
+    uint32_t rgb(int x, int y) const {
+        auto* p = static_cast<uint8_t*>(png->pixels) + y * png->pitch + x * 4;
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    }
+    int inked(const Rect& r, uint32_t background) const {
+        int x0 = std::max(0, int(r.minX())), x1 = std::min(png->w, int(r.maxX()));
+        int y0 = std::max(0, png->h - int(r.maxY())), y1 = std::min(png->h, png->h - int(r.minY()));
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += rgb(x, y) != background;
+        return n;
+    }
+};
+
+Rect worldRect(const Widget& w) {
+    Vec2 a = w.convertToWorldSpace({0, 0});
+    Vec2 b = w.convertToWorldSpace({w.getContentSize().width, w.getContentSize().height});
+    return Rect(a, Size(b.x - a.x, b.y - a.y));
+}
+
+// The settings screen drawn in a real window: each Chinese label of the assist page, the step
+// values and the tab and exit captions carry ink; the page's empty backdrop stays clean.
+TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    auto dir = std::filesystem::temp_directory_path() / ("settings_shot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    platform::setUserDefaultPath((dir / "preferences.db").string());
+    director().reset();
+    auto saved = platform::fileUtils().searchPaths();
+    platform::fileUtils().addSearchPath("res/", true);
+    auto file = dir / "settings.png";
+    DesktopOptions opt;
+    opt.frames = 3;
+    opt.screenshot = file.string();
+    opt.title = "settings";
+    {
+        auto cfg = std::make_unique<UserConfig>();
+        panelSetHooks().store = [&] { return cfg.get(); };
+        DesktopLoop loop(opt);
+        ASSERT_TRUE(loop.open());
+        auto scene = Scene::create();
+        auto panel = std::make_unique<Panel_set>();
+        NodePtr root = panel->init(PanelEvent{});
+        ASSERT_TRUE(root);
+        Size vis = director().getVisibleSize();
+        root->setAnchorPoint({0.5f, 0.5f});
+        root->setPosition(vis.width / 2, vis.height / 2);
+        scene->addChild(root);
+        director().runWithScene(scene);
+        panel->onOpen(PanelEvent{});
+        EXPECT_EQ(loop.run(), 0);
+
+        SDL_Surface* raw = IMG_Load(file.string().c_str());
+        ASSERT_NE(raw, nullptr) << "screenshot written";
+        Shot shot;
+        shot.png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        ASSERT_NE(shot.png, nullptr);
+
+        const uint32_t pageBg = 0x1A140E;
+        for (const char* name : {"lbl_cbox_hpadd", "lbl_cbox_fly", "lbl_pick", "lbl_cbox_pick_yao", "lbl_cbox_pick_equip",
+                                 "lbl_voice", "lbl_cbox_yyworld", "lbl_cbox_fanji", "txt_drug", "txt_fly", "txt_item",
+                                 "txt_pick"}) {
+            auto* t = dynamic_cast<Text*>(panel->control(name));
+            ASSERT_NE(t, nullptr) << name;
+            Rect r = worldRect(*t);
+            EXPECT_GT(shot.inked(r, pageBg), int(r.size.width * r.size.height * 0.05)) << name << " " << t->getString();
+        }
+        EXPECT_EQ(dynamic_cast<Text*>(panel->control("txt_item"))->getString(), "回城石");
+        for (const char* name : {"tab_1", "tab_2", "btn_fhdl", "btn_xzjs"}) {
+            auto* b = dynamic_cast<Button*>(panel->control(name));
+            ASSERT_NE(b, nullptr) << name;
+            Size ts = b->getTitleBlock().boxSize();
+            Vec2 c = b->convertToWorldSpace({b->getContentSize().width / 2, b->getContentSize().height / 2});
+            Rect title(c.x - ts.width / 2, c.y - ts.height / 2, ts.width, ts.height);
+            EXPECT_GT(shot.inked(title, 0), int(ts.width * ts.height * 0.05)) << name;
+        }
+        // The lower right of the assist page holds no control.
+        Rect page = worldRect(*panel->control("scroll_fuzhu"));
+        EXPECT_EQ(shot.inked(Rect(page.maxX() - 150, page.minY() + 10, 120, 40), pageBg), 0);
+        panel.reset();
+        panelSetHooks() = {};
+        director().reset();
+    }
+    platform::fileUtils().setSearchPaths(saved);
+    std::error_code ec;
+    if (!std::getenv("CLIENT_KEEP_SHOT")) std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
