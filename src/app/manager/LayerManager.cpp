@@ -9,6 +9,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Layout.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace {
@@ -54,6 +55,9 @@ engine::NodePtr LayerManager::init(std::optional<PanelRegistry> registry) {
     }
     bgWidget_ = LoadWidget("uilayout/UI_background.csb");
     if (bgWidget_) bgWidget_->setAnchorPoint({0.5f, 0.5f});
+    auto& files = platform::fileUtils();
+    files.addSearchPath("res/incrementalpic");
+    files.addSearchPath(files.writablePath() + "res/incrementalpic");
     for (int lv = 0; lv < 5; ++lv) root_->addChild(layers_[lv], lv);
 
     // The shared shade: a tap outside ordinary panels closes them all.
@@ -403,7 +407,8 @@ void LayerManager::close(const std::string& pName, bool noSound) {
     handleLayerShade();
     panel->preClose();
     row = getComponentByName(key);
-    if (row && row->closeNoDelay) {
+    // While disposing, the steps run at once: the widgets' timers end with the root.
+    if (row && (row->closeNoDelay || disposing_)) {
         closingSteps(key, gen, panel);
     } else {
         engine::director().scheduler().scheduleOnce([this, key, gen, panel] { closingSteps(key, gen, panel); }, 0.001,
@@ -569,7 +574,9 @@ void LayerManager::callPanelFunc(const platform::Json& event) {
 
 void LayerManager::dispose() {
     if (!started_ && !root_) return;
+    disposing_ = true;
     closeAll();
+    disposing_ = false;
     if (listeners_) listeners_->removeAllEventListeners();
     listeners_.reset();
     if (releaseTimer_) engine::director().scheduler().cancel(releaseTimer_);

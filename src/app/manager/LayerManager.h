@@ -127,6 +127,7 @@ private:
     FrameworkHooks hooks_;
     SoundManager* sound_ = nullptr;
     bool started_ = false;
+    bool disposing_ = false;
     PanelRegistry registry_;
     std::map<std::string, PanelPtr> panel_list_;
     engine::NodePtr root_;

@@ -100,7 +100,12 @@ TEST_F(FrameworkTest, LoadWidgetTwiceGivesTwoTrees) {
 TEST_F(FrameworkTest, AfterDisposeNoRowAnswers) {
     start();
     lm->open("Panel_test");
+    audio->clear();
+    take();
     lm->dispose();
+    // Every listed panel was closed silently and its module ended.
+    EXPECT_EQ(take(), (V{"preClose Panel_test", "close Panel_test", "EVENT_NEXT_GUIDE", "EVENT_PANEL_CLOSED Panel_test"}));
+    EXPECT_EQ(played("sound/closewin3.mp3"), 0);
     for (const char* n : {"Panel_test", "Panel_other", "bar", "panel_test"}) {
         EXPECT_EQ(lm->getComponentByName(n), nullptr) << n;
         EXPECT_EQ(lm->open(n), nullptr) << n;
