@@ -159,7 +159,7 @@ void NetClient::init() {
     mFriends.clear();
     mTasks.clear();
     mParam.clear();
-    mGameParam.clear();
+    mGameParam.reset();
 
     mNetMap = NetMap{};
     mMapConn.clear();

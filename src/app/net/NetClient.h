@@ -97,6 +97,18 @@ struct NetClientHooks {
     std::function<void()> showActivityBox;
     // checkMainTaskPaused of `game`.
     std::function<bool()> checkMainTaskPaused;
+
+    // --- social areas ---
+    // The red dot of that id shown or hidden (53 mail, 64 guild red packets).
+    std::function<void(int id, bool show)> setRedDot;
+    // Whether the panel registered under that name is open.
+    std::function<bool(const std::string& name)> panelOpen;
+    // The world screen: voice settings after a team change (initVoiceSetting), an actor's
+    // ornaments redrawn (handle_avatar_ornament).
+    std::function<void()> initVoiceSetting;
+    std::function<void(uint32_t id)> handleAvatarOrnament;
+    // Wall-clock Unix seconds (the trade record's date); the system time when unset.
+    std::function<int64_t()> wallSeconds;
 };
 
 // The slot enhancements of the last other player whose slots were reported.
@@ -298,7 +310,7 @@ public:
                        std::optional<platform::Json> param = std::nullopt, bool firstInQueue = false);
     void dispatchChangeAlertMsg(std::string_view gain, std::string_view loss, double change);
     const NetItem* getNetItem(int pos) const;
-    const NetItem* getQiangHuaItem(int pos) const;
+    const QiangHuaEquip* getQiangHuaItem(int pos) const;
     int getItemPosByType(const platform::Json& typeId);
     std::optional<int> getNetItemById(int typeId) const;
     int64_t getTypeItemNum(const platform::Json& typeId);
@@ -322,8 +334,41 @@ public:
     void stopWaBao();
     void onChangeTroopModel(int model, bool isLeader);
     void setExtendState(const std::string& name, int state);
-    // One line into the chat history (the last 250 are kept).
+    // One line into the chat history (the last 250 are kept); lines of blocked players are
+    // dropped; raises EVENT_CHAT_MSG for a kept line.
     void addToMsgHistory(NetChat chat);
+
+    // --- friends, chat and talk (friends.cpp, chat.cpp) ---
+    // The relation value of a blocked player, in every test of a block.
+    static constexpr int kRelationBlocked = 20;
+    static constexpr int kRelationFriend = 100;
+    static constexpr int kRelationEnemy = 50;
+    bool isBlocked(const std::string& name) const;
+    struct VipAndMsg {
+        std::optional<int> vip;
+        std::string msg;
+        std::optional<int> head;
+    };
+    // Splits the chat wire prefix (head digit, two VIP digits, "||") off a text.
+    static VipAndMsg SeparateVipAndMsg(std::string_view text);
+    static constexpr size_t kChatHistoryMax = 250;
+    // Opens the chat window on the private tab with that partner (not with the own name).
+    void privateChatTo(const std::string& name);
+    void addToMsgMemory(const std::string& message);
+    void saveNetVoiceMsg(const platform::Json& params);
+
+    // --- guild (guild.cpp) ---
+    NetGuild* findGuild(std::string_view name);
+    // Removes the packet of that giver and time (the screens call it when they send the take
+    // request) and recomputes red dot 64.
+    void removeGuildGift(const std::string& gname, int gdate);
+    // Drops every packet that can no longer be taken at the server time `nowSec` and
+    // recomputes red dot 64.
+    void pruneGuildGifts(int nowSec);
+
+    // --- trade (trade.cpp) ---
+    // The record text of a completed trade at local time `nowSec` (empty without entries).
+    std::string tradeRecordText(int64_t nowSec);
     static constexpr int64_t kDefRequestRetryMs = 3000;
     static constexpr double kBagFullCheckDelay = 0.25;
 
@@ -372,7 +417,7 @@ public:
     std::map<int, ItemDef> mItemDesp;
     // The second key of every definition: its name, to its type id (the later one of a name wins).
     std::map<std::string, int, std::less<>> mItemDespNames;
-    std::map<int, NetItem> mEquipItems;
+    std::map<int, QiangHuaEquip> mEquipItems;  // enhancement values by worn position
     std::map<int, SuitAttr> mTaozhuangAttr;
     std::vector<NetItem> recycleItems;
     std::map<int, NetItem> mOthersItems;
@@ -385,7 +430,7 @@ public:
     std::map<std::string, NetFriend> mFriends;
     std::map<int, NetTask> mTasks;
     std::map<uint32_t, std::map<int, std::string>> mParam;
-    std::map<std::string, std::string> mGameParam;
+    std::optional<GameParam> mGameParam;
     // Map and actors
     NetMap mNetMap;
     std::vector<MapConn> mMapConn;
@@ -395,7 +440,7 @@ public:
     bool loginEnded = false;
     // Guild, siege, ranking
     std::vector<NetGuild> mGuildList;
-    std::vector<std::string> GuildNotices;
+    std::map<int, std::vector<std::string>> GuildNotices;  // by notice type
     std::map<int, ChartPage> mChartData;  // by ranking type
     int mWarState = 0;
     std::string mKingGuild;
@@ -413,7 +458,7 @@ public:
     // Chat and talk
     std::deque<NetChat> mChatHistroy;
     std::deque<NetChat> mHornChat;
-    std::vector<std::string> mChatMemory;
+    std::vector<ChatMemo> mChatMemory;
     std::string m_strPrivateChatTarget;
     std::string m_strNpcTalkMsg;
     int m_nNpcTalkId = 0;
@@ -450,13 +495,16 @@ public:
     int mAttackMode = 101;
     // Team
     std::vector<GroupMember> mGroupMembers;
+    // No value until the first team info change of this object; true while it is handled.
+    std::optional<bool> isFirstGetGroupInfoChange;
     std::string m_strApplyerName;
     // Role creation
     int mCreateJob = 0;
     int mCreateGender = 0;
     // Trade
     std::string mTradeInviter;
-    std::vector<NetItem> mThisChangeItems, mDesChangeItems, mThisTradeItems, mDesTradeItems, mChatTradeItemList;
+    std::vector<NetItem> mThisChangeItems, mDesChangeItems, mChatTradeItemList;
+    std::map<int, NetItem> mThisTradeItems, mDesTradeItems;  // by bag position
     std::vector<platform::Json> mTradeLocalRecord;
     TradeInfo mTradeInfo;
     TradeRecord mTradeRecord;

@@ -136,6 +136,20 @@ struct MiniNpc {
     int mNum = 0;
 };
 
+// One member or applicant of a guild, fields in wire order.
+struct GuildMember {
+    std::string nick_name;
+    int title = 0;
+    int online = 0;
+    int gender = 0;
+    int job = 0;
+    int level = 0;
+    int fight = 0;
+    int guildpt = 0;
+    int entertime = 0;  // Unix seconds of the last entry into the game
+    int dailyspt = 0;
+};
+
 struct NetGuild {
     std::string mName;
     int mMemberNumber = 0;
@@ -145,6 +159,13 @@ struct NetGuild {
     std::string mLeader;
     int mLevelGuild = 0;
     int mGuildExp = 0;
+    int mGuildMaxMember = 0;
+    std::string mNotice;
+    std::string mGuildSeedId;
+    int mGuildNeedExp = 0;
+    int mGuildPt = 0;
+    std::vector<GuildMember> mRealMembers;
+    std::vector<GuildMember> mEnteringMembers;
 };
 
 struct ChartEntry {
@@ -173,6 +194,15 @@ struct PlayerInfo {
     std::string coutry;
     int gender = 0;
     int fightpoint = 0;
+    int level = 0;
+    int vipLv = 0;
+    int mountJie = 0;   // mount value / 100
+    int mountXing = 0;  // mount value % 100
+    int wingLv = 0;
+    int job = 0;
+    int zslv = 0;
+    int ccloth = 0;
+    int cweapon = 0;
 };
 
 // One queued notice of the notice lists.
@@ -264,6 +294,7 @@ struct NearGroup {
     int group_lv = 0;
     int group_job = 0;
     int group_gender = 0;
+    int group_fight = 0;
 };
 
 struct NearPlayer {
@@ -301,14 +332,14 @@ struct PosAttr {
 };
 
 struct NetMail {
-    int seed = 0;
+    std::string seed;  // mail id
     std::string title;
     std::string content;
-    std::string date;
-    bool isOpen = false;
-    bool isReceive = false;
+    int date = 0;  // Unix seconds
+    int isOpen = 0;
+    int isReceive = 0;
     int itemCount = 0;
-    platform::Json item = platform::Json::array();
+    platform::Json item = platform::Json::array();  // {id, count} per attachment
 };
 
 struct GuildGift {
@@ -319,6 +350,32 @@ struct GuildGift {
     int gremain = 0;
     int grnumber = 0;
     int nowdate = 0;
+    int lifetime = 0;
+    int picked = 0;
+    int jobgender = 0;
+    std::vector<std::string> takers;
+    // Not taken by the player, within its lifetime and with shares left.
+    bool takeable() const { return picked == 0 && nowdate - gdate < lifetime && grnumber > 0; }
+};
+
+// The game parameters the server sends at login, in wire order.
+struct GameParam {
+    int mWalkSpeedWarriorClientParam = 0, mStandRelivePrice = 0, mChartOpenLimitLevel = 0, mAddDepotPrice = 0;
+    int mDieDropBagProb = 0, mDieDropLoadProb = 0, mProtectItemPrice = 0, mProtectItemProbMax = 0;
+    int mProtectItemProb = 0, mProtectItemAdd = 0, mPKConfirm = 0, mGuildMemberMax = 0, mTotalAttrLevelLimit = 0;
+};
+
+// The enhancement values of one worn item, in wire order.
+struct QiangHuaEquip {
+    int position = 0;
+    int acMin = 0, acMax = 0, mcMin = 0, mcMax = 0, scMin = 0, scMax = 0;
+    int defMin = 0, defMax = 0, mdefMin = 0, mdefMax = 0, hp = 0, mp = 0, addPer = 0;
+};
+
+// One entry of the memory of chat texts.
+struct ChatMemo {
+    bool locked = false;
+    std::string msg;
 };
 
 // Per-actor side table of the client (attributes the native records do not keep).

@@ -89,8 +89,8 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
         bool isFriend = false;
         for (const auto& [key, f] : mFriends)
             if (f.title == 100 && f.name == name) isFriend = true;
+        // A request from an existing friend has been shown above; it needs no answer.
         if (isFriend) {
-            DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", 1}, {"flags", 0}, {"msg", msg}}}});
         } else if (hooks.setting && hooks.setting("autoAgreeFriend") == 1) {
             FriendChange(name, 100);
         } else {
@@ -104,10 +104,6 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
     addToMsgHistory(std::move(line));
 }
 
-void NetClient::addToMsgHistory(NetChat chat) {
-    mChatHistroy.push_back(std::move(chat));
-    while (mChatHistroy.size() > 250) mChatHistroy.pop_front();
-}
 
 void NetClient::alertLocalMsg(const std::string& msg, const std::string& kind, std::optional<platform::Json> param,
                               bool firstInQueue) {
@@ -151,7 +147,7 @@ const NetItem* NetClient::getNetItem(int pos) const {
     return it == mItems.end() ? nullptr : &it->second;
 }
 
-const NetItem* NetClient::getQiangHuaItem(int pos) const {
+const QiangHuaEquip* NetClient::getQiangHuaItem(int pos) const {
     auto it = mEquipItems.find(pos);
     return it == mEquipItems.end() ? nullptr : &it->second;
 }

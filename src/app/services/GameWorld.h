@@ -61,6 +61,11 @@ public:
     virtual void clearTargetMonDelayed() {}
     // `_targetNPCName`: talked to on arrival ("" clears it).
     virtual void setTargetNPCName(const std::string& /*name*/) {}
+    // `_targetNPCName` and `_taskTarget` of the walk.
+    virtual std::string targetNPCName() { return {}; }
+    virtual std::string taskTarget() { return {}; }
+    // Ends the running automatic walk.
+    virtual void clearAutoMove() {}
     virtual void addNeedPickItem(uint32_t /*id*/) {}
     virtual void remNeedPickItemById(uint32_t /*id*/) {}
     // `_autoFightBack`: the counter-attack target, 0 none.

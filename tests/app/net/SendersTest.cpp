@@ -386,7 +386,7 @@ TEST(Senders, LocalBookkeeping) {
     EXPECT_EQ(f.net->m_strNpcTalkMsg, "");
 
     f.net->mTradeInviter = "壬";
-    f.net->mThisTradeItems.push_back({});
+    f.net->mThisTradeItems[0] = {};
     f.net->mTradeInfo.mTradeVcoin = 5;
     f.net->CloseTrade();
     EXPECT_TRUE(f.net->mTradeInviter.empty());

@@ -215,7 +215,8 @@ TEST(ScriptChannel, PalaceCandidateRedrawsOnlyOnAChange) {
 TEST(ScriptChannel, ClearTradeRecordStoresTheEmptyRecordOfThatRole) {
     ScriptClient c;
     c.net.mTradeLocalRecord = {platform::Json{{"mTradeTarget", "法师"}}};
-    c.net.mThisTradeItems.resize(2);
+    c.net.mThisTradeItems[0] = {};
+    c.net.mThisTradeItems[1] = {};
     c.push("clearTradeRecord", R"({"seedName":"seed7"})");
     EXPECT_TRUE(c.net.mTradeLocalRecord.empty());
     EXPECT_TRUE(c.net.mThisTradeItems.empty());

@@ -23,4 +23,8 @@ struct NetItem {
     std::string mTag;
     // Added by the client: 1 on own items, the real level on other players' and trade items.
     int32_t mLevel = 1;
+    // Added values of trade and inspected items.
+    int16_t mAddAC = 0, mAddMAC = 0, mAddDC = 0, mAddMC = 0, mAddSC = 0;
+    int16_t mUpdAC = 0, mUpdMAC = 0, mUpdDC = 0, mUpdMC = 0, mUpdSC = 0;
+    int16_t mAddHp = 0, mAddMp = 0;
 };

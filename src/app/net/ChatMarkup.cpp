@@ -1,0 +1,208 @@
+#include "app/net/ChatMarkup.h"
+
+#include <cctype>
+#include <set>
+#include <vector>
+
+namespace ChatMarkup {
+
+namespace {
+
+std::vector<std::string_view> splitUnderscore(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == '_') {
+            out.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+bool isEntityAt(std::string_view s, size_t i) {
+    for (std::string_view e : {"&amp;", "&lt;", "&gt;", "&apos;", "&quot;"})
+        if (s.substr(i, e.size()) == e) return true;
+    return false;
+}
+
+// Text between tags: entities the markup already has stay, everything else is escaped.
+void appendText(std::string& out, std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '&' && isEntityAt(s, i)) out += c;
+        else if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '\'') out += "&apos;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+}
+
+// Undoes the five entities escape writes (an attribute value read back).
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '&') {
+            bool done = false;
+            for (auto [e, c] : {std::pair<std::string_view, char>{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'},
+                                {"&apos;", '\''}, {"&quot;", '"'}}) {
+                if (s.substr(i, e.size()) == e) {
+                    out += c;
+                    i += e.size();
+                    done = true;
+                    break;
+                }
+            }
+            if (done) continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+struct Tag {
+    std::string name;
+    bool closing = false;
+    bool selfClosing = false;
+    std::vector<std::pair<std::string, std::string>> attrs;
+};
+
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+
+// Reads the inside of "<...>"; false when it is not a well-formed tag.
+bool readTag(std::string_view s, Tag& t) {
+    size_t i = 0;
+    auto skip = [&] {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    };
+    skip();
+    if (i < s.size() && s[i] == '/') {
+        t.closing = true;
+        ++i;
+    }
+    size_t start = i;
+    while (i < s.size() && isNameChar(s[i])) ++i;
+    if (i == start) return false;
+    t.name = std::string(s.substr(start, i - start));
+    for (auto& c : t.name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (;;) {
+        skip();
+        if (i >= s.size()) return true;
+        if (s[i] == '/') {
+            ++i;
+            skip();
+            if (i != s.size() || t.closing) return false;
+            t.selfClosing = true;
+            return true;
+        }
+        if (t.closing) return false;
+        size_t ks = i;
+        while (i < s.size() && isNameChar(s[i])) ++i;
+        if (i == ks) return false;
+        std::string key(s.substr(ks, i - ks));
+        for (auto& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        skip();
+        if (i >= s.size() || s[i] != '=') return false;
+        ++i;
+        skip();
+        if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return false;
+        const char q = s[i++];
+        size_t vs = i;
+        while (i < s.size() && s[i] != q) ++i;
+        if (i >= s.size()) return false;
+        t.attrs.emplace_back(std::move(key), unescape(s.substr(vs, i - vs)));
+        ++i;
+    }
+}
+
+}  // namespace
+
+std::string escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+bool isSafeLink(std::string_view link) {
+    const bool event = link.starts_with("event:");
+    std::string_view body = event ? link.substr(6) : link;
+    for (std::string_view p : {"tips_", "item_", "voice_"})
+        if (body.starts_with(p)) return true;
+    if (event && (body.starts_with("guild_") || body.starts_with("local_func_"))) return true;
+    if (body.starts_with("local_goto_") || body.starts_with("local_walkto_")) {
+        auto f = splitUnderscore(body);
+        return (f.size() > 5 && f[5] == "noFeiXie") || (f.size() > 6 && f[6] == "noFeiXie");
+    }
+    return false;
+}
+
+std::string sanitize(std::string_view markup) {
+    static const std::set<std::string, std::less<>> kTags{"font", "b", "i", "u", "del", "outline", "glow", "br", "a", "img"};
+    static const std::set<std::string, std::less<>> kPlain{"face", "size", "color", "src", "type", "width", "height",
+                                                           "w", "h"};
+    static const std::set<std::string, std::less<>> kLinks{"href", "cue"};
+    std::string out;
+    size_t i = 0;
+    while (i < markup.size()) {
+        size_t lt = markup.find('<', i);
+        if (lt == std::string_view::npos) {
+            appendText(out, markup.substr(i));
+            break;
+        }
+        appendText(out, markup.substr(i, lt - i));
+        size_t gt = markup.find('>', lt + 1);
+        size_t nextLt = markup.find('<', lt + 1);
+        Tag t;
+        if (gt == std::string_view::npos || (nextLt != std::string_view::npos && nextLt < gt) ||
+            !readTag(markup.substr(lt + 1, gt - lt - 1), t) || !kTags.count(t.name)) {
+            out += "&lt;";
+            i = lt + 1;
+            continue;
+        }
+        if (t.closing) {
+            out += "</" + t.name + ">";
+        } else {
+            out += "<" + t.name;
+            for (const auto& [k, v] : t.attrs) {
+                if (kPlain.count(k) || (kLinks.count(k) && isSafeLink(v))) out += " " + k + "='" + escape(v) + "'";
+            }
+            out += t.selfClosing ? " />" : ">";
+        }
+        i = gt + 1;
+    }
+    return out;
+}
+
+std::string playerLine(std::string_view text, int iconSize) {
+    std::string out;
+    const std::string size = std::to_string(iconSize);
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t open = text.find("##", i);
+        size_t close = open == std::string_view::npos ? open : text.find("##", open + 2);
+        if (close == std::string_view::npos || close == open + 2) {
+            out += escape(text.substr(i));
+            break;
+        }
+        out += escape(text.substr(i, open - i));
+        const std::string name = escape(text.substr(open + 2, close - open - 2));
+        out += "<img w='" + size + "' h='" + size + "' cue='item_" + name + "' /><a href='tips_" + name + "'>" + name +
+               "</a>";
+        i = close + 2;
+    }
+    return out;
+}
+
+}  // namespace ChatMarkup

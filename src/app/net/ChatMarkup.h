@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Markup of other players' chat lines. A player's typed text is plain text: it is escaped before
+// it becomes markup, and of the links a line may carry only the forms the chat itself writes
+// stay, so a tapped line can never run a server script, teleport or open a panel.
+namespace ChatMarkup {
+
+// Plain text made safe to put into markup (also inside a quoted attribute).
+std::string escape(std::string_view text);
+// The link forms the chat writes: position links that walk without teleporting (a "noFeiXie"
+// field), "tips_", "item_", "voice_" (with or without "event:"), "event:guild_" and
+// "event:local_func_".
+bool isSafeLink(std::string_view link);
+// Markup from outside: known tags keep their plain attributes and their safe links; a tag that
+// is not known, an unsafe link and a stray "<" or ">" become plain text or are dropped.
+std::string sanitize(std::string_view markup);
+// The markup of another player's typed text: the text escaped, the chat's item notation
+// "##name##" turned into an item cell of `iconSize` and a tips link.
+std::string playerLine(std::string_view text, int iconSize = 25);
+
+}  // namespace ChatMarkup

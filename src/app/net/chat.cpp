@@ -1,0 +1,216 @@
+#include <cctype>
+
+#include "app/CString.h"
+#include "app/Const.h"
+#include "app/game/game.h"
+#include "app/net/NetClient.h"
+#include "app/services/ActorViews.h"
+#include "app/services/GameWorld.h"
+#include "native/NetCC.h"
+
+// Chat on the seven channels, the history of chat lines, and the talk shown outside the chat:
+// NPC, item and player dialogues, monster speech and the arrival of an automatic walk.
+
+namespace np = NetProtocol;
+using native::ByteArray;
+
+namespace {
+
+enum class Names { Own, Partner, OwnPrefixed, Sender, SenderWithId };
+
+struct ChatKind {
+    uint16_t id;
+    std::string_view label;
+    Names names;
+    bool trailingFlag = false;
+};
+
+const std::string& ownName() { return game::vars().chrName; }
+
+void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
+    NetChat line;
+    std::string partner;
+    if (k.names == Names::SenderWithId) line.m_uSrcId = m.readUInt();
+    if (k.names == Names::Sender || k.names == Names::SenderWithId) line.m_strName = m.readString();
+    if (k.names == Names::Partner) partner = m.readString();
+    const std::string text = m.readString();
+    line.httpPath = m.readString();
+    line.duration = m.readShort();
+    if (k.trailingFlag) (void)m.readShort();
+    if (m.bad()) return;
+
+    auto split = NetClient::SeparateVipAndMsg(text);
+    line.m_vip = split.vip;
+    line.headId = split.head.value_or(0);
+    line.m_strMsg = std::move(split.msg);
+    line.m_strType = std::string(k.label);
+    switch (k.names) {
+        case Names::Own: line.m_strName = ownName(); break;
+        case Names::Partner:
+            line.m_strName = partner;
+            line.m_MyName = ownName();
+            break;
+        case Names::OwnPrefixed: line.m_strMsg = ownName() + ":" + line.m_strMsg; break;
+        case Names::Sender:
+        case Names::SenderWithId:
+            if (n.isBlocked(*line.m_strName)) return;
+            break;
+    }
+    const bool privateIn = k.id == np::cNotifyPrivateChat;
+    const std::string sender = line.m_strName.value_or("");
+    // A blocked sender has been turned away above, so an incoming private line is always kept.
+    n.addToMsgHistory(std::move(line));
+    if (privateIn) {
+        n.m_strPrivateChatTarget = sender;
+        n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "chat"}, {"data", "private"}}}});
+    }
+}
+
+const ChatKind kChats[] = {
+    {np::cResMapChat, CString::str_chat_shout, Names::Own},
+    {np::cNotifyMapChat, CString::str_chat_shout, Names::SenderWithId},
+    {np::cResPrivateChat, CString::str_chat_private, Names::Partner},
+    {np::cNotifyPrivateChat, CString::str_chat_private, Names::SenderWithId},
+    {np::cResGuildChat, CString::str_chat_guild, Names::Own},
+    {np::cNotifyGuildChat, CString::str_chat_guild, Names::Sender},
+    {np::cResGroupChat, CString::str_chat_group, Names::Own},
+    {np::cNotifyGroupChat, CString::str_chat_group, Names::Sender},
+    {np::cResNormalChat, CString::str_chat_common, Names::OwnPrefixed},
+    {np::cNotifyNoramlChat, CString::str_chat_common, Names::Sender},
+    {np::cResWorldChat, CString::str_chat_world, Names::Own},
+    {np::cNotifyWorldChat, CString::str_chat_world, Names::SenderWithId, true},
+    {np::cResHornChat, CString::str_chat_horn, Names::OwnPrefixed},
+    {np::cNotifyHornChat, CString::str_chat_horn, Names::SenderWithId},
+};
+
+void onNpcTalk(NetClient& n, ByteArray& m) {
+    const uint32_t npc = m.readUInt();
+    (void)m.readInt();
+    (void)m.readInt();
+    (void)m.readString();
+    std::string body = m.readString();
+    if (m.bad()) return;
+    n.m_nNpcTalkId = int(npc);
+    if (body.empty()) return;
+    n.m_strNpcTalkMsg = std::move(body);
+    n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_npctalk"}});
+}
+
+void onItemTalk(NetClient& n, ByteArray& m) {
+    const int item = m.readInt();
+    const int talk = m.readInt();
+    (void)m.readString();
+    std::string body = m.readString();
+    if (m.bad()) return;
+    n.m_nItemTalkId = item;
+    n.m_nNpcTalkId = talk;
+    n.m_strNpcTalkMsg = std::move(body);
+    n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_itemtalk"}});
+}
+
+void onPlayerTalk(NetClient& n, ByteArray& m) {
+    const int talk = m.readInt();
+    std::string body = m.readString();
+    if (m.bad()) return;
+    n.m_nNpcTalkId = talk;
+    n.m_strNpcTalkMsg = std::move(body);
+    n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_playertalk"}});
+}
+
+void onMonsterChat(NetClient& n, ByteArray& m) {
+    const int id = m.readInt();
+    const std::string text = m.readString();
+    if (m.bad()) return;
+    services::ActorViews* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+    if (views) views->addTalkBubble(uint32_t(id), text);
+}
+
+void onGotoEnd(NetClient& n, ByteArray& m) {
+    const std::string target = m.readString();
+    if (m.bad()) return;
+    services::MainRole* role = n.mainRole();
+    if (!role || !role->getMainRole()) return;
+    role->clearAutoMove();
+    role->stopAutoFight();
+    if (target.empty()) return;
+    if (target == "autofightstart") {
+        role->setTargetNPCName("");
+        role->startAutoFight();
+        return;
+    }
+    native::NetCC* cc = n.netCC();
+    native::NetGhost* ghost = cc ? cc->findGhostByName(target) : nullptr;
+    if (!ghost) return;
+    if (ghost->type() == Const::GHOST_NPC) {
+        if (target == role->targetNPCName() || target == role->taskTarget()) n.NpcTalk(ghost->id(), "100");
+    } else if (ghost->type() == Const::GHOST_MONSTER) {
+        role->setTargetNPCName("");
+        role->startAutoFight();
+    }
+}
+
+}  // namespace
+
+NetClient::VipAndMsg NetClient::SeparateVipAndMsg(std::string_view text) {
+    VipAndMsg out;
+    if (text.size() >= 5 && text.substr(3, 2) == "||") {
+        auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        if (digit(text[0])) out.head = text[0] - '0';
+        if (digit(text[1]) && digit(text[2])) out.vip = (text[1] - '0') * 10 + (text[2] - '0');
+        out.msg = std::string(text.substr(5));
+    } else {
+        out.vip = 0;
+        out.head = 0;
+        out.msg = std::string(text);
+    }
+    return out;
+}
+
+void NetClient::addToMsgHistory(NetChat chat) {
+    if (chat.m_strName && *chat.m_strName != game::vars().chrName && isBlocked(*chat.m_strName)) return;
+    mChatHistroy.push_back(std::move(chat));
+    while (mChatHistroy.size() > kChatHistoryMax) mChatHistroy.pop_front();
+    platform::Json line{{"m_uSrcId", mChatHistroy.back().m_uSrcId},
+                        {"m_strMsg", mChatHistroy.back().m_strMsg},
+                        {"headId", mChatHistroy.back().headId},
+                        {"m_strType", mChatHistroy.back().m_strType},
+                        {"httpPath", mChatHistroy.back().httpPath},
+                        {"duration", mChatHistroy.back().duration}};
+    const NetChat& c = mChatHistroy.back();
+    if (c.m_strName) line["m_strName"] = *c.m_strName;
+    if (c.m_MyName) line["m_MyName"] = *c.m_MyName;
+    if (c.m_vip) line["m_vip"] = *c.m_vip;
+    DispatchEvent(Notify::EVENT_CHAT_MSG, {{"msg", std::move(line)}});
+}
+
+void NetClient::privateChatTo(const std::string& name) {
+    if (name == game::vars().chrName) return;
+    m_strPrivateChatTarget = name;
+    DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_chat"}, {"type", "private"}, {"target", name}, {"tab", 3}});
+}
+
+void NetClient::addToMsgMemory(const std::string& message) {
+    if (mChatMemory.size() >= 10) {
+        for (size_t i = 0; i < 10; ++i) {
+            if (!mChatMemory[i].locked) {
+                mChatMemory.erase(mChatMemory.begin() + long(i));
+                break;
+            }
+        }
+    }
+    mChatMemory.push_back({false, message});
+}
+
+void NetClient::saveNetVoiceMsg(const platform::Json& params) {
+    DispatchEvent(Notify::EVENT_VOICE_HANDLE_MSG, {{"params", params}});
+}
+
+void registerNetArea_chat(NetClient& net) {
+    for (const ChatKind& k : kChats)
+        net.setHandler(k.id, [&k](NetClient& n, ByteArray& m) { readChat(n, m, k); });
+    net.setHandler(np::cResNPCTalk, onNpcTalk);
+    net.setHandler(np::cNotifyItemTalk, onItemTalk);
+    net.setHandler(np::cNotifyPlayerTalk, onPlayerTalk);
+    net.setHandler(np::cNotifyMonsterChat, onMonsterChat);
+    net.setHandler(np::cNotifyGotoEndNotify, onGotoEnd);
+}
