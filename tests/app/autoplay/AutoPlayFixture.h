@@ -1,0 +1,183 @@
+#pragma once
+
+// A main role stand-in carrying the control state by its game names, composed with the automatic
+// play over a network client with its own native game client and actor manager. The native
+// action cycle runs under the stepped clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../net/GameStateFixture.h"
+#include "app/GlobalDef.h"
+#include "app/autoplay/AutoPlay.h"
+
+namespace aptest {
+
+struct NpcWait {
+    std::string name;
+    int x = 0;
+    int y = 0;
+};
+
+// The fields and accessors the automatic play reads of the main role, with the main role's
+// cool-down rules (public cool-down per job, per-skill table).
+class Role final : public services::MainRole {
+public:
+    explicit Role(native::CCGhostManager& g) : ghosts(g) {}
+
+    // services::MainRole: what the network client's senders ask.
+    void initVar() override {}
+    services::Avatar* getMainRole() override { return mainAvatar() ? &avatar_ : nullptr; }
+    uint32_t id() override { return mID; }
+    void setDir(int d) override { mDir = d; }
+    bool isSkillCDOk(int skill) override;
+    bool isAimGhostCanCollect(uint32_t id, bool alive) override { return play && play->isAimGhostCanCollect(id, alive); }
+    bool checkCollect(uint32_t) override { return play && play->checkCollect(); }
+    void setMoveToNearAttack(int v) override { _moveToNearAttack = v; }
+    bool isSpecialSkill(int s) override { return autoplay::AutoPlay<Role>::isSpecialSkill(s); }
+    void checkMonKilled(uint32_t id) override {
+        if (play) play->checkMonKilled(id);
+    }
+
+    native::PixesMainAvatar* mainAvatar() { return ghosts.getMainAvatar(); }
+    native::PixesMainAvatar* refreshSnapshot() {
+        native::PixesMainAvatar* me = mainAvatar();
+        native::NetGhost* g = ghosts.client().getMainGhost();
+        if (!me || !g) return nullptr;
+        mID = g->id();
+        mX = g->x();
+        mY = g->y();
+        mDir = g->dir();
+        mJob = int(g->attr(native::net_job));
+        return me;
+    }
+    int getPublicCd() const { return mJob == 101 || mJob == 102 ? 600 : 480; }
+    std::pair<native::PixesAvatar*, uint32_t> getLockedTarget() {
+        return {_lockTargetID ? ghosts.getPixesAvatarByID(_lockTargetID) : nullptr, _lockTargetID};
+    }
+
+    native::CCGhostManager& ghosts;
+    NetClient* net = nullptr;
+    autoplay::AutoPlay<Role>* play = nullptr;
+
+    uint32_t mID = 0;
+    int mX = 0, mY = 0, mDir = 0, mJob = 0;
+    int lastClickSkill = 0;
+    std::optional<NpcWait> _TargetNpcDelayed;
+    std::optional<std::string> _TargetMonDelayed;
+    uint32_t _aimGhostID = 0, _lockTargetID = 0;
+    std::optional<uint32_t> _autoFightBack;
+    bool _autoFight = false;
+    int _moveToNearAttack = 0;
+    uint32_t _followTarget = 0;
+    std::string _targetNPCName;
+    std::optional<std::string> _taskTarget;
+    bool _autoMoving = false;
+    std::string _autoMoveMapName;
+    int _autoMoveX = -1, _autoMoveY = -1;
+    bool _autoMoveFly = false;
+    std::optional<int> _autoMoveFlag;
+    bool _moveEndAutoFight = false;
+    bool _autoPickItem = true;
+    bool _pickItemAndStop = false;
+    std::optional<uint32_t> _targetItemId;
+    std::optional<int> _targetItemX, _targetItemY;
+    bool _move2Pick = false;
+    bool _rockCliecked = false;
+
+private:
+    gs::Avatar avatar_;
+};
+
+inline int skillCd(int s) {
+    switch (s) {
+        case 100: case 101: case 102: case 103: return 650;
+        case 104: return 8000;
+        case 105: case 106: return 10000;
+        case 201: case 203: case 204: case 205: case 206: case 207: return 650;
+        case 202: return 1000;
+        case 301: case 302: case 303: case 304: case 305: case 306: case 307: return 650;
+        default: return 960;
+    }
+}
+
+inline bool Role::isSkillCDOk(int skill) {
+    native::PixesMainAvatar* me = mainAvatar();
+    if (!me || !net) return false;
+    int s = me->PAttr(native::avatar_state);
+    if (s == native::STATE_ATTACK || s == native::STATE_MAGIC) return false;
+    // As the main role: our native layer never writes the prepare guard, so it is not consulted.
+    auto it = net->m_skillCD.find(skill);
+    int64_t last = it == net->m_skillCD.end() ? 0 : it->second;
+    return game::getTime() - last >= skillCd(skill);
+}
+
+// Network client, native layer, role and automatic play, with the callbacks bound.
+struct Play : gs::Fixture {
+    Role mr{ghosts};
+    std::unique_ptr<autoplay::AutoPlay<Role>> ap;
+    std::vector<std::string> prompts;
+    bool trackerVisible = true;
+
+    Play() {
+        G().loadDefaults();
+        net->hooks.mainRole = [this]() -> services::MainRole* { return &mr; };
+        net->hooks.mainRoleExists = [this] { return mr.mainAvatar() != nullptr; };
+        mr.net = net.get();
+        ghosts.setSocket(&socket);
+        autoplay::Env env;
+        env.net = [this] { return net.get(); };
+        env.ghosts = [this] { return &ghosts; };
+        env.isPanelVisible = [this](const std::string& n) { return n == "minitask" && trackerVisible; };
+        env.showPrompt = [this](const std::string& t, std::function<void()>) { prompts.push_back(t); };
+        ap = std::make_unique<autoplay::AutoPlay<Role>>(mr, env);
+        mr.play = ap.get();
+        ap->bindCallbacks(events);
+    }
+    ~Play() { G().loadDefaults(); }
+
+    // Puts an actor in view directly (monsters, players, drops, NPCs) at a tile.
+    native::NetGhost& put(uint32_t id, int type, int x, int y, const std::string& name = "") {
+        native::NetGhost& g = cc.putGhost(id, type);
+        g.setNetValue(native::net_x, int64_t(x));
+        g.setNetValue(native::net_y, int64_t(y));
+        g.setNetValue(native::net_hp, int64_t(10));
+        if (!name.empty()) g.setNetValue(native::net_name, name);
+        ghosts.onGhostAdded(g);
+        return g;
+    }
+    native::NetGhost& me() { return *cc.getMainGhost(); }
+    void placeMe(int x, int y) {
+        me().setNetValue(native::net_x, int64_t(x));
+        me().setNetValue(native::net_y, int64_t(y));
+        mr.mainAvatar()->placeAt({x, y}, 4);
+    }
+    void setJob(int job) { me().setNetValue(native::net_job, int64_t(job)); }
+    // Drives the native layer and its action cycle.
+    void run(double seconds, double dt = 0.05) {
+        const int n = int(seconds / dt + 0.5);
+        for (int k = 0; k < n; ++k) {
+            clock->advance(int64_t(dt * 1000 + 0.5));
+            engine::director().scheduler().update(dt);
+            ghosts.update(dt);
+        }
+    }
+    // Requests of that id, in order, with their payload read as ints after the id.
+    std::vector<std::vector<int64_t>> sent(uint16_t id, int ints) {
+        std::vector<std::vector<int64_t>> out;
+        for (const auto& b : socket.sent) {
+            if (b.size() < 2 || uint16_t((b[0] << 8) | b[1]) != id) continue;
+            std::vector<int64_t> v;
+            for (int k = 0; k < ints && size_t(2 + 4 * k + 4) <= b.size(); ++k) {
+                size_t o = size_t(2 + 4 * k);
+                v.push_back(int32_t(uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3]));
+            }
+            out.push_back(v);
+        }
+        return out;
+    }
+};
+
+}  // namespace aptest
