@@ -224,20 +224,6 @@ void AutoPlay<R>::auto_move_end(int targetX, int targetY, int) {
 }
 
 template <class R>
-void AutoPlay<R>::onGhostInView(native::NetGhost& g) {
-    if (r._TargetNpcDelayed && g.type() == native::GHOST_NPC && g.name() == r._TargetNpcDelayed->name &&
-        g.x() == r._TargetNpcDelayed->x && g.y() == r._TargetNpcDelayed->y) {
-        r._TargetNpcDelayed.reset();
-        if (NetClient* n = net()) n->NpcTalk(g.id(), "100");
-    }
-    if (r._TargetMonDelayed && g.type() == native::GHOST_MONSTER && g.name() == *r._TargetMonDelayed) {
-        r._TargetMonDelayed.reset();
-        r._targetNPCName.clear();
-        startAutoFight();
-    }
-}
-
-template <class R>
 bool AutoPlay<R>::isAimGhostCanCollect(uint32_t ghostID, bool needAlive) {
     native::NetCC* c = cc();
     if (!r.mainAvatar() || !c) return false;

@@ -118,8 +118,6 @@ public:
     void auto_move_end(int targetX, int targetY, int flag);
     bool checkCollect();
     bool isAimGhostCanCollect(uint32_t ghostID = 0, bool needAlive = false);
-    // Delayed targets seen when an actor comes into view (the network client's meet handler).
-    void onGhostInView(native::NetGhost& ghost);
 
     // --- native callbacks ---
     void mainrole_precheck_useskill();

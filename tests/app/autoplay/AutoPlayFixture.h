@@ -40,6 +40,37 @@ public:
     void checkMonKilled(uint32_t id) override {
         if (play) play->checkMonKilled(id);
     }
+    void updateAttr() override { refreshSnapshot(); }
+    bool autoFight() override { return _autoFight; }
+    void startAutoFight() override {
+        if (play) play->startAutoFight();
+    }
+    void stopAutoFight() override {
+        if (play) play->stopAutoFight();
+    }
+    void setTargetNPCName(const std::string& n) override { _targetNPCName = n; }
+    std::optional<services::MainRole::NpcWait> targetNpcDelayed() override {
+        if (!_TargetNpcDelayed) return std::nullopt;
+        return services::MainRole::NpcWait{_TargetNpcDelayed->name, _TargetNpcDelayed->x, _TargetNpcDelayed->y};
+    }
+    void clearTargetNpcDelayed() override { _TargetNpcDelayed.reset(); }
+    std::optional<std::string> targetMonDelayed() override { return _TargetMonDelayed; }
+    void clearTargetMonDelayed() override { _TargetMonDelayed.reset(); }
+    void addNeedPickItem(uint32_t id) override {
+        if (play) play->addNeedPickItem(id);
+    }
+    void remNeedPickItemById(uint32_t id) override {
+        if (play) play->remNeedPickItemById(id);
+    }
+    uint32_t autoFightBack() override { return _autoFightBack.value_or(0); }
+    void clearAutoFightBack() override { _autoFightBack.reset(); }
+    uint32_t aimGhostID() override { return _aimGhostID; }
+    void checkAutoMove() override {
+        if (play) play->checkAutoMove();
+    }
+    void handleAttacked(uint32_t id) override {
+        if (play) play->handleAttacked(id);
+    }
 
     native::PixesMainAvatar* mainAvatar() { return ghosts.getMainAvatar(); }
     native::PixesMainAvatar* refreshSnapshot() {
