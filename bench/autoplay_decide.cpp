@@ -1,0 +1,123 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "app/Const.h"
+#include "app/GlobalDef.h"
+#include "app/autoplay/AutoPlay.h"
+#include "app/net/NetClient.h"
+#include "native/GameDefs.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/net/EventRegistry.h"
+#include "platform/Clock.h"
+
+namespace {
+
+class NullSocket final : public native::SocketManager {
+public:
+    native::ByteArray& getSendByteArray() override {
+        buffer.clear();
+        return buffer;
+    }
+    void sendPacket() override { ++sent; }
+    void startSocketAsync(const std::string&, int, ConnectCallback cb) override { cb(false); }
+    void stopSocket() override {}
+    void poll() override {}
+    bool isConnected() const override { return true; }
+    native::ByteArray buffer;
+    size_t sent = 0;
+};
+
+// The main role's fields the automatic play reads, with the job's cool-downs.
+struct BenchRole {
+    native::CCGhostManager* ghosts = nullptr;
+    struct NpcWait {
+        std::string name;
+        int x = 0, y = 0;
+    };
+    uint32_t mID = 0;
+    int mX = 0, mY = 0, mDir = 0, mJob = 0;
+    int lastClickSkill = 0;
+    std::optional<NpcWait> _TargetNpcDelayed;
+    std::optional<std::string> _TargetMonDelayed;
+    uint32_t _aimGhostID = 0, _lockTargetID = 0;
+    std::optional<uint32_t> _autoFightBack;
+    bool _autoFight = false;
+    int _moveToNearAttack = 0;
+    uint32_t _followTarget = 0;
+    std::string _targetNPCName;
+    std::optional<std::string> _taskTarget;
+    bool _autoMoving = false;
+    std::string _autoMoveMapName;
+    int _autoMoveX = -1, _autoMoveY = -1;
+    bool _autoMoveFly = false;
+    std::optional<int> _autoMoveFlag;
+    bool _moveEndAutoFight = false, _autoPickItem = true, _pickItemAndStop = false;
+    std::optional<uint32_t> _targetItemId;
+    std::optional<int> _targetItemX, _targetItemY;
+    bool _move2Pick = false, _rockCliecked = false;
+
+    native::PixesMainAvatar* mainAvatar() { return ghosts->getMainAvatar(); }
+    native::PixesMainAvatar* refreshSnapshot() {
+        native::NetGhost* g = ghosts->client().getMainGhost();
+        if (!g) return nullptr;
+        mID = g->id();
+        mX = g->x();
+        mY = g->y();
+        mDir = g->dir();
+        mJob = int(g->attr(native::net_job));
+        return mainAvatar();
+    }
+    bool isSkillCDOk(int) { return true; }
+    int getPublicCd() const { return 480; }
+    std::pair<native::PixesAvatar*, uint32_t> getLockedTarget() { return {nullptr, 0}; }
+};
+
+// One automatic-fight decision with 300 actors in view (monsters, players and drops about the
+// role, no boss): the target choice over the whole view, the reach check and the request.
+void BM_DoAutoFight300(benchmark::State& state) {
+    platform::ScopedManualClock clock(1000000);
+    native::EventRegistry events;
+    native::NetCC cc(events);
+    native::CCGhostManager ghosts(cc, events);
+    NullSocket socket;
+    ghosts.setSocket(&socket);
+    cc.setMap(std::make_unique<native::LogicMap>("bench", 200, 200, 48, 32));
+    native::NetGhost& me = cc.putGhost(1, native::GHOST_THIS);
+    me.setNetValue(native::net_x, int64_t(100));
+    me.setNetValue(native::net_y, int64_t(100));
+    me.setNetValue(native::net_job, int64_t(100));
+    ghosts.onGhostAdded(me);
+    std::mt19937 rng(5);
+    const int types[3] = {native::GHOST_MONSTER, native::GHOST_PLAYER, native::GHOST_ITEM};
+    for (int i = 0; i < 300; ++i) {
+        native::NetGhost& g = cc.putGhost(uint32_t(100 + i), types[i % 3]);
+        g.setNetValue(native::net_x, int64_t(80 + rng() % 40));
+        g.setNetValue(native::net_y, int64_t(80 + rng() % 40));
+        g.setNetValue(native::net_hp, int64_t(100));
+        ghosts.onGhostAdded(g);
+    }
+    NetClientHooks hooks;
+    NetClient net(socket, std::move(hooks));
+    BenchRole role;
+    role.ghosts = &ghosts;
+    role._autoFight = true;
+    autoplay::Env env;
+    env.net = [&] { return &net; };
+    env.ghosts = [&] { return &ghosts; };
+    autoplay::AutoPlay<BenchRole> play(role, env);
+    for (auto _ : state) {
+        role._aimGhostID = 0;
+        net.mCastSkillTime = 0;
+        play.doAutoFight();
+        benchmark::DoNotOptimize(role._aimGhostID);
+    }
+    state.counters["sent"] = double(socket.sent);
+}
+BENCHMARK(BM_DoAutoFight300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
