@@ -282,6 +282,13 @@ bool MainRole::startAutoCastSkill(uint32_t targetId) {
 
 void MainRole::onAutoMoveEnd() {
     _autoMoving = false;
+    if (_move2Pick && _targetItemId) {
+        // A ground item tapped by hand is picked up on arrival.
+        _move2Pick = false;
+        if (NetClient* net = liveNet()) net->PickUp(int(*_targetItemId));
+        _targetItemId.reset();
+        return;
+    }
     if (_moveToNearAttack > 0 && _followTarget && _followTarget == _aimGhostID) {
         const uint32_t target = _followTarget;
         stopSkillAutoMove();

@@ -6,6 +6,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/SignIn.h"
 #include "testserver/world/World.h"
+#include "testserver/world/WorldAnswers.h"
 #include "testserver/GameState.h"
 
 namespace testserver {
@@ -15,6 +16,7 @@ void installPlayScript(GameServer& server) {
     // The world lives as long as the server's handlers: the last handler below keeps it.
     auto world = std::make_shared<World>(server, server.resDir() + "/map");
     world->install();
+    installWorldAnswers(server, *world);
     // Any ticket signs in the account of that name; roles enter the world's start map.
     SignIn signIn(server);
     signIn.acceptAnyTicket(true);

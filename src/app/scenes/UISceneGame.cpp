@@ -120,7 +120,10 @@ void UISceneGame::onEnter(engine::Node* scene) {
     if (Session* s = Session::current()) s->mainIsInGame = true;
     state_.scene = engine::NodeRef(scene);
     if (!scene) return;
-    if (engine::Node* dest = scene->getChildByName("map_dest")) state_.destlayer = engine::NodeRef(dest);
+    if (engine::Node* dest = scene->getChildByName("map_dest")) {
+        state_.destlayer = engine::NodeRef(dest);
+        listenWorldTouches(dest);
+    }
 
     if (LayerManager* lm = LayerManager::current()) {
         if (engine::NodePtr root = lm->init()) scene->addChild(root, 10);
@@ -158,6 +161,38 @@ void UISceneGame::onEnter(engine::Node* scene) {
     // The delays belong to the scene node and reach the module loaded at the time they fire.
     scene->scheduleOnce([] { if (auto* g = current()) g->afterEnterGame(); }, 1.0);
     scene->scheduleOnce([] { if (auto* g = current()) g->freshNearNpcFlags(); }, 1.2);
+}
+
+void UISceneGame::listenWorldTouches(engine::Node* dest) {
+    // The world's own touches, for when no screen above it (the joystick layer) claims them: a
+    // short tap selects or walks, a drag steers the main avatar toward the finger.
+    auto l = engine::TouchListener::create();
+    l->setSwallowTouches(true);
+    auto dragging = std::make_shared<bool>(false);
+    l->onTouchBegan = [dragging](const engine::Touch&) {
+        *dragging = false;
+        return current() != nullptr;
+    };
+    l->onTouchMoved = [dragging](const engine::Touch& t) {
+        UISceneGame* g = current();
+        if (!g) return;
+        if (!*dragging && (t.location - t.start).length() < kDragThreshold) return;
+        *dragging = true;
+        g->findingTouchMove(t.location);
+    };
+    l->onTouchEnded = [dragging](const engine::Touch& t) {
+        UISceneGame* g = current();
+        if (!g) return;
+        if (*dragging) {
+            const engine::Size v = engine::director().getVisibleSize();
+            g->findingTouchEnd(engine::Vec2{v.width / 2, v.height / 2});
+            return;
+        }
+        if (g->handleGhostsTouched(t.location)) return;
+        if (NetClient* n = g->net())
+            n->DispatchEvent(Notify::EVENT_MAP_TOUCHED, platform::Json{{"pos", {{"x", t.location.x}, {"y", t.location.y}}}});
+    };
+    engine::director().eventDispatcher().addTouchListenerWithSceneGraphPriority(l, dest);
 }
 
 void UISceneGame::afterEnterGame() {

@@ -113,6 +113,7 @@ public:
 
     static constexpr int kClickMarks = 3;
     static constexpr double kClickMarkSeconds = 0.5;
+    static constexpr float kDragThreshold = 12;
 
 private:
     NetClient* net() const;
@@ -120,6 +121,7 @@ private:
     native::NetCC& cc() const;
     engine::Node* destLayer() const { return state_.destlayer.lock().get(); }
     void afterEnterGame();
+    void listenWorldTouches(engine::Node* dest);
     void freshNearNpcFlags();
     void exitToRelogin();
 

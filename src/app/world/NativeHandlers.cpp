@@ -147,6 +147,12 @@ void loadNativeHandlers(native::EventRegistry& events) {
         sprite->setScaleY(float(magicShieldScale(by, frame, frames)));
         sprite->setPosition(35, 20);
     });
+    // The end of a native walk: the main role's approach or pick-up. The automatic play defines
+    // its own handler of this name.
+    events.bindEvent(native::Callback::AUTOMOVE_END, "auto_move_end");
+    events.defineCallback("auto_move_end", [](native::NativeArgs) {
+        if (MainRole* role = MainRole::current()) role->onAutoMoveEnd();
+    });
     // NPC marks are drawn by the adornments; the native layer's plate flags are not used.
     events.defineCallback("show_npc_flags", [](native::NativeArgs) {});
     // Touches on actors are never tested pixel by pixel.

@@ -4,6 +4,7 @@
 
 #include "native/GameDefs.h"
 #include "testserver/GameServer.h"
+#include "testserver/world/WorldAnswers.h"
 
 namespace testserver {
 
@@ -11,6 +12,7 @@ std::unique_ptr<World> makePlayWorld(GameServer& server) {
     std::string res = server.resDir().empty() ? "res" : server.resDir();
     auto w = std::make_unique<World>(server, res + "/map");
     w->install();
+    installWorldAnswers(server, *w);
     using A = World::Actor;
     w->addActor(A{.id = 100001, .type = native::GHOST_NPC, .name = "村长", .map = "novice", .x = 12, .y = 11, .look = 1});
     w->addActor(A{.id = 100002, .type = native::GHOST_NPC, .name = "比奇仓库", .map = "novice", .x = 24, .y = 12, .look = 2});

@@ -82,6 +82,19 @@ const World::Actor* World::actor(uint32_t id) const {
     return it == actors_.end() ? nullptr : &it->second;
 }
 
+World::Actor* World::findActor(uint32_t id) {
+    auto it = actors_.find(id);
+    return it == actors_.end() ? nullptr : &it->second;
+}
+
+void World::tellViewers(const Actor& about, const std::function<void(Session&)>& send) {
+    for (auto& [id, viewer] : actors_) {
+        if (!viewer.session) continue;
+        if (id != about.id && !seen_[id].count(about.id)) continue;
+        if (Session* to = sessionOf(viewer)) send(*to);
+    }
+}
+
 const World::Actor* World::role(const Session& session) const {
     auto it = roleOfSession_.find(session.number());
     return it == roleOfSession_.end() ? nullptr : actor(it->second);

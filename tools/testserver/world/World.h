@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ public:
     bool moveActor(uint32_t id, int dir, bool run);
 
     const Actor* actor(uint32_t id) const;
+    // For the answers kept in other files (combat, talk, pick-up).
+    Actor* findActor(uint32_t id);
+    // Sends to every role that has met the actor, and to the actor's own session when it is a role.
+    void tellViewers(const Actor& about, const std::function<void(Session&)>& send);
     const Actor* role(const Session& session) const;
     // The map (loaded on first use); nullptr when the map has no file.
     const native::LogicMap* map(const std::string& id);
