@@ -1,6 +1,8 @@
 #include "app/manager/FrameworkModule.h"
 
 #include "app/Session.h"
+
+#include <map>
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 
@@ -69,6 +71,27 @@ FrameworkModule::FrameworkModule(Session& s) {
                 if (c.mName == session->gameVars().chrName) r.job = c.mJob;
             return r;
         };
+        ph.betterEquip = [net]() -> std::optional<PromptManager::Hooks::Offer> {
+            // One candidate per worn place: the best bag piece rated above what is worn there.
+            std::map<int, const NetItem*> best;
+            const int end = 80 + net->mBagSlotAdd;
+            for (auto it = net->mItems.lower_bound(0); it != net->mItems.end() && it->first < end; ++it) {
+                const NetItem& item = it->second;
+                if (!game::IsEquipment(item.mTypeID) || !game::isBetterThanBody(&item)) continue;
+                auto place = game::getEquipPos(item.mTypeID);
+                if (!place) continue;
+                auto b = best.find(*place);
+                if (b == best.end())
+                    best[*place] = &item;
+                else if (game::compareItem(&item, b->second) == 1)
+                    b->second = &item;
+            }
+            if (best.empty()) return std::nullopt;
+            const NetItem* pick = best.begin()->second;
+            return PromptManager::Hooks::Offer{pick->position, pick->mTypeID};
+        };
+        ph.wear = [net](int pos, int typeId) { net->BagUseItem(pos, typeId, 1); };
+        ph.vipLevel = [session] { return session->gameVars().viplevel; };
         ph.bagTypes = [net] {
             std::vector<int> out;
             const int end = 80 + net->mBagSlotAdd;

@@ -585,7 +585,7 @@ void LayerManager::dispose() {
     started_ = false;
     registry_ = {};
     panel_list_.clear();
-    funcs_.clear();
+    // The call table stays: the managers that registered in it live on with the module.
     if (root_) root_->removeFromParent();
     root_.reset();
     for (auto& l : layers_) l.reset();

@@ -6,10 +6,18 @@
 #include "app/net/Notify.h"
 #include "platform/Log.h"
 
+#include <cstdlib>
+
 namespace {
 PromptManager*& currentPrompts() {
     static PromptManager* m = nullptr;
     return m;
+}
+bool dialogNumber(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
 }
 constexpr const char* kNextPromptFunc = "PromptManager.checkNextPrompt";
 const char* kBagFullText = "背包已满，请整理背包";
@@ -44,6 +52,13 @@ void PromptManager::init() {
         showPrompt(msg, {}, {}, p);
     });
     listeners_->addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event& e) { onItemChange(e.data); });
+    listeners_->addEventListener(Notify::EVENT_LEVEL_CHANGE, [this](Event&) { checkBetterEquip(); });
+    equipStartTimer_ = engine::director().scheduler().scheduleOnce(
+        [this] {
+            equipStartTimer_ = 0;
+            checkBetterEquip();
+        },
+        5.0);
     listeners_->addEventListener(Notify::EVENT_PANEL_ON_ALERT, [this](Event& e) {
         platform::Json data = e.data;
         data.erase("target");
@@ -60,8 +75,10 @@ void PromptManager::init() {
 void PromptManager::dispose() {
     listeners_.reset();
     queue_.clear();
-    if (useCheckTimer_) engine::director().scheduler().cancel(useCheckTimer_);
-    useCheckTimer_ = 0;
+    for (uint64_t* t : {&useCheckTimer_, &equipStartTimer_, &equipOfferTimer_}) {
+        if (*t) engine::director().scheduler().cancel(*t);
+        *t = 0;
+    }
     lastOffered_.reset();
 }
 
@@ -84,7 +101,8 @@ void PromptManager::onItemChange(const platform::Json& e) {
         def = hooks_.useDef(ot);
         type = ot;
     }
-    if (!def || def->equipment) return;
+    if (!def) return;
+    if (def->equipment) return checkBetterEquip();
     if (useCheckTimer_ || (panels_ && panels_->isPanelOpened("Panel_prompt_use"))) return;
     const Hooks::UseDef d = *def;
     useCheckTimer_ = engine::director().scheduler().scheduleOnce(
@@ -94,6 +112,40 @@ void PromptManager::onItemChange(const platform::Json& e) {
             checkAllUseItem();
         },
         0.25);
+}
+
+void PromptManager::checkBetterEquip() {
+    auto& sched = engine::director().scheduler();
+    if (equipStartTimer_) sched.cancel(equipStartTimer_);
+    equipStartTimer_ = 0;
+    if (!panels_ || panels_->isPanelOpened("Panel_better_equip") || !hooks_.betterEquip) return;
+    auto offer = hooks_.betterEquip();
+    if (!offer) return;
+    const Hooks::Offer o = *offer;
+    if (equipOfferTimer_) sched.cancel(equipOfferTimer_);
+    equipOfferTimer_ = sched.scheduleOnce(
+        [this, o] {
+            equipOfferTimer_ = 0;
+            Hooks* hooks = &hooks_;
+            showPrompt(
+                "您获得了更好的装备，是否穿戴？",
+                [hooks, o](double) {
+                    if (hooks->wear) hooks->wear(o.pos, o.typeId);
+                },
+                {}, {{"mType", "item"}, {"item", o.typeId}, {"mPos", o.pos}});
+        },
+        0.25);
+}
+
+void PromptManager::alertChongZhi(std::optional<std::string> amount) {
+    if (!panels_) return;
+    const int vip = hooks_.vipLevel ? hooks_.vipLevel() : 0;
+    LayerManager* panels = panels_;
+    if (vip == 0)
+        panels_->open("Panel_shouchong");
+    else
+        showPrompt("元宝不足，是否前往充值界面？", [panels](double) { panels->open("Panel_chongzhi"); });
+    if (amount && dialogNumber(*amount) && hooks_.notice) hooks_.notice("元宝不足" + *amount);
 }
 
 bool PromptManager::checkUseItem(int typeId) {

@@ -46,6 +46,16 @@ public:
         std::function<Role()> role;
         // The type ids of the bag's items in position order (positions 0 to 80 + extra - 1).
         std::function<std::vector<int>()> bagTypes;
+        // The bag piece to offer for wearing (its position and type id), one per check.
+        struct Offer {
+            int pos = 0;
+            int typeId = 0;
+        };
+        std::function<std::optional<Offer>()> betterEquip;
+        // Wears a bag piece (the bag use request).
+        std::function<void(int pos, int typeId)> wear;
+        // The role's VIP level.
+        std::function<int()> vipLevel;
     };
     struct Queued {
         std::string msg;
@@ -73,6 +83,12 @@ public:
     void checkAllUseItem();
     std::optional<int> lastOfferedType() const { return lastOffered_; }
 
+    // Offers a better piece of equipment than the one worn, 0.25 s after the check.
+    void checkBetterEquip();
+    // Not enough ingots: the first-recharge screen below VIP 1, else a question leading to
+    // recharging; a notice with the amount when one is given.
+    void alertChongZhi(std::optional<std::string> amount = std::nullopt);
+
     // A server "alert" push: the question with confirm and cancel answered to its script.
     void showServerAlert(const platform::Json& alert);
 
@@ -84,6 +100,8 @@ private:
     std::deque<Queued> queue_;
     std::optional<int> lastOffered_;
     uint64_t useCheckTimer_ = 0;
+    uint64_t equipStartTimer_ = 0;
+    uint64_t equipOfferTimer_ = 0;
     void onItemChange(const platform::Json& e);
     bool fits(const Hooks::UseDef& d) const;
     PromptManager* previous_ = nullptr;

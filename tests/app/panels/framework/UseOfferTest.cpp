@@ -63,3 +63,71 @@ TEST_F(UseOfferTest, SwitchedOffTypeIsNotOffered) {
     step(0.3);
     EXPECT_FALSE(lm->isPanelOpened("Panel_prompt_use"));
 }
+
+// The better-equipment offer and the not-enough-ingots flow, with screens standing in for the
+// offer and recharge panels.
+class OfferFlowTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        lm->dispose();
+        auto reg = PanelRegistry::load();
+        for (const char* n : {"Panel_better_equip", "Panel_shouchong", "Panel_chongzhi"}) {
+            PanelComponent row;
+            row.key = n;
+            row.className = "RecordingPanel";
+            row.layerLv = 2;
+            reg.rows[n] = row;
+        }
+        scene->addChild(lm->init(reg), 10);
+        pm->init();
+        pm->hooks().betterEquip = [this]() -> std::optional<PromptManager::Hooks::Offer> { return offer; };
+        pm->hooks().wear = [this](int pos, int type) { worn.emplace_back(pos, type); };
+        fwtest::journal().clear();
+    }
+    std::optional<PromptManager::Hooks::Offer> offer;
+    std::vector<std::pair<int, int>> worn;
+};
+
+TEST_F(OfferFlowTest, FirstCheckRunsFiveSecondsAfterStartAndOffersLater) {
+    offer = PromptManager::Hooks::Offer{12, 30001};
+    step(4.9);
+    EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));
+    step(0.2);  // the check at 5 s; the offer 0.25 s after it
+    EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));
+    step(0.3);
+    ASSERT_TRUE(lm->isPanelOpened("Panel_better_equip"));
+    auto j = fwtest::journal();
+    ASSERT_GE(j.size(), 3u);
+    EXPECT_NE(j[2].find("\"item\":30001"), std::string::npos);
+    EXPECT_NE(j[2].find("\"mPos\":12"), std::string::npos);
+}
+
+TEST_F(OfferFlowTest, LevelChangeChecksAndAnOpenOfferIsLeftAlone) {
+    bus->dispatchEvent("EVENT_LEVEL_CHANGE", {{"level", 20}});
+    step(0.3);
+    EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));  // nothing better
+    offer = PromptManager::Hooks::Offer{3, 40001};
+    bus->dispatchEvent("EVENT_LEVEL_CHANGE", {{"level", 21}});
+    step(0.3);
+    ASSERT_TRUE(lm->isPanelOpened("Panel_better_equip"));
+    fwtest::journal().clear();
+    pm->checkBetterEquip();
+    step(0.3);
+    EXPECT_TRUE(fwtest::journal().empty());
+}
+
+TEST_F(OfferFlowTest, NotEnoughIngots) {
+    pm->hooks().vipLevel = [] { return 0; };
+    pm->alertChongZhi();
+    EXPECT_TRUE(lm->isPanelOpened("Panel_shouchong"));
+    EXPECT_TRUE(notices.empty());
+    pm->alertChongZhi("500");
+    EXPECT_EQ(notices, std::vector<std::string>{"元宝不足500"});
+    pm->hooks().vipLevel = [] { return 2; };
+    pm->alertChongZhi("abc");
+    ASSERT_TRUE(lm->isPanelOpened("Panel_prompt"));
+    EXPECT_EQ(notices.size(), 1u);
+    click("Panel_prompt", "btn_ok");
+    EXPECT_TRUE(lm->isPanelOpened("Panel_chongzhi"));
+}
