@@ -468,6 +468,7 @@ NodePtr Node::clone() const {
         copy = Node::create();
     }
     copyPropertiesTo(*copy);
+    if (!cloneCopiesChildren()) return copy;
     // Children in drawing order, so that equal z orders keep their order in the copy.
     std::vector<Node*> order;
     order.reserve(children_.size());

@@ -249,6 +249,9 @@ public:
     virtual NodePtr cloneSelf() const { return nullptr; }
     // Copies the common properties in the fixed order, then the user fields.
     void copyPropertiesTo(Node& dst) const;
+    // Kinds that build their own children when made (composite widgets) answer false: clone()
+    // then copies the kind and its properties but not the children.
+    virtual bool cloneCopiesChildren() const { return true; }
 
     // Engine bookkeeping, not for game code.
     void markOwnsTimers() { ownsTimers_ = true; }

@@ -1,0 +1,83 @@
+#include "app/ui/ItemSource.h"
+
+#include <cctype>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
+#include "app/util/Live.h"
+
+ItemSource& itemSource() {
+    static ItemSource s;
+    return s;
+}
+
+namespace kit {
+
+std::string numberText(double v) {
+    if (std::isnan(v) || std::isinf(v)) return "0";
+    std::string s = fmt::format("{:.14g}", v);
+    if (s == "-0") s = "0";
+    return s;
+}
+
+bool isNumeric(const std::string& text) {
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return text.size() < 10;
+}
+
+const NetItem* netItem(int pos, bool other) {
+    auto& s = itemSource();
+    if (other) {
+        if (s.otherItem) return s.otherItem(pos);
+    } else if (s.netItem) {
+        return s.netItem(pos);
+    }
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    auto& map = other ? net->mOthersItems : net->mItems;
+    auto it = map.find(pos);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+const ItemDef* itemDefById(int typeId) {
+    if (itemSource().itemDefById) return itemSource().itemDefById(typeId);
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    auto it = net->mItemDesp.find(typeId);
+    return it == net->mItemDesp.end() ? nullptr : &it->second;
+}
+
+const ItemDef* itemDefByName(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (itemSource().itemDefByName) return itemSource().itemDefByName(name);
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    for (auto& [id, def] : net->mItemDesp)
+        if (def.mName == name) return &def;
+    return nullptr;
+}
+
+const ItemDef* itemDef(const std::string& idOrName) {
+    if (isNumeric(idOrName)) return itemDefById(std::stoi(idOrName));
+    return itemDefByName(idOrName);
+}
+
+EventBus* bus() {
+    if (itemSource().bus) return itemSource().bus();
+    return util::live::netClient();
+}
+
+int64_t ownAttr(int attrId) {
+    if (itemSource().ownAttr) return itemSource().ownAttr(attrId);
+    if (auto* a = util::live::mainAvatar()) return static_cast<int64_t>(a->numAttr(attrId));
+    return 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/net/records/ItemDef.h"
+#include "engine/Geometry.h"
+#include "engine/Node.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "platform/Json.h"
+
+class Com_item;
+
+// Screen-side conveniences of the widget kit (`clickUrl` lives with the action links).
+namespace MyUtil {
+
+// ---- item cells and item texts ----
+// The item cell under parent: parent itself when it is a cell, else its child "Com_item", else a
+// new definition cell of that name. With an id or name the cell is set to it and onDefinition
+// runs once the definition is held (at once when it already is).
+Com_item* showItem(engine::Node* parent, const platform::Json& idOrName = nullptr,
+                   std::function<void(Com_item&, const ItemDef&)> onDefinition = {});
+struct ShowByPosOptions {
+    std::optional<bool> isOtherPlayer;
+    bool noListenItemChange = false;
+};
+Com_item* showItemByPos(engine::Node* parent, const platform::Json& pos = nullptr, ShowByPosOptions options = {});
+// The definition held now; with onDefinition it also waits up to 0.5 s for it.
+const ItemDef* getItemDef(const platform::Json& idOrName, std::function<void(const ItemDef&)> onDefinition = {});
+// Flies copies of the cells to the bag button; order 1 flies the last cell first.
+void flyItemsToBag(const std::vector<Com_item*>& cells, int order = 0);
+// The flight time of the n-th flight (from 1).
+inline double flyTimeOf(int n) { return 0.75 + 0.09 * n; }
+// "##name##" markers of chat lines turned into an item icon and a tips link.
+std::string execItemString(const std::string& text, int w = 25, int h = 25);
+// Known item names coloured; only text outside tags is touched, longer names first.
+std::optional<std::string> checkItemColorInMsg(const platform::Json& text);
+std::string checkItemColorInMsg(const std::string& text);
+
+// ---- tap guards ----
+engine::Node* delayEnabled(engine::Node* widget, double seconds = 0.3, bool noGray = false);
+bool checkCanClick(int64_t gapMs = 350);
+bool checkCanClick2(int64_t gapMs = 500);
+// Forgets both tap time stamps (a reload of the module).
+void resetClickTimes();
+// A screen-sized transparent layer that claims touches without swallowing them and reports
+// every touch end.
+engine::Node* clickOtherPlace(engine::Node* widget, std::function<void(engine::Vec2)> onTouchEnd, int zOrder = -1);
+
+// ---- layout ----
+struct RowOptions {
+    std::optional<float> startX;
+};
+void arrangeInRow(const std::vector<engine::Node*>& widgets, float gap = 0, RowOptions options = {});
+void arrangeInRowRight(const std::vector<engine::Node*>& widgets, float gap = 0, RowOptions options = {});
+// A row of count clones of the model (anchor (0, 0), x = j * (w + gap) + offset) in an
+// untouchable container of width w * count + gap * (count - 1).
+std::pair<std::shared_ptr<engine::ui::Layout>, std::vector<engine::ui::WidgetPtr>>
+createOneRow(engine::ui::Widget* model, int count, float gap = 0, float offset = 0);
+// A widget kind's own copy: item cells are made afresh, others cloned.
+engine::ui::WidgetPtr cloneWidget(engine::ui::Widget* model);
+
+// ---- numbers and countdowns ----
+engine::ui::Text* checkTextColor(engine::ui::Text* label, bool ok, std::optional<engine::Color3B> okColour = {},
+                                 std::optional<engine::Color3B> badColour = {});
+using NumberFormat = std::function<std::string(double)>;
+struct CountDownOptions {
+    std::optional<float> posX, posY;
+};
+engine::ui::Text* showCountDown(engine::ui::Text* label, std::optional<double> seconds, NumberFormat format = {},
+                                std::function<void()> onEnd = {}, CountDownOptions options = {});
+void runNumber(engine::ui::Text* label, const platform::Json& from, const platform::Json& to, double seconds = 1,
+               int steps = 49, NumberFormat format = {});
+// The step and tick count of runNumber for a count from `from` to `to`.
+std::pair<int64_t, int64_t> runNumberSteps(int64_t from, int64_t to, int steps = 49);
+// Short number with 万 and 亿: a number below 10000, else a text; "" for a value that is no number.
+platform::Json formatNum(const platform::Json& value, int precision = 0);
+
+// ---- pictures and states ----
+engine::Node* loadMoneyTexture(engine::Node* image, const std::string& kind);
+engine::Node* loadTextureToVirutalSize(engine::Node* view, const std::string& name);
+engine::Node* loadBigTexture(engine::Node* view, const std::string& name, bool keepSize = false);
+void setSpriteGray(engine::Node* sprite, bool gray);
+void setGray(engine::Node* widget, bool gray);
+engine::Node* setAlreadyGot(engine::Node* widget, bool got, const std::string& picture = "img_calingqu.png");
+engine::Node* FadeIn(engine::Node* widget, double seconds = 0.15, uint8_t startOpacity = 0);
+
+// ---- effects ----
+struct BinEffectOptions {
+    std::optional<engine::Vec2> align;
+    std::optional<float> rotation, scale, scaleX, scaleY;
+    std::optional<engine::Vec2> offset;
+    // A pair of factors, or additive when only `additive` is set.
+    std::optional<std::pair<int, int>> blend;
+    bool additive = false;
+    int loop = 0;
+    bool typeJpg = false;
+};
+engine::Node* showBinEffect(const std::string& effectId, engine::Node* widget, BinEffectOptions options = {},
+                            std::function<void()> onEnd = {}, std::function<void()> beforeStart = {});
+void removeBinEffectFrom(engine::Node* widget);
+std::optional<bool> hasBinEffect(engine::Node* widget);
+
+// ---- appearance pictures ----
+void showCloth(engine::Node* sprite, int resourceId);
+void showFashionCloth(engine::Node* sprite, int resourceId);
+void showWeapon(engine::Node* sprite, int resourceId);
+void showFashionWeapon(engine::Node* sprite, int resourceId);
+void showWing2(engine::Node* sprite, std::optional<int> stage);
+
+}  // namespace MyUtil
