@@ -4,6 +4,7 @@
 
 #include "app/extends/NodeExtensions.h"
 #include "app/game/game.h"
+#include "app/manager/LayerManager.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Widget.h"
@@ -46,6 +47,13 @@ Com_listView::Ptr Com_listView::create(ui::ListView* container, const platform::
     // The container keeps its grid alive; the grid points back without owning.
     container->setUserObject("_gridOwner", g);
     container->setUserObject(kGridKey, std::weak_ptr<Com_listView>(g));
+    // Guide steps count the grid's cells, not the container's rows.
+    container->setUserObject(LayerManager::kKitItemsKey, LayerManager::ItemsOfNode([](engine::Node* n) {
+                                 std::vector<engine::Node*> out;
+                                 if (auto grid = getWidget(n))
+                                     for (auto* c : grid->getItems()) out.push_back(c);
+                                 return out;
+                             }));
     g->_listView = container;
     g->_listRef = engine::NodeRef(container);
     g->_params = o.params;

@@ -294,13 +294,9 @@ void Com_tips::showJewel() {
     if (NetClient* n = net()) {
         const PosAttr* pa = nullptr;
         if (cell->isOtherPlayer()) {
-            if (n->otherPosData && n->otherPosData->contains("posAttrs")) {
-                auto& m = (*n->otherPosData)["posAttrs"];
-                std::string key = std::to_string(rec->position);
-                if (m.is_object() && m.contains(key)) {
-                    auto& e = m[key];
-                    stones = {e.value("stone1", 1), e.value("stone2", 1), e.value("stone3", 1), e.value("stone4", 1)};
-                }
+            if (n->otherPosData) {
+                auto it = n->otherPosData->posAttrs.find(rec->position);
+                if (it != n->otherPosData->posAttrs.end()) pa = &it->second;
             }
         } else {
             auto it = n->posAttrs.find(rec->position);

@@ -41,27 +41,22 @@ const NetItem* netItem(int pos, bool other) {
     }
     NetClient* net = util::live::netClient();
     if (!net) return nullptr;
-    auto& map = other ? net->mOthersItems : net->mItems;
-    auto it = map.find(pos);
-    return it == map.end() ? nullptr : &it->second;
+    if (!other) return net->getNetItem(pos);
+    auto it = net->mOthersItems.find(pos);
+    return it == net->mOthersItems.end() ? nullptr : &it->second;
 }
 
 const ItemDef* itemDefById(int typeId) {
     if (itemSource().itemDefById) return itemSource().itemDefById(typeId);
     NetClient* net = util::live::netClient();
-    if (!net) return nullptr;
-    auto it = net->mItemDesp.find(typeId);
-    return it == net->mItemDesp.end() ? nullptr : &it->second;
+    return net ? net->getItemDefByID(typeId) : nullptr;
 }
 
 const ItemDef* itemDefByName(const std::string& name) {
     if (name.empty()) return nullptr;
     if (itemSource().itemDefByName) return itemSource().itemDefByName(name);
     NetClient* net = util::live::netClient();
-    if (!net) return nullptr;
-    for (auto& [id, def] : net->mItemDesp)
-        if (def.mName == name) return &def;
-    return nullptr;
+    return net ? net->getItemDefByName(name) : nullptr;
 }
 
 const ItemDef* itemDef(const std::string& idOrName) {

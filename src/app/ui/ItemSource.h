@@ -8,9 +8,9 @@
 
 class EventBus;
 
-// Where the widget kit reads items and item definitions. The network client installs its
-// queries (the definition lookups ask the server on a miss); a member left empty reads the live
-// session's maps and asks nothing.
+// Where the widget kit reads items and item definitions. A member left empty asks the live
+// session's network client (whose definition lookups ask the server on a miss); tests and tools
+// install their own.
 struct ItemSource {
     std::function<const NetItem*(int pos)> netItem;
     std::function<const NetItem*(int pos)> otherItem;
