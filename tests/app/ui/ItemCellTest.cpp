@@ -2,7 +2,7 @@
 
 #include "app/CString.h"
 
-TEST_F(KitTest, CountTextsShortenFromOneHundredThousand) {
+TEST_F(UiKitTest, CountTextsShortenFromOneHundredThousand) {
     struct Case {
         double n;
         const char* text;
@@ -34,7 +34,7 @@ TEST_F(KitTest, CountTextsShortenFromOneHundredThousand) {
     EXPECT_EQ(cell->countText()->getString(), "");
 }
 
-TEST_F(KitTest, DoubleTapWithinTheWindowRunsTheHandlerOnly) {
+TEST_F(UiKitTest, DoubleTapWithinTheWindowRunsTheHandlerOnly) {
     auto cell = Com_item::create();
     scene->addChild(cell);
     int handled = 0;
@@ -67,7 +67,7 @@ TEST_F(KitTest, DoubleTapWithinTheWindowRunsTheHandlerOnly) {
     EXPECT_EQ(host->tips.size(), 2u);
 }
 
-TEST_F(KitTest, PositionCellRedrawsOnChangesAndBadges) {
+TEST_F(UiKitTest, PositionCellRedrawsOnChangesAndBadges) {
     def(50001, "木剑").mNeedParam = 1;  // small equipment (weapon class)
     auto& it = item(3, 50001, 1);
     it.mItemFlags = 0x1;
@@ -96,7 +96,7 @@ TEST_F(KitTest, PositionCellRedrawsOnChangesAndBadges) {
     EXPECT_EQ(cell->countText()->getString(), "4");
 }
 
-TEST_F(KitTest, TownStoneShowsUsesLeft) {
+TEST_F(UiKitTest, TownStoneShowsUsesLeft) {
     def(60001, std::string(CString::HuiChengShi)).mDurationMax = 8;
     auto& it = item(5, 60001, 3);
     it.mDuration = 5;
@@ -110,7 +110,7 @@ TEST_F(KitTest, TownStoneShowsUsesLeft) {
     EXPECT_EQ(byId->countText()->getString(), "8");
 }
 
-TEST_F(KitTest, PositionCellWaitsForALateDefinition) {
+TEST_F(UiKitTest, PositionCellWaitsForALateDefinition) {
     item(7, 70001, 2);
     auto cell = Com_item::create(7);
     scene->addChild(cell);
@@ -134,7 +134,7 @@ TEST_F(KitTest, PositionCellWaitsForALateDefinition) {
     EXPECT_TRUE(c2->icon()->isVisible());
 }
 
-TEST_F(KitTest, DefinitionCellDrawsOnArrivalAndCallsBackEachTime) {
+TEST_F(UiKitTest, DefinitionCellDrawsOnArrivalAndCallsBackEachTime) {
     int calls = 0;
     auto cell = Com_itemById::create(80001, [&](Com_item&, const ItemDef&) { ++calls; });
     scene->addChild(cell);
@@ -155,7 +155,7 @@ TEST_F(KitTest, DefinitionCellDrawsOnArrivalAndCallsBackEachTime) {
     EXPECT_EQ(named->getItemID(), -9999);
 }
 
-TEST_F(KitTest, CleanForgetsThePositionOnlyWhenAsked) {
+TEST_F(UiKitTest, CleanForgetsThePositionOnlyWhenAsked) {
     item(9, 90001, 1);
     def(90001, "石");
     auto cell = Com_item::create(9);
@@ -174,7 +174,7 @@ TEST_F(KitTest, CleanForgetsThePositionOnlyWhenAsked) {
     EXPECT_FALSE(quiet->getPos());
 }
 
-TEST_F(KitTest, CellsCloneAsFreshCellsOfTheirClass) {
+TEST_F(UiKitTest, CellsCloneAsFreshCellsOfTheirClass) {
     auto cell = Com_itemById::create();
     cell->setSelected(true);
     auto copy = cell->clone();

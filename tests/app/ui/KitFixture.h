@@ -16,7 +16,7 @@
 #include "platform/Clock.h"
 
 // Records what the kit asks of the panel framework.
-class RecordingHost : public services::KitHost {
+class UiKitRecordingHost : public services::KitHost {
 public:
     void showTips(Com_item& cell) override { tips.push_back(&cell); }
     void closeTips() override { ++closes; }
@@ -34,13 +34,13 @@ public:
 
 // A running scene, the stepped clock, item records and definitions of the test's own, and a
 // recording host.
-class KitTest : public ::testing::Test {
+class UiKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::director().reset();
         scene = engine::Scene::create();
         engine::director().runWithScene(scene);
-        host = std::make_shared<RecordingHost>();
+        host = std::make_shared<UiKitRecordingHost>();
         services::setKitHost(host);
         MyUtil::resetClickTimes();
         auto& s = itemSource();
@@ -103,7 +103,7 @@ protected:
 
     platform::ScopedManualClock clock{100000};
     engine::ScenePtr scene;
-    std::shared_ptr<RecordingHost> host;
+    std::shared_ptr<UiKitRecordingHost> host;
     EventBus bus;
     std::map<int, NetItem> items, others;
     std::map<int, ItemDef> defs;

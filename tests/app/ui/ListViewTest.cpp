@@ -13,7 +13,7 @@ platform::Json entries(int n) {
 }
 }  // namespace
 
-class ListViewTest : public KitTest {
+class KitListViewTest : public UiKitTest {
 protected:
     std::shared_ptr<ui::ListView> list(float rows, float rowH = 30, float gap = 2) {
         auto l = ui::ListView::create();
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(ListViewTest, FortyEntriesDrawTheVisibleRowsFirst) {
+TEST_F(KitListViewTest, FortyEntriesDrawTheVisibleRowsFirst) {
     auto l = list(4);
     std::vector<int> drawn;
     int finishes = 0;
@@ -58,7 +58,7 @@ TEST_F(ListViewTest, FortyEntriesDrawTheVisibleRowsFirst) {
     EXPECT_EQ(Com_listView::getItemByIndex(l.get(), 20)->getTag(), 20);
 }
 
-TEST_F(ListViewTest, SelectionIsReappliedAfterTheSecondBatch) {
+TEST_F(KitListViewTest, SelectionIsReappliedAfterTheSecondBatch) {
     auto l = list(4);
     auto g = Com_listView::create(l.get(), entries(40));
     std::vector<int> selected, unselected;
@@ -72,7 +72,7 @@ TEST_F(ListViewTest, SelectionIsReappliedAfterTheSecondBatch) {
     EXPECT_EQ(unselected.size(), 4u + 39u);  // every other cell hears each change
 }
 
-TEST_F(ListViewTest, RowsFollowTheDataAndTailCellsHide) {
+TEST_F(KitListViewTest, RowsFollowTheDataAndTailCellsHide) {
     auto l = list(10);
     ListViewOptions o;
     o.repeatY = 3;
@@ -102,7 +102,7 @@ TEST_F(ListViewTest, RowsFollowTheDataAndTailCellsHide) {
     for (auto* c : g2->getItems()) EXPECT_FALSE(c->isVisible());
 }
 
-TEST_F(ListViewTest, PlainCellTapsKeepTheGap) {
+TEST_F(KitListViewTest, PlainCellTapsKeepTheGap) {
     auto l = list(4);
     auto g = Com_listView::create(l.get(), entries(3));
     int selects = 0;
@@ -131,7 +131,7 @@ TEST_F(ListViewTest, PlainCellTapsKeepTheGap) {
     EXPECT_EQ(s2, 2);
 }
 
-TEST_F(ListViewTest, ItemCellsSelectAndOpenTipsWithoutAGap) {
+TEST_F(KitListViewTest, ItemCellsSelectAndOpenTipsWithoutAGap) {
     auto l = ui::ListView::create();
     l->setContentSize({300, 300});
     scene->addChild(l);

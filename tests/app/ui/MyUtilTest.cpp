@@ -5,7 +5,7 @@
 
 namespace ui = engine::ui;
 
-TEST_F(KitTest, CheckCanClickHoldsEveryCallerForTheGap) {
+TEST_F(UiKitTest, CheckCanClickHoldsEveryCallerForTheGap) {
     std::vector<std::pair<int64_t, bool>> taps{{0, true}, {100, false}, {349, false}, {350, true}, {700, true}};
     int64_t start = platform::nowMs();
     for (auto [at, expected] : taps) {
@@ -20,7 +20,7 @@ TEST_F(KitTest, CheckCanClickHoldsEveryCallerForTheGap) {
     EXPECT_TRUE(MyUtil::checkCanClick2());
 }
 
-TEST_F(KitTest, DelayEnabledRestartsFromTheLastCall) {
+TEST_F(UiKitTest, DelayEnabledRestartsFromTheLastCall) {
     auto b = ui::Button::create();
     b->setTouchEnabled(true);
     scene->addChild(b);
@@ -40,7 +40,7 @@ TEST_F(KitTest, DelayEnabledRestartsFromTheLastCall) {
     EXPECT_TRUE(b->isBright());
 }
 
-TEST_F(KitTest, CountDownShowsEachSecondAndEndsOnce) {
+TEST_F(UiKitTest, CountDownShowsEachSecondAndEndsOnce) {
     auto label = ui::Text::create();
     scene->addChild(label);
     std::vector<std::pair<int64_t, std::string>> seen;
@@ -70,7 +70,7 @@ TEST_F(KitTest, CountDownShowsEachSecondAndEndsOnce) {
     EXPECT_EQ(ends, 2);
 }
 
-TEST_F(KitTest, RunNumberStepsAreOddAndStopAtTheEnd) {
+TEST_F(UiKitTest, RunNumberStepsAreOddAndStopAtTheEnd) {
     struct Case {
         int64_t from, to, step, ticks;
     };
@@ -108,7 +108,7 @@ TEST_F(KitTest, RunNumberStepsAreOddAndStopAtTheEnd) {
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(KitTest, FormatNumCutsNeverRaises) {
+TEST_F(UiKitTest, FormatNumCutsNeverRaises) {
     struct Case {
         platform::Json value;
         int p;
@@ -128,7 +128,7 @@ TEST_F(KitTest, FormatNumCutsNeverRaises) {
     }
 }
 
-TEST_F(KitTest, RowsLayOutVisibleWidgetsOnly) {
+TEST_F(UiKitTest, RowsLayOutVisibleWidgetsOnly) {
     std::vector<std::shared_ptr<ui::Widget>> ws;
     for (float w : {40.f, 30.f, 60.f, 20.f}) {
         auto n = ui::Widget::create();
@@ -154,7 +154,7 @@ TEST_F(KitTest, RowsLayOutVisibleWidgetsOnly) {
     EXPECT_FALSE(row->isTouchEnabled());
 }
 
-TEST_F(KitTest, ItemNamesAreColouredOutsideTagsLongestFirst) {
+TEST_F(UiKitTest, ItemNamesAreColouredOutsideTagsLongestFirst) {
     def(1001, "屠龙", 0xff0000);
     def(1002, "屠龙刀", 0x00ff00);
     // A known piece is coloured also where it stands inside a longer word.
@@ -170,13 +170,13 @@ TEST_F(KitTest, ItemNamesAreColouredOutsideTagsLongestFirst) {
     EXPECT_EQ(MyUtil::checkItemColorInMsg(platform::Json(3)), std::nullopt);
 }
 
-TEST_F(KitTest, ChatItemMarkersBecomeIconAndLink) {
+TEST_F(UiKitTest, ChatItemMarkersBecomeIconAndLink) {
     def(2001, "金条");
     EXPECT_EQ(MyUtil::execItemString("买##金条##和##无名##了", 18, 18),
               "买<img w='18' h='18' cue='item_金条' /><a href='tips_金条'> 金条 </a>和了");
 }
 
-TEST_F(KitTest, GetItemDefAnswersAtOnceOrWithinHalfASecond) {
+TEST_F(UiKitTest, GetItemDefAnswersAtOnceOrWithinHalfASecond) {
     def(3001, "药");
     int calls = 0;
     EXPECT_NE(MyUtil::getItemDef(3001, [&](const ItemDef& d) { calls += d.mTypeID == 3001; }), nullptr);
@@ -193,7 +193,7 @@ TEST_F(KitTest, GetItemDefAnswersAtOnceOrWithinHalfASecond) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(KitTest, ShowItemReusesOneCell) {
+TEST_F(UiKitTest, ShowItemReusesOneCell) {
     auto parent = ui::Widget::create();
     scene->addChild(parent);
     Com_item* a = MyUtil::showItem(parent.get());
@@ -203,7 +203,7 @@ TEST_F(KitTest, ShowItemReusesOneCell) {
     EXPECT_EQ(MyUtil::showItem(a), a);
 }
 
-TEST_F(KitTest, FlightsGoToTheBagButtonWithGrowingTimes) {
+TEST_F(UiKitTest, FlightsGoToTheBagButtonWithGrowingTimes) {
     auto bag = ui::Widget::create();
     scene->addChild(bag);
     host->bag = bag.get();

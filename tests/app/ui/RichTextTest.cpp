@@ -3,7 +3,7 @@
 #include "app/ActionLink.h"
 #include "app/ui/UIRichText.h"
 
-TEST_F(KitTest, RichTextWrapsInAnOutlineAndUnderlinesScriptLinks) {
+TEST_F(UiKitTest, RichTextWrapsInAnOutlineAndUnderlinesScriptLinks) {
     auto rt = UIRichText::create();
     rt->setString("abc");
     EXPECT_EQ(rt->handedMarkup(), "<outline color='#000000' size='1'>abc</outline>");
@@ -28,7 +28,7 @@ TEST_F(KitTest, RichTextWrapsInAnOutlineAndUnderlinesScriptLinks) {
     EXPECT_TRUE(w->cloneText()->getString().empty());
 }
 
-TEST_F(KitTest, RichTextItemBoxesAndTipsLinks) {
+TEST_F(UiKitTest, RichTextItemBoxesAndTipsLinks) {
     def(1234, "剑", 0xff0000);
     auto rt = UIRichText::create({{"width", 400}, {"height", 40}});
     scene->addChild(rt);
@@ -47,7 +47,7 @@ TEST_F(KitTest, RichTextItemBoxesAndTipsLinks) {
     EXPECT_EQ(link->getTextColor(), engine::Color3B(255, 0, 0));
 }
 
-TEST_F(KitTest, OtherPlayersLinesKeepOnlySafeLinks) {
+TEST_F(UiKitTest, OtherPlayersLinesKeepOnlySafeLinks) {
     struct Case {
         const char* link;
         bool safe;

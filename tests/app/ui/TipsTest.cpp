@@ -5,7 +5,7 @@
 #include "app/ui/Com_tips.h"
 #include "engine/ui/Text.h"
 
-TEST_F(KitTest, TipsTimeLeftLines) {
+TEST_F(UiKitTest, TipsTimeLeftLines) {
     EXPECT_EQ(Com_tips::timeLeftLine(93784),
               "<font color='#FFFFFF'>剩余时间:    </font><font color='#FF0000'>1天02小时03分钟</font><br/>");
     EXPECT_EQ(Com_tips::timeLeftLine(59),
@@ -14,12 +14,12 @@ TEST_F(KitTest, TipsTimeLeftLines) {
     EXPECT_EQ(Com_tips::timeLeftLine(-5), "");
 }
 
-TEST_F(KitTest, TipsExperienceBottleLine) {
+TEST_F(UiKitTest, TipsExperienceBottleLine) {
     EXPECT_EQ(Com_tips::bottleLine(123456789, 500000000), "当前经验累计: 1.23457亿/5亿<br/>");
     EXPECT_EQ(Com_tips::bottleLine(55000, 5000000), "当前经验累计: 5.5万/500万<br/>");
 }
 
-TEST_F(KitTest, TipsPairPlacement) {
+TEST_F(UiKitTest, TipsPairPlacement) {
     engine::Vec2 c{640, 375};
     // Width 400: the pair is centred at 240 and 640.
     EXPECT_EQ(Com_tips::pairLeftMiddle(false, 400, c), engine::Vec2(40, 365));
@@ -29,7 +29,7 @@ TEST_F(KitTest, TipsPairPlacement) {
     EXPECT_EQ(Com_tips::pairLeftMiddle(true, 450, c), engine::Vec2(450, 365));
 }
 
-TEST_F(KitTest, TipsWindowForABagItem) {
+TEST_F(UiKitTest, TipsWindowForABagItem) {
     auto& d = def(20001, "铁剑", 0x00ff00);
     d.mDC = 3;
     d.mDCMax = 7;
@@ -71,7 +71,7 @@ TEST_F(KitTest, TipsWindowForABagItem) {
     EXPECT_FALSE(cmp->node("list_action")->isVisible());
 }
 
-TEST_F(KitTest, TipsGuildDepotDestroyNeedsTheLeader) {
+TEST_F(UiKitTest, TipsGuildDepotDestroyNeedsTheLeader) {
     auto& d = def(20002, "盔");
     d.mNeedParam = 80;
     d.mNeedZsLevel = 5;
