@@ -15,5 +15,5 @@ mkdir -p build/fuzz/corpus build/fuzz/crashes
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "fuzz: fuzz_net for ${seconds} s"
-build/fuzz/fuzz/fuzz_net -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+build/fuzz/fuzz/fuzz_net -max_total_time="$seconds" -timeout=10 -max_len=4096 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/crashes/ build/fuzz/corpus

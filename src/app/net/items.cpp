@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/Log.h"
 #include "app/Const.h"
 #include "app/game/game.h"
@@ -175,14 +176,17 @@ void onSlotAdd(NetClient& net, ByteArray& m) {
     net.mDepotSlotAdd = depot;
     net.mBagSlotAdd = bag;
     net.mBagMaxSlot = bagMax;
-    // Every newly added position is redrawn, however many were added at once.
-    if (bag > oldBag)
-        for (int p = Const::ITEM_BAG_SIZE + oldBag; p < Const::ITEM_BAG_SIZE + bag; ++p)
-            net.DispatchEvent(Notify::EVENT_ITEM_CHANGE, {{"pos", p}});
+    // Every newly added position is redrawn, however many were added at once. The counts come
+    // from the wire: only positions inside the bag and warehouse ranges are refreshed.
+    auto refresh = [&net](int64_t firstSlot, int oldAdded, int added, int64_t endExcluded) {
+        const int64_t from = firstSlot + std::max(oldAdded, 0);
+        const int64_t to = std::min<int64_t>(firstSlot + int64_t{added}, endExcluded);
+        for (int64_t p = from; p < to; ++p)
+            net.DispatchEvent(Notify::EVENT_ITEM_CHANGE, {{"pos", static_cast<int>(p)}});
+    };
+    if (bag > oldBag) refresh(Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE, oldBag, bag, Const::ITEM_BAG_END);
     if (depot > oldDepot)
-        for (int p = Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + oldDepot;
-             p < Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + depot; ++p)
-            net.DispatchEvent(Notify::EVENT_ITEM_CHANGE, {{"pos", p}});
+        refresh(Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE, oldDepot, depot, Const::ITEM_DEPOT_END + 1);
     if (bag > oldBag || depot > oldDepot) net.DispatchEvent(Notify::EVENT_SOLT_CHANGE);
 }
 

@@ -150,6 +150,21 @@ TEST(SlotExtension, RefreshesEveryNewlyAddedPosition) {
     EXPECT_TRUE(f.got.empty()) << "nothing grew";
 }
 
+TEST(SlotExtension, CountsFromTheWireRefreshOnlyRealPositions) {
+    gs::Fixture f;
+    f.listen({Notify::EVENT_ITEM_CHANGE, Notify::EVENT_SOLT_CHANGE});
+    f.deliver(st::slotAdd(2147483647, 2147483647, 120));
+    std::vector<int> positions;
+    for (const auto& r : f.got)
+        if (r.name == "EVENT_ITEM_CHANGE") positions.push_back(r.data["pos"].get<int>());
+    ASSERT_EQ(positions.size(), size_t(40 + 75));
+    EXPECT_EQ(positions.front(), 80);
+    EXPECT_EQ(positions[39], 119);
+    EXPECT_EQ(positions[40], 1025);
+    EXPECT_EQ(positions.back(), 1099);
+    EXPECT_EQ(f.got.back().name, "EVENT_SOLT_CHANGE");
+}
+
 TEST(PositionAttrs, OwnAndOtherPlayers) {
     gs::Fixture f;
     f.listen({Notify::EVENT_POSITION_ATTR});
