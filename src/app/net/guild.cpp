@@ -256,7 +256,9 @@ void NetClient::removeGuildGift(const std::string& gname, int gdate) {
 }
 
 void NetClient::pruneGuildGifts(int nowSec) {
-    std::erase_if(guildGifts, [&](const GuildGift& g) { return g.picked != 0 || g.grnumber <= 0 || nowSec - g.gdate >= g.lifetime; });
+    std::erase_if(guildGifts, [&](const GuildGift& g) {
+        return g.picked != 0 || g.grnumber <= 0 || int64_t{nowSec} - g.gdate >= g.lifetime;
+    });
     redDot64(*this);
 }
 
