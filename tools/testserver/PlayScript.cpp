@@ -8,11 +8,13 @@
 #include "testserver/world/World.h"
 #include "testserver/world/WorldAnswers.h"
 #include "testserver/GameState.h"
+#include "testserver/SocialState.h"
 
 namespace testserver {
 
 void installPlayScript(GameServer& server) {
     state::install(server);
+    social::install(server);
     // The world lives as long as the server's handlers: the last handler below keeps it.
     auto world = std::make_shared<World>(server, server.resDir() + "/map");
     world->install();

@@ -65,4 +65,37 @@ Writer mails(const std::vector<Mail>& box) {
     return w;
 }
 
+void install(GameServer& server) {
+    // Chat: the sender gets the echo of its line, the text passed on unchanged.
+    for (auto [req, res] : {std::pair{np::cReqMapChat, np::cResMapChat}, {np::cReqGuildChat, np::cResGuildChat},
+                            {np::cReqGroupChat, np::cResGroupChat}, {np::cReqNormalChat, np::cResNormalChat},
+                            {np::cReqWorldChat, np::cResWorldChat}, {np::cReqHornChat, np::cResHornChat}}) {
+        const uint16_t answer = res;
+        server.on(req, [answer](Session& s, Message& m) {
+            const std::string text = m.body.readString();
+            const std::string url = m.body.readString();
+            const int len = m.body.readShort();
+            if (m.body.bad()) return;
+            s.send(Writer(answer).z(text).z(url).s(len));
+        });
+    }
+    server.on(np::cReqPrivateChat, [](Session& s, Message& m) {
+        const std::string target = m.body.readString();
+        const std::string text = m.body.readString();
+        const std::string url = m.body.readString();
+        const int len = m.body.readShort();
+        if (m.body.bad()) return;
+        s.send(Writer(np::cResPrivateChat).z(target).z(text).z(url).s(len));
+    });
+    server.on(np::cReqFriendFresh, [](Session& s, Message&) { s.send(Writer(np::cResFriendFresh)); });
+    // Relations: the change is confirmed as asked (an online player of no guild).
+    server.on(np::cReqFriendChange, [](Session& s, Message& m) {
+        const std::string name = m.body.readString();
+        const int32_t title = m.body.readInt();
+        if (m.body.bad()) return;
+        s.send(friendChange(name, title));
+    });
+    server.on(np::cReqGetMails, [](Session& s, Message&) { s.send(mails({})); });
+}
+
 }  // namespace testserver::social

@@ -42,4 +42,7 @@ struct Mail {
 };
 Writer mails(const std::vector<Mail>& box);
 
+// The answers of the play script: chat echoes, relation changes and refreshes, an empty mailbox.
+void install(GameServer& server);
+
 }  // namespace testserver::social
