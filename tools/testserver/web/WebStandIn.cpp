@@ -53,6 +53,8 @@ WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server
         res.status = status;
         res.set_content(body, "application/json; charset=utf-8");
     };
+    // One request per connection: a kept-alive connection would hold the shutdown.
+    server_->set_keep_alive_max_count(1);
     server_->Get("/app/cklogin.php", handle);
     server_->Get(R"(/(.*/)?notifyLogin)", handle);
     const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LoginManager.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/StartupScenes.h"
+#include "app/util/EditBox.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/ui/Text.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+namespace {
+
+std::string resDir() {
+    const char* env = std::getenv("CLIENT_RES_DIR");
+    return env ? env : "res";
+}
+
+// The client as it runs (application object, session, network client on the socket layer, the
+// real start-up scenes) against the test server's play script and its login web stand-in, on
+// loopback. Network waits run frames of no time; timed phases step the clock.
+struct StartupRoad : ::testing::Test {
+    platform::ScopedManualClock clock{100000};
+    testserver::GameServer server;
+    testserver::WebStandIn web;
+    std::shared_ptr<void> play;
+    platform::FileUtils files;
+    std::unique_ptr<MyApp> app;
+    int mainScenes = 0;
+
+    void SetUp() override {
+        engine::director().reset();
+        server.setResDir(resDir());
+        play = testserver::installPlay(server, web);
+        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
+        LoginManager::setWebOverride(web.baseUrl());
+        scenes::registerAll(true);
+        services::scenes().add("MainScene", [this](MyApp*, const std::string& n) {
+            ++mainScenes;
+            return std::make_shared<services::SceneView>(n);
+        });
+        const std::string dir = ::testing::TempDir() + "startup_road_" + std::to_string(::getpid()) + "/";
+        platform::removeDirectory(dir);
+        platform::createDirectory(dir);
+        files.setWritablePath(dir);
+        platform::fileUtils().setWritablePath(dir);
+        ASSERT_TRUE(platform::writeFile(dir + "annc.json", "开服公告|||欢迎来到\\新区###维护|||今晚维护###没有分隔的条目"));
+        MyApp::Options o;
+        o.files = &files;
+        app = std::make_unique<MyApp>(std::move(o));
+        server.setPump([] { engine::director().tick(); });
+    }
+    void TearDown() override {
+        app.reset();
+        engine::director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+    }
+    template <typename T>
+    T* view() {
+        engine::Scene* s = engine::director().getRunningScene();
+        if (!s || s->getChildren().empty()) return nullptr;
+        return dynamic_cast<T*>(s->getChildren()[0].get());
+    }
+    bool waitScene(const std::string& name) {
+        return server.pumpUntil([&] { return app->currentSceneName() == name; }, 5000);
+    }
+    void step(int64_t ms) {
+        clock->advance(ms);
+        engine::director().tick();
+    }
+    void press(scenes::SceneBase* v, const char* name) {
+        ASSERT_NE(v, nullptr);
+        auto* w = v->find(name);
+        ASSERT_NE(w, nullptr) << name;
+        ASSERT_TRUE(w->doClickEventListener()) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(StartupRoad, FromTheStartSceneToTheFirstMapEntryAndBackToLogin) {
+    app->run();
+    EXPECT_EQ(app->currentSceneName(), "SceneUpdate");
+    step(20);  // the desktop update loads the client and shows the notices
+    ASSERT_EQ(app->currentSceneName(), "SceneStart");
+    EXPECT_EQ(app->session().reloadCount(), 1);
+
+    // Notices: backslashes removed, the entry without "|||" skipped, the first one shown.
+    const platform::Json& annc = game::vars().annc;
+    ASSERT_EQ(annc.size(), 2u);
+    EXPECT_EQ(annc[0]["title"], "开服公告");
+    EXPECT_EQ(annc[0]["content"], "欢迎来到新区");
+    auto* start = view<scenes::SceneStart>();
+    ASSERT_NE(start, nullptr);
+    auto* content = start->findAs<engine::ui::Text>("txt_content");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->getString(), "欢迎来到新区");
+
+    press(start, "btn_ok");
+    ASSERT_EQ(app->currentSceneName(), "SceneLogin");
+    auto* login = view<scenes::SceneLogin>();
+    ASSERT_NE(login, nullptr);
+    ASSERT_NE(login->editBox(), nullptr);
+    EXPECT_EQ(login->editBox()->getText(), "t2");
+    login->editBox()->setString("road1");
+    press(login, "btn_login");
+    ASSERT_EQ(app->currentSceneName(), "SceneSelectServer");
+    EXPECT_EQ(UserConfig::current()->Data()["test_account"], "road1");
+
+    // The recommended server (the list's last) is preselected; enter runs the handshake.
+    auto* select = view<scenes::SceneSelectServer>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->selectedId(), 2);
+    press(select, "btn_Enter");
+    EXPECT_EQ(select->indicatorText(), "正在进入游戏...");
+    ASSERT_TRUE(waitScene("SceneCreateRole")) << (select ? select->alertText() : "");
+    const auto requests = web.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/app/cklogin.php");
+    EXPECT_EQ(requests[0].query.at("uname"), "road1");
+    EXPECT_TRUE(requests[0].query.count("tempostime"));
+    ASSERT_TRUE(game::vars().mTicket.has_value());
+    EXPECT_EQ(web.accountOfTicket(*game::vars().mTicket), "road1");
+    EXPECT_EQ(game::vars().mServerID, "2");
+    EXPECT_EQ(UserConfig::current()->Data()["LastServer"], 2);
+
+    // No role yet: creation. The button waits for the answer.
+    auto* create = view<scenes::SceneCreateRole>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->find("btn_back")->isVisible());
+    create->editBox()->setString("路人甲");
+    press(create, "btn_create");
+    EXPECT_TRUE(create->waitingForAnswer());
+    EXPECT_FALSE(create->find("btn_create")->isEnabled());
+    ASSERT_TRUE(waitScene("SceneLoading")) << create->alertText();
+    EXPECT_EQ(game::vars().chrName, "路人甲");
+    EXPECT_FALSE(game::vars().seedName.empty());
+    EXPECT_EQ(game::vars().mFirstLogin, true);
+
+    // One loading step per tick; the enter-game request goes out on the eighth.
+    auto* loading = view<scenes::SceneLoading>();
+    ASSERT_NE(loading, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 9; ++i) {
+        const int before = loading->ticks();
+        for (int guard = 0; loading->ticks() == before && guard < 5; ++guard) step(17);
+        texts.push_back(loading->findAs<engine::ui::Text>("labPer")->getString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"加载进度：1/100", "加载进度：1/100", "加载进度：15/100",
+                                               "加载进度：29/100", "加载进度：43/100", "加载进度：58/100",
+                                               "加载进度：72/100", "加载进度：86/100", "加载进度：100/100"}));
+    ASSERT_TRUE(waitScene("MainScene"));
+    EXPECT_EQ(mainScenes, 1);
+
+    // The way back rebuilds the client: a new network client, the account kept.
+    NetClient* before = app->session().netClient();
+    const int reloads = app->session().reloadCount();
+    game::ExitToRelogin();
+    EXPECT_EQ(app->session().reloadCount(), reloads + 1);
+    EXPECT_NE(app->session().netClient(), before);
+    EXPECT_TRUE(app->session().netClient()->_netChars.empty());
+    EXPECT_EQ(app->currentSceneName(), "SceneLogin");
+    EXPECT_EQ(game::vars().mAccount, "road1");
+    EXPECT_EQ(game::vars().mServerID, "2");
+    EXPECT_TRUE(server.waitForClose());
+}
+
+TEST_F(StartupRoad, ReturnToRoleSelectionReconnectsAndAFailedConnectOffersTheWayBack) {
+    app->session().requireAll();
+    game::vars().mAccount = "road2";
+    app->enterScene("SceneSelectServer");
+    press(view<scenes::SceneSelectServer>(), "btn_Enter");
+    ASSERT_TRUE(waitScene("SceneCreateRole"));
+    view<scenes::SceneCreateRole>()->editBox()->setString("二号");
+    press(view<scenes::SceneCreateRole>(), "btn_create");
+    ASSERT_TRUE(waitScene("SceneLoading"));
+
+    // Back to role selection in relogin mode: connect and authenticate with the kept ticket.
+    game::ExitToReSelect();
+    ASSERT_EQ(app->currentSceneName(), "SceneSelectRole");
+    auto* roles = view<scenes::SceneSelectRole>();
+    ASSERT_NE(roles, nullptr);
+    EXPECT_TRUE(roles->relogin());
+    ASSERT_TRUE(server.pumpUntil([&] { return roles->selectedIndex() == 0; }, 5000));
+    EXPECT_EQ(roles->findAs<engine::ui::Text>("lbl_name")->getString(), "二号");
+
+    // Relogin with the server gone: the error is shown, and OK leads back to login.
+    game::vars().mServerPort = "1";
+    game::ExitToReSelect();
+    auto* again = view<scenes::SceneSelectRole>();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(server.pumpUntil([&] { return again->alertShown(); }, 5000));
+    EXPECT_EQ(again->alertText(), "与服务器链接失败。");
+    EXPECT_TRUE(again->pressAlert("btn_ok"));
+    EXPECT_EQ(app->currentSceneName(), "SceneLogin");
+}
