@@ -37,6 +37,7 @@ WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Request r;
         r.path = req.path;
+        r.rawQuery = req.target;
         for (const auto& [k, v] : req.params) r.query[k] = v;
         {
             std::unique_lock lock(mutex_);
