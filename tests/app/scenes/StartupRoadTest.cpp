@@ -38,7 +38,6 @@ struct StartupRoad : ::testing::Test {
     std::shared_ptr<void> play;
     platform::FileUtils files;
     std::unique_ptr<MyApp> app;
-    int mainScenes = 0;
 
     void SetUp() override {
         engine::director().reset();
@@ -47,10 +46,11 @@ struct StartupRoad : ::testing::Test {
         ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
         LoginManager::setWebOverride(web.baseUrl());
         scenes::registerAll(true);
-        services::scenes().add("MainScene", [this](MyApp*, const std::string& n) {
-            ++mainScenes;
-            return std::make_shared<services::SceneView>(n);
-        });
+        // The game scene stands in only where its module has not registered it.
+        if (!services::scenes().has("MainScene"))
+            services::scenes().add("MainScene", [](MyApp*, const std::string& n) {
+                return std::make_shared<services::SceneView>(n);
+            });
         const std::string dir = ::testing::TempDir() + "startup_road_" + std::to_string(::getpid()) + "/";
         platform::removeDirectory(dir);
         platform::createDirectory(dir);
@@ -163,7 +163,7 @@ TEST_F(StartupRoad, FromTheStartSceneToTheFirstMapEntryAndBackToLogin) {
                                                "加载进度：29/100", "加载进度：43/100", "加载进度：58/100",
                                                "加载进度：72/100", "加载进度：86/100", "加载进度：100/100"}));
     ASSERT_TRUE(waitScene("MainScene"));
-    EXPECT_EQ(mainScenes, 1);
+    EXPECT_TRUE(game::vars().gameStartTime.has_value());
 
     // The way back rebuilds the client: a new network client, the account kept.
     NetClient* before = app->session().netClient();
