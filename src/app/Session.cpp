@@ -10,6 +10,7 @@
 #include "app/ErrorHook.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
+#include "app/ui/KitLoader.h"
 #include "app/extends/init.h"
 #include "app/services/GameEvent.h"
 #include "app/manager/FrameworkModule.h"
@@ -73,6 +74,7 @@ Session::Session(Options options) : options_(std::move(options)) {
     extends::load();
     // The widget kit loader also brings the later native event handlers and the settings store.
     step("ui");
+    kit::loadKit();
     step("UserConfig");
     userConfig_ = build("UserConfig", options_.factories.userConfig);
     step("GameEvent");
@@ -174,6 +176,7 @@ void Session::requireAll() {
     step("extends");
     extends::load();
     step("ui");
+    kit::loadKit();
     step("MyUtil");
     step("LayerManager");
     live_->layerManager = build("LayerManager", f.layerManager);

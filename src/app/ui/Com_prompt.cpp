@@ -104,3 +104,12 @@ void Com_prompt::dispose() {
     auto& s = state();
     if (s.box && s.box->getParent()) s.box->removeFromParent();
 }
+
+void Com_prompt::forget() {
+    dispose();
+    auto& s = state();
+    s.box.reset();
+    s.text.reset();
+    s.ok = nullptr;
+    s.cancel = nullptr;
+}

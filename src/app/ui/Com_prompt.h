@@ -19,6 +19,8 @@ public:
     static void alert(engine::Node* parent, const std::string& message, Callback ok = {}, Callback cancel = {});
     // Takes the box off the screen; the callbacks stay until the next init.
     static void dispose();
+    // Takes the box off the screen and forgets it and its callbacks (a fresh load of the kit).
+    static void forget();
 
     // For screens and tests: the box while it exists, and its message widget.
     static engine::ui::Widget* box();

@@ -1,12 +1,19 @@
 #include "app/ui/GridKit.h"
 
+#include "app/ui/Com_item.h"
+
 namespace gridkit {
 
 using namespace engine;
 using namespace engine::ui;
 
 ItemCellOps& itemCellOps() {
-    static ItemCellOps ops;
+    static ItemCellOps ops{[](Widget* w) {
+                               if (auto* item = dynamic_cast<Com_item*>(w)) item->clean();
+                           },
+                           [](Widget* w) {
+                               if (auto* item = dynamic_cast<Com_item*>(w)) item->showTips();
+                           }};
     return ops;
 }
 

@@ -13,8 +13,8 @@
 // Pieces the kit's grids share: the model copy, rows of cells, cell kinds and selection marks.
 namespace gridkit {
 
-// The item cell's own operations, installed by the item cell module: emptying a cell and its
-// tap behaviour (tips or the double-tap rule). Empty members do nothing.
+// The item cell's own operations: emptying a cell and its tap behaviour (tips or the double-tap
+// rule). Tests may replace them; empty members do nothing.
 struct ItemCellOps {
     std::function<void(engine::ui::Widget*)> clean;
     std::function<void(engine::ui::Widget*)> showTips;
