@@ -92,6 +92,12 @@ FrameworkModule::FrameworkModule(Session& s) {
         };
         ph.wear = [net](int pos, int typeId) { net->BagUseItem(pos, typeId, 1); };
         ph.vipLevel = [session] { return session->gameVars().viplevel; };
+        ph.gameStartTime = [session] { return session->gameVars().gameStartTime; };
+        ph.taskInfo = [net](int taskId) -> std::optional<platform::Json> {
+            auto it = net->mTasks.find(taskId);
+            if (it == net->mTasks.end()) return std::nullopt;
+            return it->second.mInfo;
+        };
         ph.bagTypes = [net] {
             std::vector<int> out;
             const int end = 80 + net->mBagSlotAdd;

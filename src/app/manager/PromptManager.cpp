@@ -3,6 +3,7 @@
 #include "app/GlobalDef.h"
 #include "app/manager/LayerManager.h"
 #include "engine/Director.h"
+#include "platform/Clock.h"
 #include "app/net/Notify.h"
 #include "platform/Log.h"
 
@@ -53,6 +54,7 @@ void PromptManager::init() {
     });
     listeners_->addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event& e) { onItemChange(e.data); });
     listeners_->addEventListener(Notify::EVENT_LEVEL_CHANGE, [this](Event&) { checkBetterEquip(); });
+    listeners_->addEventListener(Notify::EVENT_ATTRIBUTE_ADD, [this](Event& e) { onAttributeAdd(e.data); });
     equipStartTimer_ = engine::director().scheduler().scheduleOnce(
         [this] {
             equipStartTimer_ = 0;
@@ -75,7 +77,7 @@ void PromptManager::init() {
 void PromptManager::dispose() {
     listeners_.reset();
     queue_.clear();
-    for (uint64_t* t : {&useCheckTimer_, &equipStartTimer_, &equipOfferTimer_}) {
+    for (uint64_t* t : {&useCheckTimer_, &equipStartTimer_, &equipOfferTimer_, &toastTimer_}) {
         if (*t) engine::director().scheduler().cancel(*t);
         *t = 0;
     }
@@ -91,8 +93,31 @@ bool PromptManager::fits(const Hooks::UseDef& d) const {
     return true;
 }
 
+void PromptManager::onAttributeAdd(const platform::Json& e) {
+    if (!panels_ || e.value("mFlag", 0) == 1) return;
+    const auto start = hooks_.gameStartTime ? hooks_.gameStartTime() : std::nullopt;
+    if (!start || platform::nowMs() - *start < 4000) return;
+    if (!e.contains("attrInfo")) return;
+    panels_->close("Panel_attr");
+    const platform::Json params = {{"attrInfo", e["attrInfo"]}, {"fight", e.value("fight", platform::Json())}};
+    LayerManager* panels = panels_;
+    if (toastTimer_) engine::director().scheduler().cancel(toastTimer_);
+    toastTimer_ = engine::director().scheduler().scheduleOnce(
+        [this, panels, params] {
+            toastTimer_ = 0;
+            panels->open("Panel_attr", PanelEvent(params));
+        },
+        0.1);
+}
+
 void PromptManager::onItemChange(const platform::Json& e) {
     const int pos = e.contains("pos") && e["pos"].is_number_integer() ? e["pos"].get<int>() : -1;
+    // A worn piece changed while the equipment task runs: the task tracker refreshes.
+    if (pos > -999 && pos < 0 && hooks_.taskInfo && bus_) {
+        auto info = hooks_.taskInfo(1000);
+        if (info && info->is_object() && info->value("target_type", std::string()) == "equip")
+            bus_->dispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", 1000}});
+    }
     if (pos < 0 || pos >= 120 || !hooks_.useDef) return;
     const int nt = e.value("newType", 0), ot = e.value("oldType", 0);
     auto def = nt ? hooks_.useDef(nt) : std::nullopt;
@@ -212,7 +237,7 @@ void PromptManager::showServerAlert(const platform::Json& alert) {
     Hooks* hooks = &hooks_;
     auto ok = [hooks, path, payload](double num) {
         platform::Json p = payload("actionid");
-        p["args"] = num;
+        p["args"] = int64_t(num);
         if (hooks->pushLuaTable) hooks->pushLuaTable(path, p.dump());
     };
     auto cancel = [hooks, path, payload](std::optional<double>) {

@@ -56,6 +56,10 @@ public:
         std::function<void(int pos, int typeId)> wear;
         // The role's VIP level.
         std::function<int()> vipLevel;
+        // Client-clock time of the enter-game answer.
+        std::function<std::optional<int64_t>()> gameStartTime;
+        // The decoded description of a task the client holds.
+        std::function<std::optional<platform::Json>(int taskId)> taskInfo;
     };
     struct Queued {
         std::string msg;
@@ -102,6 +106,8 @@ private:
     uint64_t useCheckTimer_ = 0;
     uint64_t equipStartTimer_ = 0;
     uint64_t equipOfferTimer_ = 0;
+    uint64_t toastTimer_ = 0;
+    void onAttributeAdd(const platform::Json& e);
     void onItemChange(const platform::Json& e);
     bool fits(const Hooks::UseDef& d) const;
     PromptManager* previous_ = nullptr;

@@ -56,7 +56,7 @@ TEST_F(DialogTest, ServerAlertIsShownAndAnsweredToItsScript) {
     EXPECT_EQ(boxText(), "      确定购买？");
     click("Panel_prompt", "btn_ok");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], R"(npc.Shop.onAlert {"actionid":7,"param":"p","args":0.0})");
+    EXPECT_EQ(sent[0], R"(npc.Shop.onAlert {"actionid":7,"param":"p","args":0})");
     step(1.0 / 60);
     bus->dispatchEvent("EVENT_PANEL_ON_ALERT", {{"path", "npc.Shop.onAlert"}, {"msg", "再来？"}, {"cancelid", 8}});
     click("Panel_prompt", "btn_cancel");

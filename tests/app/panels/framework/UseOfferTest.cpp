@@ -72,7 +72,7 @@ protected:
         DialogTest::SetUp();
         lm->dispose();
         auto reg = PanelRegistry::load();
-        for (const char* n : {"Panel_better_equip", "Panel_shouchong", "Panel_chongzhi"}) {
+        for (const char* n : {"Panel_better_equip", "Panel_shouchong", "Panel_chongzhi", "Panel_attr"}) {
             PanelComponent row;
             row.key = n;
             row.className = "RecordingPanel";
@@ -130,4 +130,36 @@ TEST_F(OfferFlowTest, NotEnoughIngots) {
     EXPECT_EQ(notices.size(), 1u);
     click("Panel_prompt", "btn_ok");
     EXPECT_TRUE(lm->isPanelOpened("Panel_chongzhi"));
+}
+
+TEST_F(OfferFlowTest, AttributeToastWaitsFourSecondsAfterEntering) {
+    std::optional<int64_t> entered = platform::nowMs();
+    pm->hooks().gameStartTime = [&] { return entered; };
+    const J rise = {{"attrInfo", J::array({{{"code", 1}, {"v", 5}}})}, {"fight", 30}};
+    bus->dispatchEvent("EVENT_ATTRIBUTE_ADD", rise);
+    step(0.2);
+    EXPECT_FALSE(lm->isPanelOpened("Panel_attr"));
+    step(4.0);
+    J flagged = rise;
+    flagged["mFlag"] = 1;
+    bus->dispatchEvent("EVENT_ATTRIBUTE_ADD", flagged);
+    step(0.2);
+    EXPECT_FALSE(lm->isPanelOpened("Panel_attr"));
+    bus->dispatchEvent("EVENT_ATTRIBUTE_ADD", rise);
+    EXPECT_FALSE(lm->isPanelOpened("Panel_attr"));
+    step(0.12);
+    EXPECT_TRUE(lm->isPanelOpened("Panel_attr"));
+}
+
+TEST_F(OfferFlowTest, WornChangeRefreshesTheEquipmentTask) {
+    int changes = 0;
+    ListenerGroup g(*bus);
+    g.addEventListener("EVENT_TASK_CHANGE", [&](Event& e) { changes += e.data.value("cur_id", 0) == 1000; });
+    pm->hooks().taskInfo = [](int id) -> std::optional<J> {
+        if (id != 1000) return std::nullopt;
+        return J{{"target_type", "equip"}};
+    };
+    bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", -4}, {"newType", 30001}, {"oldType", 0}});
+    bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", 10}, {"newType", 30001}, {"oldType", 0}});
+    EXPECT_EQ(changes, 1);
 }
