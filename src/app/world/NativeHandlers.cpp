@@ -83,6 +83,7 @@ void setAvatarScale(uint32_t actorId) {
 }
 
 void loadNativeHandlers(native::EventRegistry& events) {
+    installSettingsHooks();
     for (auto [id, name] : {std::pair{6, "walk_update"}, {16, "attacked_callback"}, {20, "doAction"},
                             {32, "mainrole_status"}, {34, "cast_skill_effect"}, {35, "downFileSuccess"},
                             {39, "handleHpMpChange"}, {40, "attack_shunzhan"}, {41, "setAvatarScale"},

@@ -30,6 +30,9 @@ NativeHandlerHooks& nativeHandlerHooks();
 // show_npc_flags and check_touch_pos. Handlers read the live session at each call.
 void loadNativeHandlers(native::EventRegistry& events);
 
+// Gives the settings store its reach into the world (nearby actors, visibility, redraws, scale).
+void installSettingsHooks();
+
 // Scales an actor's body by its type and the scale settings (native event 41; also the settings
 // store after a change of AVATAR_PLAYER_SCALE).
 void setAvatarScale(uint32_t actorId);

@@ -5,6 +5,7 @@
 #include "app/services/Scenes.h"
 #include "engine/Scene.h"
 #include "native/GameDefs.h"
+#include "native/NetIds.h"
 #include "native/map/MapFormat.h"
 
 namespace {
@@ -278,6 +279,36 @@ TEST_F(SceneTest, PanelPushesOfTheGameScene) {
     net().DispatchEvent(Notify::EVENT_PUSH_PANEL_DATA, platform::Json{{"type", "LoadAward"}, {"data", "1"}});
     EXPECT_EQ(game::vars().isGetLoadAwarded, 1);
     EXPECT_FALSE(game::vars().downLoading);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, SecondTapOnAFarMonsterWalksUpToItAndAttacks) {
+    cc().setMap(native::mapfile::load(std::string(CLIENT_SOURCE_DIR) + "/res/map", "novice"));
+    net().mNetMap.mMapID = "novice";
+    enter();
+    put(7, native::GHOST_THIS, 20, 12);
+    ghosts().getMainAvatar()->placeAt({20, 12}, 2);
+    put(80, native::GHOST_MONSTER, 24, 12);
+    ghosts().getPixesGhostByID(80)->placeAt({24, 12}, 6);
+    role().updateAttr();
+    step(1.0);
+    ghosts().selectSomeOne(80);
+    ASSERT_EQ(role()._aimGhostID, 80u);
+    ASSERT_TRUE(scene().handleGhostsTouched(on(80)));
+    EXPECT_EQ(role()._moveToNearAttack, 1);
+    EXPECT_TRUE(ghosts().getMainAvatar()->autoMoving());
+    auto attacks = [&] {
+        size_t n = 0;
+        for (const auto& b : socket->sent)
+            if (b.size() >= 2 && uint16_t((b[0] << 8) | b[1]) == native::msg::cReqAttack) ++n;
+        return n;
+    };
+    for (int i = 0; i < 600 && attacks() == 0; ++i) step(1.0 / 60);
+    EXPECT_EQ(attacks(), 1u) << "the walk ended next to the monster in one attack";
+    EXPECT_EQ(role()._moveToNearAttack, 0);
 }
 
 }  // namespace
