@@ -2,6 +2,7 @@
 
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
+#include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
 
 namespace services {
@@ -29,9 +30,27 @@ engine::Node* KitHost::getTargetNode(const std::string& panel, const std::string
     return layers ? layers->getTargetNode(panel, node) : nullptr;
 }
 void KitHost::flyItem(const ItemFlight&) { platform::log("kit: no flying-icon screen"); }
-bool KitHost::playBinAnimate(engine::Node&, int, const std::string& id, int, int, bool, bool, std::function<void()>) {
-    platform::log("kit: no animation manager for effect {}", id);
-    return false;
+bool KitHost::playBinAnimate(engine::Node& sprite, int group, const std::string& id, int, int loop, bool, bool,
+                             std::function<void()> end) {
+    if (group != native::BIZ_GROUP_EFFECT) return false;
+    int effectId = 0;
+    try {
+        effectId = std::stoi(id);
+    } catch (...) {
+        platform::log("kit: effect id \"{}\" is not a number", id);
+        return false;
+    }
+    auto ended = std::make_shared<bool>(false);
+    auto node = native::EffectNode::create(effectId, loop, [ended, end] {
+        *ended = true;
+        if (end) end();
+    });
+    // A failed load has already run the end callback.
+    if (!node) return *ended;
+    auto sz = sprite.getContentSize();
+    node->setPosition({sz.width / 2, sz.height / 2});
+    sprite.addChild(node);
+    return true;
 }
 
 KitHost& kitHost() { return *slot(); }

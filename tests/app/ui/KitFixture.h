@@ -25,6 +25,21 @@ public:
     engine::Node* getTargetNode(const std::string& panel, const std::string& node) override {
         return panel == "minibottom" && node == "btn_bag" ? bag : nullptr;
     }
+    bool playBinAnimate(engine::Node& sprite, int group, const std::string& id, int, int loop, bool, bool,
+                        std::function<void()> end) override {
+        plays.push_back({&sprite, group, id, loop});
+        ends.push_back(std::move(end));
+        return canPlay;
+    }
+    struct Play {
+        engine::Node* sprite;
+        int group;
+        std::string id;
+        int loop;
+    };
+    std::vector<Play> plays;
+    std::vector<std::function<void()>> ends;
+    bool canPlay = true;
     std::vector<Com_item*> tips;
     int closes = 0;
     std::vector<std::pair<std::string, platform::Json>> commands;

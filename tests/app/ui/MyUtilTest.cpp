@@ -225,3 +225,40 @@ TEST_F(UiKitTest, FlightsGoToTheBagButtonWithGrowingTimes) {
     MyUtil::flyItemsToBag(cells);
     EXPECT_EQ(host->flights.size(), 3u);  // the bottom bar is closed: nothing flies
 }
+
+TEST_F(UiKitTest, BinEffectsReuseTheirSpriteAndEndCountedPlays) {
+    auto w = ui::Widget::create();
+    w->setContentSize({100, 50});
+    scene->addChild(w);
+    int ends = 0;
+    MyUtil::BinEffectOptions moved;
+    moved.offset = engine::Vec2{5, 0};
+    auto loops = [](int n) {
+        MyUtil::BinEffectOptions o;
+        o.loop = n;
+        return o;
+    };
+    engine::Node* s1 = MyUtil::showBinEffect("88020", w.get(), moved);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->getName(), "__effect88020");
+    EXPECT_EQ(s1->getPosition(), engine::Vec2(55, 25));
+    engine::Node* s2 = MyUtil::showBinEffect("88020", w.get(), moved);
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(s2->getPosition(), engine::Vec2(60, 25));  // a repeated call moves it again
+    ASSERT_EQ(host->plays.size(), 2u);
+    EXPECT_EQ(host->plays[0].group, 4);
+    EXPECT_EQ(MyUtil::hasBinEffect(w.get()), true);
+
+    // A counted play removes its sprite at the end; one that cannot play ends at once.
+    MyUtil::showBinEffect("7", w.get(), loops(1), [&] { ++ends; });
+    EXPECT_NE(w->getChildByName("__effect7"), nullptr);
+    host->ends.back()();
+    EXPECT_EQ(w->getChildByName("__effect7"), nullptr);
+    EXPECT_EQ(ends, 1);
+    host->canPlay = false;
+    EXPECT_EQ(MyUtil::showBinEffect("8", w.get(), loops(2), [&] { ++ends; }), nullptr);
+    EXPECT_EQ(ends, 2);
+    MyUtil::removeBinEffectFrom(w.get());
+    EXPECT_EQ(MyUtil::hasBinEffect(w.get()), false);
+    EXPECT_EQ(MyUtil::hasBinEffect(nullptr), std::nullopt);
+}
