@@ -355,7 +355,7 @@ struct GuildGift {
     int jobgender = 0;
     std::vector<std::string> takers;
     // Not taken by the player, within its lifetime and with shares left.
-    bool takeable() const { return picked == 0 && nowdate - gdate < lifetime && grnumber > 0; }
+    bool takeable() const { return picked == 0 && int64_t{nowdate} - gdate < lifetime && grnumber > 0; }
 };
 
 // The game parameters the server sends at login, in wire order.
