@@ -32,20 +32,24 @@ private:
     native::ByteArray buf_;
 };
 
-struct Harness {
-    NullSocket socket;
-    NetClient net{socket};
-    std::vector<uint16_t> ids;
-    Harness() {
-        for (const auto& [id, handler] : net.NetFunc) ids.push_back(id);
-        std::sort(ids.begin(), ids.end());
-    }
-};
+// The ids that have a handler, read once from a client's table.
+const std::vector<uint16_t>& handledIds(NetClient& net) {
+    static const std::vector<uint16_t> ids = [&net] {
+        std::vector<uint16_t> v;
+        for (const auto& [id, handler] : net.NetFunc) v.push_back(id);
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return ids;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness h;
+    // A fresh client per input, as every login gets one: state never carries over between inputs.
+    static NullSocket socket;
+    NetClient net{socket};
+    const std::vector<uint16_t>& ids = handledIds(net);
     platform::LogCapture quiet;
 
     native::FrameReader reader;
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t bodySize;
     while (reader.next(body, bodySize)) {
         native::ByteArray msg(body, bodySize);
-        h.net.ParseMsg(msg);
+        net.ParseMsg(msg);
     }
 
     size_t at = 0;
@@ -66,16 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* p = data + at + 2;
         at += 2 + len;
         bytes.clear();
-        if (selector != 0xFF && !h.ids.empty()) {
-            const uint16_t id = h.ids[selector % h.ids.size()];
+        if (selector != 0xFF && !ids.empty()) {
+            const uint16_t id = ids[selector % ids.size()];
             bytes.push_back(static_cast<uint8_t>(id >> 8));
             bytes.push_back(static_cast<uint8_t>(id));
         }
         bytes.insert(bytes.end(), p, p + len);
         msg.assign(bytes.data(), bytes.size());
-        h.net.ParseMsg(msg);
+        net.ParseMsg(msg);
     }
-    // Keep one login's state from growing across inputs.
-    h.net.init();
     return 0;
 }
