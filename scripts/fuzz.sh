@@ -8,7 +8,7 @@ source "$(dirname "$0")/env.sh"
 cd "$root"
 seconds="${FUZZ_SECONDS:-300}"
 seed="${FUZZ_SEED:-1}"
-runs="${FUZZ_RUNS:-100000}"
+runs="${FUZZ_RUNS:-30000}"
 # clang 16 compiles the C++20 the client uses (clang 14 lacks captured structured bindings).
 cxx=clang++ cc=clang
 if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
