@@ -5,6 +5,7 @@
 #include "native/GameDefs.h"
 #include "testserver/GameServer.h"
 #include "testserver/world/WorldAnswers.h"
+#include "testserver/world/WorldFight.h"
 
 namespace testserver {
 
@@ -20,6 +21,9 @@ std::unique_ptr<World> makePlayWorld(GameServer& server) {
     int id = 200001;
     for (auto [x, y] : {std::pair{8, 12}, {14, 20}, {22, 26}, {40, 8}, {45, 30}, {50, 14}})
         w->addActor(A{.id = uint32_t(id++), .type = native::GHOST_MONSTER, .name = "鹿", .map = "field", .x = x, .y = y, .look = 3001});
+    WorldFightRules fight;
+    fight.mapGraph = {{"novice", "field"}, {"field", "novice"}};
+    installWorldFight(server, *w, fight);
     return w;
 }
 

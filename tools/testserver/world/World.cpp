@@ -167,6 +167,7 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     session.send(Writer(native::msg::cNotifyCharacterLoad)
                      .u(roleId).z(name).i(100).i(200).i(1).i(0).i(0).i(0).i(0).i(0).i(100).i(100).i(50).i(50).i(0).z("").i(0));
     changeMap(session, mapId, x, y);
+    if (onEnter) onEnter(session);
 }
 
 void World::changeMap(Session& session, const std::string& mapId, int x, int y) {

@@ -49,6 +49,8 @@ public:
     // Puts the session's role on a map: character record, map entry, options, exits, and a meet
     // for every actor in sight (and of the role to those who see it).
     void enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& map, int x, int y);
+    // Told after a role entered the game (extra start-up messages of the world).
+    std::function<void(Session&)> onEnter;
     // Moves a role to another map (an exit, or a teleport).
     void changeMap(Session& session, const std::string& map, int x, int y);
     // Adds an actor of the world; those who see its tile meet it.
