@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/Session.h"
+#include "app/autoplay/AutoPlay.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
@@ -60,6 +61,7 @@ native::CCGhostManager* MainRole::ghosts() const {
 int64_t MainRole::now() const { return hooks_.clock ? hooks_.clock() : game::getTime(); }
 
 void MainRole::initVar() {
+    if (autoPlay_) autoPlay_->clearPickLists();
     _aimGhostID = 0;
     _lockTargetID = 0;
     _lastAimID = 0;
@@ -224,22 +226,7 @@ bool MainRole::checkCollect(uint32_t id) {
 }
 
 bool MainRole::startAutoMoveToMap(const std::string& mapId, int x, int y, int kind) {
-    native::PixesMainAvatar* me = mainAvatar();
-    if (!me) return false;
-    if (!mapId.empty() && mapId != currentMapId()) {
-        platform::log("MainRole: walks to another map ({}) are not offered here", mapId);
-        return false;
-    }
-    _autoMoving = true;
-    _autoMoveMapName = mapId;
-    _autoMoveX = x;
-    _autoMoveY = y;
-    _autoMoveFlag = kind;
-    if (!me->startAutoMoveToPos(x, y, kind)) {
-        _autoMoving = false;
-        return false;
-    }
-    return true;
+    return startAutoMoveToMap(mapId, x, y, std::optional<int>(kind), false);
 }
 
 void MainRole::stopSkillAutoMove() {
@@ -248,11 +235,7 @@ void MainRole::stopSkillAutoMove() {
     _autoMoveFlag.reset();
 }
 
-void MainRole::stopMoveAndFight() {
-    if (native::PixesMainAvatar* me = mainAvatar()) me->clearAutoMove();
-    _autoMoving = false;
-    _autoFight = false;
-}
+void MainRole::stopMoveAndFight() { autoPlay().stopMoveAndFight(); }
 
 bool MainRole::startAutoCastSkill(uint32_t targetId) {
     native::PixesMainAvatar* me = refreshSnapshot();

@@ -12,7 +12,12 @@
 #include "engine/Node.h"
 #include "native/NetGhost.h"
 
+namespace autoplay {
+template <class R>
+class AutoPlay;
+}
 namespace native {
+class EventRegistry;
 class PixesMainAvatar;
 class PixesAvatar;
 class CCGhostManager;
@@ -91,7 +96,7 @@ public:
     void setMoveToNearAttack(int v) override { _moveToNearAttack = v; }
     void setLastSkill(int skill) override { lastClickSkill = skill; }
     bool autoFight() override { return _autoFight; }
-    void stopAutoFight() override { _autoFight = false; }
+    void stopAutoFight() override;
     void setTargetNPCName(const std::string& name) override { _targetNPCName = name; }
     uint32_t autoFightBack() override { return _autoFightBack.value_or(0); }
     void clearAutoFightBack() override { _autoFightBack.reset(); }
@@ -115,6 +120,26 @@ public:
     bool startAutoCastSkill(uint32_t targetId);
     // Native walk end (callback 22): an approach toward the aim ends in its attack.
     void onAutoMoveEnd();
+
+    // --- automatic play (composed; app/autoplay) ---
+    autoplay::AutoPlay<MainRole>& autoPlay();
+    // Binds the action callbacks 22, 27, 28, 31 and 43 by name and installs the action-link hooks.
+    void loadAutoPlay(native::EventRegistry& events);
+    void installActionLinkHooks();
+    void startAutoFight() override;
+    void doAutoFight();
+    void useSkill(int skillid);
+    void pickUpItem();
+    void checkAutoMove() override;
+    void handleAttacked(uint32_t attacker) override;
+    void addNeedPickItem(uint32_t id) override;
+    void remNeedPickItemById(uint32_t id) override;
+    void checkMonKilled(uint32_t targetId) override;
+    bool isSpecialSkill(int skill) override;
+    // A walk to a tile of any map (empty: the current one); false without a main avatar.
+    bool startAutoMoveToMap(const std::string& mapname, int tx, int ty, std::optional<int> flag, bool noFeiXie);
+    void doAutoMove();
+    void auto_move_end(int x, int y, int flag);
 
     // The current map id, for walks (the network client's mNetMap by default).
     std::function<std::string()> currentMapId;
@@ -162,4 +187,5 @@ private:
     engine::NodeRef _mainAvatar;
     std::unique_ptr<AvatarView> avatarView_;
     uint64_t reviveTimer_ = 0;
+    std::unique_ptr<autoplay::AutoPlay<MainRole>> autoPlay_;
 };

@@ -53,7 +53,11 @@ Session::Factories Session::defaultFactories() {
     f.layerManager = [](Session& s) -> std::unique_ptr<services::PanelFramework> {
         return std::make_unique<FrameworkModule>(s);
     };
-    f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> { return std::make_unique<MainRole>(); };
+    f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> {
+        auto role = std::make_unique<MainRole>();
+        role->loadAutoPlay(native::EventRegistry::instance());
+        return role;
+    };
     return f;
 }
 

@@ -4,22 +4,31 @@
 namespace autoplay {
 
 template <class R>
-void AutoPlay<R>::bindCallbacks(native::EventRegistry& events) {
+void AutoPlay<R>::bindCallbacks(native::EventRegistry& events, std::function<AutoPlay*()> live) {
     using native::NativeArgs;
+    if (!live) live = [this] { return this; };
     events.bindEvent(native::Callback::AUTOMOVE_END, "auto_move_end");
     events.bindEvent(native::Callback::MAINROLE_ACTIONSTART, "mainrole_action_start");
     events.bindEvent(native::Callback::MAINROLE_ACTIONEND, "mainrole_action_end");
     events.bindEvent(native::Callback::GHOST_DIE, "handle_ghost_die");
     events.bindEvent(native::Callback::PRECHECK_USESKILL, "mainrole_precheck_useskill");
-    events.defineCallback("auto_move_end", [this](NativeArgs a) {
-        auto_move_end(int(native::argInt(a, 0)), int(native::argInt(a, 1)), int(native::argInt(a, 2)));
+    events.defineCallback("auto_move_end", [live](NativeArgs a) {
+        if (AutoPlay* p = live())
+            p->auto_move_end(int(native::argInt(a, 0)), int(native::argInt(a, 1)), int(native::argInt(a, 2)));
     });
-    events.defineCallback("mainrole_action_start", [this](NativeArgs) { mainrole_action_start(); });
-    events.defineCallback("mainrole_action_end", [this](NativeArgs) { mainrole_action_end(); });
-    events.defineCallback("handle_ghost_die", [this](NativeArgs a) {
-        handle_ghost_die(uint32_t(native::argInt(a, 0)), dynamic_cast<native::PixesGhost*>(native::argNode(a, 1)));
+    events.defineCallback("mainrole_action_start", [live](NativeArgs) {
+        if (AutoPlay* p = live()) p->mainrole_action_start();
     });
-    events.defineCallback("mainrole_precheck_useskill", [this](NativeArgs) { mainrole_precheck_useskill(); });
+    events.defineCallback("mainrole_action_end", [live](NativeArgs) {
+        if (AutoPlay* p = live()) p->mainrole_action_end();
+    });
+    events.defineCallback("handle_ghost_die", [live](NativeArgs a) {
+        if (AutoPlay* p = live())
+            p->handle_ghost_die(uint32_t(native::argInt(a, 0)), dynamic_cast<native::PixesGhost*>(native::argNode(a, 1)));
+    });
+    events.defineCallback("mainrole_precheck_useskill", [live](NativeArgs) {
+        if (AutoPlay* p = live()) p->mainrole_precheck_useskill();
+    });
 }
 
 template <class R>

@@ -104,7 +104,11 @@ void AutoPlay<R>::doAutoMove(const std::string& mapname, int tx, int ty, std::op
         if (env_.showPrompt) {
             Env env = env_;
             env_.showPrompt(text, [env, item] {
-                int res = env.useFlyItem ? env.useFlyItem(item) : 0;
+                if (!env.useFlyItem) {
+                    platform::log("AutoPlay: no fly-item rule to use {}", item);
+                    return;
+                }
+                const int res = env.useFlyItem(item);
                 NetClient* nc = env.net ? env.net() : nullptr;
                 if (!nc) return;
                 if (res == 0) {

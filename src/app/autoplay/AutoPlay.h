@@ -68,8 +68,9 @@ class AutoPlay {
 public:
     AutoPlay(R& role, Env env) : r(role), env_(std::move(env)) {}
 
-    // Binds callbacks 22, 27, 28, 31 and 43 by name in the registry.
-    void bindCallbacks(native::EventRegistry& events);
+    // Binds callbacks 22, 27, 28, 31 and 43 by name in the registry; the handlers act on the
+    // instance that `live` gives at each call (none: nothing happens), this one by default.
+    void bindCallbacks(native::EventRegistry& events, std::function<AutoPlay*()> live = {});
 
     // --- skills and casting ---
     void useSkill(int skillid);
@@ -101,6 +102,8 @@ public:
     void remNeedPickItemById(uint32_t id);
     bool haveNeedPickItem() const { return !_items.empty(); }
     void cleanNeedPickItems();
+    // Empties the five lists only (the role's initVar).
+    void clearPickLists();
     void remNeedPickItemsButGold();
     uint32_t getNeedPickItemId(bool pickupAll = false);
     bool autoPickUpItem(bool pickupAll = false);

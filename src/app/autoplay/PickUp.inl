@@ -86,6 +86,15 @@ void AutoPlay<R>::cleanNeedPickItems() {
 }
 
 template <class R>
+void AutoPlay<R>::clearPickLists() {
+    _items.clear();
+    _euqips.clear();
+    _materials.clear();
+    _medicines.clear();
+    _golds.clear();
+}
+
+template <class R>
 void AutoPlay<R>::remNeedPickItemsButGold() {
     for (auto& list : {&_euqips, &_medicines})
         for (auto& [id, rec] : *list) _items.erase(id);

@@ -1,0 +1,115 @@
+// The main role's automatic play composed into MainRole: the operations delegate to one
+// AutoPlay instance over the role's own control state.
+#include "app/MainRole.h"
+
+#include "app/ActionLink.h"
+#include "app/Session.h"
+#include "app/autoplay/AutoPlay.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/PromptManager.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/UISceneGame.h"
+#include "native/net/EventRegistry.h"
+#include "platform/Log.h"
+
+namespace {
+NetClient* sessionNet() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+}  // namespace
+
+autoplay::AutoPlay<MainRole>& MainRole::autoPlay() {
+    if (!autoPlay_) {
+        autoplay::Env env;
+        env.net = [] { return sessionNet(); };
+        env.ghosts = [this] { return ghosts(); };
+        env.clock = [this] { return now(); };
+        env.isPanelVisible = [](const std::string& name) {
+            LayerManager* lm = LayerManager::current();
+            return lm && lm->isPanelVisible(name);
+        };
+        env.showPrompt = [](const std::string& text, std::function<void()> ok) {
+            PromptManager* pm = PromptManager::current();
+            if (!pm) {
+                platform::log("MainRole: no prompt manager for \"{}\"", text);
+                return;
+            }
+            pm->showPrompt(text, [ok](double) {
+                if (ok) ok();
+            });
+        };
+        env.closePanel = [](const std::string& name) {
+            Session* s = Session::current();
+            if (s && s->layerManager()) s->layerManager()->close(name, false);
+        };
+        env.setCurObject = [](uint32_t id) {
+            if (UISceneGame* g = UISceneGame::current()) g->setCurObject(id);
+        };
+        autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::move(env));
+    }
+    return *autoPlay_;
+}
+
+void MainRole::loadAutoPlay(native::EventRegistry& events) {
+    // The registry outlives a session: the handlers reach the live main role at each call.
+    autoPlay().bindCallbacks(events, []() -> autoplay::AutoPlay<MainRole>* {
+        MainRole* r = MainRole::current();
+        return r ? &r->autoPlay() : nullptr;
+    });
+    events.defineCallback("auto_move_end", [](native::NativeArgs a) {
+        if (MainRole* r = MainRole::current())
+            r->auto_move_end(int(native::argInt(a, 0)), int(native::argInt(a, 1)), int(native::argInt(a, 2)));
+    });
+    installActionLinkHooks();
+}
+
+void MainRole::startAutoFight() { autoPlay().startAutoFight(); }
+void MainRole::stopAutoFight() { autoPlay().stopAutoFight(); }
+void MainRole::doAutoFight() { autoPlay().doAutoFight(); }
+void MainRole::useSkill(int skillid) { autoPlay().useSkill(skillid); }
+void MainRole::pickUpItem() { autoPlay().pickUpItem(); }
+void MainRole::checkAutoMove() { autoPlay().checkAutoMove(); }
+void MainRole::handleAttacked(uint32_t attacker) { autoPlay().handleAttacked(attacker); }
+void MainRole::addNeedPickItem(uint32_t id) { autoPlay().addNeedPickItem(id); }
+void MainRole::remNeedPickItemById(uint32_t id) { autoPlay().remNeedPickItemById(id); }
+void MainRole::checkMonKilled(uint32_t targetId) { autoPlay().checkMonKilled(targetId); }
+bool MainRole::isSpecialSkill(int skill) { return autoplay::AutoPlay<MainRole>::isSpecialSkill(skill); }
+
+bool MainRole::startAutoMoveToMap(const std::string& mapname, int tx, int ty, std::optional<int> flag, bool noFeiXie) {
+    if (!mainAvatar()) return false;
+    autoPlay().startAutoMoveToMap(mapname.empty() ? currentMapId() : mapname, tx, ty, flag, noFeiXie);
+    return true;
+}
+
+void MainRole::doAutoMove() { autoPlay().doAutoMove(_autoMoveMapName, _autoMoveX, _autoMoveY, _autoMoveFlag, _autoMoveFly); }
+
+void MainRole::auto_move_end(int x, int y, int flag) {
+    // A tap on the aimed target walked up to it outside automatic fighting: attack on arrival.
+    const bool approach = !_autoFight && _moveToNearAttack > 0 && _followTarget && _followTarget == _aimGhostID;
+    const uint32_t target = _followTarget;
+    autoPlay().auto_move_end(x, y, flag);
+    if (approach) {
+        stopSkillAutoMove();
+        startAutoCastSkill(target);
+    }
+}
+
+void MainRole::installActionLinkHooks() {
+    auto& links = actionLinkHooks();
+    links.stopMoveAndFight = [] {
+        if (MainRole* r = MainRole::current()) r->stopMoveAndFight();
+    };
+    links.setWalkTarget = [](const std::string& target) {
+        MainRole* r = MainRole::current();
+        if (!r) return;
+        r->_targetNPCName = target;
+        r->_taskTarget = target;
+    };
+    links.startAutoMoveToMap = [](const std::string& mapId, int x, int y, int walkFlag, std::optional<bool> noFeiXie) {
+        if (MainRole* r = MainRole::current()) r->startAutoMoveToMap(mapId, x, y, walkFlag, noFeiXie.value_or(false));
+    };
+    links.setMoveEndAutoFight = [](bool on) {
+        if (MainRole* r = MainRole::current()) r->_moveEndAutoFight = on;
+    };
+}
