@@ -33,7 +33,9 @@ void AutoPlay<R>::bindCallbacks(native::EventRegistry& events, std::function<Aut
 
 template <class R>
 void AutoPlay<R>::mainrole_precheck_useskill() {
-    if (r._followTarget > 0 || r._moveToNearAttack > 0) {
+    // A native walk under way (a walk up to the target included) is left to finish first.
+    native::PixesMainAvatar* walking = r.mainAvatar();
+    if ((r._followTarget > 0 || r._moveToNearAttack > 0) && !(walking && walking->autoMoving())) {
         std::optional<AimGhost> aim = getAimGhost(r._aimGhostID);
         r.refreshSnapshot();
         if (aim) {

@@ -9,6 +9,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/UISceneGame.h"
+#include "native/GameDefs.h"
 #include "native/net/EventRegistry.h"
 #include "platform/Log.h"
 
@@ -86,8 +87,8 @@ void MainRole::doAutoMove() { autoPlay().doAutoMove(_autoMoveMapName, _autoMoveX
 
 void MainRole::auto_move_end(int x, int y, int flag) {
     // A tap on the aimed target walked up to it outside automatic fighting: attack on arrival.
-    const bool approach = !_autoFight && _moveToNearAttack > 0 && _followTarget && _followTarget == _aimGhostID;
-    const uint32_t target = _followTarget;
+    const bool approach = !_autoFight && flag == native::move_to_fight && _aimGhostID != 0;
+    const uint32_t target = _aimGhostID;
     autoPlay().auto_move_end(x, y, flag);
     if (approach) {
         stopSkillAutoMove();

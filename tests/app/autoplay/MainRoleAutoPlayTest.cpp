@@ -1,0 +1,39 @@
+// The session's main role plays itself through the callbacks bound by name.
+#include "../world/WorldFixture.h"
+
+#include "app/ActionLink.h"
+#include "app/autoplay/AutoPlay.h"
+#include "native/GameDefs.h"
+
+namespace {
+using MainRoleAutoPlay = worldtest::Fixture;
+
+TEST_F(MainRoleAutoPlay, CallbacksAreBoundByNameAndReachTheLiveRole) {
+    for (auto [id, name] : {std::pair{22, "auto_move_end"}, {27, "mainrole_action_start"}, {28, "mainrole_action_end"},
+                            {31, "handle_ghost_die"}, {43, "mainrole_precheck_useskill"}})
+        EXPECT_EQ(registry().boundName(id), name);
+    put(7, native::GHOST_THIS, 5, 5, "勇者");
+    put(50, native::GHOST_MONSTER, 6, 5, "鹿");
+    role()._aimGhostID = 50;
+    role()._autoFight = true;
+    put(9, native::GHOST_MONSTER, 9, 9, "羊");
+    // The current target dies: the event reaches the session's role, which chooses anew.
+    registry().raise(native::Callback::GHOST_DIE, {int64_t(50), static_cast<engine::Node*>(nullptr)});
+    EXPECT_NE(role()._aimGhostID, 50u);
+}
+
+TEST_F(MainRoleAutoPlay, ActionLinkHooksDriveTheRole) {
+    put(7, native::GHOST_THIS, 5, 5, "勇者");
+    auto& links = actionLinkHooks();
+    ASSERT_TRUE(links.stopMoveAndFight && links.setWalkTarget && links.startAutoMoveToMap && links.setMoveEndAutoFight);
+    links.setWalkTarget("村长");
+    EXPECT_EQ(role()._targetNPCName, "村长");
+    links.setMoveEndAutoFight(true);
+    EXPECT_TRUE(role()._moveEndAutoFight);
+    role()._autoFight = true;
+    links.stopMoveAndFight();
+    EXPECT_FALSE(role()._autoFight);
+    EXPECT_FALSE(role()._autoMoving);
+}
+
+}  // namespace
