@@ -1,13 +1,10 @@
 #include "app/manager/EffectManager.h"
+#include "app/manager/LiveInstance.h"
 
 #include "app/manager/LayerManager.h"
 #include "engine/display/Sprite.h"
 
 namespace {
-EffectManager*& currentEffects() {
-    static EffectManager* m = nullptr;
-    return m;
-}
 platform::Json row(int id, std::optional<std::pair<float, float>> offset, platform::Json extra = platform::Json::object()) {
     platform::Json r = {{"effectId", id}, {"loop", 1}};
     if (offset) {
@@ -51,17 +48,16 @@ const std::map<int, int>& EffectManager::ColorEffects() {
 }
 
 EffectManager::EffectManager(EventBus* bus, LayerManager* panels) : bus_(bus), panels_(panels) {
-    previous_ = currentEffects();
-    currentEffects() = this;
+    LiveInstances<EffectManager>::add(this);
     init();
 }
 
 EffectManager::~EffectManager() {
     dispose();
-    if (currentEffects() == this) currentEffects() = previous_;
+    LiveInstances<EffectManager>::remove(this);
 }
 
-EffectManager* EffectManager::current() { return currentEffects(); }
+EffectManager* EffectManager::current() { return LiveInstances<EffectManager>::current(); }
 
 void EffectManager::init() {
     dispose();

@@ -51,5 +51,4 @@ private:
     LayerManager* panels_;
     Player player_;
     std::unique_ptr<ListenerGroup> listeners_;
-    EffectManager* previous_ = nullptr;
 };

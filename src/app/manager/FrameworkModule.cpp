@@ -1,4 +1,5 @@
 #include "app/manager/FrameworkModule.h"
+#include "app/manager/LiveInstance.h"
 
 #include "app/Session.h"
 
@@ -6,16 +7,8 @@
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 
-namespace {
-FrameworkModule*& currentModule() {
-    static FrameworkModule* m = nullptr;
-    return m;
-}
-}  // namespace
-
 FrameworkModule::FrameworkModule(Session& s) {
-    previous_ = currentModule();
-    currentModule() = this;
+    LiveInstances<FrameworkModule>::add(this);
     EventBus* bus = s.netClient();
     if (!bus) {
         ownBus_ = std::make_unique<EventBus>();
@@ -120,9 +113,9 @@ FrameworkModule::~FrameworkModule() {
     effects_.reset();
     layers_.reset();
     sound_.reset();
-    if (currentModule() == this) currentModule() = previous_;
+    LiveInstances<FrameworkModule>::remove(this);
 }
 
-FrameworkModule* FrameworkModule::current() { return currentModule(); }
+FrameworkModule* FrameworkModule::current() { return LiveInstances<FrameworkModule>::current(); }
 
 void FrameworkModule::dispose() { layers_->dispose(); }

@@ -48,5 +48,4 @@ private:
     std::unique_ptr<BufferManager> buffers_;
     std::unique_ptr<PromptManager> prompts_;
     std::unique_ptr<EnterMapManager> maps_;
-    FrameworkModule* previous_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/manager/LayerManager.h"
+#include "app/manager/LiveInstance.h"
 
 #include "app/GlobalDef.h"
 #include "app/manager/SoundManager.h"
@@ -13,10 +14,6 @@
 #include "platform/Log.h"
 
 namespace {
-LayerManager*& currentManager() {
-    static LayerManager* m = nullptr;
-    return m;
-}
 bool inOpenRange(PSTATE s) { return s > PSTATE::ToOpen && s < PSTATE::ToClose; }
 engine::Vec2 screenCentre() {
     auto o = engine::director().getVisibleOrigin();
@@ -26,17 +23,16 @@ engine::Vec2 screenCentre() {
 }  // namespace
 
 LayerManager::LayerManager(EventBus& bus, FrameworkHooks hooks) : bus_(bus), hooks_(std::move(hooks)) {
-    previous_ = currentManager();
-    currentManager() = this;
+    LiveInstances<LayerManager>::add(this);
     linkRegisteredPanels();
 }
 
 LayerManager::~LayerManager() {
     dispose();
-    if (currentManager() == this) currentManager() = previous_;
+    LiveInstances<LayerManager>::remove(this);
 }
 
-LayerManager* LayerManager::current() { return currentManager(); }
+LayerManager* LayerManager::current() { return LiveInstances<LayerManager>::current(); }
 
 engine::NodePtr LayerManager::init(std::optional<PanelRegistry> registry) {
     if (started_) dispose();

@@ -139,7 +139,6 @@ private:
     std::optional<int64_t> lastReleaseTime_;
     int64_t lastShadeTap_ = -1000000;
     std::map<std::string, PanelFunc> funcs_;
-    LayerManager* previous_ = nullptr;
 };
 
 // Notch offsets.

@@ -1,4 +1,5 @@
 #include "app/manager/PromptManager.h"
+#include "app/manager/LiveInstance.h"
 
 #include "app/GlobalDef.h"
 #include "app/manager/LayerManager.h"
@@ -10,10 +11,6 @@
 #include <cstdlib>
 
 namespace {
-PromptManager*& currentPrompts() {
-    static PromptManager* m = nullptr;
-    return m;
-}
 bool dialogNumber(const std::string& s) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -26,17 +23,16 @@ const char* kBagFullText = "背包已满，请整理背包";
 
 PromptManager::PromptManager(EventBus* bus, LayerManager* panels, Hooks hooks)
     : bus_(bus), panels_(panels), hooks_(std::move(hooks)) {
-    previous_ = currentPrompts();
-    currentPrompts() = this;
+    LiveInstances<PromptManager>::add(this);
     init();
 }
 
 PromptManager::~PromptManager() {
     dispose();
-    if (currentPrompts() == this) currentPrompts() = previous_;
+    LiveInstances<PromptManager>::remove(this);
 }
 
-PromptManager* PromptManager::current() { return currentPrompts(); }
+PromptManager* PromptManager::current() { return LiveInstances<PromptManager>::current(); }
 
 void PromptManager::init() {
     dispose();

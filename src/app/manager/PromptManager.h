@@ -110,5 +110,4 @@ private:
     void onAttributeAdd(const platform::Json& e);
     void onItemChange(const platform::Json& e);
     bool fits(const Hooks::UseDef& d) const;
-    PromptManager* previous_ = nullptr;
 };
