@@ -10,6 +10,7 @@
 #include "app/ErrorHook.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
+#include "app/scenes/SceneRequire.h"
 #include "app/ui/KitLoader.h"
 #include "app/extends/init.h"
 #include "app/services/GameEvent.h"
@@ -162,39 +163,35 @@ void Session::requireAll() {
 
     auto m = std::make_unique<Modules>();
     auto& f = options_.factories;
-    step("NetProtocol");
-    step("NetClient");
-    m->netClient = build("NetClient", f.netClient);
-    live_ = std::move(m);  // later modules may reach the new network client
-    step("Notify");
-    step("GlobalDef");
-    GlobalDef::load();
-    step("Const");
-    Const::load(visibleArea());
-    step("CString");
-    step("util");
-    step("GameEvent");
-    services::loadGameEvent();
-    step("UserConfig");
-    userConfig_ = build("UserConfig", f.userConfig);
-    step("extends");
-    extends::load();
-    step("ui");
-    kit::loadKit();
-    step("MyUtil");
-    step("LayerManager");
-    live_->layerManager = build("LayerManager", f.layerManager);
-    step("managers");
-    step("FileList");
-    step("GameSceneHandlers");
-    UISceneGame::load(native::EventRegistry::instance());
-    step("NamePlates");
-    step("MainRole");
-    live_->mainRole = build("MainRole", f.mainRole);
-    step("MainRole.initVar");
-    if (live_->mainRole) live_->mainRole->initVar();
-    step("effect.biz");
-    step("scenes");
+    live_ = std::move(m);
+    // The reload list in its fixed order; steps without work in this build are named only.
+    for (const SceneRequire::Step& row : SceneRequire::kOrder) {
+        const std::string_view mod = row.module;
+        step(mod);
+        if (mod == "NetClient") {
+            // Later modules may reach the new network client.
+            live_->netClient = build("NetClient", f.netClient);
+        } else if (mod == "GlobalDef") {
+            GlobalDef::load();
+        } else if (mod == "Const") {
+            Const::load(visibleArea());
+        } else if (mod == "GameEvent") {
+            services::loadGameEvent();
+        } else if (mod == "UserConfig") {
+            userConfig_ = build("UserConfig", f.userConfig);
+        } else if (mod == "extends/init") {
+            extends::load();
+        } else if (mod == "ui/init") {
+            kit::loadKit();
+        } else if (mod == "manager/LayerManager") {
+            live_->layerManager = build("LayerManager", f.layerManager);
+        } else if (mod == "ui/UISceneGame") {
+            UISceneGame::load(native::EventRegistry::instance());
+        } else if (mod == "MainRole") {
+            live_->mainRole = build("MainRole", f.mainRole);
+            if (live_->mainRole) live_->mainRole->initVar();
+        }
+    }
     ++reloads_;
 }
 

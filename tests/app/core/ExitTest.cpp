@@ -153,11 +153,17 @@ TEST(Session, BuildsInItsFixedOrder) {
     EXPECT_EQ(s.network(), nullptr);
     s.clearLoadLog();
     s.requireAll();
+    // The 41 steps of the reload list, in order.
     const std::vector<std::string> reload{
-        "NetProtocol", "NetClient", "Notify", "GlobalDef", "Const", "CString", "util",
-        "GameEvent", "UserConfig", "extends", "ui", "MyUtil", "LayerManager", "managers",
-        "FileList", "GameSceneHandlers", "NamePlates", "MainRole", "MainRole.initVar",
-        "effect.biz", "scenes"};
+        "NetProtocol", "NetClient", "Notify", "GlobalDef", "Const", "CString", "util", "GameEvent",
+        "UserConfig", "extends/init", "ui/init", "MyUtil", "manager/LoginManager", "manager/LayerManager",
+        "manager/TipsManager", "manager/SoundManager", "manager/CmdManager", "manager/BufferManager",
+        "manager/EnterMapManager", "manager/PromptManager", "manager/AIManager", "manager/RedNodeManager",
+        "manager/FunManager", "manager/GuideManager", "manager/EffectManager", "manager/VoiceManager",
+        "manager/LayoutManager", "manager/UpdateManager", "manager/AssetsManager", "FileList",
+        "ui/UISceneGame", "ui/UIPixesGhost", "MainRole", "biz/effect.biz", "scenes/SceneLoading",
+        "scenes/SceneWaiting", "scenes/SceneCreateRole", "scenes/SceneSelectRole", "scenes/SceneLogin",
+        "scenes/SceneSelectServer", "scenes/SceneStart"};
     EXPECT_EQ(s.loadLog(), reload);
     EXPECT_NE(s.network(), nullptr);
     EXPECT_EQ(extends::loadCount() - loadsBefore, 2);  // start-up and the reload
