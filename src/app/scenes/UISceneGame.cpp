@@ -1,4 +1,5 @@
 #include "app/scenes/UISceneGame.h"
+#include "app/world/NativeHandlers.h"
 
 #include "app/Const.h"
 #include "app/MainRole.h"
@@ -125,7 +126,7 @@ void UISceneGame::onEnter(engine::Node* scene) {
         listenWorldTouches(dest);
     }
 
-    if (LayerManager* lm = LayerManager::current()) {
+    if (LayerManager* lm = world::liveLayers()) {
         if (engine::NodePtr root = lm->init()) scene->addChild(root, 10);
     } else {
         platform::log("game scene: no panel framework to start");
@@ -260,13 +261,13 @@ void UISceneGame::onSocketError(Event&) { exitToRelogin(); }
 void UISceneGame::onPlatformLogout(Event&) { exitToRelogin(); }
 
 void UISceneGame::onShowProgressbar(Event& e) {
-    if (LayerManager* lm = LayerManager::current())
+    if (LayerManager* lm = world::liveLayers())
         lm->open("Panel_caijiprogress",
                  PanelEvent(platform::Json{{"mCollectTime", e.data.value("time", platform::Json(10))}, {"info", e.data.value("info", platform::Json(""))}}));
 }
 
 void UISceneGame::onHideProgressbar(Event&) {
-    if (LayerManager* lm = LayerManager::current()) lm->close("Panel_caijiprogress");
+    if (LayerManager* lm = world::liveLayers()) lm->close("Panel_caijiprogress");
 }
 
 void UISceneGame::updatePKState(Event&) { ghosts().updatePlayerName(); }

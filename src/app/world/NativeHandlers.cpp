@@ -33,7 +33,7 @@ native::CCGhostManager& ghosts() {
     return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
 }
 SoundManager* sound() {
-    FrameworkModule* fm = FrameworkModule::current();
+    FrameworkModule* fm = liveFramework();
     return fm ? &fm->sound() : nullptr;
 }
 bool soundShielded() { return G().num(GKey::G_ShieldSound) >= 1; }
@@ -47,6 +47,16 @@ void play(const std::string& alias) {
 constexpr int kMagicShield = 241211;
 
 }  // namespace
+
+FrameworkModule* liveFramework() {
+    Session* s = Session::current();
+    return s ? dynamic_cast<FrameworkModule*>(s->layerManager()) : nullptr;
+}
+
+LayerManager* liveLayers() {
+    FrameworkModule* fm = liveFramework();
+    return fm ? &fm->layers() : nullptr;
+}
 
 NativeHandlerHooks& nativeHandlerHooks() {
     static NativeHandlerHooks h;
@@ -130,7 +140,7 @@ void loadNativeHandlers(native::EventRegistry& events) {
     events.defineCallback("handleHpMpChange", [](native::NativeArgs args) {
         const uint32_t id = uint32_t(native::argInt(args, 0));
         const int64_t hp = native::argInt(args, 1), maxHp = native::argInt(args, 2);
-        if (LayerManager* lm = LayerManager::current(); lm && lm->isPanelOpened("Panel_ghosthead"))
+        if (LayerManager* lm = liveLayers(); lm && lm->isPanelOpened("Panel_ghosthead"))
             if (auto* head = dynamic_cast<HpMpListener*>(lm->getPanelByName("Panel_ghosthead")))
                 head->freshHpMpChange(id, hp, maxHp);
         MainRole* role = MainRole::current();

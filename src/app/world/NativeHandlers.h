@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+class FrameworkModule;
+class LayerManager;
 namespace native {
 class EventRegistry;
 }
@@ -29,6 +31,10 @@ NativeHandlerHooks& nativeHandlerHooks();
 // and 42; 40 is bound to the name plates' handler) and defines the name-only callbacks
 // show_npc_flags and check_touch_pos. Handlers read the live session at each call.
 void loadNativeHandlers(native::EventRegistry& events);
+
+// The live session's panel framework and its panel manager, or null.
+FrameworkModule* liveFramework();
+LayerManager* liveLayers();
 
 // Gives the settings store its reach into the world (nearby actors, visibility, redraws, scale).
 void installSettingsHooks();

@@ -10,6 +10,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/world/NativeHandlers.h"
 #include "engine/Actions.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/SpriteFrameCache.h"
@@ -176,7 +177,7 @@ void UISceneGame::showUIPlayer(uint32_t actorId) {
     native::PixesGhost* view = ghosts().getPixesGhostByID(actorId);
     if (!view) return;
     state_.showTargetID = actorId;
-    LayerManager* lm = LayerManager::current();
+    LayerManager* lm = world::liveLayers();
     if (state_.ghostType == native::GHOST_PLAYER) {
         if (state_.mCurObject == actorId) return;
         state_.mCurObject = actorId;
@@ -216,7 +217,7 @@ void UISceneGame::selectSomeOne(int selected, engine::Node* node) {
             showUIPlayer(id);
         } else if (type == native::GHOST_MONSTER) {
             showUIPlayer(id);
-        } else if (LayerManager* lm = LayerManager::current()) {
+        } else if (LayerManager* lm = world::liveLayers()) {
             lm->close("Panel_ghosthead");
         }
         if (role) role->_aimGhostID = id;
@@ -237,7 +238,7 @@ void UISceneGame::selectSomeOne(int selected, engine::Node* node) {
 void UISceneGame::handlePanelData(Event& e) {
     const std::string type = e.data.value("type", std::string());
     const platform::Json& data = e.data.contains("data") ? e.data["data"] : platform::Json();
-    SoundManager* sound = FrameworkModule::current() ? &FrameworkModule::current()->sound() : nullptr;
+    SoundManager* sound = world::liveFramework() ? &world::liveFramework()->sound() : nullptr;
     if (type == "PanelOne") {
         if (data.is_object() && data.contains("panelName") && data["panelName"].is_string())
             if (NetClient* n = net()) n->DispatchEvent(Notify::EVENT_OPEN_PANEL, platform::Json{{"str", data["panelName"]}});
@@ -269,7 +270,7 @@ void UISceneGame::onKeyboard(Event& e) {
     }
     auto ok = [this] { exitToRelogin(); };
     if (hooks_.showPrompt) hooks_.showPrompt("确定需要重新登录游戏吗？", ok);
-    else if (auto* fm = FrameworkModule::current()) {
+    else if (auto* fm = world::liveFramework()) {
         fm->prompts().showPrompt("确定需要重新登录游戏吗？", [ok](double) { ok(); });
     } else {
         platform::log("back key: no prompt to ask for the relogin");

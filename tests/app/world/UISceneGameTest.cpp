@@ -49,8 +49,8 @@ TEST_F(SceneTest, EntrySequenceWithItsOneSecondAndOnePointTwoSecondSteps) {
     put(41, native::GHOST_NPC);
     put(42, native::GHOST_MONSTER);
     enter();
-    ASSERT_TRUE(LayerManager::current() && LayerManager::current()->started());
-    EXPECT_EQ(LayerManager::current()->root()->getLocalZOrder(), 10);
+    ASSERT_TRUE(world::liveLayers() && world::liveLayers()->started());
+    EXPECT_EQ(world::liveLayers()->root()->getLocalZOrder(), 10);
     EXPECT_TRUE(scene().state().destlayer.lock());
     step(0.95);
     EXPECT_TRUE(scriptCmds().empty());
