@@ -71,6 +71,7 @@ void PromptManager::init() {
 }
 
 void PromptManager::dispose() {
+    if (panels_) panels_->unregisterPanelFunc(kNextPromptFunc);
     listeners_.reset();
     queue_.clear();
     for (uint64_t* t : {&useCheckTimer_, &equipStartTimer_, &equipOfferTimer_, &toastTimer_}) {
