@@ -88,16 +88,19 @@ const ItemDef* getItemDef(const platform::Json& idOrName, std::function<void(con
         return nullptr;
     };
     if (onDefinition) {
-        // A hidden waiting cell, kept alive by the pending step and the callback.
+        // A hidden waiting cell, owned by the pending time-out step only: the cell's own callback
+        // holds it weakly, so a wait that is dropped unanswered frees the cell.
         auto cell = Com_itemById::create(nullptr, {}, true);
         cell->setVisible(false);
         auto holder = std::make_shared<Com_itemById::Ptr>(cell);
+        std::weak_ptr<Com_itemById::Ptr> weakHolder = holder;
         auto timer = std::make_shared<engine::TimerId>(0);
-        auto done = [holder, timer, onDefinition](Com_item&, const ItemDef& def) {
+        auto done = [weakHolder, timer, onDefinition](Com_item&, const ItemDef& def) {
+            auto h = weakHolder.lock();
             if (*timer) engine::director().scheduler().cancel(*timer);
             *timer = 0;
-            auto keep = *holder;
-            holder->reset();
+            Com_itemById::Ptr keep = h ? *h : nullptr;
+            if (h) h->reset();
             onDefinition(def);
             if (!keep) return;
             keep->destroy();
