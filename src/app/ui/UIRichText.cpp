@@ -9,6 +9,7 @@
 
 #include "app/ActionLink.h"
 #include "app/game/game.h"
+#include "app/net/ChatMarkup.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
@@ -135,128 +136,10 @@ void UIRichText::handlItemRender(const std::string& param, ui::RichElement* elem
     }
 }
 
-std::string UIRichText::escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\'': out += "&apos;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+// Other players' lines go through the chat's one sanitiser, so the chat and every rich-text row
+// keep the same link whitelist.
+std::string UIRichText::escape(const std::string& text) { return ChatMarkup::escape(text); }
 
-bool UIRichText::isSafeLink(const std::string& linkIn) {
-    std::string_view link = linkIn;
-    bool event = link.starts_with("event:");
-    std::string_view body = event ? link.substr(6) : link;
-    for (std::string_view p : {"tips_", "item_", "voice_"})
-        if (body.starts_with(p)) return true;
-    if (event && (body.starts_with("guild_") || body.starts_with("local_func_"))) return true;
-    if (body.starts_with("local_goto_") || body.starts_with("local_walkto_")) {
-        auto f = util::split(body, "_").value_or(std::vector<std::string>{});
-        return (f.size() > 5 && f[5] == "noFeiXie") || (f.size() > 6 && f[6] == "noFeiXie");
-    }
-    return false;
-}
+bool UIRichText::isSafeLink(const std::string& link) { return ChatMarkup::isSafeLink(link); }
 
-namespace {
-
-struct Tag {
-    bool closing = false;
-    bool selfClosing = false;
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attrs;
-};
-
-// Reads one tag between '<' and '>'; false when it is not well formed.
-bool readTag(std::string_view s, Tag& t) {
-    size_t i = 0;
-    auto skip = [&] {
-        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    };
-    if (i < s.size() && s[i] == '/') {
-        t.closing = true;
-        ++i;
-    }
-    size_t st = i;
-    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
-    if (i == st) return false;
-    t.name.assign(s.substr(st, i - st));
-    std::transform(t.name.begin(), t.name.end(), t.name.begin(), [](unsigned char c) { return std::tolower(c); });
-    while (true) {
-        skip();
-        if (i >= s.size()) return true;
-        if (s[i] == '/') {
-            t.selfClosing = true;
-            ++i;
-            skip();
-            return i >= s.size();
-        }
-        size_t a = i;
-        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
-        if (i == a) return false;
-        std::string key(s.substr(a, i - a));
-        skip();
-        if (i >= s.size() || s[i] != '=') return false;
-        ++i;
-        skip();
-        if (i >= s.size() || (s[i] != '\'' && s[i] != '"')) return false;
-        char q = s[i++];
-        size_t e = s.find(q, i);
-        if (e == std::string_view::npos) return false;
-        t.attrs.push_back({key, std::string(s.substr(i, e - i))});
-        i = e + 1;
-    }
-}
-
-}  // namespace
-
-std::string UIRichText::sanitize(const std::string& markup) {
-    static const std::set<std::string> kTags{"font", "b", "i", "del", "u", "outline", "glow", "br", "a", "img"};
-    static const std::set<std::string> kPlain{"face", "size", "color", "src", "type", "width", "height", "w", "h"};
-    std::string out;
-    size_t i = 0;
-    while (i < markup.size()) {
-        char c = markup[i];
-        if (c == '>') {
-            out += "&gt;";
-            ++i;
-            continue;
-        }
-        if (c != '<') {
-            out += c;
-            ++i;
-            continue;
-        }
-        size_t gt = markup.find('>', i + 1);
-        size_t nextLt = markup.find('<', i + 1);
-        Tag t;
-        if (gt == std::string::npos || (nextLt != std::string::npos && nextLt < gt) ||
-            !readTag(std::string_view(markup).substr(i + 1, gt - i - 1), t) || !kTags.count(t.name)) {
-            out += "&lt;";
-            ++i;
-            continue;
-        }
-        if (t.closing) {
-            out += "</" + t.name + ">";
-        } else {
-            out += "<" + t.name;
-            for (auto& [k, v] : t.attrs) {
-                std::string key = k == "lua" ? "cue" : k;
-                bool keep = kPlain.count(key) > 0;
-                if (key == "href" || key == "cue") keep = isSafeLink(v);
-                if (!keep) continue;
-                out += " " + key + "='" + escape(v) + "'";
-            }
-            out += t.selfClosing ? " />" : ">";
-        }
-        i = gt + 1;
-    }
-    return out;
-}
+std::string UIRichText::sanitize(const std::string& markup) { return ChatMarkup::sanitize(markup); }
