@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Screenshot.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -20,37 +22,10 @@
 using namespace engine;
 using namespace engine::ui;
 
+using desktoptest::Shot;
+using desktoptest::worldRect;
+
 namespace {
-
-struct Shot {
-    SDL_Surface* png = nullptr;
-    ~Shot() {
-        if (png) SDL_FreeSurface(png);
-    }
-    uint32_t rgb(int x, int y) const {
-        auto* p = static_cast<uint8_t*>(png->pixels) + y * png->pitch + x * 4;
-        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    // Share of the pixels of a design-space rectangle that differ from its most common colour:
-    // the ink of a text over whatever lies behind it.
-    double ink(const Rect& r) const {
-        int x0 = std::max(0, int(r.minX())), x1 = std::min(png->w, int(r.maxX()));
-        int y0 = std::max(0, png->h - int(r.maxY())), y1 = std::min(png->h, png->h - int(r.minY()));
-        std::map<uint32_t, int> count;
-        int total = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) ++count[rgb(x, y)], ++total;
-        int top = 0;
-        for (auto& [c, n] : count) top = std::max(top, n);
-        return total ? double(total - top) / total : 0;
-    }
-};
-
-Rect worldRect(const Node& w) {
-    Vec2 a = w.convertToWorldSpace({0, 0});
-    Vec2 b = w.convertToWorldSpace({w.getContentSize().width, w.getContentSize().height});
-    return Rect(a, Size(b.x - a.x, b.y - a.y));
-}
 
 Rect titleRect(Button& b) {
     Size ts = b.getTitleBlock().boxSize();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Screenshot.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -19,33 +21,10 @@
 using namespace engine;
 using namespace engine::ui;
 
+using desktoptest::Shot;
+using desktoptest::worldRect;
+
 namespace {
-
-struct Shot {
-    SDL_Surface* png = nullptr;
-    ~Shot() {
-        if (png) SDL_FreeSurface(png);
-    }
-    uint32_t rgb(int x, int y) const {
-        auto* p = static_cast<uint8_t*>(png->pixels) + y * png->pitch + x * 4;
-        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    }
-    // Pixels of a design-space rectangle that differ from the given background colour.
-    int inked(const Rect& r, uint32_t background) const {
-        int x0 = std::max(0, int(r.minX())), x1 = std::min(png->w, int(r.maxX()));
-        int y0 = std::max(0, png->h - int(r.maxY())), y1 = std::min(png->h, png->h - int(r.minY()));
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += rgb(x, y) != background;
-        return n;
-    }
-};
-
-Rect worldRect(const Widget& w) {
-    Vec2 a = w.convertToWorldSpace({0, 0});
-    Vec2 b = w.convertToWorldSpace({w.getContentSize().width, w.getContentSize().height});
-    return Rect(a, Size(b.x - a.x, b.y - a.y));
-}
 
 // The sample layout with a button, a list of Chinese rows and a Chinese rich-text notice, drawn
 // in a real window and read back from the saved frame: every text area carries ink, and a part
