@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libzip-dev libssl-dev libfmt-dev libutfcpp-dev libcli11-dev
+  libzip-dev zlib1g-dev libssl-dev libfmt-dev libutfcpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libboost-stacktrace-dev
   fonts-wqy-zenhei xvfb xauth python3
 )

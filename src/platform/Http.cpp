@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +26,12 @@ void initCurl() {
 }
 
 
-// The address without its query: queries may carry tickets and tokens that have no place in a log.
-std::string_view withoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+bool isHttps(std::string_view url) {
+    if (url.size() < 8) return false;
+    std::string scheme(url.substr(0, 8));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "https://";
+}
 
 bool everAssigned(const std::weak_ptr<const void>& w) {
     std::weak_ptr<const void> empty;
@@ -52,6 +57,9 @@ struct HttpClient::Transfer {
     std::string tempPath;
     bool fileFailed = false;
     int64_t received = 0, total = 0, reported = -1;
+    int64_t limit = 0;     // most body bytes taken; fixed once the headers are in
+    int64_t taken = 0;     // body bytes taken so far (after decompression)
+    bool tooLarge = false;
 
     ~Transfer() { discardFile(); }
     void discardFile() {
@@ -64,9 +72,24 @@ struct HttpClient::Transfer {
 
 namespace {
 
+// The limit of a download without its own: the size the server announces, when it does.
+void settleLimit(HttpClient::Transfer& t) {
+    if (t.limit > 0) return;
+    t.limit = kMaxDownloadBytes;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0)
+        t.limit = std::min<int64_t>(announced, kMaxDownloadBytes);
+}
+
 size_t collect(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpClient::Transfer*>(user);
     size_t n = size * count;
+    settleLimit(*t);
+    if (static_cast<int64_t>(n) > t->limit - t->taken) {
+        t->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    t->taken += static_cast<int64_t>(n);
     if (t->file < 0) {
         t->body.append(data, n);
         return n;
@@ -131,7 +154,7 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
         }
     }
     if (!multi_ || !t->easy) {
-        if (!reported) log("http: cannot start a request to {}", withoutQuery(r.url));
+        if (!reported) log("http: cannot start a request to {}", urlForLog(r.url));
         if (t->easy) curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     } else {
@@ -149,10 +172,20 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        // Addresses come from servers: web schemes only, also after a redirect.
+        // A download's announced size is its byte count only when it comes uncompressed.
+        if (r.saveTo.empty()) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        // Explicit limits and text answers are fixed now; a download waits for its headers.
+        t->limit = r.maxBytes > 0 ? r.maxBytes : (r.saveTo.empty() ? kMaxTextBytes : 0);
+        if (t->limit > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
+        if (r.lowSpeedSeconds > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds));
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(r.lowSpeedSeconds));
+        }
+        // Addresses come from servers: web schemes only, also after a redirect, and a secure
+        // request never continues in the clear.
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, isHttps(r.url) ? "https" : "http,https");
         if (r.method == HttpMethod::Post) {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
@@ -162,7 +195,7 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
         for (const auto& h : r.headers) t->headers = curl_slist_append(t->headers, h.c_str());
         if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
         if (curl_multi_add_handle(asMulti(multi_), e) != CURLM_OK) {
-            log("http: cannot start a request to {}", withoutQuery(r.url));
+            log("http: cannot start a request to {}", urlForLog(r.url));
             curl_easy_cleanup(e);
             t->easy = nullptr;
         }
@@ -250,14 +283,16 @@ void HttpClient::finish(Transfer& t, HttpResponse& r, int curlResult) {
             r.json = decodeJson(r.body, &error);
             if (!r.json) {
                 r.error = "the answer is not JSON: " + error;
-                log("http: the answer of {} is not JSON ({})", withoutQuery(t.request.url), error);
+                log("http: the answer of {} is not JSON ({})", urlForLog(t.request.url), error);
             }
         }
         return;
     }
     r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(static_cast<CURLcode>(curlResult));
-    if (t.fileFailed) r.error = "cannot write '" + t.request.saveTo + "': " + r.error;
-    log("http: request to {} failed: {}", withoutQuery(t.request.url), r.error);
+    if (t.tooLarge || curlResult == CURLE_FILESIZE_EXCEEDED)
+        r.error = "the answer is larger than " + std::to_string(t.limit) + " bytes";
+    else if (t.fileFailed) r.error = "cannot write '" + t.request.saveTo + "': " + r.error;
+    log("http: request to {} failed: {}", urlForLog(t.request.url), r.error);
 }
 
 void HttpClient::poll() {
@@ -309,7 +344,7 @@ void HttpClient::poll() {
             r.id = id;
             r.timedOut = true;
             r.error = "timed out after " + std::to_string(t->request.timeoutMs) + " ms";
-            log("http: request to {} timed out after {} ms", withoutQuery(t->request.url), t->request.timeoutMs);
+            log("http: request to {} timed out after {} ms", urlForLog(t->request.url), t->request.timeoutMs);
             gone.push_back(id);
         }
     }
@@ -363,6 +398,16 @@ void HttpClient::reportProgress() {
             log("http: a progress report failed");
         }
     }
+}
+
+std::string urlForLog(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t hostEnd = std::min(url.find('/', hostStart), url.size());
+    const size_t at = url.substr(hostStart, hostEnd - hostStart).rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, hostStart)) + std::string(url.substr(hostStart + at + 1));
 }
 
 HttpClient& httpClient() {

@@ -24,6 +24,12 @@ struct HttpRequest {
     std::string contentType = "application/x-www-form-urlencoded";
     std::vector<std::string> headers;  // extra "Name: value" lines
     int64_t timeoutMs = 8000;          // on the client clock (platform::nowMs); 0: none
+    // Fewer than one byte a second for this long ends the request, time-out or not; 0: never.
+    int lowSpeedSeconds = 30;
+    // The most answer bytes taken, counted after decompression; a longer answer ends with an
+    // error. 0: kMaxTextBytes for a text answer, the announced size for a download (saveTo),
+    // or kMaxDownloadBytes when the server announces none.
+    int64_t maxBytes = 0;
     bool json = false;                 // decode a 200 answer as JSON into HttpResponse::json
     // When set, the answer goes to this file instead of HttpResponse::body: written to a
     // temporary file beside it and renamed into place on a whole 200 answer only.
@@ -31,6 +37,10 @@ struct HttpRequest {
     // Called from poll() as the answer arrives: bytes so far and in all (0 when not known).
     std::function<void(int64_t received, int64_t total)> onProgress;
 };
+
+// Default answer limits (see HttpRequest::maxBytes).
+inline constexpr int64_t kMaxTextBytes = int64_t{4} << 20;
+inline constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 
 struct HttpResponse {
     uint64_t id = 0;
@@ -92,6 +102,10 @@ private:
 
 // The client's HTTP client; the frame loop polls it.
 HttpClient& httpClient();
+
+// An address as console lines show it: without user and password, query and fragment, which
+// may carry credentials, tickets and tokens.
+std::string urlForLog(std::string_view url);
 
 // Percent-encoding of a query value: every UTF-8 byte but A-Z a-z 0-9 - _ . ~ as %XX.
 std::string urlEncode(std::string_view value);

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "TempDir.h"
 #include "platform/Log.h"
+#include "testserver/web/WebStandIn.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -375,4 +376,87 @@ TEST(Http, ZeroTimeOutWaitsAsLongAsItTakes) {
     server.release();
     ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
     EXPECT_EQ(rec.got[0].body, "late");
+}
+
+// Hostile web servers: answers that never end or inflate without bound end with an error once
+// the body limit is reached, so memory stays bounded.
+TEST(Http, OversizeAnswersEndWithAnErrorAtTheLimit) {
+    platform_test::TempDir dir;
+    testserver::WebStandIn web;
+    HttpClient http;
+    struct Case {
+        const char* path;
+        int64_t maxBytes;
+        bool toFile;
+        int64_t limit;
+    };
+    const Case cases[] = {
+        {"/hostile/gzipbomb", 0, false, platform::kMaxTextBytes},
+        {"/hostile/endless", 0, false, platform::kMaxTextBytes},
+        {"/hostile/endless", 1 << 20, false, 1 << 20},
+        {"/hostile/endless", 1 << 20, true, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.toFile ? " to a file" : ""));
+        Recorder rec;
+        platform::LogCapture logs;
+        platform::HttpRequest req;
+        req.url = web.baseUrl() + c.path;
+        req.timeoutMs = 0;
+        req.maxBytes = c.maxBytes;
+        if (c.toFile) req.saveTo = dir / "DownLoad/big.zip";
+        const uint64_t sentBefore = web.sentBodyBytes();
+        http.send(req, rec.callback());
+        ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+        const HttpResponse& r = rec.got[0];
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, "the answer is larger than " + std::to_string(c.limit) + " bytes");
+        EXPECT_LE(static_cast<int64_t>(r.body.size()), c.limit);
+        EXPECT_TRUE(logs.contains("is larger than"));
+        // The transfer stopped near the limit: what the server got out is bounded by the limit
+        // plus what the socket buffers hold.
+        if (std::string_view(c.path) == "/hostile/endless") {
+            EXPECT_LT(web.sentBodyBytes() - sentBefore, static_cast<uint64_t>(c.limit) + (uint64_t{32} << 20));
+        }
+        if (c.toFile) {
+            EXPECT_FALSE(platform::isFile(req.saveTo));
+            EXPECT_EQ(filesIn(dir / "DownLoad"), 0) << "no temporary file is left";
+        }
+    }
+}
+
+TEST(Http, AStalledAnswerWithoutTimeOutIsCutForLowSpeed) {
+    testserver::WebStandIn web;
+    HttpClient http;
+    Recorder rec;
+    platform::HttpRequest req;
+    req.url = web.baseUrl() + "/hostile/stall";
+    req.timeoutMs = 0;
+    req.lowSpeedSeconds = 1;
+    http.send(req, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    EXPECT_FALSE(rec.got[0].ok());
+    EXPECT_FALSE(rec.got[0].timedOut) << "no client time-out was set";
+    EXPECT_FALSE(rec.got[0].error.empty());
+}
+
+TEST(Http, CredentialsInAddressesNeverReachTheLog) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:s3cret@127.0.0.1:1/x?ticket=T9", "http://127.0.0.1:1/x"},
+        {"https://s3cret@host/a/b#frag", "https://host/a/b"},
+        {"http://host/p@th?q=1", "http://host/p@th"},
+        {"http://host", "http://host"},
+    };
+    for (auto [url, shown] : cases) EXPECT_EQ(platform::urlForLog(url), shown) << url;
+
+    HttpClient http;
+    Recorder rec;
+    platform::LogCapture logs;
+    http.get(cases[0].first, rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    EXPECT_FALSE(rec.got[0].ok());
+    ASSERT_FALSE(logs.lines().empty());
+    EXPECT_TRUE(logs.contains("http://127.0.0.1:1/x"));
+    EXPECT_FALSE(logs.contains("s3cret"));
+    EXPECT_FALSE(logs.contains("T9"));
 }

@@ -1,7 +1,9 @@
 #include "testserver/web/WebStandIn.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -31,6 +33,35 @@ std::string reply(const std::string& code, const std::string& ticket = {}, const
     return j.dump();
 }
 
+// A gzip member of n zero bytes, made once.
+const std::string& gzipOfZeros(uint64_t n) {
+    static const std::string bytes = [n] {
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        std::string in(1 << 20, '\0'), out;
+        std::string chunk(1 << 16, '\0');
+        for (uint64_t left = n; left > 0 || z.avail_in > 0;) {
+            if (z.avail_in == 0) {
+                const uint64_t take = std::min<uint64_t>(left, in.size());
+                z.next_in = reinterpret_cast<Bytef*>(in.data());
+                z.avail_in = static_cast<uInt>(take);
+                left -= take;
+            }
+            const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                z.avail_out = static_cast<uInt>(chunk.size());
+                deflate(&z, flush);
+                out.append(chunk.data(), chunk.size() - z.avail_out);
+            } while (z.avail_out == 0);
+            if (flush == Z_FINISH) break;
+        }
+        deflateEnd(&z);
+        return out;
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server>()) {
@@ -58,6 +89,39 @@ WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server
     server_->set_keep_alive_max_count(1);
     server_->Get("/app/cklogin.php", handle);
     server_->Get(R"(/(.*/)?notifyLogin)", handle);
+    server_->Get("/hostile/gzipbomb", [this](const httplib::Request&, httplib::Response& res) {
+        const std::string& bomb = gzipOfZeros(kBombBytes);
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content_provider(bomb.size(), "application/octet-stream",
+                                 [this, &bomb](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     const size_t n = std::min<size_t>(length, 1 << 16);
+                                     if (!sink.write(bomb.data() + offset, n)) return false;
+                                     std::lock_guard lock(mutex_);
+                                     sentBody_ += n;
+                                     return !stopping_;
+                                 });
+    });
+    server_->Get("/hostile/endless", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+            static const std::string block(1 << 16, 'x');
+            if (!sink.write(block.data(), block.size())) return false;
+            std::lock_guard lock(mutex_);
+            sentBody_ += block.size();
+            return !stopping_;
+        });
+    });
+    server_->Get("/hostile/stall", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+            std::unique_lock lock(mutex_);
+            // Polls so a stop is never missed; a client that gave up makes the sink unwritable.
+            while (!stopping_ && sink.is_writable()) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                lock.lock();
+            }
+            return false;
+        });
+    });
     const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) throw std::runtime_error("web stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
     port_ = static_cast<uint16_t>(bound);
@@ -92,6 +156,11 @@ void WebStandIn::queueReply(int status, std::string body) {
 void WebStandIn::setHold(bool hold) {
     std::lock_guard lock(mutex_);
     hold_ = hold;
+}
+
+uint64_t WebStandIn::sentBodyBytes() const {
+    std::lock_guard lock(mutex_);
+    return sentBody_;
 }
 
 std::vector<WebStandIn::Request> WebStandIn::requests() const {

@@ -40,6 +40,13 @@ public:
 
     // Tests: the next answers, in order, instead of the normal ones (status and body as given).
     void queueReply(int status, std::string body);
+    // Hostile answers at fixed paths, for the client's limits: "/hostile/gzipbomb" is a gzip
+    // body of kBombBytes zero bytes (about a thousandth of that on the wire), "/hostile/endless"
+    // a chunked body that never ends, "/hostile/stall" headers and then nothing until the client
+    // gives up or the server stops. Each sent body byte is counted (sentBodyBytes).
+    static constexpr uint64_t kBombBytes = uint64_t{64} << 20;
+    uint64_t sentBodyBytes() const;
+
     // Tests: requests are held without an answer until this is switched off or the server stops.
     void setHold(bool hold);
 
@@ -62,6 +69,7 @@ private:
     std::deque<std::pair<int, std::string>> queued_;
     std::vector<Request> requests_;
     bool hold_ = false;
+    uint64_t sentBody_ = 0;
     bool stopping_ = false;
     uint64_t issued_ = 0;
 };
