@@ -25,7 +25,7 @@ std::string errorHook(std::string_view message) {
     std::string full = std::string(message) + "\n" + trace;
     const std::string dashes(40, '-');
     platform::log("{}", dashes);
-    platform::log("client error: {}\n", full);
+    platform::log("client error: {}", full);
     platform::log("{}", trace);
     platform::log("{}", dashes);
     platform::crashReporter().report(message, trace);

@@ -37,8 +37,11 @@ std::optional<Json> decodeJson(std::string_view text, std::string* error) {
     }
     try {
         return Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        // Only where: the parser's own message quotes the text it read, and texts carry secrets.
+        if (error) *error = "syntax error at byte " + std::to_string(e.byte);
     } catch (const Json::exception& e) {
-        if (error) *error = e.what();
+        if (error) *error = "cannot decode (json error " + std::to_string(e.id) + ")";
     } catch (const std::exception& e) {
         if (error) *error = e.what();
     }

@@ -18,7 +18,35 @@ std::mutex& logMutex() {
 }
 }  // namespace
 
-void logLine(std::string_view line) {
+namespace {
+// Control characters (texts from the wire among them) shown as escapes: a line stays one line and
+// cannot steer the terminal.
+std::string escapeControls(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+void logLine(std::string_view raw) {
+    const std::string line = escapeControls(raw);
     std::lock_guard lock(logMutex());
     LogCapture* capture = activeCapture();
     if (capture) {

@@ -7,11 +7,8 @@ namespace util {
 std::optional<platform::Json> decode(std::string_view text) {
     std::string error;
     auto value = platform::decodeJson(text, &error);
-    if (!value) {
-        constexpr std::size_t kShown = 80;
-        platform::log("util.decode: not JSON ({}): {}{}", error, text.substr(0, kShown),
-                      text.size() > kShown ? "..." : "");
-    }
+    // The text itself stays out of the console: answers carry tickets and keys.
+    if (!value) platform::log("util.decode: not JSON ({}), {} bytes", error, text.size());
     return value;
 }
 

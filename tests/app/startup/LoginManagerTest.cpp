@@ -10,6 +10,7 @@
 #include "app/net/NetClient.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Http.h"
 #include "testserver/web/WebStandIn.h"
 
@@ -195,6 +196,28 @@ TEST(LoginManager, TicketRepliesAndAuthenticationResults) {
     ok.net.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", 100}});
     ok.net.DispatchEvent(Notify::EVENT_CONNECT_FAILED);
     EXPECT_TRUE(ok.out.empty());
+}
+
+// A malformed ticket answer is refused without its text reaching the console: the ticket in it
+// is a credential. The parser's own messages quote what they read, so every kind of fault counts.
+TEST(LoginManager, MalformedTicketAnswersKeepTheTicketOutOfTheConsole) {
+    for (const std::string body : {
+             R"({"error_code":"1","ticket":"SECRET-T77)",
+             R"({"error_code":"1","ticket":SECRET-T77})",
+             R"({"error_code":"1","ticket":"SECRET-T77\q"})",
+             R"({"error_code":"1","ticket":"SECRET-T77"} trailing)",
+             "SECRET-T77",
+         }) {
+        Login l;
+        l.select(1);
+        l.out.clear();
+        platform::LogCapture logs;
+        l.lm->handleTicketReply(200, body, false);
+        EXPECT_EQ(l.out, std::vector<std::string>{"error -15 数据校验失败[-15]"}) << body;
+        EXPECT_TRUE(logs.contains("not JSON")) << body;
+        EXPECT_FALSE(logs.contains("SECRET")) << body;
+        EXPECT_NE(l.lastSentId(), NetProtocol::cReqAuthenticate) << body;
+    }
 }
 
 TEST(LoginManager, TicketRequestTimesOutAfterFifteenSecondsAndLateAnswersAreDropped) {
