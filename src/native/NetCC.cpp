@@ -52,7 +52,7 @@ void NetCC::handleMessage(ByteArray& message) {
         message.setPosition(start);
         return;
     }
-    bool listened = isListened(id);
+    const bool listened = isListened(id);
     switch (id) {
         case msg::cNotifyCharacterLoad: if (listened) applyCharacterLoad(message); break;
         case msg::cNotifyMapEnter: if (listened) applyMapEnter(message); break;
@@ -81,7 +81,10 @@ void NetCC::handleMessage(ByteArray& message) {
         case msg::cResAttack: break;
         default: break;
     }
-    if (message.bad()) platform::log("netcc: msg 0x{:04X}: short or malformed message not applied", id);
+    if (message.bad()) {
+        platform::log("netcc: msg 0x{:04X}: short or malformed message not applied", id);
+        message.markReported();
+    }
     message.setPosition(start);
 }
 

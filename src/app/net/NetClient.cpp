@@ -122,7 +122,11 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
         if (!alive.expired()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
         return;
     }
-    if (msg.bad()) platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, name);
+    // One line a message: the native layer may have reported it already.
+    if (msg.bad() && !msg.reported()) {
+        platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, name);
+        msg.markReported();
+    }
 }
 
 void NetClient::DispatchEvent(Event& event, bool checkMainRole) {

@@ -41,12 +41,14 @@ void ByteArray::assign(const void* data, size_t size) {
     buf_.assign(p, p + size);
     pos_ = 0;
     bad_ = false;
+    reported_ = false;
 }
 
 void ByteArray::clear() {
     buf_.clear();
     pos_ = 0;
     bad_ = false;
+    reported_ = false;
 }
 
 void ByteArray::writeBytes(const void* data, size_t size) {
@@ -90,7 +92,10 @@ bool ByteArray::need(size_t n) {
     return true;
 }
 
-void ByteArray::setPosition(size_t pos) { pos_ = pos <= buf_.size() ? pos : buf_.size(); }
+void ByteArray::setPosition(size_t pos) {
+    pos_ = pos <= buf_.size() ? pos : buf_.size();
+    bad_ = false;
+}
 
 uint8_t ByteArray::readByte() {
     if (!need(1)) return 0;

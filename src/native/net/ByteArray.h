@@ -36,9 +36,10 @@ public:
     explicit ByteArray(std::vector<uint8_t> bytes) : buf_(std::move(bytes)) {}
     ByteArray(const void* data, size_t size) { assign(data, size); }
 
-    // Replaces the content by a copy of the bytes, read position at the start, not bad.
+    // Replaces the content by a copy of the bytes, read position at the start, not bad, not
+    // reported.
     void assign(const void* data, size_t size);
-    // Empties the buffer: no bytes, position 0, not bad. Keeps the capacity for reuse.
+    // Empties the buffer: no bytes, position 0, not bad, not reported. Keeps the capacity.
     void clear();
 
     void writeByte(int value);
@@ -68,8 +69,14 @@ public:
     // The same, reusing the caller's result object (no allocation once it has grown).
     void getValues(std::string_view format, Values& out);
 
+    // Bad: a read of this pass went past the end. Each reader of a message judges it by its own
+    // reads: setPosition starts a new pass, not bad.
     bool bad() const { return bad_; }
     void markBad() { bad_ = true; }
+    // Reported: some reader already put a console line about this message being short, so the
+    // next one need not repeat it. Survives setPosition.
+    bool reported() const { return reported_; }
+    void markReported() { reported_ = true; }
     size_t position() const { return pos_; }
     void setPosition(size_t pos);
     size_t size() const { return buf_.size(); }
@@ -84,6 +91,7 @@ private:
     std::vector<uint8_t> buf_;
     size_t pos_ = 0;
     bool bad_ = false;
+    bool reported_ = false;
 };
 
 }  // namespace native
