@@ -1,22 +1,38 @@
-// Random frames through the frame reader, ByteArray and ParseMsg with every registered handler.
+// The client's whole network layer under random input: the frame reader, the native game client
+// (listened notifies and the native-only messages) and the game client's handlers, inside a
+// session built as production builds it (settings, panels, main role, native modules).
 //
-// Input layout: the whole input is first fed to the frame reader as a raw stream. Then it is cut
-// into messages of [selector byte][length byte][length bytes]: the selector picks one of the ids
-// that have a handler (or, for 0xFF, the first two bytes of the message are the id), so the
-// handlers see well-aimed garbage rather than ids that nothing handles.
+// Input layout, two stages over the same bytes:
+// 1. The input is a raw stream from the server: it is fed to the frame reader in chunks of
+//    pseudo-random sizes (seeded by the input, so a finding replays), and every complete frame is
+//    delivered as the socket layer delivers it: the native tap first, then native event 4.
+// 2. The input is cut into messages of [selector byte][3-byte length][body]: the selector picks
+//    one of the ids that have a handler (or, for 0xFF, the body's first two bytes are the id), so
+//    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
+//    frame limit.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/Session.h"
 #include "app/net/NetClient.h"
+#include "engine/Director.h"
+#include "native/net/EventRegistry.h"
 #include "native/net/Frame.h"
+#include "native/net/SocketManager.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
 namespace {
 
-// A socket layer that takes sends and drops them; the fuzzer has no server.
-class NullSocket final : public native::SocketManager {
+// A socket layer without a server: sends are dropped, and messages are handed in by the fuzzer
+// the way the real layer hands them out.
+class FuzzSocket final : public native::SocketManager {
 public:
     native::ByteArray& getSendByteArray() override {
         buf_.clear();
@@ -26,58 +42,106 @@ public:
     void startSocketAsync(const std::string&, int, ConnectCallback) override {}
     void stopSocket() override {}
     void poll() override {}
-    bool isConnected() const override { return false; }
+    bool isConnected() const override { return true; }
+
+    // As the asio layer delivers a complete message: the tap, then event 4 at the id.
+    void deliver(const uint8_t* body, size_t size) {
+        incoming_.assign(body, size);
+        if (tap_) {
+            tap_(incoming_);
+            incoming_.setPosition(0);
+        }
+        native::EventRegistry::instance().raise(native::NativeEvent::ON_MESSAGE, {int64_t{0}, &incoming_});
+    }
 
 private:
     native::ByteArray buf_;
+    native::ByteArray incoming_;
 };
 
-// The ids that have a handler, read once from a client's table.
-const std::vector<uint16_t>& handledIds(NetClient& net) {
-    static const std::vector<uint16_t> ids = [&net] {
-        std::vector<uint16_t> v;
-        for (const auto& [id, handler] : net.NetFunc) v.push_back(id);
-        std::sort(v.begin(), v.end());
-        return v;
-    }();
-    return ids;
+struct Harness {
+    FuzzSocket* socket = nullptr;
+    std::unique_ptr<Session> session;
+    std::vector<uint16_t> ids;  // the ids that have a handler
+
+    Harness() {
+        // No sound device; settings in memory and files in a scratch folder.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        platform::setUserDefaultPath(":memory:");
+        const char* tmp = std::getenv("TMPDIR");
+        platform::fileUtils().setWritablePath(std::string(tmp && *tmp ? tmp : "/tmp") + "/client_fuzz/");
+        auto owned = std::make_unique<FuzzSocket>();
+        socket = owned.get();
+        native::SocketManager::setInstance(std::move(owned));
+        Session::Options options;  // production factories and native modules
+        session = std::make_unique<Session>(std::move(options));
+        session->requireAll();
+        // The handler table is the same for every client.
+        for (const auto& [id, handler] : session->netClient()->NetFunc) ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+    }
+};
+
+// Built once and never torn down: the session must outlive nothing else at exit.
+Harness& harness() {
+    static Harness* h = new Harness;
+    return *h;
+}
+
+// A small deterministic generator for chunk sizes.
+uint64_t mix(uint64_t& state) {
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A fresh client per input, as every login gets one: state never carries over between inputs.
-    static NullSocket socket;
-    NetClient net{socket};
-    const std::vector<uint16_t>& ids = handledIds(net);
+    Harness& h = harness();
     platform::LogCapture quiet;
+    // A fresh network client, panel framework and main role per input, and fresh native state,
+    // as every login gets them: state never carries over between inputs. The framework and the
+    // role are rebuilt after the client, as the full reload orders them, so none keeps the
+    // retired client.
+    for (const char* module : {"NetClient", "LayerManager", "MainRole"}) h.session->reload(module);
+    if (auto* native = h.session->native()) native->initClient();
 
+    uint64_t seed = size;
+    for (size_t i = 0; i < std::min<size_t>(size, 16); ++i) seed = seed * 131 + data[i];
     native::FrameReader reader;
-    reader.feed(data, size);
     const uint8_t* body;
     size_t bodySize;
-    while (reader.next(body, bodySize)) {
-        native::ByteArray msg(body, bodySize);
-        net.ParseMsg(msg);
+    for (size_t at = 0; at < size && !reader.failed();) {
+        // Mostly small pieces (a frame split across reads), now and then a large one.
+        const uint64_t r = mix(seed);
+        const size_t chunk = (r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16;
+        const size_t n = std::min(chunk, size - at);
+        reader.feed(data + at, n);
+        at += n;
+        while (reader.next(body, bodySize)) h.socket->deliver(body, bodySize);
     }
 
     size_t at = 0;
-    native::ByteArray msg;
     std::vector<uint8_t> bytes;
-    while (at + 2 <= size) {
+    while (at + 4 <= size) {
         const uint8_t selector = data[at];
-        const size_t len = std::min<size_t>(data[at + 1], size - at - 2);
-        const uint8_t* p = data + at + 2;
-        at += 2 + len;
+        const size_t want = (size_t{data[at + 1]} << 16) | (size_t{data[at + 2]} << 8) | data[at + 3];
+        const size_t len = std::min({want, size - at - 4, native::kMaxFrameBody - 2});
+        const uint8_t* p = data + at + 4;
+        at += 4 + len;
         bytes.clear();
-        if (selector != 0xFF && !ids.empty()) {
-            const uint16_t id = ids[selector % ids.size()];
+        if (selector != 0xFF && !h.ids.empty()) {
+            const uint16_t id = h.ids[selector % h.ids.size()];
             bytes.push_back(static_cast<uint8_t>(id >> 8));
             bytes.push_back(static_cast<uint8_t>(id));
         }
         bytes.insert(bytes.end(), p, p + len);
-        msg.assign(bytes.data(), bytes.size());
-        net.ParseMsg(msg);
+        h.socket->deliver(bytes.data(), bytes.size());
     }
+    // Timers the handlers started run as the frame loop would run them, without waiting.
+    engine::director().scheduler().update(60.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/display/Label.h"
 #include "engine/display/Sprite.h"
@@ -243,7 +244,11 @@ void PixesGhost::setState(int state) {
     manager_.events().raise(Callback::DO_ACTION, {static_cast<engine::Node*>(this), int64_t(state)});
 }
 
-void PixesGhost::refreshZ() { setLocalZOrder(tile_.y * 4 + (type_ == GHOST_ITEM ? 0 : 2)); }
+void PixesGhost::refreshZ() {
+    // Tiles come from the server: a far-off row must not overflow the order.
+    const int64_t z = int64_t{tile_.y} * 4 + (type_ == GHOST_ITEM ? 0 : 2);
+    setLocalZOrder(static_cast<int>(std::clamp<int64_t>(z, INT32_MIN, INT32_MAX)));
+}
 
 void PixesGhost::placeAt(TilePos tile, int dir) {
     tile_ = tile;

@@ -1,0 +1,144 @@
+// Writes the fuzzer's seed corpus from the test server's own messages: a client signs in on
+// loopback (authenticate, role list, enter game) and plays a little in the world (walks, item
+// definitions), and everything the server sends is recorded. Each message becomes one seed in the
+// fuzzer's aimed form, and the whole road one seed as the raw framed stream.
+//
+//   seed_corpus OUT_DIR [MAP_DIR]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/net/NetClient.h"
+#include "native/NetIds.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/Frame.h"
+#include "native/net/SocketManager.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/GameState.h"
+#include "testserver/SignIn.h"
+#include "testserver/SocialState.h"
+#include "testserver/world/World.h"
+
+namespace {
+
+std::string hex(size_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%05zu", n);
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: seed_corpus OUT_DIR [MAP_DIR]\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    if (out.back() != '/') out += '/';
+    const std::string mapDir = argc > 2 ? argv[2] : "res/map";
+    platform::LogCapture quiet;
+
+    testserver::GameServer server;
+    testserver::World world{server, mapDir};
+    testserver::SignIn signIn{server};
+    world.install();
+    signIn.setWorld(&world);
+    signIn.setStartMap("novice", 20, 20);
+    signIn.addTicket("T-1", "acc1");
+    testserver::SignIn::Role old;
+    old.name = "老角色";
+    old.level = 12;
+    signIn.addRole("acc1", old);
+    signIn.install();
+    testserver::state::install(server);
+    testserver::social::install(server);
+
+    native::EventRegistry events;
+    native::AsioManager socket(events);
+    socket.setVALID(true);
+    std::vector<std::vector<uint8_t>> heard;
+    socket.setMessageTap([&](native::ByteArray& m) { heard.push_back(m.bytes()); });
+    server.setPump([&] { socket.poll(); });
+    NetClient net(socket);
+
+    bool connected = false;
+    socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
+    if (!server.waitForSession() || !server.pumpUntil([&] { return connected; })) {
+        std::fprintf(stderr, "seed_corpus: cannot reach the test server\n");
+        return 1;
+    }
+    auto settle = [&](size_t atLeast) { server.pumpUntil([&] { return heard.size() >= atLeast; }, 500); };
+    net.Authenticate(101, "T-1", 0, 11);
+    settle(heard.size() + 1);
+    net.ListCharacter();
+    settle(heard.size() + 1);
+    net.EnterGame(old.name, "seed1");
+    settle(heard.size() + 10);
+    for (int step = 0; step < 4; ++step) {
+        native::ByteArray& walk = socket.getSendByteArray();
+        walk.writeShort(native::msg::cReqWalk);
+        walk.writeShort(20 + step);
+        walk.writeShort(20);
+        walk.writeByte(2);
+        socket.sendPacket();
+        settle(heard.size() + 1);
+    }
+    for (int typeId : {1, 2, 3}) net.GetItemDesp(typeId, std::nullopt);
+    settle(heard.size() + 3);
+    socket.stopSocket();
+
+    // The game-state road: the messages the server's state module writes while a role plays.
+    namespace st = testserver::state;
+    st::Meet deer;
+    deer.id = 7;
+    deer.name = "鹿";
+    deer.x = 21;
+    deer.y = 20;
+    st::Item sword;
+    sword.pos = 1;
+    sword.type = 1;
+    st::Def def;
+    def.type = 1;
+    def.name = "剑";
+    const testserver::Writer road[] = {
+        st::mapEnter("novice", 20, 20, "新手村"),
+        st::mapOption("novice", 0),
+        st::mapMeet(deer),
+        st::walk(7, 22, 20, 2),
+        st::hpmpChange(0x10000, 90, 50, 100, 50, -10),
+        st::injury(7, 50, -50, 0x10000),
+        st::die(7),
+        st::mapBye(7),
+        st::itemChange(sword),
+        st::itemDesp(def),
+        st::attributeChange(std::vector<int32_t>(40, 5)),
+        st::expChange(100, 1000, 10),
+        st::levelChange(13, 0),
+        st::moneyChange(100, 0, 5, 0, 10, 5, 0, 0),
+        st::loadShortcut({{1, 1}}),
+        st::mapConn("novice", "town", 30, 30),
+        st::miniNpc("novice", "村长", 25, 25),
+        st::skillChange(101, 2),
+        st::taskChange(1, 1, "初出茅庐", "找村长"),
+        st::alert(1, 0, "<font color='#FF0000'>欢迎</font>"),
+    };
+    for (const auto& w : road) heard.push_back(w.bytes());
+
+    platform::createDirectory(out);
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const std::vector<uint8_t>& body = heard[i];
+        native::appendFrame(stream, body.data(), body.size());
+        // The aimed form: 0xFF (the id is in the body), a 3-byte length, the body.
+        std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                         static_cast<char>(body.size())};
+        seed.append(body.begin(), body.end());
+        platform::writeFile(out + "msg-" + hex(i), seed);
+    }
+    platform::writeFile(out + "road", std::string(stream.begin(), stream.end()));
+    std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
+    return heard.empty() ? 1 : 0;
+}
