@@ -1,6 +1,7 @@
 #include "native/NetCC.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "native/GameDefs.h"
@@ -15,7 +16,14 @@ namespace native {
 
 namespace {
 
-int chebyshev(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
+int chebyshev(int ax, int ay, int bx, int by) {
+    const int64_t d = std::max(std::abs(int64_t{ax} - bx), std::abs(int64_t{ay} - by));
+    return static_cast<int>(std::min<int64_t>(d, INT32_MAX));
+}
+
+// A tile coordinate from a 32-bit field: far beyond any map, but clear of overflow in the
+// arithmetic the views do with it.
+int64_t wireTile(int32_t v) { return std::clamp<int64_t>(v, -(int64_t{1} << 20), int64_t{1} << 20); }
 
 // A map the client has no file for: open ground, large enough for what the server reports.
 std::unique_ptr<LogicMap> openMap(const std::string& id, int w, int h) {
@@ -225,8 +233,8 @@ void NetCC::applyMapEnter(ByteArray& m) {
     if (map->name().empty()) map->setName(v.text(8));
     map_ = std::move(map);
     if (NetGhost* me = getMainGhost()) {
-        me->setNetValue(net_x, int64_t(v.integer(2)));
-        me->setNetValue(net_y, int64_t(v.integer(3)));
+        me->setNetValue(net_x, wireTile(v.integer(2)));
+        me->setNetValue(net_y, wireTile(v.integer(3)));
         me->setNetValue(net_dir, int64_t(v.integer(4) & 7));
     }
     if (observer_) observer_->onMapEntered(*map_);

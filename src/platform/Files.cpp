@@ -163,9 +163,10 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-std::optional<std::string> resolveInside(const std::string& folder, std::string_view name) {
-    auto refuse = [&](const char* why) -> std::optional<std::string> {
-        log("files: refused the name '{}' ({})", name, why);
+std::optional<std::string> resolveInside(const std::string& folder, std::string_view name, std::string* why) {
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        else log("files: refused the name '{}' ({})", name, reason);
         return std::nullopt;
     };
     if (name.empty()) return refuse("empty");
@@ -235,10 +236,12 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
     std::string n(name);
     if (n.front() == '/') return isFile(n) ? n : std::string();
+    std::string why;
     for (const auto& folder : searchPaths_) {
-        std::string candidate = folder + n;
-        if (isFile(candidate)) return candidate;
+        std::optional<std::string> candidate = resolveInside(folder, n, &why);
+        if (candidate && isFile(*candidate)) return *candidate;
     }
+    if (!why.empty()) log("files: refused the name '{}' ({})", name, why);
     return {};
 }
 

@@ -27,8 +27,9 @@ bool isDirectory(const std::string& path);
 
 // The path of an outside name (from a server, a download, a zip entry) inside folder, or nothing
 // when the name is empty, absolute, climbs out with "..", or leads out through a symbolic link.
-// Refusals are console lines.
-std::optional<std::string> resolveInside(const std::string& folder, std::string_view name);
+// Refusals are console lines; with why given, the reason is put there instead.
+std::optional<std::string> resolveInside(const std::string& folder, std::string_view name,
+                                         std::string* why = nullptr);
 
 // Search paths and the writable folder. One instance serves the client (fileUtils()); tests make
 // their own.
@@ -46,8 +47,9 @@ public:
     // The list in order of precedence, each entry ending with "/".
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
 
-    // The path of the first file of that name along the search paths ("" when none has it). An
-    // absolute name is taken as it is.
+    // The path of the first file of that name along the search paths ("" when none has it). A
+    // relative name never leaves the search paths (resolveInside; a refusal is one console
+    // line). An absolute name, which only the client's own code makes, is taken as it is.
     std::string fullPathForFilename(std::string_view name) const;
     // True when fullPathForFilename finds the file.
     bool isFileExist(std::string_view name) const;

@@ -174,3 +174,37 @@ TEST(Files, OutsideNamesStayInsideTheirFolder) {
     }
     EXPECT_TRUE(logs.contains("files: refused the name '../x'"));
 }
+
+// Names from outside (markup, layouts, server texts) are looked up inside the search paths only.
+TEST(Files, SearchPathLookupsNeverLeaveTheSearchPaths) {
+    TempDir dir;
+    const std::string first = dir / "res", second = dir / "DownLoad";
+    ASSERT_TRUE(platform::writeFile(first + "/ui/a.png", "a"));
+    ASSERT_TRUE(platform::writeFile(second + "/b.png", "b"));
+    ASSERT_TRUE(platform::writeFile(dir / "secret.txt", "s"));
+    std::filesystem::create_directory_symlink(dir.path(), second + "/up");
+    platform::FileUtils files;
+    files.setSearchPaths({first, second});
+    struct Case {
+        std::string name;
+        std::string expected;  // empty: not found or refused
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ui/a.png", first + "/ui/a.png", false},
+        {"b.png", second + "/b.png", false},
+        {"ui/../ui/a.png", first + "/ui/a.png", false},
+        {"missing.png", "", false},
+        {"../secret.txt", "", true},
+        {"ui/../../secret.txt", "", true},
+        {"up/secret.txt", "", true},
+        {dir / "secret.txt", dir / "secret.txt", false},  // the client's own absolute paths
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture logs;
+        EXPECT_EQ(files.fullPathForFilename(c.name), c.expected);
+        EXPECT_EQ(files.getContents(c.name).has_value(), !c.expected.empty());
+        EXPECT_EQ(logs.contains("files: refused the name"), c.refused);
+    }
+}

@@ -1,5 +1,7 @@
 #include "app/net/ChatMarkup.h"
 
+#include "engine/richtext/Markup.h"
+
 #include <cctype>
 #include <set>
 #include <vector>
@@ -7,6 +9,14 @@
 namespace ChatMarkup {
 
 namespace {
+
+// At most kMaxLineBytes, never ending inside a UTF-8 sequence.
+std::string_view capped(std::string_view s) {
+    if (s.size() <= kMaxLineBytes) return s;
+    size_t n = kMaxLineBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
 
 std::vector<std::string_view> splitUnderscore(std::string_view s) {
     std::vector<std::string_view> out;
@@ -153,6 +163,7 @@ std::string sanitize(std::string_view markup) {
     static const std::set<std::string, std::less<>> kPlain{"face", "size", "color", "src", "type", "width", "height",
                                                            "w", "h"};
     static const std::set<std::string, std::less<>> kLinks{"href", "cue"};
+    markup = capped(markup);
     std::string out;
     size_t i = 0;
     while (i < markup.size()) {
@@ -176,6 +187,7 @@ std::string sanitize(std::string_view markup) {
         } else {
             out += "<" + t.name;
             for (const auto& [k, v] : t.attrs) {
+                if (k == "src" && !engine::richtext::isPictureName(v)) continue;
                 if (kPlain.count(k) || (kLinks.count(k) && isSafeLink(v))) out += " " + k + "='" + escape(v) + "'";
             }
             out += t.selfClosing ? " />" : ">";
@@ -186,6 +198,7 @@ std::string sanitize(std::string_view markup) {
 }
 
 std::string playerLine(std::string_view text, int iconSize) {
+    text = capped(text);
     std::string out;
     const std::string size = std::to_string(iconSize);
     size_t i = 0;

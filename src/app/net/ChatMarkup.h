@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@
 // stay, so a tapped line can never run a server script, teleport or open a panel.
 namespace ChatMarkup {
 
+// The most bytes of a line taken from outside; the rest is cut (at a character boundary).
+inline constexpr size_t kMaxLineBytes = 1024;
+
 // Plain text made safe to put into markup (also inside a quoted attribute).
 std::string escape(std::string_view text);
 // The link forms the chat writes: position links that walk without teleporting (a "noFeiXie"
@@ -15,10 +19,12 @@ std::string escape(std::string_view text);
 // "event:local_func_".
 bool isSafeLink(std::string_view link);
 // Markup from outside: known tags keep their plain attributes and their safe links; a tag that
-// is not known, an unsafe link and a stray "<" or ">" become plain text or are dropped.
+// is not known, an unsafe link, an image source that is not a picture name
+// (engine::richtext::isPictureName) and a stray "<" or ">" become plain text or are dropped.
+// Lines longer than kMaxLineBytes are cut first.
 std::string sanitize(std::string_view markup);
 // The markup of another player's typed text: the text escaped, the chat's item notation
-// "##name##" turned into an item cell of `iconSize` and a tips link.
+// "##name##" turned into an item cell of `iconSize` and a tips link. Cut to kMaxLineBytes first.
 std::string playerLine(std::string_view text, int iconSize = 25);
 
 }  // namespace ChatMarkup

@@ -1,8 +1,13 @@
 #include "engine/display/AssetPaths.h"
 
+#include "platform/Files.h"
+#include "platform/Log.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -17,17 +22,20 @@ bool isFile(const std::filesystem::path& p) {
     return std::filesystem::is_regular_file(p, ec);
 }
 
+// A relative name is looked up inside the working folder, $CLIENT_RES_DIR and "res" only.
 std::string defaultResolve(std::string_view name) {
     if (name.empty()) return {};
     std::filesystem::path p{std::string(name)};
-    if (isFile(p)) return p.string();
-    if (p.is_absolute()) return {};
-    if (const char* env = std::getenv("CLIENT_RES_DIR"); env && *env) {
-        auto q = std::filesystem::path(env) / p;
-        if (isFile(q)) return q.string();
+    if (p.is_absolute()) return isFile(p) ? p.string() : std::string();
+    std::vector<std::string> folders{"."};
+    if (const char* env = std::getenv("CLIENT_RES_DIR"); env && *env) folders.emplace_back(env);
+    folders.emplace_back("res");
+    std::string why;
+    for (const std::string& folder : folders) {
+        std::optional<std::string> q = platform::resolveInside(folder, name, &why);
+        if (q && isFile(*q)) return folder == "." ? p.string() : *q;
     }
-    auto q = std::filesystem::path("res") / p;
-    if (isFile(q)) return q.string();
+    if (!why.empty()) platform::log("assets: refused the name '{}' ({})", name, why);
     return {};
 }
 }  // namespace

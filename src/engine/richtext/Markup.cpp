@@ -1,5 +1,6 @@
 #include "engine/richtext/Markup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -103,6 +104,13 @@ std::optional<float> parseNumber(const std::string* text) {
     return out;
 }
 
+// A positive size within [min, max], or nothing for a missing, malformed or non-positive one.
+std::optional<float> boundedSize(const std::string* text, float min, float max) {
+    auto n = parseNumber(text);
+    if (!n || *n < min) return n && *n > 0 ? std::optional<float>(min) : std::nullopt;
+    return std::min(*n, max);
+}
+
 // Appends text, decoding the five common entities; others stay as written.
 void appendDecoded(std::string& out, std::string_view s) {
     static constexpr std::pair<std::string_view, char> kEntities[] = {
@@ -199,12 +207,12 @@ private:
         Element e;
         e.kind = ElementKind::Image;
         e.style = top().style;
-        if (auto* v = t.attr("src")) e.src = *v;
-        if (auto n = parseNumber(t.attr("type"))) e.srcType = static_cast<int>(*n);
-        if (auto n = parseNumber(t.attr("width")); n && *n > 0) e.displayWidth = *n;
-        if (auto n = parseNumber(t.attr("height")); n && *n > 0) e.displayHeight = *n;
-        if (auto n = parseNumber(t.attr("w")); n && *n > 0) e.boxWidth = *n;
-        if (auto n = parseNumber(t.attr("h")); n && *n > 0) e.boxHeight = *n;
+        if (auto* v = t.attr("src"); v && isPictureName(*v)) e.src = *v;
+        if (auto n = parseNumber(t.attr("type")); n && std::fabs(*n) < 1e6f) e.srcType = static_cast<int>(*n);
+        if (auto n = boundedSize(t.attr("width"), 0, kMaxImageSide)) e.displayWidth = *n;
+        if (auto n = boundedSize(t.attr("height"), 0, kMaxImageSide)) e.displayHeight = *n;
+        if (auto n = boundedSize(t.attr("w"), 0, kMaxImageSide)) e.boxWidth = *n;
+        if (auto n = boundedSize(t.attr("h"), 0, kMaxImageSide)) e.boxHeight = *n;
         // The cue is the image's own parameter; `lua` is its older spelling, href the fallback.
         if (auto* v = t.attr("cue"); v && !v->empty()) e.param = *v;
         else if (auto* l = t.attr("lua"); l && !l->empty()) e.param = *l;
@@ -246,7 +254,7 @@ private:
         TextStyle& st = f.style;
         if (n == "font") {
             if (auto* v = t.attr("face"); v && !v->empty()) st.face = *v;
-            if (auto s = parseNumber(t.attr("size")); s && *s > 0) st.size = *s;
+            if (auto s = boundedSize(t.attr("size"), 1, kMaxFontSize)) st.size = *s;
             if (auto* v = t.attr("color"))
                 if (auto c = parseColor(*v)) st.color = *c;
         } else if (n == "b") {
@@ -261,7 +269,7 @@ private:
             st.outline = true;
             if (auto* v = t.attr("color"))
                 if (auto c = parseColor(*v)) st.outlineColor = *c;
-            if (auto s = parseNumber(t.attr("size")); s && *s >= 0) st.outlineSize = *s;
+            if (auto s = parseNumber(t.attr("size")); s && *s >= 0) st.outlineSize = std::min(*s, kMaxOutlineSize);
         } else if (n == "glow") {
             st.glow = true;
             if (auto* v = t.attr("color"))
@@ -290,5 +298,23 @@ std::optional<Color3B> parseColor(std::string_view text) {
 }
 
 std::vector<Element> parseMarkup(std::string_view markup) { return Parser{}.run(markup); }
+
+bool isPictureName(std::string_view src) {
+    if (src.empty() || src.size() > 128 || src.front() == '/') return false;
+    if (!src.ends_with(".png") && !src.ends_with(".jpg")) return false;
+    for (char c : src) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.' || c == '/';
+        if (!plain) return false;
+    }
+    // No part may climb out ("..") or be empty ("a//b").
+    for (size_t start = 0; start <= src.size();) {
+        const size_t end = std::min(src.find('/', start), src.size());
+        const std::string_view part = src.substr(start, end - start);
+        if (part.empty() || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 }  // namespace engine::richtext

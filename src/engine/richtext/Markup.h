@@ -54,8 +54,19 @@ struct Element {
 // Parses markup leniently: unknown tags are dropped (their content stays), a '<' that does not
 // open a well-formed tag is kept as text, closing tags that match nothing open are ignored, tags
 // left open end with the text, and a malformed colour or number leaves that attribute unset.
-// A newline in the text is a line break. Never fails.
+// A newline in the text is a line break. Sizes are clamped to the bounds above, and image
+// sources that are not picture names are dropped. Never fails.
 std::vector<Element> parseMarkup(std::string_view markup);
+
+// Bounds of the sizes markup may ask for; larger or smaller values are clamped to them.
+inline constexpr float kMaxFontSize = 72;
+inline constexpr float kMaxImageSide = 512;
+inline constexpr float kMaxOutlineSize = 8;
+
+// True for an image source markup may name: a picture file name (".png" or ".jpg"), relative,
+// of letters, digits, '_', '-', '.' and '/', with no ".." part and no scheme, at most 128 bytes.
+// Other sources are dropped by the parser: the image stays an empty box of its size.
+bool isPictureName(std::string_view src);
 
 // "#RRGGBB" (also without '#'); nothing for anything else.
 std::optional<Color3B> parseColor(std::string_view text);

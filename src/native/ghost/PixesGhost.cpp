@@ -424,7 +424,9 @@ std::optional<TilePos> PixesMainAvatar::findAttackPosition(uint32_t targetId, in
     LogicMap* map = manager_.client().getMap();
     if (!target || !map) return std::nullopt;
     range = std::max(1, range);
-    auto cheb = [](TilePos a, TilePos b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); };
+    auto cheb = [](TilePos a, TilePos b) {
+        return std::max(std::abs(int64_t{a.x} - b.x), std::abs(int64_t{a.y} - b.y));
+    };
     TilePos t{target->x(), target->y()};
     if (cheb(tile_, t) <= range && !(tile_ == t)) return tile_;
     // Free tiles about the target, nearest first; the first one a walk reaches wins, so a tile

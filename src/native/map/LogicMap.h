@@ -74,7 +74,8 @@ public:
 
     // The centre of a tile in map pixels, and the tile under a map pixel.
     float tileCenterX(int x) const { return (float(x) + 0.5f) * float(tileW_); }
-    float tileCenterY(int y) const { return (float(height_ - 1 - y) + 0.5f) * float(tileH_); }
+    // Tiles may come from the server: rows far off the map must not overflow.
+    float tileCenterY(int y) const { return (float(int64_t{height_} - 1 - y) + 0.5f) * float(tileH_); }
     TilePos pixesToLogic(float px, float py) const;
 
     // The path finder over this map's blocks, built on first use (and after a block changes).

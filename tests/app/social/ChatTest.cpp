@@ -134,6 +134,31 @@ TEST(ChatMemory, KeepsTenDroppingTheFirstUnlocked) {
     EXPECT_EQ(f.net->mChatMemory[9].msg, "new");
 }
 
+// Image sources from other players name pictures only; a line is cut to a bounded length.
+TEST(ChatMarkup, HostileImageSourcesAreDroppedAndLinesCapped) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{"<img src='img_biaoqing3.png' />", "<img src='img_biaoqing3.png' />"},
+             Case{"<img src='/etc/shadow.png' w='20' />", "<img w='20' />"},
+             Case{"<img src='../../../x.png' />", "<img />"},
+             Case{"<img src='http://evil.example/x.png' />", "<img />"},
+             Case{"<img src='file:///x.png' />", "<img />"},
+         }) {
+        EXPECT_EQ(ChatMarkup::sanitize(c.in), c.out) << c.in;
+    }
+    // A long line is cut at a character boundary, never inside one.
+    std::string flood;
+    while (flood.size() < 3 * ChatMarkup::kMaxLineBytes) flood += "字";
+    for (const std::string& out : {ChatMarkup::sanitize(flood), ChatMarkup::playerLine(flood)}) {
+        EXPECT_LE(out.size(), ChatMarkup::kMaxLineBytes);
+        EXPECT_GE(out.size(), ChatMarkup::kMaxLineBytes - 2);
+        EXPECT_EQ(out.size() % 3, 0u) << "whole characters only";
+    }
+}
+
 TEST(ChatMarkup, CraftedLinesCannotRunScriptsTeleportOrOpenPanels) {
     const char* crafted[] = {
         "<a href='click_gift'>领奖</a>",

@@ -133,3 +133,44 @@ TEST(Markup, ColoursNeedSixHexDigits) {
     for (const char* bad : {"#FFF", "#GGGGGG", "#12345", "#1234567", "", "#", "#-12345"})
         EXPECT_FALSE(parseColor(bad)) << bad;
 }
+
+// Markup from other players: image sources are picture names only, sizes stay within bounds.
+TEST(Markup, HostileImageSourcesAndSizesAreRefusedOrClamped) {
+    struct Src {
+        const char* src;
+        bool kept;
+    };
+    for (const Src& c : {Src{"img_xv3.png", true}, Src{"ui/face/img_biaoqing12.png", true}, Src{"a-b_c.jpg", true},
+                         Src{"/etc/passwd.png", false}, Src{"../../secret.png", false}, Src{"ui/../../x.png", false},
+                         Src{"http://evil/x.png", false}, Src{"file:x.png", false}, Src{"C:\\x.png", false},
+                         Src{"a//b.png", false}, Src{"x.txt", false}, Src{"x.png\n", false}, Src{"", false}}) {
+        auto els = parseMarkup(std::string("<img w='20' h='20' src='") + c.src + "'/>");
+        ASSERT_EQ(els.size(), 1u) << c.src;
+        EXPECT_EQ(els[0].src, c.kept ? c.src : "") << c.src;
+        EXPECT_EQ(isPictureName(c.src), c.kept) << c.src;
+    }
+    EXPECT_FALSE(isPictureName(std::string(125, 'a') + ".png")) << "longer than 128 bytes";
+
+    struct Size {
+        const char* markup;
+        float font, outline, width, height, boxW, boxH;
+    };
+    for (const Size& c : {
+             Size{"<font size='14'><outline size='2'>x</outline></font>", 14, 2, 0, 0, 0, 0},
+             Size{"<font size='100000'><outline size='9999'>x</outline></font>", kMaxFontSize, kMaxOutlineSize, 0, 0, 0, 0},
+             Size{"<font size='0.001'>x</font>", 1, 1, 0, 0, 0, 0},
+             Size{"<img src='a.png' width='1e30' height='40' w='99999' h='-5'/>", 0, 1, kMaxImageSide, 40, kMaxImageSide, 0},
+             Size{"<img src='a.png' type='1e30' w='inf' h='nan'/>", 0, 1, 0, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(c.markup);
+        auto els = parseMarkup(c.markup);
+        ASSERT_EQ(els.size(), 1u);
+        const Element& e = els[0];
+        EXPECT_EQ(e.style.size.value_or(0), c.font);
+        EXPECT_EQ(e.style.outlineSize, c.outline);
+        EXPECT_EQ(e.displayWidth, c.width);
+        EXPECT_EQ(e.displayHeight, c.height);
+        EXPECT_EQ(e.boxWidth, c.boxW);
+        EXPECT_EQ(e.boxHeight, c.boxH);
+    }
+}
