@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/display/AssetPaths.h"
+#include "engine/layout/LayoutLoader.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 
@@ -65,6 +66,10 @@ TEST(LayoutArt, EveryPictureOfEveryLayoutResolves) {
     for (const auto& n : names)
         if (engine::resolveAsset(n).empty() && !frames.count(n)) missing.push_back(n);
     EXPECT_TRUE(missing.empty()) << "unresolved: " << ::testing::PrintToString(missing);
+    // A button without pictures wears the house skin.
+    for (const char* skin : {engine::layout::kDefaultButtonNormal, engine::layout::kDefaultButtonPressed,
+                             engine::layout::kDefaultButtonDisabled})
+        EXPECT_FALSE(engine::resolveAsset(skin).empty()) << skin;
 }
 
 // The ground tiles and minimaps of every shipped logic map are there.

@@ -105,6 +105,8 @@ TEST(ArtRules, NamesChooseTheLook) {
         {"uiimage/img_area_selected.png", Kind::Highlight},
         {"img_loading.png", Kind::Spinner},
         {"pic/img_hong.png", Kind::Dot},
+        {"picicon/null.png", Kind::Blank},
+        {"uiimage/btn_default_pressed.png", Kind::Button, State::Pressed},
         {"img_qwertyuiop.png", std::nullopt},
     };
     for (const auto& c : cases) {

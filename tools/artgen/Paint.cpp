@@ -905,6 +905,7 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::Emblem: emblem(cr, w, h, l.colour); break;
         case Kind::Dot: redDot(cr, w, h, l.colour); break;
         case Kind::ClickRing: clickRing(cr, w, h, l.number); break;
+        case Kind::Blank: break;
     }
 }
 

@@ -101,7 +101,7 @@ void defaultSize(Look& l) {
         {Kind::Portrait, 360, 520},    {Kind::EmptyRole, 220, 320}, {Kind::Marker, 40, 40},  {Kind::ItemIcon, 72, 72},
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
-        {Kind::ClickRing, 96, 64},
+        {Kind::ClickRing, 96, 64},     {Kind::Blank, 16, 16},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -112,6 +112,8 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     auto is = [&](Kind k) { l.kind = k; return l; };
     const bool big = r.width >= 600 || r.height >= 400;
 
+    // An empty picture: a box that shows what lies behind it.
+    if (w.any({"null", "empty", "blank", "transparent"})) return is(Kind::Blank);
     if (w.inFolder("picicon/") || !hint(r, "item").empty()) {
         l.kind = Kind::ItemIcon;
         l.number = w.lastNumber();
