@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Screenshot.h"
+#include "SettingsPanel.h"
 #include "native/NativeWorld.h"
 
 #include <SDL.h>
@@ -189,16 +190,9 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     {
         DesktopLoop open({});
         ASSERT_TRUE(open.open());
-        auto scene = Scene::create();
-        auto panel = std::make_unique<Panel_set>();
-        NodePtr root = panel->init(PanelEvent{});
-        ASSERT_TRUE(root);
-        Size vis = director().getVisibleSize();
-        root->setAnchorPoint({0.5f, 0.5f});
-        root->setPosition(vis.width / 2, vis.height / 2);
-        scene->addChild(root);
-        director().runWithScene(scene);
-        panel->onOpen(PanelEvent{});
+        std::shared_ptr<Scene> scene;
+        auto panel = desktoptest::openSettings(scene);
+        ASSERT_TRUE(panel);
         director().step(1.0 / 60);
         checkScreen(*scene, "settings");
         panel.reset();

@@ -452,6 +452,17 @@ void figure(cairo_t* cr, double w, double h, int job, int gender, bool ghost) {
 
 // ---- icons -------------------------------------------------------------------------------------
 
+// A closed outline through points given in units of s.
+void polygon(cairo_t* cr, double s, std::initializer_list<std::pair<double, double>> pts) {
+    bool first = true;
+    for (auto [x, y] : pts) {
+        if (first) cairo_move_to(cr, s * x, s * y);
+        else cairo_line_to(cr, s * x, s * y);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
 void itemGlyph(cairo_t* cr, double s, ItemClass c, uint32_t tint) {
     const uint32_t metal = 0xdfe3e6, gold = 0xe6c25a;
     auto outlineFill = [&](uint32_t col) {
@@ -461,25 +472,13 @@ void itemGlyph(cairo_t* cr, double s, ItemClass c, uint32_t tint) {
     };
     switch (c) {
         case ItemClass::Sword:
-            cairo_move_to(cr, s * 0.78, s * 0.16);
-            cairo_line_to(cr, s * 0.84, s * 0.22);
-            cairo_line_to(cr, s * 0.4, s * 0.66);
-            cairo_line_to(cr, s * 0.34, s * 0.6);
-            cairo_close_path(cr);
+            polygon(cr, s, {{0.78, 0.16}, {0.84, 0.22}, {0.4, 0.66}, {0.34, 0.6}});
             outlineFill(metal);
             glyphLines(cr, {{s * 0.26, s * 0.56}, {s * 0.44, s * 0.74}}, s / 14, gold);
             glyphLines(cr, {{s * 0.35, s * 0.65}, {s * 0.22, s * 0.78}}, s / 12, 0x6a4020);
             break;
         case ItemClass::Armour:
-            cairo_move_to(cr, s * 0.3, s * 0.2);
-            cairo_line_to(cr, s * 0.7, s * 0.2);
-            cairo_line_to(cr, s * 0.84, s * 0.36);
-            cairo_line_to(cr, s * 0.74, s * 0.46);
-            cairo_line_to(cr, s * 0.7, s * 0.8);
-            cairo_line_to(cr, s * 0.3, s * 0.8);
-            cairo_line_to(cr, s * 0.26, s * 0.46);
-            cairo_line_to(cr, s * 0.16, s * 0.36);
-            cairo_close_path(cr);
+            polygon(cr, s, {{0.3, 0.2}, {0.7, 0.2}, {0.84, 0.36}, {0.74, 0.46}, {0.7, 0.8}, {0.3, 0.8}, {0.26, 0.46}, {0.16, 0.36}});
             outlineFill(tint);
             break;
         case ItemClass::Helmet:
@@ -507,13 +506,7 @@ void itemGlyph(cairo_t* cr, double s, ItemClass c, uint32_t tint) {
             diamond(cr, s * 0.5, s * 0.66, s * 0.13, tint);
             break;
         case ItemClass::Boots:
-            cairo_move_to(cr, s * 0.34, s * 0.18);
-            cairo_line_to(cr, s * 0.56, s * 0.18);
-            cairo_line_to(cr, s * 0.58, s * 0.6);
-            cairo_line_to(cr, s * 0.82, s * 0.68);
-            cairo_line_to(cr, s * 0.82, s * 0.8);
-            cairo_line_to(cr, s * 0.3, s * 0.8);
-            cairo_close_path(cr);
+            polygon(cr, s, {{0.34, 0.18}, {0.56, 0.18}, {0.58, 0.6}, {0.82, 0.68}, {0.82, 0.8}, {0.3, 0.8}});
             outlineFill(0x7a5230);
             break;
         case ItemClass::Potion:
@@ -523,12 +516,7 @@ void itemGlyph(cairo_t* cr, double s, ItemClass c, uint32_t tint) {
             outlineFill(tint == 0xc8c8c8 ? 0xd0403a : tint);
             break;
         case ItemClass::Gem:
-            cairo_move_to(cr, s * 0.3, s * 0.36);
-            cairo_line_to(cr, s * 0.4, s * 0.24);
-            cairo_line_to(cr, s * 0.6, s * 0.24);
-            cairo_line_to(cr, s * 0.7, s * 0.36);
-            cairo_line_to(cr, s * 0.5, s * 0.8);
-            cairo_close_path(cr);
+            polygon(cr, s, {{0.3, 0.36}, {0.4, 0.24}, {0.6, 0.24}, {0.7, 0.36}, {0.5, 0.8}});
             outlineFill(tint);
             break;
         case ItemClass::Scroll:
