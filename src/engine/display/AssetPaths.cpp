@@ -22,7 +22,8 @@ bool isFile(const std::filesystem::path& p) {
     return std::filesystem::is_regular_file(p, ec);
 }
 
-// A relative name is looked up inside the working folder, $CLIENT_RES_DIR and "res" only.
+// A relative name is looked up inside the working folder, $CLIENT_RES_DIR, "res" and the
+// generated art folder only.
 std::string defaultResolve(std::string_view name) {
     if (name.empty()) return {};
     std::filesystem::path p{std::string(name)};
@@ -30,6 +31,7 @@ std::string defaultResolve(std::string_view name) {
     std::vector<std::string> folders{"."};
     if (const char* env = std::getenv("CLIENT_RES_DIR"); env && *env) folders.emplace_back(env);
     folders.emplace_back("res");
+    if (std::string generated = platform::generatedResPath(); !generated.empty()) folders.push_back(generated);
     std::string why;
     for (const std::string& folder : folders) {
         std::optional<std::string> q = platform::resolveInside(folder, name, &why);
