@@ -3,6 +3,7 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/GlobalDef.h"
+#include "app/panels/framework/DialogKit.h"
 #include "app/services/GameWorld.h"
 #include "app/util/Audio.h"
 #include "app/util/Live.h"
@@ -155,7 +156,10 @@ void UserConfig::save() {
     if (text.empty()) return;
     auto& store = platform::userDefault();
     store.setString(currentKey(), platform::base64Encode(text));
-    store.flush();
+    if (!store.flush() && !notSavedShown_) {
+        notSavedShown_ = true;
+        dialogkit::notice(std::string(kNotSaved));
+    }
 }
 
 void UserConfig::checkSpecialConf(std::string_view key) {

@@ -77,7 +77,9 @@ public:
     // Applies the effect of one setting now (when the sound manager and the world are loaded).
     void checkSpecialConf(std::string_view key);
     // Writes the record under the current key and flushes the key-value store.
+    // A store that cannot save tells the player once, with the notice kNotSaved.
     void save() override;
+    static constexpr std::string_view kNotSaved = "设置无法保存";
 
     // The record itself; start-up screens read and write their keys here and then save().
     platform::Json& Data() { return data_; }
@@ -93,5 +95,6 @@ private:
 
     platform::Json data_;  // null until a record is loaded
     engine::TimerId pollTimer_ = 0;
+    bool notSavedShown_ = false;  // the player has been told that settings are not saved
     static UserConfig* current_;
 };

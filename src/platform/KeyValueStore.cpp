@@ -35,6 +35,18 @@ std::string stamp() {
     return buf;
 }
 
+// A file name as the path of a "file:" address: '%', '?' and '#' escaped.
+std::string uriPath(const std::string& file) {
+    std::string out;
+    for (char c : file) {
+        if (c == '%') out += "%25";
+        else if (c == '?') out += "%3f";
+        else if (c == '#') out += "%23";
+        else out += c;
+    }
+    return out;
+}
+
 void bindKey(sqlite3_stmt* stmt, std::string_view key) {
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
@@ -45,18 +57,30 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) createDirectory(parent.string());
     std::string error;
-    int rc = openAt(path_, error);
+    int rc = openAt(path_, error, false);
     if (rc == SQLITE_OK) return;
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || rc == SQLITE_NOMEM) {
-        // A sound file that another process holds is not moved aside.
-        log("store: cannot use '{}' now ({}); settings are kept in memory for this run", path_, error);
-    } else {
+    std::error_code ec;
+    const bool exists = fs::exists(fs::symlink_status(path_, ec));
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+        // Only a file SQLite itself finds damaged is set aside; it is kept for inspection.
         log("store: cannot use '{}' ({}); moving it aside and starting afresh", path_, error);
         moveAside();
-        if (openAt(path_, error) == SQLITE_OK) return;
+        if (openAt(path_, error, false) == SQLITE_OK) return;
         log("store: cannot create '{}' ({}); settings are kept in memory for this run", path_, error);
+    } else if (exists && (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_AUTH)) {
+        // A sound store where nothing may be written: read it, save nothing.
+        std::string readError;
+        if (openAt(path_, readError, true) == SQLITE_OK) {
+            readOnly_ = true;
+            log("store: '{}' cannot be written ({}); settings are read from it and not saved", path_, error);
+            return;
+        }
+        log("store: cannot use '{}' ({}); settings are kept in memory for this run", path_, readError);
+    } else {
+        // Busy, locked, out of memory or disk, an I/O error: the file may be sound, leave it be.
+        log("store: cannot use '{}' now ({}); settings are kept in memory for this run", path_, error);
     }
-    if (openAt(":memory:", error) == SQLITE_OK) {
+    if (openAt(":memory:", error, false) == SQLITE_OK) {
         inMemory_ = true;
         return;
     }
@@ -65,7 +89,7 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 
 KeyValueStore::~KeyValueStore() { close(); }
 
-int KeyValueStore::openAt(const std::string& file, std::string& error) {
+int KeyValueStore::openAt(const std::string& file, std::string& error, bool readOnly) {
     close();
     auto fail = [&](int rc) {
         if (error.empty()) error = sqlite3_errstr(rc);
@@ -73,7 +97,11 @@ int KeyValueStore::openAt(const std::string& file, std::string& error) {
         return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     };
     error.clear();
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Read-only: as an immutable file, since a folder that cannot be written has no room for the
+    // shared-memory file a journal needs.
+    int rc = readOnly ? sqlite3_open_v2(("file:" + uriPath(file) + "?immutable=1").c_str(), &db_,
+                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                      : sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         if (db_) error = sqlite3_errmsg(db_);
         return fail(rc);
@@ -81,8 +109,13 @@ int KeyValueStore::openAt(const std::string& file, std::string& error) {
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, 2000);
     // WAL with full sync: every write is on disk when it returns, and readers never wait.
-    if (!exec(db_, "PRAGMA journal_mode=WAL", error) || !exec(db_, "PRAGMA synchronous=FULL", error))
+    if (!readOnly && (!exec(db_, "PRAGMA journal_mode=WAL", error) || !exec(db_, "PRAGMA synchronous=FULL", error)))
         return fail(sqlite3_errcode(db_));
+    // A file opened for writing that SQLite can only read (write-protected) is read-only.
+    if (!readOnly && sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file is write-protected";
+        return fail(SQLITE_READONLY);
+    }
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
     int step = rc == SQLITE_OK ? sqlite3_step(check) : rc;
@@ -99,8 +132,8 @@ int KeyValueStore::openAt(const std::string& file, std::string& error) {
     }
     sqlite3_finalize(check);
     if (!sound) return fail(step);
-    if (!exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-              error))
+    if (!readOnly &&
+        !exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID", error))
         return fail(sqlite3_errcode(db_));
     if (sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_,
@@ -202,11 +235,18 @@ bool KeyValueStore::contains(std::string_view key) {
     return row.s != nullptr;
 }
 
-sqlite3_stmt* KeyValueStore::prepareSet(std::string_view key) {
-    if (!db_) {
-        writeFailed_ = true;
-        return nullptr;
+bool KeyValueStore::writable() {
+    if (db_ && !readOnly_) return true;
+    writeFailed_ = true;
+    if (readOnly_ && !notSavedReported_) {
+        notSavedReported_ = true;
+        log("store: settings not saved: '{}' cannot be written", path_);
     }
+    return false;
+}
+
+sqlite3_stmt* KeyValueStore::prepareSet(std::string_view key) {
+    if (!writable()) return nullptr;
     sqlite3_reset(set_);
     bindKey(set_, key);
     return set_;
@@ -247,10 +287,7 @@ void KeyValueStore::setString(std::string_view key, std::string_view value) {
 }
 
 void KeyValueStore::remove(std::string_view key) {
-    if (!db_) {
-        writeFailed_ = true;
-        return;
-    }
+    if (!writable()) return;
     sqlite3_reset(del_);
     bindKey(del_, key);
     finishWrite(del_, key);

@@ -14,9 +14,11 @@ namespace platform {
 // several processes can share one file. Main thread only.
 class KeyValueStore {
 public:
-    // Opens or creates the store at path. A file that is not a sound database is moved aside
-    // (renamed with ".corrupt-" and a time stamp, kept) with a console line, and a fresh store
-    // starts; when no file can be used at all the store lives in memory for this run.
+    // Opens or creates the store at path. A file SQLite reports as corrupt (or not a database) is
+    // moved aside (renamed with ".corrupt-" and a time stamp, kept) with a console line, and a
+    // fresh store starts. A readable store that cannot be written (its folder or the file itself)
+    // is opened read-only: its values are read and no write is saved. Any other failure (busy,
+    // disk full, I/O) leaves the file alone and the store lives in memory for this run.
     explicit KeyValueStore(std::string path);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -47,10 +49,15 @@ public:
     const std::string& path() const { return path_; }
     // True when the store could not use its file and keeps values in memory only.
     bool inMemory() const { return inMemory_; }
+    // True when the store reads its file but cannot write it; writes are not saved.
+    bool readOnly() const { return readOnly_; }
 
 private:
     // SQLite's result code of the first failing step; SQLITE_OK when the store is ready.
-    int openAt(const std::string& file, std::string& error);
+    int openAt(const std::string& file, std::string& error, bool readOnly);
+    // True when a write may go ahead; otherwise marks the write failed (reported once for a
+    // read-only store).
+    bool writable();
     void close();
     void moveAside();
     sqlite3_stmt* lookup(std::string_view key);
@@ -64,6 +71,8 @@ private:
     sqlite3_stmt* del_ = nullptr;
     bool writeFailed_ = false;
     bool inMemory_ = false;
+    bool readOnly_ = false;
+    bool notSavedReported_ = false;
 };
 
 // The client's store, opened on first use at defaultDataPath() + "preferences.db". It lives

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +162,7 @@ TEST(KeyValueStore, AFailedWriteIsReportedAndKeepsTheOldValue) {
     store.setString("usrconf", "new");
     EXPECT_TRUE(store.flush()) << "a flush reports the writes since the last one";
     EXPECT_EQ(KeyValueStore(dir / "prefs.db").getString("usrconf"), "new");
+    EXPECT_TRUE(asideFiles(dir, "prefs.db").empty()) << "a failed write never sets a sound store aside";
 }
 
 TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
@@ -208,6 +210,54 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(*platform::readFile(aside[0]), c.contents) << "the old file is kept as it was";
         KeyValueStore again(path);
         EXPECT_EQ(again.getString("fresh"), "yes");
+    }
+}
+
+// A sound store that cannot be written (its folder, or the file itself) is read, not moved aside;
+// writes are not saved and say so once.
+TEST(KeyValueStore, ReadableStoreThatCannotBeWrittenIsOpenedReadOnly) {
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+    };
+    for (const Case& c : {Case{"folder not writable", 0555, 0644}, Case{"file write-protected", 0777, 0444},
+                          Case{"neither", 0555, 0444}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir / "ro", path = folder + "/prefs.db";
+        {
+            KeyValueStore store(path);
+            store.setString("usrconf", "saved");
+            store.setInt("n", 7);
+            ASSERT_TRUE(store.flush());
+        }
+        const std::string before = *platform::readFile(path);
+        platform::LogCapture logs;
+        {
+            platform_test::WithoutWriteRights locked(folder, c.folderMode, path, c.fileMode);
+            KeyValueStore store(path);
+            EXPECT_FALSE(store.inMemory());
+            EXPECT_TRUE(store.readOnly());
+            EXPECT_EQ(store.getString("usrconf"), "saved");
+            EXPECT_EQ(store.getInt("n"), 7);
+            store.setString("usrconf", "changed");
+            store.remove("n");
+            EXPECT_FALSE(store.flush());
+            store.setInt("n", 8);
+            EXPECT_FALSE(store.flush());
+            EXPECT_EQ(store.getString("usrconf"), "saved");
+        }
+        size_t notSaved = 0;
+        for (const auto& line : logs.lines()) notSaved += line.find("settings not saved") != std::string::npos;
+        EXPECT_EQ(notSaved, 1u) << "reported once";
+        EXPECT_FALSE(logs.contains("moving it aside"));
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+        EXPECT_EQ(*platform::readFile(path), before) << "the file is left as it was";
+        KeyValueStore again(path);
+        EXPECT_FALSE(again.readOnly());
+        EXPECT_EQ(again.getString("usrconf"), "saved");
     }
 }
 

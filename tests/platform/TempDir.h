@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -27,6 +30,27 @@ public:
 
 private:
     std::string path_;
+};
+
+// Takes away the right to write the folder and the file for the life of the object. Root may write
+// anywhere, so as root the process also acts as an unprivileged user meanwhile.
+class WithoutWriteRights {
+public:
+    WithoutWriteRights(std::string folder, mode_t folderMode, std::string file, mode_t fileMode)
+        : folder_(std::move(folder)), file_(std::move(file)) {
+        ::chmod(file_.c_str(), fileMode);
+        ::chmod(folder_.c_str(), folderMode);
+        if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+    }
+    ~WithoutWriteRights() {
+        if (dropped_) (void)::seteuid(0);
+        ::chmod(folder_.c_str(), 0755);
+        ::chmod(file_.c_str(), 0644);
+    }
+
+private:
+    std::string folder_, file_;
+    bool dropped_ = false;
 };
 
 }  // namespace platform_test

@@ -44,7 +44,35 @@ bool NetClient::connectGuardActive() const {
     return guardStart_ && platform::nowMs() - *guardStart_ < kConnectGuardMs;
 }
 
+NetClient::ReconnectBackoff& NetClient::reconnectBackoff() {
+    static ReconnectBackoff backoff;
+    return backoff;
+}
+
+void NetClient::onSocketError(int code) {
+    if (code != native::SocketError::FRAME_TOO_LARGE) return;
+    ReconnectBackoff& b = reconnectBackoff();
+    const int64_t now = platform::nowMs();
+    if (b.connectedAtMs && now - b.connectedAtMs >= kBackoffResetMs) b.closes = 0;
+    ++b.closes;
+    const int seconds = std::min(kMaxBackoffSeconds, 1 << std::min(b.closes - 1, 5));
+    b.notBeforeMs = now + int64_t{seconds} * 1000;
+    platform::log("net: the server closed the session for an oversize frame; next sign-in in {} s", seconds);
+}
+
 void NetClient::connect(const std::string& host, int port, int connectType) {
+    const int64_t wait = reconnectBackoff().notBeforeMs - platform::nowMs();
+    if (wait > 0) {
+        platform::log("net: connect to {}:{} waits {} ms (back-off)", host, port, wait);
+        backoffTimer_.start(static_cast<double>(wait) / 1000.0,
+                            [this, host, port, connectType] { connectNow(host, port, connectType); });
+        return;
+    }
+    connectNow(host, port, connectType);
+}
+
+void NetClient::connectNow(const std::string& host, int port, int connectType) {
+    backoffTimer_.cancel();
     if (connectGuardActive()) {
         // The caller still learns the outcome: without this event a login screen would wait forever.
         platform::log("net: connect to {}:{} dropped, the previous attempt started {} ms ago", host, port,
@@ -70,6 +98,7 @@ void NetClient::connect(const std::string& host, int port, int connectType) {
 void NetClient::onConnectResult(bool ok, int connectType) {
     const uint64_t attempt = attempt_;
     _connected = ok;
+    if (ok) reconnectBackoff().connectedAtMs = platform::nowMs();
     if (!ok) {
         DispatchEvent(Notify::EVENT_CONNECT_FAILED);
         return;
@@ -87,6 +116,7 @@ void NetClient::onConnectResult(bool ok, int connectType) {
 }
 
 void NetClient::disconnect(bool reinit) {
+    backoffTimer_.cancel();
     guardStart_.reset();
     ++attempt_;
     socket_.stopSocket();

@@ -149,7 +149,21 @@ public:
     ~NetClient() override;
 
     // --- session ---
+    // Connects; while a back-off after an oversize-frame close runs, the connect waits for it.
     void connect(const std::string& host, int port, int connectType = 0);
+    // Sign-ins after the server closed a session for an oversize frame back off: 1 s, 2 s, 4 s ...
+    // up to kMaxBackoffSeconds. The back-off outlasts the client (each login gets a new one) and
+    // starts over after a session that stayed up kBackoffResetMs.
+    struct ReconnectBackoff {
+        int closes = 0;
+        int64_t notBeforeMs = 0;
+        int64_t connectedAtMs = 0;
+    };
+    static ReconnectBackoff& reconnectBackoff();
+    static constexpr int kMaxBackoffSeconds = 30;
+    static constexpr int64_t kBackoffResetMs = 60000;
+    // A failure of the socket session (native event 3, a SocketError code).
+    void onSocketError(int code);
     void disconnect(bool reinit = false);
     // Removes every bus listener and resets the game state of one login (LastingState stays).
     void init();
@@ -428,6 +442,8 @@ private:
     friend void registerNetArea_login(NetClient& net);
     void onSessionClosed(native::ByteArray& msg);
     OneShot sessionClosedTimer_;
+    OneShot backoffTimer_;
+    void connectNow(const std::string& host, int port, int connectType);
 
     native::SocketManager& socket_;
     std::optional<int64_t> guardStart_;

@@ -7,6 +7,8 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 
+#include <cstdint>
+
 // Combat, skills, buffs and tasks: skill results, injuries and deaths (after the native game
 // client has applied them), skill and buff definitions, learned skills, the task list, the siege
 // state and server notices.
@@ -165,7 +167,11 @@ void onStatusDef(NetClient& net, ByteArray& m) {
         d.mName = m.readString();
     }
     if (m.bad()) return;
-    for (auto& d : levels) net.mStatusDesp[statusId * 1000 + d.mLv] = std::move(d);
+    for (auto& d : levels) {
+        // The key of a level: an id and level from the wire that do not fit are dropped.
+        const int64_t key = int64_t{statusId} * 1000 + d.mLv;
+        if (key >= INT32_MIN && key <= INT32_MAX) net.mStatusDesp[static_cast<int>(key)] = std::move(d);
+    }
 }
 
 void onTaskChange(NetClient& net, ByteArray& m) {

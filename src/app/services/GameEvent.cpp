@@ -25,8 +25,10 @@ void loadGameEvent() {
         const int64_t code = native::argInt(args, 0);
         platform::log("on_socket_error {}", code);
         Session* s = Session::current();
-        if (NetClient* net = s ? s->netClient() : nullptr)
+        if (NetClient* net = s ? s->netClient() : nullptr) {
+            net->onSocketError(static_cast<int>(code));
             net->DispatchEvent(Notify::EVENT_SOCKET_ERROR, platform::Json{{"code", code}});
+        }
     });
     world::loadNativeHandlers(events);
     config::set_fps(43);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeSocket.h"
+#include "engine/Director.h"
+#include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -506,4 +508,53 @@ TEST(NetClientLifetime, ClientDestroyedFromItsOwnCallbacks) {
     socket.finish(0, true);
     EXPECT_EQ(net, nullptr);
     EXPECT_TRUE(socket.sent.empty()) << "the gone client sends no sign-in";
+}
+
+// After the server closes a session for an oversize frame, sign-ins back off instead of
+// hammering it: 1 s, 2 s, 4 s ... up to 30 s, across clients, on the stepped clock.
+TEST(NetClientConnect, SignInsBackOffAfterOversizeFrameCloses) {
+    engine::director().reset();
+    NetClient::reconnectBackoff() = {};
+    auto step = [](Fixture& f, int64_t ms) {
+        f.clock->advance(ms);
+        engine::director().scheduler().update(static_cast<double>(ms) / 1000.0);
+    };
+    const int schedule[] = {1, 2, 4, 8, 16, 30, 30};
+    for (size_t i = 0; i < std::size(schedule); ++i) {
+        SCOPED_TRACE(i);
+        Fixture f;  // every login gets a new client; the back-off stays
+        platform::LogCapture logs;
+        f.net->onSocketError(native::SocketError::FRAME_TOO_LARGE);
+        EXPECT_TRUE(logs.contains("next sign-in in " + std::to_string(schedule[i]) + " s"));
+        f.net->connect("h", 1);
+        step(f, schedule[i] * 1000 - 1);
+        EXPECT_TRUE(f.socket.attempts.empty()) << "still backing off";
+        step(f, 1);
+        ASSERT_EQ(f.socket.attempts.size(), 1u);
+        f.socket.finish(0, true);
+        step(f, 1000);  // a short session
+    }
+    // Other failures do not back off; a session that stayed up a minute starts the count over.
+    {
+        Fixture f;
+        f.net->onSocketError(native::SocketError::CLOSED_BY_PEER);
+        f.clock->advance(31000);
+        f.net->connect("h", 1);
+        ASSERT_EQ(f.socket.attempts.size(), 1u);
+        f.socket.finish(0, true);
+        f.clock->advance(NetClient::kBackoffResetMs);
+        platform::LogCapture logs;
+        f.net->onSocketError(native::SocketError::FRAME_TOO_LARGE);
+        EXPECT_TRUE(logs.contains("next sign-in in 1 s"));
+    }
+    // A disconnect abandons a waiting connect.
+    {
+        Fixture f;
+        f.net->connect("h", 1);
+        f.net->disconnect();
+        step(f, 2000);
+        EXPECT_TRUE(f.socket.attempts.empty());
+    }
+    NetClient::reconnectBackoff() = {};
+    engine::director().reset();
 }

@@ -298,3 +298,24 @@ TEST_F(EffectsFixture, MuteAroundVoiceMessages) {
 }
 
 }  // namespace
+
+// Settings that cannot be saved (a store in a folder that cannot be written) tell the player once.
+TEST_F(UserConfigFixture, ASaveThatCannotReachTheDiskShowsANoticeOnce) {
+    {
+        UserConfig first;
+        first.save();
+    }
+    const std::string folder = dir.path().substr(0, dir.path().size() - 1);
+    platform_test::WithoutWriteRights locked(folder, 0555, dir / "prefs.db", 0444);
+    platform::setUserDefaultPath(dir / "prefs.db");
+    ASSERT_TRUE(kv().readOnly());
+    platform::LogCapture logs;
+    UserConfig conf;
+    conf.setConf("ShieldMusic", 1);
+    conf.save();
+    conf.setConf("ShieldMusic", 0);
+    conf.save();
+    size_t notices = 0;
+    for (const auto& line : logs.lines()) notices += line == "notice: " + std::string(UserConfig::kNotSaved);
+    EXPECT_EQ(notices, 1u);
+}
