@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "../SteppedFrames.h"
+
 #include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -116,17 +118,7 @@ UserConfig& ScreenTest::settings() {
     return *c;
 }
 
-void ScreenTest::step(double seconds) {
-    const double frameTime = 1.0 / 60;
-    double left = seconds;
-    while (left > 1e-9) {
-        const double dt = std::min(frameTime, left);
-        stepped_ += dt;
-        (*clock)->set(1000000 + int64_t(stepped_ * 1000 + 0.5));
-        engine::director().step(dt);
-        left -= dt;
-    }
-}
+void ScreenTest::step(double seconds) { testframes::step(*clock, 1000000, stepped_, seconds); }
 
 void ScreenTest::frame() { engine::director().step(0); }
 
