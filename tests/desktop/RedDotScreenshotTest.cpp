@@ -107,12 +107,8 @@ TEST(DesktopRedDot, DotAndGlowDrawOnTheirButtons) {
         ASSERT_NE(red.showBinEffect(NodeRef(withGlow), "btn_big2"), nullptr);
         EXPECT_EQ(loop.run(), 0);
 
-        SDL_Surface* raw = IMG_Load(file.string().c_str());
-        ASSERT_NE(raw, nullptr) << "screenshot written";
         Shot shot;
-        shot.png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        ASSERT_NE(shot.png, nullptr);
+        ASSERT_TRUE(shot.load(file.string())) << "screenshot written";
 
         // The dot: red pixels around its centre, none at the button's lower left.
         Rect dot = worldRect(*d);
