@@ -23,6 +23,8 @@ run_ctest() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The suite gives desktop tests a display; without one they fail rather than skip.
+export CI="${CI:-1}"
 
 echo "test: release suite"
 run_ctest build/release

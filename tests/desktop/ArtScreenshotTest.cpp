@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include "Screenshot.h"
 #include "SettingsPanel.h"
@@ -151,12 +152,10 @@ void checkScreen(Node& root, const std::string& tag) {
         EXPECT_EQ(line.find("placeholder"), std::string::npos) << tag << ": " << line;
 }
 
-bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
-
 }  // namespace
 
 TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     auto app = std::make_unique<MyApp>(MyApp::Options{});
     app->session().requireAll();
@@ -178,7 +177,7 @@ TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
 }
 
 TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     auto dir = std::filesystem::temp_directory_path() / ("art_settings_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     platform::setUserDefaultPath((dir / "preferences.db").string());
@@ -206,7 +205,7 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
 
 // The game scene: the village's ground, its walls and houses, and its exit east to the field.
 TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     director().setDesignResolution({1334, 750}, {1334, 750});
     nativetest::World w;

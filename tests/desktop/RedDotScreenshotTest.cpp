@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include "Screenshot.h"
 
@@ -58,8 +59,7 @@ std::shared_ptr<Layout> button(const char* name, Vec2 at) {
 
 // A red dot at the upper right of one button and a glow on another, drawn in a real window.
 TEST(DesktopRedDot, DotAndGlowDrawOnTheirButtons) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     auto dir = std::filesystem::temp_directory_path() / ("reddot_shot_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(writeEllipse(dir / "img_rednode.png", 22, 22, 0xE61414, false));

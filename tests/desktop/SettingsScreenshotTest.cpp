@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include "Screenshot.h"
 #include "SettingsPanel.h"
@@ -30,8 +31,7 @@ namespace {
 // The settings screen drawn in a real window: each Chinese label of the assist page, the step
 // values and the tab and exit captions carry ink; the page's empty backdrop stays clean.
 TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     auto dir = std::filesystem::temp_directory_path() / ("settings_shot_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     platform::setUserDefaultPath((dir / "preferences.db").string());

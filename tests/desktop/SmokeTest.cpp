@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,8 +19,7 @@ namespace {
 // Opens a real window, draws Chinese text through the SDL backend, saves the frame and checks
 // the saved pixels: the text rectangle is inked, the rest of the frame is the backdrop.
 TEST(DesktopSmoke, WindowDrawsChineseTextIntoScreenshot) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     auto file = std::filesystem::temp_directory_path() / ("desktop_smoke_" + std::to_string(::getpid()) + ".png");
     DesktopOptions opt;

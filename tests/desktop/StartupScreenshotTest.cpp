@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include "Screenshot.h"
 
@@ -68,8 +69,7 @@ void drawScene(MyApp& app, const std::string& name, SceneShot& out) {
 // The login, server-selection and role-creation scenes drawn from their layouts: their texts and
 // button titles carry ink.
 TEST(DesktopStartup, LoginServerAndRoleCreationScenesDrawTheirTexts) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     platform::fileUtils().addSearchPath("res/", true);
     auto app = std::make_unique<MyApp>(MyApp::Options{});

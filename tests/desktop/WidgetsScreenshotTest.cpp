@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Display.h"
 
 #include "Screenshot.h"
 
@@ -30,8 +31,7 @@ namespace {
 // in a real window and read back from the saved frame: every text area carries ink, and a part
 // of the backdrop away from the widgets stays clean.
 TEST(DesktopWidgets, SampleLayoutDrawsButtonListAndRichText) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     auto saved = platform::fileUtils().searchPaths();
     platform::fileUtils().addSearchPath("res/", true);

@@ -50,3 +50,26 @@ TEST(Json, EncodeKeepsInsertionOrderAndWritesIntegers) {
     EXPECT_EQ((*back)["nested"]["a"], 2);
     EXPECT_EQ(back->begin().key(), "cmd");
 }
+
+TEST(Json, DepthGuardKeepsEscapedQuotesInsideTheirStrings) {
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    struct Case {
+        std::string text;
+        bool decodes;
+    };
+    const Case cases[] = {
+        // Brackets inside a string that holds escaped quotes are text, not nesting.
+        {"[\"a\\\"" + std::string(600, '[') + "\\\"b\"]", true},
+        {"{\"k\":\"\\\\\",\"v\":[1]}", true},
+        // An escaped quote does not end the string, so nesting after the real end still counts.
+        {"[\"x\\\"y\"," + deep + "]", false},
+        {"[\"\\\\\"," + deep + "]", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(platform::decodeJson(c.text, &error).has_value(), c.decodes) << c.text.substr(0, 40) << " " << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+        }
+    }
+}

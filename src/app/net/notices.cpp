@@ -89,8 +89,9 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
         bool isFriend = false;
         for (const auto& [key, f] : mFriends)
             if (f.title == 100 && f.name == name) isFriend = true;
-        // A request from an existing friend has been shown above; it needs no answer.
+        // A request from an existing friend needs no answer: it is shown once more, at level 1.
         if (isFriend) {
+            DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", 1}, {"flags", 0}, {"msg", msg}}}});
         } else if (hooks.setting && hooks.setting("autoAgreeFriend") == 1) {
             FriendChange(name, 100);
         } else {

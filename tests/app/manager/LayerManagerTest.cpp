@@ -455,3 +455,32 @@ TEST_F(FrameworkTest, VisibilityQueries) {
     EXPECT_FALSE(lm->hasOpenedAndVisiblePanels(2));
     EXPECT_TRUE(lm->sharedShade()->isVisible());  // the shade is not updated by setPanelVisible
 }
+
+TEST_F(FrameworkTest, ClosingTheLastLevelTwoPanelHidesTheSharedShade) {
+    start();
+    auto* shade = lm->sharedShade();
+    lm->open("Panel_test");
+    lm->open("Panel_other");
+    ASSERT_TRUE(shade->isVisible());
+    lm->close("Panel_test");
+    step(1.0 / 60);
+    EXPECT_TRUE(shade->isVisible()) << "another level-2 panel is still open";
+    lm->close("Panel_other");
+    step(1.0 / 60);
+    EXPECT_FALSE(shade->isVisible());
+}
+
+TEST_F(FrameworkTest, ClosingLevelTwoAndThreePanelsRaisesTheNextGuide) {
+    start();
+    for (auto [name, guides] : {std::pair{"Panel_board", false}, {"Panel_test", true}, {"Panel_top", true},
+                                {"Panel_tips", false}}) {
+        SCOPED_TRACE(name);
+        lm->open(name);
+        step(1.0 / 60);
+        take();
+        lm->close(name);
+        step(1.0 / 60);
+        const V got = take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "EVENT_NEXT_GUIDE"), guides ? 1 : 0);
+    }
+}

@@ -39,7 +39,7 @@ TEST(MapEnter, LaterEntryRemovesEffectsOfViewsThatStay) {
     gs::Fixture f;
     f.enterWorld("v002");
     native::PixesMainAvatar* me = f.ghosts.getMainAvatar();
-    if (!me) GTEST_SKIP() << "no own figure in this build";
+    ASSERT_NE(me, nullptr) << "the fixture's world has the own figure";
     ASSERT_TRUE(me->addEffect("glow", 900001, 1, engine::Vec2{0, 0}, 0, true));
     f.deliver(st::mapEnter("v003", 5, 5, "新"));
     EXPECT_FALSE(me->getChildByName("glow"));

@@ -151,7 +151,11 @@ TEST(NetClientConnect, ResultAfterTheClientIsGoneIsHarmless) {
         NetClient net(socket);
         net.connect("h", 1);
     }
+    ASSERT_EQ(socket.attempts.size(), 1u);
+    platform::LogCapture logs;
     socket.finish(0, true);  // the reloaded client's predecessor is gone: nothing happens
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_TRUE(logs.lines().empty());
 }
 
 TEST(NetClientConnect, DisconnectEndsGuardAndClearsNativeUnlessReinit) {

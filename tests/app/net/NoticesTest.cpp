@@ -68,15 +68,24 @@ TEST(Alert, NothingWithoutLevelOrText) {
 
 TEST(Alert, FriendRequests) {
     const std::string text = "小明 想加你为好友";
-    {  // Already a friend: shown once, no prompt, no answer.
+    {  // Already a friend: shown again at level 1, no prompt, no answer.
         gs::Fixture f;
         f.net->mFriends["小明"].name = "小明";
         f.net->mFriends["小明"].title = 100;
         f.listen({Notify::EVENT_NOTIFY_ALERT, Notify::EVENT_POP_ALERT});
         f.net->alert(10, 0, text);
-        EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT"}));
+        EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_NOTIFY_ALERT"}));
         EXPECT_EQ(f.got[0].data["params"]["lv"], 10);
+        EXPECT_EQ(f.got[1].data["params"], (platform::Json{{"lv", 1}, {"flags", 0}, {"msg", text}}));
         EXPECT_TRUE(f.takeSent().empty());
+    }
+    {  // The requester's name under another title (blocked) is no friend: the prompt opens.
+        gs::Fixture f;
+        f.net->mFriends["小明"].name = "小明";
+        f.net->mFriends["小明"].title = 20;
+        f.listen({Notify::EVENT_NOTIFY_ALERT, Notify::EVENT_POP_ALERT});
+        f.net->alert(10, 0, text);
+        EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_POP_ALERT"}));
     }
     {  // Automatic agreement.
         gs::Fixture f;

@@ -115,3 +115,33 @@ TEST_F(MainRoleTest, HpAndMpPercentWithoutAMaximumAreNotBelowAnyThreshold) {
 }
 
 }  // namespace
+
+namespace {
+using MainRoleRules = worldtest::Fixture;
+
+TEST_F(MainRoleRules, PublicCoolDownEndsExactlyAtItsLength) {
+    put(7, native::GHOST_THIS);
+    role().updateAttr();
+    const int64_t now = game::getTime();
+    const int cd = role().getPublicCd();
+    EXPECT_TRUE(role().isPublicCDOk(now - cd)) << "a cast exactly at the cool-down passes";
+    EXPECT_FALSE(role().isPublicCDOk(now - cd + 1));
+    EXPECT_TRUE(role().isPublicCDOk(now - cd - 1));
+}
+
+TEST_F(MainRoleRules, CollectingNeedsAnAdjacentTile) {
+    put(7, native::GHOST_THIS, 5, 5);
+    struct Case {
+        int x, y;
+        bool collects;
+    };
+    for (const Case& c : {Case{7, 5, false}, Case{5, 3, false}, Case{7, 7, false}, Case{6, 5, true}, Case{4, 6, true},
+                          Case{5, 5, true}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        native::NetGhost& herb = put(9, native::GHOST_MONSTER, c.x, c.y, "草药");
+        herb.setNetValue(native::net_collecttime, int64_t(3));
+        net().m_bCollecting = false;
+        EXPECT_EQ(role().checkCollect(9), c.collects);
+    }
+}
+}  // namespace
