@@ -100,7 +100,7 @@ TEST_F(Generator, DrawsNamedPicturesSheetsGroundAndMinimaps) {
     // The frame lives in the default sheet, inside its page.
     auto sheet = platform::Json::parse(bytes(out / "images/ui_com.json"));
     ASSERT_TRUE(sheet["frames"].contains("btn_common.png"));
-    EXPECT_FALSE(fs::exists(out / "btn_common.png")) << "asked for as a frame only";
+    EXPECT_TRUE(fs::is_regular_file(out / "btn_common.png")) << "a frame is a file as well";
     SDL_Surface* page = IMG_Load((out / "images/ui_com.png").c_str());
     ASSERT_NE(page, nullptr);
     auto f = sheet["frames"]["btn_common.png"];

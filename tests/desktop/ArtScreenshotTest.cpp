@@ -17,6 +17,7 @@
 #include "app/game/game.h"
 #include "app/panels/set/Panel_set.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/render/DesktopLoop.h"
@@ -103,7 +104,8 @@ Rect titleRect(Button& b) {
     return Rect(c.x - ts.width / 2, c.y - ts.height / 2, ts.width, ts.height);
 }
 
-// The checks of one drawn screen: no placeholder pixels; every shown control (button, check box)
+// The checks of the drawn screen, for the widgets under root: no placeholder pixels; every shown
+// control (button, check box)
 // draws something of its own; every shown text, text field and button title has ink that stands
 // out from what lies behind it.
 void checkScreen(Node& root, const std::string& tag) {
@@ -155,6 +157,7 @@ bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPL
 
 }  // namespace
 
+// Every start-up scene, and an alert over one of them.
 TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -163,6 +166,14 @@ TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     scenes::registerAll(true);
     game::vars().chrName = "测试角色";
     game::vars().seedName = "seed";
+    // An alert of the start-up flow, before the loading scene adds any sprite sheet.
+    ASSERT_FALSE(SpriteFrameCache::instance().isSheetLoaded("images/ui_com.plist"));
+    app->enterScene("SceneLogin");
+    Scene* login = director().getRunningScene();
+    Com_prompt::alert(login, "连接服务器失败，请稍后再试");
+    ASSERT_NE(Com_prompt::box(), nullptr);
+    checkScreen(*Com_prompt::box(), "prompt");
+    Com_prompt::forget();
     for (const char* name : {"SceneStart", "SceneLogin", "SceneSelectServer", "SceneCreateRole", "SceneSelectRole",
                              "SceneLoading", "SceneWaiting"}) {
         app->enterScene(name);

@@ -159,7 +159,8 @@ Report generate(const Options& o) {
         cairo_t* cr = cairo_create(s.get());
         paint(cr, *look, face, seedOf(name));
         cairo_destroy(cr);
-        if (request.file) {
+        // Frames are files too: the client falls back to the file before the sheet is loaded.
+        {
             if (name.ends_with(".jpg")) write(opaque(s.get()).get(), o, name, report, report.files);
             else write(s.get(), o, name, report, report.files);
         }
