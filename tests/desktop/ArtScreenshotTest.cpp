@@ -215,7 +215,7 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     std::filesystem::remove_all(dir, ec);
 }
 
-// The game scene: the village's ground, its walls and houses, and its exit east to the field.
+// The game scene: the village's ground, its wall and houses, and its exit east to the field.
 TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -245,14 +245,18 @@ TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
             }
         return std::array<long, 3>{sum[0] / std::max(1L, n), sum[1] / std::max(1L, n), sum[2] / std::max(1L, n)};
     };
-    // Free ground (26, 12) is green; the house at (28..35, 4..9) is grey stone; the exit (39, 15)
-    // glows blue.
+    // Free ground (26, 12) is green; the village wall (39, 10) is grey stone; the house at
+    // (26..33, 4..9) stands out; the exit (39, 15) glows blue.
     ASSERT_FALSE(map->getLogicBlock(26, 12));
+    ASSERT_TRUE(map->getLogicBlock(39, 10));
     ASSERT_TRUE(map->getLogicBlock(30, 6));
-    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(30, 6), 10)), exit = mean(box(at(39, 15), 14));
+    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(39, 10), 10)), house = mean(box(at(30, 6), 10)),
+         exit = mean(box(at(39, 15), 14));
     EXPECT_GT(ground[1], ground[0] + 8) << "green ground";
     EXPECT_LT(std::abs(wall[0] - wall[2]), 30) << "grey stone";
-    EXPECT_GT(std::abs((wall[1] - wall[0]) - (ground[1] - ground[0])), 15) << "walls differ from the ground";
+    for (const auto& blocked : {wall, house})
+        EXPECT_GT(std::abs(blocked[0] - ground[0]) + std::abs(blocked[1] - ground[1]) + std::abs(blocked[2] - ground[2]), 45)
+            << "blocked tiles differ from the ground";
     EXPECT_GT(exit[2] - exit[0], ground[2] - ground[0] + 40) << "the exit glows blue";
     EXPECT_GT(exit[0] + exit[1] + exit[2], ground[0] + ground[1] + ground[2] + 90) << "and bright";
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;

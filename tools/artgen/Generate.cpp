@@ -121,9 +121,10 @@ void generateMaps(const Options& o, const std::map<std::string, int>& minimaps, 
             continue;
         }
         SurfacePtr tile = surface(kGroundTile, kGroundTile, CAIRO_FORMAT_RGB24);
+        const GroundPlan plan(*map);
         for (int r = 1; r <= groundRows(*map); ++r)
             for (int c = 1; c <= groundColumns(*map); ++c) {
-                drawGroundTile(tile.get(), *map, r, c, face);
+                drawGroundTile(tile.get(), *map, plan, r, c, face);
                 write(tile.get(), o, groundTileName(id, r, c), report, report.groundTiles);
             }
         if (auto it = minimaps.find(id); it != minimaps.end()) {
