@@ -5,7 +5,8 @@
 # By default the run is the reproducible bounded stage the suite runs: a fixed seed, a fresh
 # corpus and a fixed number of inputs (FUZZ_SEED, FUZZ_RUNS), capped at FUZZ_SECONDS.
 # An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker (-1: until
-# FUZZ_SECONDS), FUZZ_WORKERS processes, FUZZ_CORPUS a corpus folder that is kept.
+# FUZZ_SECONDS), FUZZ_WORKERS processes, FUZZ_CORPUS a corpus folder that is kept, FUZZ_FLAGS
+# more libFuzzer flags (e.g. -entropic=0).
 # Crashes are written to build/fuzz/crashes/.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -37,6 +38,8 @@ mkdir -p "$corpus" build/fuzz/crashes
 echo "fuzz: fuzz_net, seed $seed, $runs inputs x $workers, at most ${seconds} s"
 args=(-seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -max_len="$max_len"
       -dict=build/fuzz/ids.dict -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/)
+# shellcheck disable=SC2206
+args+=(${FUZZ_FLAGS:-})
 if [ "$workers" -gt 1 ]; then
   args+=(-jobs="$workers" -workers="$workers")
 fi
