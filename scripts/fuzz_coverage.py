@@ -23,7 +23,7 @@ for line in sys.stdin:
 
 areas = defaultdict(lambda: [0, 0])
 for name, (c, t, _, _) in files.items():
-    area = '/'.join(name.split('/')[:3]) if name.startswith('src/app/') or name.startswith('src/native/') else '/'.join(name.split('/')[:2])
+    area = name.rsplit('/', 1)[0]
     areas[area][0] += c
     areas[area][1] += t
 
