@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "native/AstarPath.h"
@@ -77,5 +80,68 @@ void BM_PathQuery(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PathQuery)->Arg(1024)->Arg(2048)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+// A 1024 x 1024 map written with its path tables, as the map tool writes it.
+const std::string& mapFile() {
+    static const std::string path = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("bench-path-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        native::LogicMap map("big", 1024, 1024, 48, 32);
+        World& w = world(1024);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (w.blocked[size_t(y) * 1024 + size_t(x)]) map.setLogicBlock(x, y, true);
+        map.setPathTables(w.tables);
+        native::mapfile::save(map, (dir / "big.map").string());
+        return dir.string();
+    }();
+    return path;
+}
+
+// From the file to a finder with its tables: read, checks, blocks and tables (goal: 20 ms).
+void BM_PathSetupFromFile1024(benchmark::State& state) {
+    const std::string& dir = mapFile();
+    for (auto _ : state) {
+        auto map = native::mapfile::load(dir, "big");
+        bool ready = map && map->pathFinder().hasTables();
+        if (!ready) {
+            state.SkipWithError("map file without its tables");
+            break;
+        }
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.counters["goal_ms"] = 20;
+    state.counters["file_MB"] = double(std::filesystem::file_size(dir + "/big.map")) / double(1 << 20);
+}
+BENCHMARK(BM_PathSetupFromFile1024)->Unit(benchmark::kMillisecond);
+
+// A map without tables: what the first path query costs on the frame (the grid; the tables are
+// built off the main thread meanwhile, goal: no table work on the frame), and that build.
+void BM_PathSetupOnFrameWithoutTables1024(benchmark::State& state) {
+    World& w = world(1024);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<native::LogicMap>("big", 1024, 1024, 48, 32);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (w.blocked[size_t(y) * 1024 + size_t(x)]) map->setLogicBlock(x, y, true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(map->pathFinder().isFree(0, 0));
+        state.PauseTiming();
+        map->waitForPathTables();
+        map.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PathSetupOnFrameWithoutTables1024)->Unit(benchmark::kMillisecond);
+
+void BM_PathTablesBuildOffFrame(benchmark::State& state) {
+    const int n = int(state.range(0));
+    World& w = world(n);
+    for (auto _ : state) benchmark::DoNotOptimize(native::AstarPath::buildTables(n, n, w.blocked).landmarks);
+}
+BENCHMARK(BM_PathTablesBuildOffFrame)->Arg(1024)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

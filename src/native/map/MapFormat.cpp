@@ -156,8 +156,9 @@ uint64_t check64(std::span<const uint8_t> bytes) {
     uint64_t lane[4] = {kMul1 + kMul2, kMul2, 0, 0 - kMul1};
     auto round = [&](uint64_t acc, uint64_t word) { return std::rotl(acc + word * kMul2, 31) * kMul1; };
     auto word = [&](size_t at) {
-        uint64_t v = 0;
-        for (int b = 0; b < 8; ++b) v |= uint64_t(bytes[at + size_t(b)]) << (8 * b);
+        uint64_t v;
+        std::memcpy(&v, bytes.data() + at, 8);
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
         return v;
     };
     size_t i = 0;
