@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "PathReference.h"
 #include "native/map/LogicMap.h"
 #include "native/map/MapFormat.h"
 #include "native/map/MapText.h"
@@ -225,35 +226,6 @@ TEST(LogicMap, PathSectionRoundTripAndDamage) {
     EXPECT_FALSE(old->pathTables());
 }
 
-// Reference costs: a plain Dijkstra over the finder's own step rule.
-int dijkstraCost(const AstarPath& rules, TilePos s, TilePos t) {
-    const int w = rules.width(), h = rules.height();
-    std::vector<int> dist(size_t(w) * size_t(h), INT32_MAX);
-    std::vector<std::pair<int, int>> heap{{0, s.y * w + s.x}};
-    dist[size_t(s.y * w + s.x)] = 0;
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-        auto [d, i] = heap.back();
-        heap.pop_back();
-        if (d != dist[size_t(i)]) continue;
-        TilePos at{i % w, i / w};
-        if (at == t) return d;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                TilePos to{at.x + dx, at.y + dy};
-                if (!rules.canStep(at, to)) continue;
-                int nd = d + (dx && dy ? AstarPath::kDiagonalCost : AstarPath::kStraightCost);
-                size_t ni = size_t(to.y * w + to.x);
-                if (nd < dist[ni]) {
-                    dist[ni] = nd;
-                    heap.push_back({nd, int(ni)});
-                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                }
-            }
-    }
-    return -1;
-}
-
 // A serpentine of one-tile walls (a walk between neighbouring columns goes round a wall end, so
 // distances inside one 8 x 8 block spread far) with a walled-in pocket (a block of two regions).
 std::unique_ptr<LogicMap> serpentine() {
@@ -299,7 +271,7 @@ TEST(LogicMap, TablesBuiltOffTheMainThreadKeepPathsOptimal) {
         int unreachable = 0;
         for (size_t i = 0; i < pairs.size(); ++i) {
             auto [a, b] = pairs[i];
-            const int reference = dijkstraCost(path, a, b);
+            const int reference = pathtest::dijkstra(path, a, b);
             EXPECT_EQ(path.findPath(a, b), reference >= 0);
             ASSERT_EQ(path.lastCost(), reference) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
             EXPECT_EQ(before[i], reference);
