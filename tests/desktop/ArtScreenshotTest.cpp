@@ -225,7 +225,7 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
 // Every other layout (the kit's cells, tips, prompts, the indicator, the demo) drawn alone in the
 // middle of the screen, before and after the common sheet is loaded.
 TEST(DesktopArt, EveryOtherLayoutIsDrawnWithArt) {
-    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     director().reset();
     platform::fileUtils().addSearchPath("res/", true);
     std::vector<std::string> names;
