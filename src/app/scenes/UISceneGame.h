@@ -96,6 +96,9 @@ public:
     void updatePKState(Event& e);
     void onVoiceModelChange(Event& e);
     void initVoiceSetting();
+    // After the session rebuilt the network client or the panel framework: the running scene
+    // starts the new framework in its place and subscribes on the new bus.
+    void rebind();
 
     // --- touches, selection and map taps ---
     bool handleGhostsTouched(engine::Vec2 screenPoint);
@@ -121,6 +124,8 @@ private:
     native::NetCC& cc() const;
     engine::Node* destLayer() const { return state_.destlayer.lock().get(); }
     void afterEnterGame();
+    void startFramework(engine::Node* scene);
+    void subscribe(engine::Node* scene);
     void listenWorldTouches(engine::Node* dest);
     void freshNearNpcFlags();
     void exitToRelogin();
