@@ -1,3 +1,4 @@
+#include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
 
@@ -164,6 +165,7 @@ void UISceneGame::subscribe(engine::Node* scene) {
         .addEventListener(Notify::EVENT_STOP_PROGRESS, bind(&UISceneGame::onHideProgressbar))
         .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
         .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
+        .addEventListener(services::events::EVENT_VOICE_SETTING, [this](Event&) { initVoiceSetting(); })
         .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
             // NPC task marks are drawn by the actor adornments when they are loaded.
         })
@@ -220,7 +222,7 @@ void UISceneGame::afterEnterGame() {
     n->PushLuaTable("player.onPanelData", body.dump());
     for (const NetMail& m : n->mails) {
         if (m.isOpen && m.isReceive) continue;
-        if (hooks_.checkRedNode) hooks_.checkRedNode(53, true);
+        n->DispatchEvent(services::events::EVENT_RED_DOT, platform::Json{{"id", 53}, {"show", true}});
         n->DispatchEvent(Notify::EVENT_POP_ALERT, platform::Json{{"params", {{"mType", "mail"}}}});
         break;
     }

@@ -42,8 +42,6 @@ public:
         // On a phone: whether the device is on Wi-Fi; then the sub-package download starts.
         std::function<bool()> onWifi;
         std::function<void()> startSubPackages;
-        // Red dot by number (the mail button's is 53).
-        std::function<void(int id, bool on)> checkRedNode;
         // The native background downloader on or off.
         std::function<void(bool allow)> setAllowDown;
         // Leaves the game for login (game::ExitToRelogin by default).
