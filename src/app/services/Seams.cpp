@@ -163,6 +163,11 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("enterMap", m, currentMapId);
     SEAM("enterMap", m, lastMapId);
 
+    RedNodeManager::Hooks& r = fw->redDots().hooks();
+    SEAM("redDots", r, bagFull);
+    SEAM("redDots", r, bagSlotAdd);
+    SEAM("redDots", r, pushLuaTable);
+
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);

@@ -39,9 +39,8 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"kitHost.runCommand", "manager/CmdManager"},
     UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
     UnbuiltSeam{"scene.initTips", "manager/TipsManager"},
-    // Function gate and red dots.
+    // Function gate.
     UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
-    UnbuiltSeam{"event EVENT_RED_DOT", "manager/RedNodeManager"},
     // World views.
     UnbuiltSeam{"actorViews", "game world: name plates and speech bubbles"},
     UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},

@@ -95,6 +95,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
         {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
         {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
+        {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
         {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
     };
