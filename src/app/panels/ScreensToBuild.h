@@ -56,6 +56,44 @@ inline constexpr std::array kScreensToBuild{
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     ScreenToBuild{"Panel_guide", "guidance: guide arrow"},
+    // Bag and growth (named by the red-dot table too).
+    ScreenToBuild{"Panel_bag", "bag: inventory"},
+    ScreenToBuild{"Panel_hecheng", "bag: crafting"},
+    ScreenToBuild{"Panel_role", "growth: role"},
+    ScreenToBuild{"Panel_avatar", "growth"},
+    ScreenToBuild{"Panel_skill", "growth: skills"},
+    ScreenToBuild{"Panel_hero", "growth"},
+    ScreenToBuild{"Panel_reborn", "growth: rebirth"},
+    ScreenToBuild{"Panel_wing", "growth: wings"},
+    ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
+    ScreenToBuild{"Panel_xiangqian", "growth: gems"},
+    ScreenToBuild{"Panel_blood", "growth"},
+    ScreenToBuild{"Panel_dun", "growth"},
+    ScreenToBuild{"Panel_huti", "growth"},
+    ScreenToBuild{"Panel_gongxun", "growth"},
+    ScreenToBuild{"Panel_explianzhi", "growth"},
+    // Social (named by the red-dot table).
+    ScreenToBuild{"Panel_guild", "social: guild"},
+    ScreenToBuild{"Panel_guild_info", "social: guild"},
+    ScreenToBuild{"Panel_guild_hongbao", "social: guild"},
+    // Welfare and shops (named by the red-dot table).
+    ScreenToBuild{"Panel_fuli_qiandao", "welfare"},
+    ScreenToBuild{"Panel_fuli_online", "welfare"},
+    ScreenToBuild{"Panel_fuli_lixian", "welfare"},
+    ScreenToBuild{"Panel_fuli_caishen", "welfare"},
+    ScreenToBuild{"Panel_fuli_guildgift", "welfare"},
+    ScreenToBuild{"Panel_download", "welfare"},
+    ScreenToBuild{"Panel_zhizun", "welfare"},
+    ScreenToBuild{"Panel_lottery", "shops"},
+    ScreenToBuild{"Panel_lottery_depot", "shops"},
+    // Battles and event activities (named by the red-dot table).
+    ScreenToBuild{"Panel_activity", "event activities"},
+    ScreenToBuild{"Panel_richang", "event activities"},
+    ScreenToBuild{"Panel_richang_gongde", "event activities"},
+    ScreenToBuild{"Panel_timedtask", "event activities"},
+    ScreenToBuild{"Panel_chumo", "battles"},
+    ScreenToBuild{"Panel_tumo", "battles"},
+    ScreenToBuild{"Panel_zhenyuanta", "battles"},
 };
 
 // The entry of a screen still to build, or null.
