@@ -436,7 +436,7 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
     constexpr size_t kKeep = size_t(1) << 14;
     if (pool_.capacity() > kKeep) std::vector<OpenEntry>().swap(pool_);
     if (table_.size() > kKeep) {
-        table_ = std::vector<NodeState>(size_t(1) << 12, NodeState{0, 0, 0, -1});
+        table_ = std::vector<NodeState>(kKeep, NodeState{0, 0, 0, -1});
         tableUsed_ = 0;
     }
     return found;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
+
+#include "platform/Log.h"
 
 namespace native {
 
@@ -100,9 +103,15 @@ void LogicMap::startTableBuild() {
         return;
     }
     buildCancel_ = std::make_shared<std::atomic<bool>>(false);
-    build_ = std::async(std::launch::async, [w = width_, h = height_, blocks = blocked_, cancel = buildCancel_] {
-        return std::make_shared<const PathTables>(AstarPath::buildTables(w, h, blocks, cancel.get()));
-    });
+    try {
+        build_ = std::async(std::launch::async, [w = width_, h = height_, blocks = blocked_, cancel = buildCancel_] {
+            return std::make_shared<const PathTables>(AstarPath::buildTables(w, h, blocks, cancel.get()));
+        });
+    } catch (const std::system_error& e) {
+        // No thread to be had: paths keep the plain search on this map.
+        platform::log("map: no path table build for {} ({})", mapId_, e.what());
+        buildCancel_.reset();
+    }
 }
 
 void LogicMap::cancelTableBuild() {
