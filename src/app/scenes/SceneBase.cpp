@@ -1,6 +1,9 @@
 #include "app/scenes/SceneBase.h"
 
+#include <random>
+
 #include "app/Session.h"
+#include "app/manager/FrameworkModule.h"
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
@@ -15,6 +18,11 @@ namespace scenes {
 bool& unattended() {
     static bool on = false;
     return on;
+}
+
+size_t drawIndex(size_t n) {
+    static std::mt19937 generator{std::random_device{}()};
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(generator);
 }
 
 SceneBase::SceneBase(std::string name) : services::SceneView(std::move(name)) {}
@@ -56,6 +64,16 @@ ListenerGroup* SceneBase::listeners() {
 }
 
 void SceneBase::later(double seconds, std::function<void()> fn) { scheduleOnce(std::move(fn), seconds); }
+
+void SceneBase::playMusic(const std::string& name) {
+    FrameworkModule* fm = FrameworkModule::current();
+    if (!fm) {
+        platform::log("{}: no sound manager for the music '{}'", getName(), name);
+        return;
+    }
+    fm->sound().stopAll();
+    fm->sound().play(name);
+}
 
 void SceneBase::alert(const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
     closeAlert();

@@ -17,6 +17,10 @@ namespace scenes {
 // by itself a moment after it is shown, so the client logs in and enters the world alone.
 bool& unattended();
 
+// A draw from 0 to n - 1 (n above 0) on a generator seeded once from the system's entropy
+// source, so every start draws differently.
+size_t drawIndex(size_t n);
+
 // Registers the start-up scene modules with the scene registry: those not registered yet, or
 // all of them (replacing what stands under their names) with replace.
 void registerAll(bool replace = false);
@@ -65,6 +69,8 @@ protected:
     ListenerGroup* listeners();
     // Runs fn after the delay, while the scene lives.
     void later(double seconds, std::function<void()> fn);
+    // Stops every sound and starts the music of that name (through the sound manager).
+    void playMusic(const std::string& name);
 
     engine::ui::WidgetPtr root_;
 

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "app/Const.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -108,8 +106,6 @@ void SceneCreateRole::onEnter() {
         }
         base->addChild(edit_);
     }
-    randomName();
-
     onClick("btn_randomName", [this] { randomName(); });
     onClick("btn_create", [this] { create(); });
     onClick("btn_back", [] {
@@ -121,11 +117,14 @@ void SceneCreateRole::onEnter() {
             .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, [](Event&) { game::ExitToRelogin(); })
             .addEventListener(Notify::EVENT_KEYBOARD_PASSED, [](Event&) {});
     }
-    job_ = 1 + std::rand() % 3;
-    gender_ = 1 + std::rand() % 2;
+    job_ = 1 + int(drawIndex(3));
+    gender_ = 1 + int(drawIndex(2));
     brighten(find("tab_job"), 3, job_);
     brighten(find("tab_gender"), 2, gender_);
+    // The name follows the drawn gender.
+    randomName();
     refresh();
+    playMusic("role");
     if (unattended()) later(0.1, [this] { create(); });
 }
 
@@ -154,10 +153,10 @@ void SceneCreateRole::refresh() {
 void SceneCreateRole::randomName() {
     nameTaken_ = false;
     const auto& families = Const::familyName();
-    const auto& group = families[static_cast<size_t>(std::rand()) % families.size()];
-    const std::string_view family = group[static_cast<size_t>(std::rand()) % group.size()];
+    const auto& group = families[drawIndex(families.size())];
+    const std::string_view family = group[drawIndex(group.size())];
     const auto& given = Const::firstName()[static_cast<size_t>(gender_ - 1)];
-    const std::string_view first = given[static_cast<size_t>(std::rand()) % given.size()];
+    const std::string_view first = given[drawIndex(given.size())];
     const std::string name = cutName(std::string(family) + std::string(first));
     if (edit_) edit_->setString(name);
     if (auto* shown = findAs<engine::ui::Text>("txt_edit")) shown->setString(name);
@@ -221,6 +220,15 @@ void SceneCreateRole::onAnswer(const platform::Json& e) {
     if (result == 103) {
         nameTaken_ = true;
         alert("角色名称重复，请重新输入名称");
+        // Unattended runs draw another name and try again.
+        if (unattended() && ++retries_ <= kUnattendedRetries) {
+            platform::log("SceneCreateRole: name {} taken, drawing another", game::vars().chrName);
+            later(0.1, [this] {
+                closeAlert();
+                randomName();
+                create();
+            });
+        }
         return;
     }
     alert(e.contains("msg") && e["msg"].is_string() ? e["msg"].get<std::string>() : "角色创建失败");

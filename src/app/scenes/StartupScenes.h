@@ -97,6 +97,7 @@ private:
     void reconnect();
     void reconnectOnly();
     bool relogin_ = false;
+    bool entering_ = false;  // an unattended enter is on its way
     int effect_ = 0;
     int page_ = 1;
     int selected_ = -1;
@@ -127,6 +128,8 @@ private:
     bool nameTaken_ = false;
     bool waiting_ = false;
     int effect_ = 0;
+    int retries_ = 0;
+    static constexpr int kUnattendedRetries = 50;
 };
 
 // The loading scene: one loading step per tick, then the enter-game request.
