@@ -1,0 +1,149 @@
+// A whole short session of local play: the client as it runs against the test server's play world
+// and login web stand-in on loopback, under the stepped clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/GlobalDef.h"
+#include "app/MainRole.h"
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LoginManager.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/StartupScenes.h"
+#include "engine/Director.h"
+#include "native/GameDefs.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+#include "native/map/LogicMap.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+namespace {
+
+std::string resDir() {
+    const char* env = std::getenv("CLIENT_RES_DIR");
+    return env ? env : "res";
+}
+
+struct LocalPlay : ::testing::Test {
+    platform::ScopedManualClock clock{100000};
+    testserver::GameServer server;
+    testserver::WebStandIn web;
+    std::shared_ptr<void> play;
+    platform::FileUtils files;
+    std::unique_ptr<MyApp> app;
+    std::shared_ptr<platform::Audio> previousAudio;
+
+    void SetUp() override {
+        previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
+        engine::director().reset();
+        server.setResDir(resDir());
+        play = testserver::installPlay(server, web);
+        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
+        LoginManager::setWebOverride(web.baseUrl());
+        server.setPump([] { engine::director().tick(); });
+        scenes::registerAll(true);
+        const std::string dir = ::testing::TempDir() + "local_play_" + std::to_string(::getpid()) + "/";
+        platform::removeDirectory(dir);
+        platform::createDirectory(dir);
+        files.setWritablePath(dir);
+        platform::fileUtils().setWritablePath(dir);
+        MyApp::Options o;
+        o.files = &files;
+        app = std::make_unique<MyApp>(std::move(o));
+        scenes::unattended() = true;
+    }
+    void TearDown() override {
+        scenes::unattended() = false;
+        app.reset();
+        engine::director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+        platform::setAudio(previousAudio);
+    }
+    // Frames of 50 ms of client time until done or the time is up; each frame also serves the
+    // network for a moment of real time (the login's web request runs on a thread of its own).
+    bool play_until(const std::function<bool()>& done, int64_t gameMs) {
+        for (int64_t t = 0; t < gameMs; t += 50) {
+            if (done()) return true;
+            clock->advance(50);
+            server.pumpUntil(done, 2);
+        }
+        return done();
+    }
+    NetClient& net() { return *app->session().netClient(); }
+    native::NetCC& cc() { return *net().netCC(); }
+    native::PixesMainAvatar* avatar() { return net().ghosts()->getMainAvatar(); }
+    native::NetGhost* me() { return cc().getMainGhost(); }
+    int hp(uint32_t id) {
+        native::NetGhost* g = cc().getGhostByID(id);
+        return g ? int(g->attr(native::net_hp)) : -1;
+    }
+};
+
+TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
+    game::vars().mAccount = "hero";
+    app->run();
+    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+        << app->currentSceneName();
+    EXPECT_EQ(cc().getMap()->mapId(), "novice");
+    const int startLevel = net().mCharacter.mLevel.value_or(0);
+    EXPECT_EQ(startLevel, 1);
+
+    // Monsters graze near the entry; automatic fighting walks to one and fights it to death.
+    ASSERT_TRUE(play_until([&] { return !cc().getNearGhost(native::GHOST_MONSTER).empty(); }, 2000));
+    MainRole* role = MainRole::current();
+    ASSERT_NE(role, nullptr);
+    role->startAutoFight();
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mCurExperience.value_or(0) > 0; }, 60000));
+    role->stopAutoFight();
+    EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
+
+    // Its gold lies on the ground: walk onto it and pick it up.
+    uint32_t gold = 0;
+    ASSERT_TRUE(play_until([&] {
+        for (uint32_t id : cc().getNearGhost(native::GHOST_ITEM, false))
+            if (cc().getGhostByID(id)->attr(native::net_itemtype) == 19000) gold = id;
+        return gold != 0;
+    }, 2000));
+    const int gx = cc().getGhostByID(gold)->x(), gy = cc().getGhostByID(gold)->y();
+    play_until([&] { return !avatar()->autoMoving(); }, 5000);
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos));
+    ASSERT_TRUE(play_until([&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); }, 20000));
+    net().PickUp(int(gold));
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
+    EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
+
+    // Fighting back hurt the role, and the HP stays lowered.
+    const int hurt = hp(me()->id());
+    EXPECT_GT(hurt, 0);
+    EXPECT_LT(hurt, int(me()->attr(native::net_maxhp)));
+    play_until([] { return false; }, 2000);
+    EXPECT_LE(hp(me()->id()), hurt);
+
+    // The village chief (at 12, 11) answers with his dialogue.
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(13, 12, native::move_to_pos));
+    native::NetGhost* chief = nullptr;
+    ASSERT_TRUE(play_until([&] { return (chief = cc().findGhostByName("村长")) != nullptr; }, 20000));
+    net().NpcTalk(chief->id(), "100");
+    ASSERT_TRUE(play_until([&] { return !net().m_strNpcTalkMsg.empty(); }, 2000));
+    EXPECT_NE(net().m_strNpcTalkMsg.find("村长"), std::string::npos) << net().m_strNpcTalkMsg;
+
+    // Through the east gate into the field.
+    ASSERT_NE(cc().getMap()->gateAt(39, 15), nullptr);
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(39, 15, native::move_to_pos));
+    ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == "field"; }, 30000)) << me()->x() << "," << me()->y();
+    EXPECT_EQ(app->currentSceneName(), "MainScene");
+}
+
+}  // namespace
