@@ -14,6 +14,11 @@ namespace testserver {
 
 namespace {
 
+struct Kept {
+    std::shared_ptr<PlayWorld> play;
+    std::shared_ptr<SignIn> signIn;
+};
+
 // The answers of every area and the world, built once; the server's last handler keeps the
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
@@ -29,10 +34,6 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     else
         signIn->acceptAnyTicket(true);  // any ticket signs in the account of that name
     signIn->install();
-    struct Kept {
-        std::shared_ptr<PlayWorld> play;
-        std::shared_ptr<SignIn> signIn;
-    };
     auto kept = std::make_shared<Kept>(Kept{play, signIn});
     server.onUnhandled([kept](Session& session, Message& request) {
         platform::log("testserver: session {}: {} ({} bytes), no answer yet", session.number(), request.name(),
@@ -46,5 +47,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
 void installPlayScript(GameServer& server) { install(server, nullptr); }
 
 std::shared_ptr<void> installPlay(GameServer& server, WebStandIn& web) { return install(server, &web); }
+
+PlayWorld& playWorldOf(const std::shared_ptr<void>& play) { return *static_cast<Kept*>(play.get())->play; }
 
 }  // namespace testserver

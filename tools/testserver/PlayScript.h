@@ -22,4 +22,8 @@ class WebStandIn;
 // world and sign-in alive; what it returns shares them.
 std::shared_ptr<void> installPlay(GameServer& server, WebStandIn& web);
 
+struct PlayWorld;
+// The play world behind what installPlay returned (tests look into it).
+PlayWorld& playWorldOf(const std::shared_ptr<void>& play);
+
 }  // namespace testserver

@@ -103,6 +103,11 @@ const World::Actor* World::role(const Session& session) const {
     return it == roleOfSession_.end() ? nullptr : actor(it->second);
 }
 
+bool World::hasMet(uint32_t roleId, uint32_t other) const {
+    auto it = seen_.find(roleId);
+    return it != seen_.end() && it->second.count(other) > 0;
+}
+
 Session* World::sessionOfRole(uint32_t id) const {
     const Actor* a = actor(id);
     return a && a->session ? sessionOf(*a) : nullptr;

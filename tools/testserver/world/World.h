@@ -80,6 +80,8 @@ public:
     // Sends to every role that has met the actor, and to the actor's own session when it is a role.
     void tellViewers(const Actor& about, const std::function<void(Session&)>& send);
     const Actor* role(const Session& session) const;
+    // Whether the role has been told of the other actor (and not of its leaving since).
+    bool hasMet(uint32_t roleId, uint32_t other) const;
     // The map (loaded on first use); nullptr when the map has no file.
     const native::LogicMap* map(const std::string& id);
 
