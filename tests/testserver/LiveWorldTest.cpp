@@ -5,7 +5,8 @@
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's allocator keeps the count (glibc's figures do not see its heap).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/net/NetProtocol.h"

@@ -41,20 +41,23 @@ public:
         return dynamic_cast<T*>(find(name));
     }
 
-    // The alert box: a text with OK and Cancel over a shade that takes every touch; a new alert
-    // replaces the one shown. Either button closes it after its callback.
+    // The alert box (the widget kit's Com_prompt): a text with OK and Cancel over a shade that
+    // takes every touch; a new alert replaces the one shown. Either button closes it after its
+    // callback.
     void alert(const std::string& text, std::function<void()> ok = {}, std::function<void()> cancel = {});
     void closeAlert();
-    bool alertShown() const { return alertBox_ != nullptr; }
-    const std::string& alertText() const { return alertText_; }
+    bool alertShown() const;
+    const std::string& alertText() const;
     // Presses a button of the shown alert as a tap would ("btn_ok" or "btn_cancel").
     bool pressAlert(std::string_view button);
 
-    // The waiting indicator: a text at the screen centre.
+    // The waiting indicator (the widget kit's shared ComIndicator) over this scene.
     void showIndicator(const std::string& text);
     void closeIndicator();
-    bool indicatorShown() const { return indicator_ != nullptr; }
-    const std::string& indicatorText() const { return indicatorText_; }
+    // Closes it and ends the shared one (the next show makes a fresh one).
+    void disposeIndicator();
+    bool indicatorShown() const;
+    const std::string& indicatorText() const;
 
     void onExit() override;
 
@@ -75,9 +78,7 @@ protected:
     engine::ui::WidgetPtr root_;
 
 private:
-    std::shared_ptr<engine::Node> alertBox_;
     std::string alertText_;
-    std::shared_ptr<engine::Node> indicator_;
     std::string indicatorText_;
     std::unique_ptr<ListenerGroup> listeners_;
 };

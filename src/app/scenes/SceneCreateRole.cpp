@@ -5,6 +5,7 @@
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_tab.h"
 #include "app/util/EditBox.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
@@ -28,16 +29,6 @@ const Job kJobs[3] = {
     {"ds", "以强大的精神力作为基础，治疗术起死回生，施毒术闻名天下，召唤术出神入化，攻防均衡。"},
 };
 
-engine::ui::Widget* tab(engine::ui::Widget* group, int index) {
-    return group ? group->getChildWidgetByName("tab_" + std::to_string(index)) : nullptr;
-}
-
-void brighten(engine::ui::Widget* group, int count, int index) {
-    for (int k = 1; k <= count; ++k)
-        if (auto* t = tab(group, k))
-            t->setBrightStyle(k == index ? engine::ui::Widget::BrightStyle::HIGHLIGHT : engine::ui::Widget::BrightStyle::NORMAL);
-}
-
 NetClient* client() {
     Session* s = Session::current();
     return s ? s->netClient() : nullptr;
@@ -45,6 +36,7 @@ NetClient* client() {
 }  // namespace
 
 SceneCreateRole::SceneCreateRole() : SceneBase("SceneCreateRole") {}
+SceneCreateRole::~SceneCreateRole() = default;
 
 std::string SceneCreateRole::cutName(const std::string& name) {
     if (name.size() <= kNameBytes) return name;
@@ -69,10 +61,15 @@ void SceneCreateRole::onEnter() {
     if (auto* back = find("btn_back"); back)
         if (auto* create = find("btn_create")) create->setPositionX(size.width - back->getPositionX());
 
-    for (int k = 1; k <= 3; ++k)
-        if (auto* t = tab(find("tab_job"), k)) t->addClickEventListener([this, k](engine::ui::Widget*) { setJob(k); });
-    for (int k = 1; k <= 2; ++k)
-        if (auto* t = tab(find("tab_gender"), k)) t->addClickEventListener([this, k](engine::ui::Widget*) { setGender(k); });
+    // Tab groups of the widget kit, built with no tab selected; a tap plays the click sound.
+    jobTabs_ = std::make_unique<Com_tab>(find("tab_job"), [this](int k, engine::ui::Widget*) {
+        setJob(k);
+        return job_ == k;
+    }, 0);
+    genderTabs_ = std::make_unique<Com_tab>(find("tab_gender"), [this](int k, engine::ui::Widget*) {
+        setGender(k);
+        return gender_ == k;
+    }, 0);
 
     NetClient* n = client();
     const bool hasRoles = n && !n->_netChars.empty();
@@ -119,8 +116,8 @@ void SceneCreateRole::onEnter() {
     }
     job_ = 1 + int(drawIndex(3));
     gender_ = 1 + int(drawIndex(2));
-    brighten(find("tab_job"), 3, job_);
-    brighten(find("tab_gender"), 2, gender_);
+    jobTabs_->setBright(job_);
+    genderTabs_->setBright(gender_);
     // The name follows the drawn gender.
     randomName();
     refresh();
@@ -131,14 +128,14 @@ void SceneCreateRole::onEnter() {
 void SceneCreateRole::setJob(int index) {
     if (index < 1 || index > 3) return;
     job_ = index;
-    brighten(find("tab_job"), 3, job_);
+    if (jobTabs_) jobTabs_->setBright(job_);
     refresh();
 }
 
 void SceneCreateRole::setGender(int index) {
     if (index < 1 || index > 2) return;
     gender_ = index;
-    brighten(find("tab_gender"), 2, gender_);
+    if (genderTabs_) genderTabs_->setBright(gender_);
     refresh();
 }
 

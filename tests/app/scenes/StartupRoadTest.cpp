@@ -207,3 +207,21 @@ TEST_F(StartupRoad, ReturnToRoleSelectionReconnectsAndAFailedConnectOffersTheWay
     EXPECT_TRUE(again->pressAlert("btn_ok"));
     EXPECT_EQ(app->currentSceneName(), "SceneLogin");
 }
+
+TEST_F(StartupRoad, AFailedEnterTakesTheWaitingLabelDownWithTheError) {
+    app->session().requireAll();
+    game::vars().mAccount = "road3";
+    ASSERT_TRUE(config::overrideTestServer("127.0.0.1:1"));  // nothing listens there
+    app->enterScene("SceneSelectServer");
+    auto* select = view<scenes::SceneSelectServer>();
+    press(select, "btn_Enter");
+    EXPECT_EQ(select->indicatorText(), "正在进入游戏...");
+    ASSERT_TRUE(server.pumpUntil([&] { return select->alertShown(); }, 5000));
+    EXPECT_EQ(select->alertText(), "与服务器链接失败。");
+    EXPECT_FALSE(select->indicatorShown());
+    // Another try that fails the same way leaves no label either.
+    ASSERT_TRUE(select->pressAlert("btn_ok"));
+    press(select, "btn_Enter");
+    ASSERT_TRUE(server.pumpUntil([&] { return select->alertShown(); }, 5000));
+    EXPECT_FALSE(select->indicatorShown());
+}
