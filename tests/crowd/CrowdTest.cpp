@@ -108,13 +108,13 @@ TEST_F(Crowd, ThirtyNewAccountsEnterTogetherAndSeeEachOtherThenOneReturns) {
     for (int k = 0; k < kClients; ++k) clients.push_back(start("crowd" + std::to_string(k)));
 
     // Every client reaches the game scene: its role stands in the world and the scene, once
-    // entered, reports to the server script.
+    // entered, tells the server script ("afterEnterGame").
     const bool all = server.pumpUntil([&] { return roles().size() == kClients; }, 120000);
     ASSERT_TRUE(all) << roles().size() << " of " << kClients << " roles entered; logs in " << dir;
     ASSERT_TRUE(server.pumpUntil([&] {
         std::set<std::string> reported;
         for (const auto& line : log.lines())
-            if (line.find(": cReqPushLuaTable") != std::string::npos) reported.insert(line.substr(0, line.find(':', 12)));
+            if (line.find(" entered the game view") != std::string::npos) reported.insert(line.substr(0, line.find(" entered")));
         return reported.size() >= size_t(kClients);
     }, 60000));
 

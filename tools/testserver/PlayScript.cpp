@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
+#include "testserver/script/ScriptRouter.h"
 #include "testserver/web/WebStandIn.h"
 #include "testserver/world/PlayWorld.h"
 
@@ -24,6 +26,7 @@ struct Kept {
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
     social::install(server);
+    script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
@@ -36,6 +39,13 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     signIn->install();
     auto kept = std::make_shared<Kept>(Kept{play, signIn});
     server.onUnhandled([kept](Session& session, Message& request) {
+        if (request.id == NetProtocol::cReqPushLuaTable) {
+            native::ByteArray body = request.body;
+            const std::string entry = body.readString();
+            const std::string action = script::actionOf(platform::decodeJson(body.readString()).value_or(nullptr));
+            platform::log("testserver: session {}: script {} '{}', no answer yet", session.number(), entry, action);
+            return;
+        }
         platform::log("testserver: session {}: {} ({} bytes), no answer yet", session.number(), request.name(),
                       request.body.size());
     });

@@ -109,20 +109,27 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     role->stopAutoFight();
     EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
 
-    // Its gold lies on the ground: walk onto it and pick it up.
+    // Its gold lies on the ground (unless the automatic play picked it up already): walk onto it
+    // and pick it up.
+    play_until([&] { return !avatar()->autoMoving(); }, 5000);
     uint32_t gold = 0;
-    ASSERT_TRUE(play_until([&] {
+    auto findGold = [&] {
         for (uint32_t id : cc().getNearGhost(native::GHOST_ITEM, false))
             if (cc().getGhostByID(id)->attr(native::net_itemtype) == 19000) gold = id;
         return gold != 0;
-    }, 2000));
-    const int gx = cc().getGhostByID(gold)->x(), gy = cc().getGhostByID(gold)->y();
-    play_until([&] { return !avatar()->autoMoving(); }, 5000);
-    ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos));
-    ASSERT_TRUE(play_until([&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); }, 20000));
-    net().PickUp(int(gold));
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
-    EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
+    };
+    if (net().mCharacter.mGameMoney.value_or(0) <= 0) {
+        ASSERT_TRUE(play_until(findGold, 2000));
+        const int gx = cc().getGhostByID(gold)->x(), gy = cc().getGhostByID(gold)->y();
+        if (me()->x() != gx || me()->y() != gy) {
+            ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos)) << gx << "," << gy;
+            ASSERT_TRUE(play_until([&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); }, 20000));
+        }
+        net().PickUp(int(gold));
+        ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
+        EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
+    }
+    EXPECT_GT(net().mCharacter.mGameMoney.value_or(0), 0);
 
     // Fighting back hurt the role, and the HP stays lowered.
     const int hurt = hp(me()->id());
