@@ -2,7 +2,10 @@
 // and login web stand-in on loopback, under the stepped clock.
 #include <gtest/gtest.h>
 
+#include "RoadFixture.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "app/GlobalDef.h"
@@ -15,6 +18,7 @@
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
+#include "engine/display/AssetPaths.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
@@ -30,45 +34,32 @@
 
 namespace {
 
-std::string resDir() {
-    const char* env = std::getenv("CLIENT_RES_DIR");
-    return env ? env : "res";
-}
-
-struct LocalPlay : ::testing::Test {
-    platform::ScopedManualClock clock{100000};
-    testserver::GameServer server;
-    testserver::WebStandIn web;
-    std::shared_ptr<void> play;
-    platform::FileUtils files;
-    std::unique_ptr<MyApp> app;
+struct LocalPlay : roadtest::RoadFixture {
+    std::shared_ptr<platform::NullAudio> audio = std::make_shared<platform::NullAudio>();
     std::shared_ptr<platform::Audio> previousAudio;
 
-    void SetUp() override {
-        previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
-        engine::director().reset();
-        server.setResDir(resDir());
-        play = testserver::installPlay(server, web);
-        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-        LoginManager::setWebOverride(web.baseUrl());
-        server.setPump([] { engine::director().tick(); });
-        scenes::registerAll(true);
-        const std::string dir = ::testing::TempDir() + "local_play_" + std::to_string(::getpid()) + "/";
-        platform::removeDirectory(dir);
-        platform::createDirectory(dir);
-        files.setWritablePath(dir);
-        platform::fileUtils().setWritablePath(dir);
-        MyApp::Options o;
-        o.files = &files;
-        app = std::make_unique<MyApp>(std::move(o));
+    std::string folder() const override { return "local_play"; }
+    void beforeApp() override {
+        previousAudio = platform::setAudio(audio);
+        // The music of the login and of the role scenes.
+        platform::createDirectory(dir + "res/sound");
+        for (const char* f : {"entergame.mp3", "role.mp3"}) ASSERT_TRUE(platform::writeFile(dir + "res/sound/" + f, "ID3"));
+        // Assets as the engine finds them, and the sounds of this folder.
+        engine::setAssetResolver([sounds = dir + "res"](std::string_view name) -> std::string {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            for (const fs::path& p : {fs::path(std::string(name)), fs::path(sounds) / std::string(name),
+                                      fs::path(roadtest::resDir()) / std::string(name),
+                                      fs::path(platform::generatedResPath()) / std::string(name)})
+                if (fs::is_regular_file(p, ec)) return p.string();
+            return {};
+        });
         scenes::unattended() = true;
     }
     void TearDown() override {
+        engine::setAssetResolver({});
         scenes::unattended() = false;
-        app.reset();
-        engine::director().reset();
-        config::clearTestServerOverride();
-        LoginManager::setWebOverride("");
+        RoadFixture::TearDown();
         platform::setAudio(previousAudio);
     }
     // Frames of 50 ms of client time until done or the time is up; each frame also serves the
@@ -97,6 +88,11 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
         << app->currentSceneName();
     EXPECT_EQ(cc().getMap()->mapId(), "novice");
+    // The notice board played the login music, role creation the role music.
+    std::vector<std::string> music;
+    for (const auto& c : audio->calls())
+        if (c.op == "playMusic") music.push_back(c.file);
+    EXPECT_EQ(music, (std::vector<std::string>{"sound/entergame.mp3", "sound/role.mp3"}));
     const int startLevel = net().mCharacter.mLevel.value_or(0);
     EXPECT_EQ(startLevel, 1);
 

@@ -64,6 +64,20 @@ struct Reader {
 bool isObject(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_object(); }
 bool isArray(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_array(); }
 
+// Reads every object of the list under key (entries named "label 1", "label 2", ...); false at the
+// first entry that is not an object or that read refuses.
+template <class Read>
+bool eachEntry(const platform::Json& j, const char* key, const std::string& label, std::string& error, Read read) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_array()) return Reader{j, "world", error}.fail(std::string("\"") + key + "\" is not a list");
+    for (size_t i = 0; i < j[key].size(); ++i) {
+        Reader r{j[key][i], label + " " + std::to_string(i + 1), error};
+        if (!r.obj.is_object()) return r.fail("not an object");
+        if (!read(r)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::string& error) {
@@ -113,56 +127,40 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         Reader r{j, "world", error};
         ok = r.integer("groundMs", d.groundMs);
     }
-    if (ok && j.contains("npcs")) {
-        if (!j["npcs"].is_array()) ok = Reader{j, "world", error}.fail("\"npcs\" is not a list");
-        for (size_t i = 0; ok && i < j["npcs"].size(); ++i) {
-            Reader r{j["npcs"][i], "npc " + std::to_string(i + 1), error};
-            if (!r.obj.is_object()) {
-                ok = r.fail("not an object");
-                break;
-            }
-            Npc n;
-            ok = r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
-                 r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) &&
-                 r.text("bye", n.bye);
-            if (ok) d.npcs.push_back(std::move(n));
+    ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
+        Npc n;
+        if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
+              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye)))
+            return false;
+        d.npcs.push_back(std::move(n));
+        return true;
+    });
+    ok = ok && eachEntry(j, "monsters", "monster", error, [&](Reader& r) {
+        Monster m;
+        if (!(r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
+              r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) && r.range("gold", m.gold) &&
+              r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) && r.integer("attackMs", m.attackMs) &&
+              r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash)))
+            return false;
+        if (m.hp <= 0) return r.fail("\"hp\" is below 1");
+        if (m.moveMs <= 0 || m.attackMs <= 0 || m.respawnMs < 0) return r.fail("a time is below 1 ms");
+        if (isObject(r.obj, "drop")) {
+            Reader dr{r.obj["drop"], r.where + " drop", error};
+            Drop drop;
+            if (!(dr.integer("type", drop.type, true) && dr.text("name", drop.name, true) &&
+                  dr.integer("chance", drop.chance, true)))
+                return false;
+            m.drop = drop;
         }
-    }
-    if (ok && j.contains("monsters")) {
-        if (!j["monsters"].is_array()) ok = Reader{j, "world", error}.fail("\"monsters\" is not a list");
-        for (size_t i = 0; ok && i < j["monsters"].size(); ++i) {
-            Reader r{j["monsters"][i], "monster " + std::to_string(i + 1), error};
-            if (!r.obj.is_object()) {
-                ok = r.fail("not an object");
-                break;
-            }
-            Monster m;
-            ok = r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
-                 r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) &&
-                 r.range("gold", m.gold) && r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) &&
-                 r.integer("attackMs", m.attackMs) && r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash);
-            if (ok && m.hp <= 0) ok = r.fail("\"hp\" is below 1");
-            if (ok && (m.moveMs <= 0 || m.attackMs <= 0 || m.respawnMs < 0)) ok = r.fail("a time is below 1 ms");
-            if (ok && isObject(r.obj, "drop")) {
-                Reader dr{r.obj["drop"], r.where + " drop", error};
-                Drop drop;
-                ok = dr.integer("type", drop.type, true) && dr.text("name", drop.name, true) &&
-                     dr.integer("chance", drop.chance, true);
-                if (ok) m.drop = drop;
-            }
-            if (ok) {
-                if (!isArray(r.obj, "at") || r.obj["at"].empty()) ok = r.fail("\"at\" lists no tile");
-                for (size_t k = 0; ok && k < r.obj["at"].size(); ++k) {
-                    const auto& t = r.obj["at"][k];
-                    if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
-                        ok = r.fail("\"at\" holds an entry that is not [x, y]");
-                    else
-                        m.at.emplace_back(t[0].get<int>(), t[1].get<int>());
-                }
-            }
-            if (ok) d.monsters.push_back(std::move(m));
+        if (!isArray(r.obj, "at") || r.obj["at"].empty()) return r.fail("\"at\" lists no tile");
+        for (const auto& t : r.obj["at"]) {
+            if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
+                return r.fail("\"at\" holds an entry that is not [x, y]");
+            m.at.emplace_back(t[0].get<int>(), t[1].get<int>());
         }
-    }
+        d.monsters.push_back(std::move(m));
+        return true;
+    });
     if (!ok) return std::nullopt;
     return d;
 }
