@@ -319,11 +319,12 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     const World::Actor hurt = *mon;
     world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, me.id)); });
     if (hurt.hp > 0) return;
-    kill(target, mob, me.id);
-    gainExp(s, me.id, hurt.type == native::GHOST_MONSTER ? mob.kind->exp : 0);
+    const int exp = mob.kind->exp;
+    kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    gainExp(s, me.id, exp);
 }
 
-void LiveWorld::kill(uint32_t id, const Mob& mob, uint32_t by) {
+void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
     const World::Actor dead = *world_.actor(id);
     world_.tellViewers(dead, [&](Session& to) { to.send(state::die(id)); });
     const int64_t now = platform::nowMs();

@@ -113,7 +113,8 @@ private:
     int roll(LiveWorldData::Range r);
     uint32_t spawn(Mob mob);
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
-    void kill(uint32_t id, const Mob& mob, uint32_t by);
+    // Takes the monster's record by value: it is erased here.
+    void kill(uint32_t id, Mob mob, uint32_t by);
     void gainExp(Session& s, uint32_t roleId, int64_t exp);
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
