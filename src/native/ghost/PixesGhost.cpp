@@ -51,7 +51,7 @@ void FigureNode::setPose(int state, int dir) {
     }
     state_ = state;
     dir_ = dir & 7;
-    clip_ = AnimationManager::getInstance().clip(group_, lookId_, state_);
+    clip_ = AnimationManager::getInstance().clipRef(group_, lookId_, state_);
     showFrame();
 }
 
@@ -70,7 +70,7 @@ void FigureNode::showFrame() {
     bool mirrored = false;
     clip_->framesFor(dir_, mirrored);
     if (f != shownFrame_) {
-        image_->setSpriteFrame(f->image);
+        image_->setSpriteFrame(AnimationManager::getInstance().framePicture(f->image));
         shownFrame_ = f;
     }
     const engine::Size s = getContentSize();
@@ -88,6 +88,11 @@ void FigureNode::step(double dt) {
     bool changed = false;
     while (elapsed_ >= clip_->frameSeconds) {
         elapsed_ -= clip_->frameSeconds;
+        // A death ends lying on its last frame; every other state loops.
+        if (state_ == STATE_DIE && frame_ + 1 >= int(frames.size())) {
+            elapsed_ = 0;
+            break;
+        }
         frame_ = (frame_ + 1) % int(frames.size());
         changed = true;
     }
@@ -335,12 +340,21 @@ void PixesAvatar::handleAvatarChange() {
     wing_->setLook(wing);
     wing_->setVisible(wing > 0);
     wing_->setPose(state_, dir_);
+    placeLayers();
+}
+
+void PixesAvatar::placeLayers() {
+    // Layer frames are drawn from the actor's feet, like the body's; the boxes drawn without
+    // frames sit by the hand and on the back.
+    weapon_->setPosition(weapon_->clip() ? engine::Vec2(0, 0) : engine::Vec2(16, 20));
+    wing_->setPosition(wing_->clip() ? engine::Vec2(0, 0) : engine::Vec2(0, 36));
 }
 
 void PixesAvatar::update(double dt) {
     PixesGhost::update(dt);
     weapon_->setPose(state_, dir_);
     wing_->setPose(state_, dir_);
+    placeLayers();
     weapon_->step(dt);
     wing_->step(dt);
 }

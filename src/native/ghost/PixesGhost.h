@@ -32,7 +32,7 @@ public:
     void setPose(int state, int dir);
     void step(double dt);
     // The clip in use (nullptr: placeholder) and its current frame.
-    const AnimClip* clip() const { return clip_; }
+    const AnimClip* clip() const { return clip_.get(); }
     const AnimFrame* frame() const;
     int dir() const { return dir_; }
     void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
@@ -44,7 +44,7 @@ private:
     int dir_ = 4;
     int frame_ = 0;
     double elapsed_ = 0;
-    const AnimClip* clip_ = nullptr;
+    std::shared_ptr<const AnimClip> clip_;
     engine::Color3B color_;
     // The frame's picture, shown while a clip is in use.
     std::shared_ptr<engine::Sprite> image_;
@@ -154,6 +154,7 @@ public:
     void update(double dt) override;
 
 protected:
+    void placeLayers();
     std::shared_ptr<FigureNode> weapon_, wing_;
 };
 
