@@ -695,8 +695,9 @@ void showWing(Node* sprite, std::optional<int> stage, BinClothOptions o) {
 
 // ---- map ----
 
-void checkShenMiRen() {
-    const native::LogicMap* map = native::NetCC::getInstance().getMap();
+void checkShenMiRen() { checkShenMiRen(native::NetCC::getInstance().getMap()); }
+
+void checkShenMiRen(const native::LogicMap* map) {
     if (!map) return;
     if (map->getSwitch(native::map_nointeract) == 1) {
         G().set(GKey::G_ShieldWing, 1.0);

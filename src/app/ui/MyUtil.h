@@ -15,6 +15,9 @@
 #include "platform/Json.h"
 
 class Com_item;
+namespace native {
+class LogicMap;
+}
 
 // Screen-side conveniences of the widget kit (`clickUrl` lives with the action links).
 namespace MyUtil {
@@ -136,5 +139,6 @@ void showWing(engine::Node* sprite, std::optional<int> stage, BinClothOptions op
 // On a map whose no-interaction switch is 1 wings are hidden (G_ShieldWing 1); elsewhere the
 // setting "ShieldWing" applies. Nothing while the native game client has no map.
 void checkShenMiRen();
+void checkShenMiRen(const native::LogicMap* map);
 
 }  // namespace MyUtil
