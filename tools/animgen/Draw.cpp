@@ -106,8 +106,9 @@ Pose poseOf(State s, int frame, int frames) {
     double t = frames > 1 ? double(frame) / (frames - 1) : 0;
     switch (s) {
         case IDLE:
-            p.bob = 1.0 * (wave(frame, frames) + 1) / 2;
-            p.armSwing = 0.05 * wave(frame, frames);
+            // Breathing and a slight arm sway out of step with it: no two frames alike.
+            p.bob = 1.2 * (wave(frame, frames) + 1) / 2;
+            p.armSwing = 0.08 * wave(frame, frames, 0.25);
             p.flap = 0.3 * wave(frame, frames);
             break;
         case WALK:

@@ -137,6 +137,7 @@ PixesGhost::PixesGhost(CCGhostManager& manager, uint32_t id, int type) : manager
     body_ = std::make_shared<FigureNode>(BIZ_GROUP_CLOTH, colorFor(type), sizeFor(type));
     addChild(body_, 0, "body");
     namePlate_ = engine::Node::create();
+    plateHeight_ = figureHeight();
     namePlate_->setPosition(0, figureHeight() + 12);
     addChild(namePlate_, 10, "name");
     if (type == GHOST_MONSTER || type == GHOST_PLAYER || type == GHOST_THIS || type == GHOST_ROBOT) {
@@ -211,6 +212,18 @@ void PixesGhost::setShowHide(bool show) { setVisible(show); }
 void PixesGhost::handleAvatarChange() {
     body_->setLook(int(asInt(NetAttr(net_cloth))));
     body_->setPose(state_, dir_);
+    placePlates();
+}
+
+void PixesGhost::placePlates() {
+    // The name plate and the HP bar sit above the figure of the look now worn.
+    const float h = figureHeight();
+    if (h == plateHeight_) return;
+    plateHeight_ = h;
+    namePlate_->setPosition(0, h + 12);
+    if (!blood_) return;
+    blood_->setPosition(0, h + 4);
+    manager_.events().call("set_blood_pos", {double(h + 4), static_cast<engine::Node*>(blood_.get())});
 }
 
 void PixesGhost::updateName() {

@@ -123,6 +123,7 @@ public:
 
 protected:
     engine::Vec2 tileCenter(TilePos t) const;
+    void placePlates();
     void setState(int state);
     void refreshZ();
 
@@ -139,6 +140,7 @@ protected:
     std::shared_ptr<engine::Node> namePlate_;
     std::shared_ptr<engine::Label> nameLabel_;
     std::shared_ptr<BloodBar> blood_;
+    float plateHeight_ = 0;  // the figure height the plate and bar were placed for
     std::map<std::string, std::shared_ptr<engine::Node>> effects_;
 };
 
