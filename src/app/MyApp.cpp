@@ -82,6 +82,7 @@ void MyApp::run() {
     const std::string writable = files.writablePath();
     // Appended behind what is set, so earlier entries win: downloaded sub-packages come last.
     files.addSearchPath("res/");
+    files.addSearchPath(platform::generatedResPath());
     files.addSearchPath(writable + "res");
     files.addSearchPath(writable + "DownLoad");
     files.addSearchPath(writable + "DownLoad/res");

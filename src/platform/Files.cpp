@@ -282,4 +282,18 @@ std::string defaultWritablePath() {
     return defaultDataPath() + "files/";
 }
 
+std::string generatedResPath() {
+    std::string dir = envValue("CLIENT_GEN_RES_DIR");
+    if (!dir.empty()) return withSlash(dir);
+    const std::string built = withSlash(CLIENT_GEN_RES_DIR);
+    if (isDirectory(built)) return built;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::string beside = withSlash((exe.parent_path() / "gen" / "res").string());
+        if (isDirectory(beside)) return beside;
+    }
+    return built;
+}
+
 }  // namespace platform

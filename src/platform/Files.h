@@ -73,4 +73,10 @@ std::string defaultDataPath();
 // The default writable folder: $CLIENT_WRITABLE_DIR, else defaultDataPath() + "files/".
 std::string defaultWritablePath();
 
+// The folder of the art the build generates (pictures, map tiles, packed animations), ending with
+// "/": $CLIENT_GEN_RES_DIR when set; else the build tree's "gen/res" when it exists; else
+// "gen/res" beside the executable when that exists; else the build tree's. The client searches it
+// right after "res/", so shipped files win over generated ones.
+std::string generatedResPath();
+
 }  // namespace platform

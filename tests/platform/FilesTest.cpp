@@ -76,6 +76,17 @@ TEST(Files, DefaultWritableFolderIsPerUser) {
     setenv("HOME", saved.c_str(), 1);
 }
 
+TEST(Files, GeneratedArtFolderIsTheBuildTreesUnlessSetFromOutside) {
+    TempDir dir;
+    unsetenv("CLIENT_GEN_RES_DIR");
+    const std::string built = platform::generatedResPath();
+    EXPECT_TRUE(built.ends_with("gen/res/")) << built;
+    EXPECT_TRUE(platform::isDirectory(built)) << built;
+    setenv("CLIENT_GEN_RES_DIR", (dir / "art").c_str(), 1);
+    EXPECT_EQ(platform::generatedResPath(), dir / "art/");
+    unsetenv("CLIENT_GEN_RES_DIR");
+}
+
 TEST(Files, WriteReadRemove) {
     TempDir dir;
     const std::string path = dir / "a/b/annc.json";

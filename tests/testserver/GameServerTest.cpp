@@ -9,6 +9,7 @@
 #include "native/net/SocketManager.h"
 #include "platform/Log.h"
 #include "testserver/PlayScript.h"
+#include "testserver/script/ScriptRouter.h"
 
 using testserver::GameServer;
 using testserver::Message;
@@ -41,6 +42,13 @@ struct Client {
         auto& b = socket.getSendByteArray();
         b.writeShort(id);
         b.writeInt(value);
+        socket.sendPacket();
+    }
+    void sendScript(std::string_view entry, std::string_view payload) {
+        auto& b = socket.getSendByteArray();
+        b.writeShort(NetProtocol::cReqPushLuaTable);
+        b.writeString(entry);
+        b.writeString(payload);
         socket.sendPacket();
     }
 };
@@ -161,6 +169,63 @@ TEST(GameServer, PlayScriptLogsUnansweredRequests) {
     c.send(NetProtocol::cReqRelive, 1);
     ASSERT_TRUE(server.pumpUntil([&] { return log.contains("cReqRelive"); }));
     EXPECT_TRUE(log.contains("session 1: cReqRelive (6 bytes), no answer yet"));
+    c.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+    ASSERT_TRUE(server.pumpUntil([&] { return log.contains("PanelBag"); }));
+    EXPECT_TRUE(log.contains("session 1: script newgui.PanelBag.onPanelData 'sort', no answer yet"));
+    c.sendScript("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
+    ASSERT_TRUE(server.pumpUntil([&] { return log.contains("entered the game view"); }));
+    EXPECT_TRUE(log.contains("testserver: session 1 entered the game view (android)"));
+}
+
+TEST(GameServer, ASecondHandlerForAnIdIsReported) {
+    platform::LogCapture log;
+    GameServer server;
+    EXPECT_TRUE(server.on(NetProtocol::cReqMapChat, [](testserver::Session& s, Message&) {
+        s.send(Writer(NetProtocol::cResMapChat).i(1));
+    }));
+    EXPECT_TRUE(server.on(NetProtocol::cReqTurn, [](testserver::Session&, Message&) {}));
+    EXPECT_TRUE(server.duplicateHandlers().empty());
+    EXPECT_FALSE(server.on(NetProtocol::cReqMapChat, [](testserver::Session& s, Message&) {
+        s.send(Writer(NetProtocol::cResMapChat).i(2));
+    }));
+    EXPECT_EQ(server.duplicateHandlers(), std::vector<uint16_t>{NetProtocol::cReqMapChat});
+    EXPECT_TRUE(log.contains("testserver: a second handler for cReqMapChat replaces the first"));
+    // The later handler answers.
+    Client c;
+    c.connect(server);
+    c.send(NetProtocol::cReqMapChat, 0);
+    ASSERT_TRUE(server.pumpUntil([&] { return c.got.size() == 1; }));
+    native::ByteArray r(c.got[0]);
+    EXPECT_EQ(r.readUShort(), NetProtocol::cResMapChat);
+    EXPECT_EQ(r.readInt(), 2);
+}
+
+TEST(GameServer, ScriptRequestsReachTheirAreaOrTheWaitsWhole) {
+    GameServer server;
+    auto router = testserver::script::installScriptAreas(server);
+    router->add("newgui.PanelWing.onPanelData", "info", [](const testserver::script::Request& r) {
+        r.push("Panel_wing", {{"cmd", "info"}, {"level", r.data.value("want", 0)}});
+    });
+    Client c;
+    c.connect(server);
+    c.sendScript("newgui.PanelWing.onPanelData", R"({"cmd":"info","want":3})");
+    ASSERT_TRUE(server.pumpUntil([&] { return c.got.size() == 1; }));
+    native::ByteArray push(c.got[0]);
+    EXPECT_EQ(push.readUShort(), NetProtocol::cNotifyPushLuaTable);
+    EXPECT_EQ(push.readString(), "Panel_wing");
+    EXPECT_EQ(push.readString(), R"({"cmd":"info","level":3})");
+    EXPECT_FALSE(server.nextRequest(20)) << "an answered request is not queued";
+
+    // Without an answer the request goes to the waits with its body unread.
+    c.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+    auto req = server.expect(NetProtocol::cReqPushLuaTable);
+    ASSERT_TRUE(req) << server.error();
+    auto v = req->body.getValues("zz");
+    EXPECT_EQ(v.text(1), "newgui.PanelBag.onPanelData");
+    EXPECT_EQ(v.text(2), R"({"cmd":"sort"})");
+    ASSERT_EQ(router->requests().size(), 2u);
+    EXPECT_EQ(router->requests()[0].session, 1);
+    EXPECT_EQ(router->requests()[1].action, "sort");
 }
 
 TEST(GameServer, SeveralClientsAreToldApart) {

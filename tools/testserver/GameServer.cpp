@@ -124,10 +124,15 @@ void GameServer::onBody(Session& s, const uint8_t* body, size_t size) {
         handler(s, m);
         return;
     }
+    pass(s, std::move(m));
+}
+
+void GameServer::pass(Session& s, Message m) {
     if (unhandled_) {
         unhandled_(s, m);
         return;
     }
+    m.session = &s;
     queue_.push_back(std::move(m));
 }
 
@@ -188,7 +193,16 @@ void GameServer::stopOnSignals() {
     });
 }
 
-void GameServer::on(uint16_t id, Handler handler) { handlers_[id] = std::move(handler); }
+bool GameServer::on(uint16_t id, Handler handler) {
+    auto [it, fresh] = handlers_.try_emplace(id);
+    it->second = std::move(handler);
+    if (fresh) return true;
+    Message m;
+    m.id = id;
+    platform::log("testserver: a second handler for {} replaces the first", m.name());
+    duplicates_.push_back(id);
+    return false;
+}
 
 bool GameServer::pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -100,8 +100,13 @@ public:
     // What the waits run besides the server, usually the client's socket poll.
     void setPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
-    // Answers every request of this id through the handler (replaces an earlier one).
-    void on(uint16_t id, Handler handler);
+    // Answers every request of this id through the handler. An id has one handler: a second one
+    // replaces the first and is reported (a console line and duplicateHandlers()); false then.
+    bool on(uint16_t id, Handler handler);
+    // The ids that were given a second handler, in order, once per replacement.
+    const std::vector<uint16_t>& duplicateHandlers() const { return duplicates_; }
+    // Hands a request on as if no handler had taken it: to onUnhandled, else to the waits.
+    void pass(Session& session, Message request);
     // Called for requests no handler took when no test waits for them (the play script logs them).
     void onUnhandled(Handler handler) { unhandled_ = std::move(handler); }
 
@@ -138,6 +143,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<Session>> sessions_;
     std::unordered_map<uint16_t, Handler> handlers_;
+    std::vector<uint16_t> duplicates_;
     Handler unhandled_;
     std::deque<Message> queue_;
     std::function<void()> pump_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/SignIn.h"
@@ -9,12 +10,14 @@
 #include "testserver/world/WorldAnswers.h"
 #include "testserver/GameState.h"
 #include "testserver/SocialState.h"
+#include "testserver/script/ScriptRouter.h"
 
 namespace testserver {
 
 void installPlayScript(GameServer& server) {
     state::install(server);
     social::install(server);
+    script::installScriptAreas(server);
     // The world lives as long as the server's handlers: the last handler below keeps it.
     auto world = std::make_shared<World>(server, server.resDir() + "/map");
     world->install();
@@ -25,6 +28,13 @@ void installPlayScript(GameServer& server) {
     signIn.setWorld(world.get());
     signIn.install();
     server.onUnhandled([world](Session& session, Message& request) {
+        if (request.id == NetProtocol::cReqPushLuaTable) {
+            native::ByteArray body = request.body;
+            const std::string entry = body.readString();
+            const std::string action = script::actionOf(platform::decodeJson(body.readString()).value_or(nullptr));
+            platform::log("testserver: session {}: script {} '{}', no answer yet", session.number(), entry, action);
+            return;
+        }
         platform::log("testserver: session {}: {} ({} bytes), no answer yet", session.number(), request.name(),
                       request.body.size());
     });

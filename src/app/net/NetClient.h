@@ -16,6 +16,8 @@
 #include "app/net/NetProtocol.h"
 #include "app/net/NetRecords.h"
 #include "app/net/Notify.h"
+#include "app/net/state/GameState.h"
+#include "app/net/state/LastingState.h"
 #include "native/net/ByteArray.h"
 #include "native/net/SocketManager.h"
 
@@ -111,12 +113,6 @@ struct NetClientHooks {
     std::function<int64_t()> wallSeconds;
 };
 
-// The slot enhancements of the last other player whose slots were reported.
-struct OtherPosData {
-    uint32_t srcId = 0;
-    std::map<int, PosAttr> posAttrs;
-};
-
 // Build flags: global switches that are off unless the build turns them on.
 struct NetBuildFlags {
     bool PLATFORM_TEST = false;
@@ -124,13 +120,16 @@ struct NetBuildFlags {
 };
 
 // The client's one network client: the TCP session with the game server, the handler table of
-// every server message, the client-side game state of one login, and the event bus of the whole
-// client. A new object replaces the old on every full reload.
+// every server message and the event bus of the whole client. A new object replaces the old on
+// every full reload. The state the messages build is not declared here: the client carries the
+// game state of one login (GameState, one struct per area under app/net/state, reset by init) and
+// the state that outlives a login (LastingState).
 //
 // Message areas: each area (login, items, map, ...) is one .cpp file that defines
 // `void registerNetArea_<name>(NetClient&)` filling NetFunc, and one NET_AREA line in
-// NetAreas.def; the constructor calls every area in that file's order.
-class NetClient : public EventBus {
+// NetAreas.def; the constructor calls every area in that file's order. An area keeps its state
+// in its own struct (app/net/state/<Area>State.h).
+class NetClient : public EventBus, public GameState, public LastingState {
 public:
     // A handler reads its message (positioned after the id) in wire order: first every field it
     // needs, then, if the message is not bad, it changes state and raises events.
@@ -152,8 +151,10 @@ public:
     // --- session ---
     void connect(const std::string& host, int port, int connectType = 0);
     void disconnect(bool reinit = false);
-    // Removes every bus listener and resets the client-side state.
+    // Removes every bus listener and resets the game state of one login (LastingState stays).
     void init();
+    GameState& state() { return *this; }
+    const GameState& state() const { return *this; }
     bool connected() const { return _connected; }
     bool connectGuardActive() const;
 
@@ -391,126 +392,7 @@ public:
     // The handler table: message id to handler.
     std::unordered_map<uint16_t, Handler> NetFunc;
 
-    // --- fields set at construction only (init leaves them) ---
     bool _connected = false;
-    std::vector<NetChar> _netChars;
-    bool _reqChar = false;
-    std::map<uint32_t, NearGroup> nearByGroupInfo;  // by the player's actor id
-    std::map<uint32_t, NearPlayer> nearPlayers;
-    std::vector<std::string> PKMapIds{"smzc", "wwdz"};
-    int _mapHideFlag = 0;
-    std::optional<int> _mapnohero;
-    std::unordered_map<uint32_t, NetAttrs> _netAttrs;
-    std::map<int, PosAttr> posAttrs;  // by equipment position
-    std::optional<OtherPosData> otherPosData;
-    std::vector<NetMail> mails;
-    std::vector<GuildGift> guildGifts;
-    // The cross-server ticket record: absent until the server sends one; the per-login reset
-    // leaves it.
-    std::optional<KuafuInfo> kuaFuInfo;
-
-    // --- client-side state, reset by init ---
-    // Own character
-    NetCharacter mCharacter;
-    // Items
-    std::map<int, NetItem> mItems;
-    std::map<int, ItemDef> mItemDesp;
-    // The second key of every definition: its name, to its type id (the later one of a name wins).
-    std::map<std::string, int, std::less<>> mItemDespNames;
-    std::map<int, QiangHuaEquip> mEquipItems;  // enhancement values by worn position
-    std::map<int, SuitAttr> mTaozhuangAttr;
-    std::vector<NetItem> recycleItems;
-    std::map<int, NetItem> mOthersItems;
-    std::map<std::string, PlayerInfo> m_PlayerEquip;  // by player name
-    std::string other_avatar_save;
-    int mBagSlotAdd = 0;
-    int mDepotSlotAdd = 0;
-    int mBagMaxSlot = 0;
-    // Friends, tasks, parameters
-    std::map<std::string, NetFriend> mFriends;
-    std::map<int, NetTask> mTasks;
-    std::map<uint32_t, std::map<int, std::string>> mParam;
-    std::optional<GameParam> mGameParam;
-    // Map and actors
-    NetMap mNetMap;
-    std::vector<MapConn> mMapConn;
-    std::map<std::string, std::vector<std::string>> mMiniMapConn;
-    std::vector<MiniNpc> mMiniNpc;
-    std::map<uint32_t, std::map<int, int>> mModels;
-    bool loginEnded = false;
-    // Guild, siege, ranking
-    std::vector<NetGuild> mGuildList;
-    std::map<int, std::vector<std::string>> GuildNotices;  // by notice type
-    std::map<int, ChartPage> mChartData;  // by ranking type
-    int mWarState = 0;
-    std::string mKingGuild;
-    std::string mKingOfKings;
-    std::string KHcandidate;
-    // Notice queues
-    std::deque<NoticeMsg> m_alertListAlert, m_alertListMid, m_alertListBottom, m_alertListPost, m_alertListRight,
-        m_alertListCenterEXP, m_alertListCenterMoney, m_alertListCenterInnerPower, m_alertListMap, tipsMsg;
-    // Shops
-    int mVcoinShopNpcID = -1;
-    ShopNpc mShopNpc;
-    std::vector<ShopGood> mShopItemInfo;
-    std::vector<ShopGood> mVcoinShopItem;
-    int m_BestSellerNum = 0;
-    // Chat and talk
-    std::deque<NetChat> mChatHistroy;
-    std::deque<NetChat> mHornChat;
-    std::vector<ChatMemo> mChatMemory;
-    std::string m_strPrivateChatTarget;
-    std::string m_strNpcTalkMsg;
-    int m_nNpcTalkId = 0;
-    int m_nItemTalkId = 0;
-    // Skills and status
-    std::vector<SkillDesp> m_skillsDesp;
-    std::map<int, NetSkill> m_netSkill;
-    std::map<int, ShortCut> mShortCut;
-    std::map<int, StatusDesp> mStatusDesp;
-    std::map<int, int64_t> m_skillCD;
-    int mSkillSendTag = 0;
-    int64_t mCastSkillTime = 0;
-    int mSlaveState = 0;
-    int mServerDir = 0;
-    // Count-down
-    int m_nCountDownDelay = 0;
-    std::string m_strCountDownMsg;
-    // Automatic movement
-    bool mCrossAutoMove = false;
-    std::string m_targetMap;
-    int mTargetMapX = 0;
-    int mTargetMapY = 0;
-    std::vector<std::string> mCrossMapPath;
-    int m_AutoMoveFlag = 0;
-    // Requests in flight
-    int mUseItemSendTag = 0;
-    std::map<std::string, int> mExtendState;
-    bool m_bCollecting = false;
-    bool m_bReqCollect = false;
-    bool m_bReqMountUp = false;
-    bool m_IsWaBao = false;
-    bool m_upgradeFlag = false;
-    // Attack mode
-    int mAttackMode = 101;
-    // Team
-    std::vector<GroupMember> mGroupMembers;
-    // No value until the first team info change of this object; true while it is handled.
-    std::optional<bool> isFirstGetGroupInfoChange;
-    std::string m_strApplyerName;
-    // Role creation
-    int mCreateJob = 0;
-    int mCreateGender = 0;
-    // Trade
-    std::string mTradeInviter;
-    std::vector<NetItem> mThisChangeItems, mDesChangeItems, mChatTradeItemList;
-    std::map<int, NetItem> mThisTradeItems, mDesTradeItems;  // by bag position
-    std::vector<platform::Json> mTradeLocalRecord;
-    TradeInfo mTradeInfo;
-    TradeRecord mTradeRecord;
-    // Marriage
-    std::string mMarryInviter;
-    std::string mLoverMapName;
 
 private:
     void onConnectResult(bool ok, int connectType);
@@ -522,11 +404,7 @@ private:
     bool defRequestDue(std::map<int, int64_t>& inFlight, int key);
 
 public:
-    // State of the handler areas that is not part of the spec's model.
-    std::map<int, int64_t> defRequestsById_;
-    std::map<std::string, int64_t, std::less<>> defRequestsByName_;
-    // Bonus definitions that arrived before their item's definition, by item type.
-    std::map<int, std::vector<ItemPlusDef>> pendingPlusDefs_;
+    // The pending bag-full check of the items area (a scheduler timer, not reset with the state).
     uint64_t bagFullTimer_ = 0;
     // Stores a definition under its type id and name and attaches the bonus definitions kept for it.
     void storeItemDef(ItemDef def);

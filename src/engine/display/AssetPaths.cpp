@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Files.h"
+
 namespace engine {
 
 namespace {
@@ -27,6 +29,8 @@ std::string defaultResolve(std::string_view name) {
         if (isFile(q)) return q.string();
     }
     auto q = std::filesystem::path("res") / p;
+    if (isFile(q)) return q.string();
+    q = std::filesystem::path(platform::generatedResPath()) / p;
     if (isFile(q)) return q.string();
     return {};
 }

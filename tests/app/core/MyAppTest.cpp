@@ -78,7 +78,7 @@ TEST_F(AppFixture, SearchPathsAppendedInOrderSoResWins) {
     launch(Platform::Desktop);
     const std::string w = files.writablePath();
     EXPECT_EQ(files.searchPaths(),
-              (std::vector<std::string>{"already/", "res/", w + "res/", w + "DownLoad/",
+              (std::vector<std::string>{"already/", "res/", platform::generatedResPath(), w + "res/", w + "DownLoad/",
                                         w + "DownLoad/res/"}));
 }
 

@@ -406,6 +406,19 @@ TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
     f.net->m_alertListMap.push_back({"hi", 1});
     f.net->_reqChar = true;
     f.net->_netChars.push_back({});
+    // One field of every other area, and the sender flags a hand-kept reset list once missed.
+    f.net->loginEnded = true;
+    f.net->KHcandidate = "k";
+    f.net->m_upgradeFlag = true;
+    f.net->mUseItemSendTag = 4;
+    f.net->m_IsWaBao = true;
+    f.net->mFriends["a"];
+    f.net->mChatHistroy.emplace_back();
+    f.net->mGroupMembers.emplace_back();
+    f.net->mGuildList.emplace_back();
+    f.net->mGameParam.emplace();
+    f.net->mails.emplace_back();
+    f.net->guildGifts.emplace_back();
     f.clock->advance(1234);
 
     f.net->init();
@@ -425,7 +438,19 @@ TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
     EXPECT_FALSE(f.net->mNetMap.mMapID.has_value());
     EXPECT_TRUE(f.net->mTradeInfo.mTradeTarget.empty());
     EXPECT_TRUE(f.net->m_alertListMap.empty());
+    EXPECT_FALSE(f.net->loginEnded);
+    EXPECT_TRUE(f.net->KHcandidate.empty());
+    EXPECT_FALSE(f.net->m_upgradeFlag);
+    EXPECT_EQ(f.net->mUseItemSendTag, 0);
+    EXPECT_FALSE(f.net->m_IsWaBao);
+    EXPECT_TRUE(f.net->mFriends.empty());
+    EXPECT_TRUE(f.net->mChatHistroy.empty());
+    EXPECT_TRUE(f.net->mGroupMembers.empty());
+    EXPECT_TRUE(f.net->mGuildList.empty());
+    EXPECT_FALSE(f.net->mGameParam.has_value());
     // Fields of construction are left alone.
+    EXPECT_EQ(f.net->mails.size(), 1u);
+    EXPECT_EQ(f.net->guildGifts.size(), 1u);
     EXPECT_TRUE(f.net->_reqChar);
     EXPECT_EQ(f.net->_netChars.size(), 1u);
     EXPECT_EQ(f.net->PKMapIds, (std::vector<std::string>{"smzc", "wwdz"}));

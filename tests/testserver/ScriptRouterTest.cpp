@@ -1,0 +1,76 @@
+#include "testserver/script/ScriptRouter.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+
+using testserver::script::Request;
+using testserver::script::Router;
+
+namespace {
+
+Request request(std::string entry, std::string payload) {
+    Request r;
+    r.entry = std::move(entry);
+    r.payload = std::move(payload);
+    r.data = platform::decodeJson(r.payload).value_or(platform::Json());
+    r.action = testserver::script::actionOf(r.data);
+    return r;
+}
+
+}  // namespace
+
+TEST(ScriptRouter, RoutesByEntryAndActionWithTheEntryWideAnswerLast) {
+    Router router;
+    std::vector<std::string> took;
+    router.add("newgui.PanelWing.onPanelData", "info", [&](const Request& r) { took.push_back("info " + r.data.dump()); });
+    router.add("newgui.PanelWing.onPanelData", "", [&](const Request& r) { took.push_back("wing " + r.action); });
+    router.add("RedNodeManager", "7", [&](const Request&) { took.push_back("red 7"); });
+
+    struct Case {
+        const char* entry;
+        const char* payload;
+        bool taken;
+        const char* answer;
+    } cases[] = {
+        {"newgui.PanelWing.onPanelData", R"({"cmd":"info","src":"Panel_wing"})", true,
+         R"(info {"cmd":"info","src":"Panel_wing"})"},
+        {"newgui.PanelWing.onPanelData", R"({"cmd":"up"})", true, "wing up"},
+        {"newgui.PanelWing.onPanelData", "friend", true, "wing "},       // not JSON: no action
+        {"RedNodeManager", R"({"actionid":7,"param":1})", true, "red 7"},  // a numeric action id
+        {"RedNodeManager", R"({"actionid":8})", false, ""},
+        {"newgui.PanelWing", R"({"cmd":"info"})", false, ""},  // entries match whole
+    };
+    for (const auto& c : cases) {
+        took.clear();
+        EXPECT_EQ(router.route(request(c.entry, c.payload)), c.taken) << c.entry << " " << c.payload;
+        EXPECT_EQ(took, c.taken ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
+            << c.entry << " " << c.payload;
+    }
+    // Every request is recorded, answered or not, decoded as far as it goes.
+    ASSERT_EQ(router.requests().size(), std::size(cases));
+    EXPECT_EQ(router.requests()[1].data, (platform::Json{{"cmd", "up"}}));
+    EXPECT_TRUE(router.requests()[2].data.is_null());
+    EXPECT_EQ(router.requests()[2].payload, "friend");
+    EXPECT_EQ(router.requests()[4].action, "8");
+}
+
+TEST(ScriptRouter, RefusesASecondAnswerForOneKey) {
+    platform::LogCapture log;
+    Router router;
+    std::string took;
+    EXPECT_TRUE(router.add("player.onPanelData", "useAllItem", [&](const Request&) { took = "first"; }));
+    EXPECT_FALSE(router.add("player.onPanelData", "useAllItem", [&](const Request&) { took = "second"; }));
+    EXPECT_TRUE(log.contains("script player.onPanelData 'useAllItem' already has an answer; the second is refused"));
+    EXPECT_TRUE(router.add("player.onPanelData", "", [&](const Request&) { took = "any"; })) << "another key";
+    router.route(request("player.onPanelData", R"({"cmd":"useAllItem"})"));
+    EXPECT_EQ(took, "first");
+}
+
+TEST(ScriptRouter, EveryScreenAreaInstallsWithoutClashes) {
+    platform::LogCapture log;
+    Router router;
+    testserver::script::addScriptAreas(router);
+    EXPECT_TRUE(router.has("player.onPanelData", "afterEnterGame"));
+    EXPECT_FALSE(log.contains("already has an answer"));
+}

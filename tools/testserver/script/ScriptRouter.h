@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Json.h"
+#include "testserver/GameServer.h"
+
+// The server-script requests (cReqPushLuaTable: an entry and a payload) routed to the answers of
+// the screen areas (ScriptAreas.def). An answer is keyed by the entry and the request's action:
+// its `cmd`, else its `actionid`; an answer with an empty action takes every action of its entry
+// that has no answer of its own.
+namespace testserver::script {
+
+// One request as an answer sees it.
+struct Request {
+    int session = 0;           // the connection's number (0 when not on a server)
+    std::string entry;         // "player.onPanelData", "RedNodeManager", ...
+    std::string payload;       // the text as sent
+    platform::Json data;       // the payload decoded; null when it is not a JSON text
+    std::string action;        // `cmd` of the data, else `actionid` as text, else empty
+    // Sends a message to the client that made the request.
+    std::function<void(const Writer&)> reply;
+    // Sends a server-script push (cNotifyPushLuaTable) of that type to that client.
+    void push(std::string_view type, const platform::Json& pushData) const;
+};
+
+// The action of a decoded payload: `cmd` when it is a text, else `actionid` as text, else empty.
+std::string actionOf(const platform::Json& data);
+
+class Router {
+public:
+    using Answer = std::function<void(const Request&)>;
+
+    // Adds the answer of an entry and action. A key has one answer: a second one is refused with a
+    // console line and false.
+    bool add(std::string entry, std::string action, Answer answer);
+    bool has(std::string_view entry, std::string_view action) const;
+    // Records the request and runs its answer: false when no answer takes it.
+    bool route(Request request);
+    // Every request routed so far, answered or not, in order (without their reply).
+    const std::vector<Request>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+private:
+    std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;
+    std::vector<Request> requests_;
+};
+
+// Lets the router take cReqPushLuaTable on the server (the server's handler keeps it alive): an
+// answered request ends there, any other is handed on as if no handler had taken it (to the
+// server's waits or its unhandled handler).
+void serve(GameServer& server, std::shared_ptr<Router> router);
+// A router with the answers of every screen area, taking the server's script requests; the
+// server's handler keeps it alive.
+std::shared_ptr<Router> installScriptAreas(GameServer& server);
+// Adds the answers of every screen area to a router.
+void addScriptAreas(Router& router);
+
+}  // namespace testserver::script
