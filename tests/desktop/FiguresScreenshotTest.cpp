@@ -75,11 +75,8 @@ TEST(DesktopFigures, GameSceneFiguresAreDrawnAndMove) {
     // Time moves only when the test says: the window's frames see none of their own.
     auto previous = platform::setClock(std::make_shared<platform::ManualClock>());
     gentest::useGeneratedArt();
+    ASSERT_EQ(gentest::loadGeneratedGroups(), std::vector<std::string>{});
     auto& anims = AnimationManager::getInstance();
-    anims.dropAll();
-    for (auto [group, file] : {std::pair{BIZ_GROUP_CLOTH, "biz/cloth.biz"}, {BIZ_GROUP_WEAPON, "biz/weapon.biz"},
-                               {BIZ_GROUP_FABAO, "biz/wing.biz"}, {BIZ_GROUP_EFFECT, "biz/effect.biz"}})
-        ASSERT_TRUE(anims.loadGroup(group, file)) << file;
     {
         nativetest::World w;
         auto scene = std::make_shared<SceneGame>(w.ghosts, w.events);

@@ -19,11 +19,7 @@ class GeneratedFigures : public ::testing::Test {
 protected:
     void SetUp() override {
         gentest::useGeneratedArt();
-        auto& anims = AnimationManager::getInstance();
-        anims.dropAll();
-        for (auto [group, file] : {std::pair{BIZ_GROUP_CLOTH, "biz/cloth.biz"}, {BIZ_GROUP_WEAPON, "biz/weapon.biz"},
-                                   {BIZ_GROUP_FABAO, "biz/wing.biz"}, {BIZ_GROUP_EFFECT, "biz/effect.biz"}})
-            ASSERT_TRUE(anims.loadGroup(group, file)) << file;
+        ASSERT_EQ(gentest::loadGeneratedGroups(), std::vector<std::string>{});
     }
     void TearDown() override {
         AnimationManager::getInstance().dropAll();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace animgen {
 
@@ -48,6 +49,31 @@ void shadow(cairo_t* cr, double rx) {
     ellipse(cr, 0, 0, rx, rx * 0.38);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.28);
     cairo_fill(cr);
+}
+
+struct Stop {
+    double at;
+    Rgb c;
+    double a;
+};
+
+// Fills the current path with a gradient: linear from (x0, y0) to (x1, y1), or radial about
+// (x0, y0) out to r when r > 0.
+void fillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops,
+                  double r = 0, bool preserve = false) {
+    cairo_pattern_t* g = r > 0 ? cairo_pattern_create_radial(x0, y0, 0, x0, y0, r)
+                               : cairo_pattern_create_linear(x0, y0, x1, y1);
+    for (const Stop& s : stops) cairo_pattern_add_color_stop_rgba(g, s.at, s.c.r, s.c.g, s.c.b, s.a);
+    cairo_set_source(cr, g);
+    preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// A round glow of radius r about (x, y).
+void glow(cairo_t* cr, double x, double y, double r, std::initializer_list<Stop> stops) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    fillGradient(cr, x, y, x, y, stops, r);
 }
 
 double wave(int frame, int frames, double phase = 0) { return std::sin(2 * kPi * (double(frame) / frames + phase)); }
@@ -112,22 +138,18 @@ Pose poseOf(State s, int frame, int frames) {
             p.flap = 0.3 * wave(frame, frames);
             break;
         case WALK:
+        case RUN: {
+            // A run is a walk with longer strides, higher steps and a forward lean.
+            const double k = s == RUN ? 2 : 1;
             p.stride = wave(frame, frames);
-            p.strideLen = 9;
-            p.lift = 3 * std::abs(wave(frame, frames, 0.25));
-            p.armSwing = -0.45 * p.stride;
-            p.bob = 1.5 * std::abs(wave(frame, frames, 0.25));
-            p.flap = 0.5 * wave(frame, frames);
+            p.strideLen = s == RUN ? 14 : 9;
+            p.lift = 3 * k * std::abs(wave(frame, frames, 0.25));
+            p.armSwing = -0.45 * k * p.stride;
+            p.bob = 1.5 * k * std::abs(wave(frame, frames, 0.25));
+            p.lean = s == RUN ? 5 : 0;
+            p.flap = 0.5 * k * wave(frame, frames);
             break;
-        case RUN:
-            p.stride = wave(frame, frames);
-            p.strideLen = 14;
-            p.lift = 6 * std::abs(wave(frame, frames, 0.25));
-            p.armSwing = -0.9 * p.stride;
-            p.bob = 3 * std::abs(wave(frame, frames, 0.25));
-            p.lean = 5;
-            p.flap = wave(frame, frames);
-            break;
+        }
         case PREPARE:
             p.crouch = 0.3 + 0.2 * t;
             p.strike = -2.4;
@@ -428,24 +450,22 @@ void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
     cairo_save(cr);
     cairo_rotate(cr, k.rot);
     if (p.fall > 0) cairo_translate(cr, 0, 6 * p.fall);
-    cairo_push_group(cr);
-    switch (st.kind) {
-        case Kind::Human: drawHuman(cr, st, p, f, k); break;
-        case Kind::Beast: drawBeast(cr, st, p, f); break;
-        case Kind::Slime: drawSlime(cr, st, p, f); break;
-        case Kind::Bat: drawBat(cr, st, p, f, int(p.bob * 10)); break;
-    }
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 1 - 0.25 * p.fall);
-    if (p.hurt > 0) {
-        // A red flash over the figure's own pixels.
-        cairo_push_group(cr);
+    auto figure = [&] {
         switch (st.kind) {
             case Kind::Human: drawHuman(cr, st, p, f, k); break;
             case Kind::Beast: drawBeast(cr, st, p, f); break;
             case Kind::Slime: drawSlime(cr, st, p, f); break;
             case Kind::Bat: drawBat(cr, st, p, f, int(p.bob * 10)); break;
         }
+    };
+    cairo_push_group(cr);
+    figure();
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 1 - 0.25 * p.fall);
+    if (p.hurt > 0) {
+        // A red flash over the figure's own pixels.
+        cairo_push_group(cr);
+        figure();
         cairo_pattern_t* mask = cairo_pop_group(cr);
         cairo_set_source_rgba(cr, 1, 0.15, 0.1, 0.45 * p.hurt);
         cairo_mask(cr, mask);
@@ -453,14 +473,8 @@ void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
     }
     if (p.cast > 0) {
         const double gx = (k.handX[0] + k.handX[1]) / 2, gy = std::min(k.handY[0], k.handY[1]) - 4;
-        cairo_pattern_t* g = cairo_pattern_create_radial(gx, gy, 0, gx, gy, 14 * p.cast + 2);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.85, 0.95 * p.cast);
-        cairo_pattern_add_color_stop_rgba(g, 0.5, 0.5, 0.8, 1, 0.6 * p.cast);
-        cairo_pattern_add_color_stop_rgba(g, 1, 0.3, 0.5, 1, 0);
-        cairo_set_source(cr, g);
-        cairo_arc(cr, gx, gy, 14 * p.cast + 2, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        glow(cr, gx, gy, 14 * p.cast + 2,
+             {{0, {1, 1, 0.85}, 0.95 * p.cast}, {0.5, {0.5, 0.8, 1}, 0.6 * p.cast}, {1, {0.3, 0.5, 1}, 0}});
     }
     cairo_restore(cr);
 }
@@ -522,12 +536,7 @@ void drawWing(cairo_t* cr, int look, const Pose& p, int dir) {
         cairo_curve_to(cr, k.backX + side * spread * 0.3, k.backY - 22 - 6 * beat, tipX, tipY - 6, tipX, tipY);
         cairo_curve_to(cr, tipX - side * 4, tipY + 16, k.backX + side * spread * 0.5, k.backY + 14, k.backX, k.backY + 10);
         cairo_close_path(cr);
-        cairo_pattern_t* g = cairo_pattern_create_linear(k.backX, k.backY, tipX, tipY);
-        cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.95);
-        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.7);
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
+        fillGradient(cr, k.backX, k.backY, tipX, tipY, {{0, c, 0.95}, {1, {1, 1, 1}, 0.7}}, 0, true);
         cairo_set_line_width(cr, 1.2);
         setColor(cr, shade(c, 0.6), 0.9);
         cairo_stroke(cr);
@@ -555,13 +564,8 @@ void drawEffect(cairo_t* cr, const EffectStyle& st, int frame) {
         }
         case EffectKind::Rise: {
             // A column of light with sparks rising from the feet.
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, -st.h * 0.8);
-            cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.7 * (1 - t * 0.5));
-            cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-            cairo_set_source(cr, g);
             cairo_rectangle(cr, -16 - 6 * t, -st.h * 0.8, 32 + 12 * t, st.h * 0.8);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            fillGradient(cr, 0, 0, 0, -st.h * 0.8, {{0, c, 0.7 * (1 - t * 0.5)}, {1, {1, 1, 1}, 0}});
             for (int i = 0; i < 8; ++i) {
                 double y = -std::fmod(t * st.h * 0.8 + i * 11, st.h * 0.8);
                 double x = std::sin(i * 2.3 + t * 6) * 18;
@@ -635,14 +639,9 @@ void drawEffect(cairo_t* cr, const EffectStyle& st, int frame) {
             cairo_fill(cr);
             break;
         case EffectKind::Pillar: {
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, -st.h * 0.9);
             const double a = 0.5 + 0.2 * std::sin(2 * kPi * t);
-            cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, a);
-            cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-            cairo_set_source(cr, g);
             cairo_rectangle(cr, -9, -st.h * 0.9, 18, st.h * 0.9);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            fillGradient(cr, 0, 0, 0, -st.h * 0.9, {{0, c, a}, {1, c, 0}});
             break;
         }
         case EffectKind::Slash: {
@@ -659,14 +658,7 @@ void drawEffect(cairo_t* cr, const EffectStyle& st, int frame) {
         }
         case EffectKind::Blast: {
             const double r = 6 + 30 * t;
-            cairo_pattern_t* g = cairo_pattern_create_radial(0, -14, 0, 0, -14, r);
-            cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 1 - t);
-            cairo_pattern_add_color_stop_rgba(g, 0.45, c.r, c.g, c.b, 0.85 * (1 - t * 0.7));
-            cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-            cairo_set_source(cr, g);
-            cairo_arc(cr, 0, -14, r, 0, 2 * kPi);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            glow(cr, 0, -14, r, {{0, {1, 1, 0.9}, 1 - t}, {0.45, c, 0.85 * (1 - t * 0.7)}, {1, c, 0}});
             for (int i = 0; i < 8; ++i) {
                 double a = i * kPi / 4 + t;
                 line(cr, std::cos(a) * r * 0.6, -14 + std::sin(a) * r * 0.6, std::cos(a) * r * 1.1,
@@ -686,13 +678,8 @@ void drawEffect(cairo_t* cr, const EffectStyle& st, int frame) {
                 line(cr, std::cos(a) * 30, std::sin(a) * 30, std::cos(a + 2.09) * 30, std::sin(a + 2.09) * 30, 1.8, c, 0.8);
             }
             cairo_restore(cr);
-            cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, -50);
-            cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.5 * std::sin(kPi * t));
-            cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-            cairo_set_source(cr, g);
             cairo_rectangle(cr, -24, -50, 48, 50);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
+            fillGradient(cr, 0, 0, 0, -50, {{0, c, 0.5 * std::sin(kPi * t)}, {1, c, 0}});
             break;
         }
         case EffectKind::Hit:
