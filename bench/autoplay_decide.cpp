@@ -6,6 +6,7 @@
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
+#include "app/autoplay/ControlState.h"
 #include "app/net/NetClient.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
@@ -31,33 +32,8 @@ public:
 };
 
 // The main role's fields the automatic play reads, with the job's cool-downs.
-struct BenchRole {
+struct BenchRole : autoplay::RoleState {
     native::CCGhostManager* ghosts = nullptr;
-    struct NpcWait {
-        std::string name;
-        int x = 0, y = 0;
-    };
-    uint32_t mID = 0;
-    int mX = 0, mY = 0, mDir = 0, mJob = 0;
-    int lastClickSkill = 0;
-    std::optional<NpcWait> _TargetNpcDelayed;
-    std::optional<std::string> _TargetMonDelayed;
-    uint32_t _aimGhostID = 0, _lockTargetID = 0;
-    std::optional<uint32_t> _autoFightBack;
-    bool _autoFight = false;
-    int _moveToNearAttack = 0;
-    uint32_t _followTarget = 0;
-    std::string _targetNPCName;
-    std::optional<std::string> _taskTarget;
-    bool _autoMoving = false;
-    std::string _autoMoveMapName;
-    int _autoMoveX = -1, _autoMoveY = -1;
-    bool _autoMoveFly = false;
-    std::optional<int> _autoMoveFlag;
-    bool _moveEndAutoFight = false, _autoPickItem = true, _pickItemAndStop = false;
-    std::optional<uint32_t> _targetItemId;
-    std::optional<int> _targetItemX, _targetItemY;
-    bool _move2Pick = false, _rockCliecked = false;
 
     native::PixesMainAvatar* mainAvatar() { return ghosts->getMainAvatar(); }
     native::PixesMainAvatar* refreshSnapshot() {

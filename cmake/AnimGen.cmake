@@ -1,14 +1,14 @@
 # The actor and effect animations are drawn at build time by tools/animgen into the generated
 # resource folder: biz/*.biz (packed groups), anim/<group>/<look>.json|.png (one sheet per look)
 # and fonts/strike.fnt.
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(ANIMGEN_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 if(NOT DEFINED CLIENT_GEN_RES_DIR)
   set(CLIENT_GEN_RES_DIR ${CMAKE_BINARY_DIR}/gen/res)
 endif()
 
 add_executable(animgen ${PROJECT_SOURCE_DIR}/tools/animgen/main.cpp ${PROJECT_SOURCE_DIR}/tools/animgen/Draw.cpp)
-target_link_libraries(animgen PRIVATE client_native CLI11::CLI11 PkgConfig::CAIRO)
+target_link_libraries(animgen PRIVATE client_native CLI11::CLI11 PkgConfig::ANIMGEN_CAIRO)
 
 set(ANIMGEN_STAMP ${CMAKE_BINARY_DIR}/gen/animgen.stamp)
 # The font library keeps its caches to the end of the process: no leak report for the tool.

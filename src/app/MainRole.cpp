@@ -62,28 +62,7 @@ int64_t MainRole::now() const { return hooks_.clock ? hooks_.clock() : game::get
 
 void MainRole::initVar() {
     if (autoPlay_) autoPlay_->clearPickLists();
-    _aimGhostID = 0;
-    _lockTargetID = 0;
-    _lastAimID = 0;
-    _autoFightBack.reset();
-    _autoFight = false;
-    _moveToNearAttack = 0;
-    _followTarget = 0;
-    _targetNPCName.clear();
-    _taskTarget.reset();
-    _autoMoving = false;
-    _autoMoveMapName.clear();
-    _autoMoveX = _autoMoveY = -1;
-    _autoMoveFly = false;
-    _autoMoveFlag.reset();
-    _moveEndAutoFight = false;
-    _autoPickItem = true;
-    _pickItemAndStop = false;
-    _targetItemId.reset();
-    _targetItemX.reset();
-    _targetItemY.reset();
-    _move2Pick = false;
-    _rockCliecked = false;
+    static_cast<autoplay::ControlState&>(*this) = autoplay::ControlState{};
     _items.clear();
     _euqips.clear();
     _materials.clear();

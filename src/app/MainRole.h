@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/ControlState.h"
 #include "app/services/GameWorld.h"
 #include "engine/Node.h"
 #include "native/NetGhost.h"
@@ -34,7 +35,7 @@ struct RoleStatus {
 // The own character in the game world: the cached main avatar, its attributes, the control state
 // of the automatic play, the active statuses and the cool-down rules. One instance per load of the
 // client code (the session's "MainRole" module).
-class MainRole final : public services::MainRole {
+class MainRole final : public services::MainRole, public autoplay::RoleState {
 public:
     // Reaches the native actor manager; none: the process's instance.
     struct Hooks {
@@ -144,36 +145,8 @@ public:
     // The current map id, for walks (the network client's mNetMap by default).
     std::function<std::string()> currentMapId;
 
-    // --- role snapshot (kept across initVar) ---
-    uint32_t mID = 0;
-    int mX = 0, mY = 0, mDir = 0;
-    int mJob = 0;
-    int lastClickSkill = 0;
-    std::optional<NpcWait> _TargetNpcDelayed;
-    std::optional<std::string> _TargetMonDelayed;
-
-    // --- control state (reset by initVar) ---
-    uint32_t _aimGhostID = 0;
-    uint32_t _lockTargetID = 0;
-    uint32_t _lastAimID = 0;
-    std::optional<uint32_t> _autoFightBack;
-    bool _autoFight = false;
-    int _moveToNearAttack = 0;
-    uint32_t _followTarget = 0;
-    std::string _targetNPCName;
-    std::optional<std::string> _taskTarget;
-    bool _autoMoving = false;
-    std::string _autoMoveMapName;
-    int _autoMoveX = -1, _autoMoveY = -1;
-    bool _autoMoveFly = false;
-    std::optional<int> _autoMoveFlag;
-    bool _moveEndAutoFight = false;
-    bool _autoPickItem = true;
-    bool _pickItemAndStop = false;
-    std::optional<uint32_t> _targetItemId;
-    std::optional<int> _targetItemX, _targetItemY;
-    bool _move2Pick = false;
-    bool _rockCliecked = false;
+    // The role snapshot and the control state (autoplay::RoleState) are bases; initVar resets
+    // the control state and these.
     std::vector<uint32_t> _items, _euqips, _materials, _medicines, _golds;
     std::map<int, RoleStatus> _statusList;
     std::map<int, int> _publicCds;

@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "native/GameDefs.h"
 #include "native/ghost/GhostManager.h"
+#include "native/map/MapGround.h"
 #include "native/net/EventRegistry.h"
 
 namespace native {
@@ -12,6 +13,8 @@ namespace native {
 SceneGame::SceneGame(CCGhostManager& ghosts, EventRegistry& events) : ghosts_(ghosts), events_(events) {
     mapLayer_ = engine::Node::create();
     addChild(mapLayer_, 0, "map_dest");
+    ground_ = MapGround::create();
+    mapLayer_->addChild(ground_, kGroundZ, "map_ground");
 }
 
 std::shared_ptr<SceneGame> SceneGame::create() {
@@ -42,8 +45,11 @@ void SceneGame::frame(double dt) {
 
 void SceneGame::updateCamera() {
     PixesMainAvatar* me = ghosts_.getMainAvatar();
-    if (!me) return;
     engine::Size view = engine::director().getVisibleSize();
+    if (!me) {
+        showGround(view);
+        return;
+    }
     engine::Vec2 p = me->getPosition();
     float x = view.width / 2 - p.x, y = view.height / 2 - p.y;
     if (const LogicMap* map = ghosts_.map()) {
@@ -53,6 +59,12 @@ void SceneGame::updateCamera() {
         y = minY >= 0 ? minY / 2 : std::clamp(y, minY, 0.f);
     }
     mapLayer_->setPosition(x, y);
+    showGround(view);
+}
+
+void SceneGame::showGround(engine::Size view) {
+    engine::Vec2 at = mapLayer_->getPosition();
+    ground_->show(ghosts_.map(), engine::Rect(-at.x, -at.y, view.width, view.height));
 }
 
 }  // namespace native

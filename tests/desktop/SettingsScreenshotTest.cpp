@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Screenshot.h"
+#include "SettingsPanel.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -47,16 +48,9 @@ TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
         panelSetHooks().store = [&] { return cfg.get(); };
         DesktopLoop loop(opt);
         ASSERT_TRUE(loop.open());
-        auto scene = Scene::create();
-        auto panel = std::make_unique<Panel_set>();
-        NodePtr root = panel->init(PanelEvent{});
-        ASSERT_TRUE(root);
-        Size vis = director().getVisibleSize();
-        root->setAnchorPoint({0.5f, 0.5f});
-        root->setPosition(vis.width / 2, vis.height / 2);
-        scene->addChild(root);
-        director().runWithScene(scene);
-        panel->onOpen(PanelEvent{});
+        std::shared_ptr<Scene> scene;
+        auto panel = desktoptest::openSettings(scene);
+        ASSERT_TRUE(panel);
         EXPECT_EQ(loop.run(), 0);
 
         SDL_Surface* raw = IMG_Load(file.string().c_str());

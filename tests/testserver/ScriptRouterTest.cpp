@@ -9,14 +9,7 @@ using testserver::script::Router;
 
 namespace {
 
-Request request(std::string entry, std::string payload) {
-    Request r;
-    r.entry = std::move(entry);
-    r.payload = std::move(payload);
-    r.data = platform::decodeJson(r.payload).value_or(platform::Json());
-    r.action = testserver::script::actionOf(r.data);
-    return r;
-}
+Request request(std::string entry, std::string payload) { return Request::of(0, std::move(entry), std::move(payload)); }
 
 }  // namespace
 

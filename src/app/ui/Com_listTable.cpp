@@ -6,7 +6,7 @@
 #include "app/extends/NodeExtensions.h"
 #include "app/extends/cca.h"
 #include "app/game/game.h"
-#include "app/ui/GridKit.h"
+#include "app/ui/MyUtil.h"
 #include "app/util/Widget.h"
 #include "engine/Director.h"
 #include "engine/ui/ListView.h"
@@ -54,7 +54,7 @@ std::shared_ptr<Com_listTable> Com_listTable::create(Node* ph, Json data, const 
     t->_repeatY = std::max(1, opt.repeatY);
     t->_spaceY = opt.spaceY;
     t->_hideTailItem = opt.hideTailItem;
-    t->_itemModel = gridkit::copyModel(*opt.itemModel);
+    t->_itemModel = MyUtil::copyModel(*opt.itemModel);
     t->volatileHeight = opt.itemModel->getDescription() == "RichText";
     if (opt.itemModel->getParent()) opt.itemModel->removeFromParent();
     t->_itemSz = t->_itemModel->getContentSize();
@@ -94,7 +94,7 @@ void Com_listTable::adjustRows() {
     float step = _itemSz.height + _spaceX;
     _visibleRows = step > 0 ? int(std::ceil(_listSz.height / step)) : 1;
     _realRows = _visibleRows + 1;
-    _logicX = gridkit::ceilDiv(gridkit::count(_data), _repeatY);
+    _logicX = MyUtil::ceilDiv(MyUtil::count(_data), _repeatY);
 }
 
 Com_listTable& Com_listTable::setData(Json data) {
@@ -109,15 +109,15 @@ Com_listTable& Com_listTable::setData(Json data) {
 void Com_listTable::initList() {
     float H = _itemSz.height;
     for (int i = 0; i < _realRows; ++i) {
-        auto r = gridkit::createOneRow(*_itemModel, _repeatY, _spaceY);
+        auto [node, cells] = MyUtil::createOneRow(_itemModel.get(), _repeatY, _spaceY, 0, true);
         Row row;
-        row.node = r.node;
-        for (Cell* c : r.cells) {
+        row.node = node;
+        for (const auto& c : cells) {
             if (i == _realRows - 1) c->setVisible(false);
-            row.rowItems.emplace_back(std::static_pointer_cast<Cell>(c->self()));
+            row.rowItems.emplace_back(c);
         }
-        r.node->setPosition(0, _listSz.height - H * (i + 1) - _spaceX * i);
-        addChild(r.node);
+        node->setPosition(0, _listSz.height - H * (i + 1) - _spaceX * i);
+        addChild(node);
         itemRows.push_back(std::move(row));
     }
     _inited = true;
@@ -155,15 +155,12 @@ void Com_listTable::renderOneRow(Row& row, int r, int placement) {
         int index = (r - 1) * _repeatY + k;
         if (r >= 1 && index <= int(_data.size())) {
             row._hasData = true;
-            cell->setTag(index);
-            cell->setVisible(true);
             std::weak_ptr<Com_listTable> weak = std::static_pointer_cast<Com_listTable>(shared_from_this());
-            bool item = gridkit::isItemCell(cell);
-            cell->addClickEventListener([weak, item](Widget* w) {
+            MyUtil::bindGridCell(cell, index, [weak](int tag) {
                 auto t = weak.lock();
-                if (!t) return;
-                t->setSelected(w->getTag());
-                if (item && gridkit::itemCellOps().showTips) gridkit::itemCellOps().showTips(w);
+                if (!t) return false;
+                t->setSelected(tag);
+                return true;
             });
             _renderFunc(cell, _data[size_t(index) - 1], index, *this);
             if (volatileHeight && _repeatY == 1) {
@@ -177,7 +174,7 @@ void Com_listTable::renderOneRow(Row& row, int r, int placement) {
             }
             checkSelected(cell, index, true);
         } else {
-            if (gridkit::isItemCell(cell) && gridkit::itemCellOps().clean) gridkit::itemCellOps().clean(cell);
+            MyUtil::cleanGridCell(cell);
             if (_hideTailItem) cell->setVisible(false);
         }
     }
@@ -482,7 +479,7 @@ Com_listTable& Com_listTable::addSelectListener(Select select, Select unselect) 
 
 void Com_listTable::checkSelected(Cell* cell, int index, bool noCallbacks) {
     bool sel = _selectedInd && *_selectedInd == index;
-    gridkit::showSelected(cell, sel);
+    MyUtil::showSelected(cell, sel);
     if (noCallbacks) return;
     Json entry = index >= 1 && size_t(index) <= _data.size() ? _data[size_t(index) - 1] : Json();
     if (sel && _funcDoSelect) _funcDoSelect(cell, entry, index, *this);

@@ -2,56 +2,26 @@
 
 #include <algorithm>
 
-#include "app/extends/NodeExtensions.h"
 #include "app/extends/cca.h"
-#include "app/ui/GridKit.h"
-#include "engine/ui/Layout.h"
 
 using namespace engine;
 using namespace engine::ui;
 using Json = platform::Json;
 
-namespace {
-constexpr const char* kWidgetKey = "_widget";
-}
-
-std::shared_ptr<Com_pageView> Com_pageView::getWidget(Node* pv) {
-    if (!pv) return nullptr;
-    const std::any* a = pv->getUserObject(kWidgetKey);
-    if (!a) return nullptr;
-    auto* p = std::any_cast<std::shared_ptr<Com_pageView>>(a);
-    return p ? *p : nullptr;
-}
-
-PageView* Com_pageView::pageView() const { return static_cast<PageView*>(_pageView.lock().get()); }
-
 std::shared_ptr<Com_pageView> Com_pageView::create(PageView* pv, Json data, const Options& opt, Render render,
                                                    Finish finish, Preprocess preprocess) {
     if (!pv) return nullptr;
-    pv->setAnchorPoint({0, 0});
-    if (auto grid = getWidget(pv)) {
-        pv->stopAllActions();
+    if (auto grid = existing(pv)) {
         grid->setRenderer(std::move(render), std::move(finish), std::move(preprocess));
         grid->setData(std::move(data));
         return grid;
     }
     auto grid = std::shared_ptr<Com_pageView>(new Com_pageView());
-    pv->setUserObject(kWidgetKey, grid);
-    pv->setCustomScrollThreshold(std::min(30.0f, pv->getContentSize().width / 6));
-    pv->setTurnThresholdCustom(true);
-    grid->_pageView = NodeRef(pv->self());
-    if (opt.itemModel) {
-        grid->_itemModel = gridkit::copyModel(*opt.itemModel);
-        if (opt.itemModel->getParent()) opt.itemModel->removeFromParent();
-    }
+    attach(grid, pv, opt);
     grid->_opt = opt;
-    grid->_pageRepeat = opt.repeatX * opt.repeatY;
     grid->setRenderer(std::move(render), std::move(finish), std::move(preprocess));
-    std::weak_ptr<Com_pageView> weak = grid;
-    onNodeExit(pv, [weak] {
-        if (auto g = weak.lock()) g->clean();
-    });
     grid->setData(std::move(data));
+    std::weak_ptr<Com_pageView> weak = grid;
     pv->addEventListener([weak](PageView* w, PageView::EventType kind) {
         auto g = weak.lock();
         if (g && g->_pageChagenListener) g->_pageChagenListener(w, *g, kind);
@@ -59,32 +29,10 @@ std::shared_ptr<Com_pageView> Com_pageView::create(PageView* pv, Json data, cons
     return grid;
 }
 
-void Com_pageView::setRenderer(Render render, Finish finish, Preprocess preprocess) {
-    _renderFunc = std::move(render);
-    _renderFinishFunc = std::move(finish);
-    _preprocessFunc = std::move(preprocess);
-}
-
 Com_pageView& Com_pageView::setData(Json data) {
-    _data = data.is_array() ? std::move(data) : Json::array();
-    _pageData.clear();
-    for (size_t i = 0; _pageRepeat > 0 && i < _data.size(); i += size_t(_pageRepeat)) {
-        Json chunk = Json::array();
-        for (size_t k = i; k < std::min(_data.size(), i + size_t(_pageRepeat)); ++k) chunk.push_back(_data[k]);
-        _pageData.push_back(std::move(chunk));
-    }
+    splitData(std::move(data));
     render();
     return *this;
-}
-
-void Com_pageView::setPageData(int page, const Json& entries) {
-    if (page < 1) return;
-    if (size_t(page) > _pageData.size()) _pageData.resize(size_t(page), Json::array());
-    _pageData[size_t(page) - 1] = entries;
-}
-
-std::optional<int> Com_pageView::getTotalPage() const {
-    return std::max(int(_pages.size()), gridkit::ceilDiv(int(_data.size()), _pageRepeat));
 }
 
 int Com_pageView::getCurrentPageIndex() const {
@@ -120,30 +68,10 @@ void Com_pageView::render() {
 }
 
 Com_pageView::Page Com_pageView::createPage() {
+    BuiltPage built = buildPage(_opt, true);
     Page page;
-    PageView* pv = pageView();
-    if (!pv || !_itemModel) return page;
-    auto node = Layout::create();
-    node->setAnchorPoint({0, 0});
-    node->setContentSize(pv->getContentSize());
-    float H = _itemModel->getContentSize().height;
-    for (int i = 0; i < _opt.repeatX; ++i) {
-        auto row = gridkit::createOneRow(*_itemModel, _opt.repeatY, _opt.spaceY, _opt.offset.x);
-        row.node->setPosition(0, pv->getContentSize().height - H * (i + 1) - _opt.spaceX * i - _opt.offset.y);
-        for (Cell* c : row.cells) {
-            if (auto* mark = c->getChildByName("img_selected")) mark->setVisible(false);
-            page.cells.emplace_back(std::static_pointer_cast<Cell>(c->self()));
-        }
-        if (_opt.fadeIn) {
-            row.node->setCascadeOpacityEnabled(true);
-            for (Cell* c : row.cells) c->setCascadeOpacityEnabled(true);
-            row.node->setOpacity(0);
-            row.node->runAction(cca::fadeIn(*_opt.fadeIn));
-        }
-        node->addChild(row.node);
-    }
-    pv->addPage(node);
-    page.node = node;
+    page.cells = std::move(built.cells);
+    if (built.node) page.node = built.node;
     return page;
 }
 
@@ -171,30 +99,6 @@ void Com_pageView::renderPage(int p) {
             if (_renderFinishFunc) _renderFinishFunc(*this);
         }
         _isRendering = false;
-    }
-}
-
-void Com_pageView::renderItem(Cell* cell, int p, int r, int c) {
-    if (!cell) return;
-    int pos = (r - 1) * _opt.repeatY + c;
-    int index = (p - 1) * _pageRepeat + pos;
-    if (_preprocessFunc) _preprocessFunc(cell, index, *this);
-    const Json* chunk = size_t(p) <= _pageData.size() ? &_pageData[size_t(p) - 1] : nullptr;
-    if (chunk && size_t(pos) <= chunk->size()) {
-        cell->setTag(index);
-        cell->setVisible(true);
-        std::weak_ptr<Com_pageView> weak = weak_from_this();
-        bool item = gridkit::isItemCell(cell);
-        cell->addClickEventListener([weak, item](Widget* w) {
-            auto g = weak.lock();
-            if (!g) return;
-            g->setSelected(w->getTag());
-            if (item && gridkit::itemCellOps().showTips) gridkit::itemCellOps().showTips(w);
-        });
-        Json copy = (*chunk)[size_t(pos) - 1];
-        if (_renderFunc) _renderFunc(cell, copy, index, *this);
-    } else if (gridkit::isItemCell(cell) && gridkit::itemCellOps().clean) {
-        gridkit::itemCellOps().clean(cell);
     }
 }
 
@@ -240,11 +144,6 @@ void Com_pageView::jumpToPage(int p) {
     if (_pageChagenListener) _pageChagenListener(nullptr, *this, std::nullopt);
 }
 
-Com_pageView& Com_pageView::addPageChangeListener(PageChange listener) {
-    _pageChagenListener = std::move(listener);
-    return *this;
-}
-
 std::vector<Com_pageView::Cell*> Com_pageView::getItems(std::optional<int> page) const {
     std::vector<Cell*> out;
     if (page && *page >= 1 && size_t(*page) <= _pages.size()) {
@@ -263,39 +162,12 @@ std::vector<Com_pageView::Cell*> Com_pageView::allCells() const {
     return out;
 }
 
-Com_pageView& Com_pageView::addSelectListener(Select select, Select unselect) {
-    _funcDoSelect = std::move(select);
-    _funcUnselect = std::move(unselect);
-    return *this;
-}
-
-void Com_pageView::checkSelected(Cell* cell, int index, bool noCallbacks) {
-    bool sel = _selectedInd && *_selectedInd == index;
-    gridkit::showSelected(cell, sel);
-    if (noCallbacks) return;
-    Json entry = index >= 1 && size_t(index) <= _data.size() ? _data[size_t(index) - 1] : Json();
-    if (sel && _funcDoSelect) _funcDoSelect(cell, entry, index);
-    if (!sel && _funcUnselect) _funcUnselect(cell, entry, index);
-}
-
 Com_pageView& Com_pageView::setSelected(std::optional<int> index, bool noCallbacks) {
-    _selectedInd = index;
-    for (Cell* c : allCells()) checkSelected(c, c->getTag(), noCallbacks);
+    selectAmong(allCells(), index, noCallbacks);
     return *this;
-}
-
-void Com_pageView::reset() {
-    _selectedInd.reset();
-    _data = Json::array();
-    _pageData.clear();
-    if (auto pv = _pageView.lock()) pv->removeUserObject(kWidgetKey);
 }
 
 void Com_pageView::clean() {
     auto keep = shared_from_this();
-    if (auto pv = _pageView.lock()) pv->removeUserObject(kWidgetKey);
-    _pageView.reset();
-    _data = Json::array();
-    _pageData.clear();
-    _itemModel.reset();
+    release();
 }

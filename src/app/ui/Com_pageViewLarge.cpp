@@ -2,95 +2,38 @@
 
 #include <algorithm>
 
-#include "app/extends/NodeExtensions.h"
 #include "app/extends/cca.h"
-#include "app/ui/GridKit.h"
-#include "engine/ui/Layout.h"
 
 using namespace engine;
 using namespace engine::ui;
 using Json = platform::Json;
 
-namespace {
-constexpr const char* kWidgetKey = "_widget";
-}
-
-std::shared_ptr<Com_pageViewLarge> Com_pageViewLarge::getWidget(Node* pv) {
-    if (!pv) return nullptr;
-    const std::any* a = pv->getUserObject(kWidgetKey);
-    if (!a) return nullptr;
-    auto* p = std::any_cast<std::shared_ptr<Com_pageViewLarge>>(a);
-    return p ? *p : nullptr;
-}
-
-PageView* Com_pageViewLarge::pageView() const { return static_cast<PageView*>(_pageView.lock().get()); }
-
 std::shared_ptr<Com_pageViewLarge> Com_pageViewLarge::create(PageView* pv, Json data, const Options& opt,
                                                              Render render, Finish finish, Preprocess preprocess) {
     if (!pv) return nullptr;
-    pv->setAnchorPoint({0, 0});
-    if (auto grid = getWidget(pv)) {
-        pv->stopAllActions();
+    if (auto grid = existing(pv)) {
         grid->_jumpToPage = opt.jumpToPage;
         grid->setRenderer(std::move(render), std::move(finish), std::move(preprocess));
         grid->setData(std::move(data));
         return grid;
     }
     auto grid = std::shared_ptr<Com_pageViewLarge>(new Com_pageViewLarge());
-    pv->setUserObject(kWidgetKey, grid);
-    pv->setCustomScrollThreshold(std::min(30.0f, pv->getContentSize().width / 6));
-    pv->setTurnThresholdCustom(true);
-    grid->_pageView = NodeRef(pv->self());
+    attach(grid, pv, opt);
     grid->_jumpToPage = opt.jumpToPage;
-    if (opt.itemModel) {
-        grid->_itemModel = gridkit::copyModel(*opt.itemModel);
-        if (opt.itemModel->getParent()) opt.itemModel->removeFromParent();
-    }
     grid->_opt = opt;
-    grid->_pageRepeat = opt.repeatX * opt.repeatY;
     grid->_curPageIndex = 1;
     grid->setRenderer(std::move(render), std::move(finish), std::move(preprocess));
-    std::weak_ptr<Com_pageViewLarge> weak = grid;
-    onNodeExit(pv, [weak] {
-        if (auto g = weak.lock()) g->clean();
-    });
     grid->setData(std::move(data));
+    std::weak_ptr<Com_pageViewLarge> weak = grid;
     pv->addEventListener([weak](PageView* w, PageView::EventType kind) {
         if (auto g = weak.lock()) g->onTurn(w, kind);
     });
     return grid;
 }
 
-void Com_pageViewLarge::setRenderer(Render render, Finish finish, Preprocess preprocess) {
-    _renderFunc = std::move(render);
-    _renderFinishFunc = std::move(finish);
-    _preprocessFunc = std::move(preprocess);
-}
-
 Com_pageViewLarge& Com_pageViewLarge::setData(Json data) {
-    _data = data.is_array() ? std::move(data) : Json::array();
-    _pageData.clear();
-    for (size_t i = 0; _pageRepeat > 0 && i < _data.size(); i += size_t(_pageRepeat)) {
-        Json chunk = Json::array();
-        for (size_t k = i; k < std::min(_data.size(), i + size_t(_pageRepeat)); ++k) chunk.push_back(_data[k]);
-        _pageData.push_back(std::move(chunk));
-    }
+    splitData(std::move(data));
     render();
-    return *this;
-}
-
-void Com_pageViewLarge::setPageData(int page, const Json& entries) {
-    if (page < 1) return;
-    if (size_t(page) > _pageData.size()) _pageData.resize(size_t(page), Json::array());
-    _pageData[size_t(page) - 1] = entries;
-}
-
-std::optional<int> Com_pageViewLarge::getTotalPage() const {
-    return std::max(int(_pages.size()), gridkit::ceilDiv(int(_data.size()), _pageRepeat));
-}
-
-Com_pageViewLarge& Com_pageViewLarge::addPageChangeListener(PageChange listener) {
-    _pageChagenListener = std::move(listener);
     return *this;
 }
 
@@ -124,30 +67,8 @@ void Com_pageViewLarge::render() {
 }
 
 Com_pageViewLarge::Page Com_pageViewLarge::createPage() {
-    Page page;
-    PageView* pv = pageView();
-    if (!pv || !_itemModel) return page;
-    auto node = Layout::create();
-    node->setAnchorPoint({0, 0});
-    node->setContentSize(pv->getContentSize());
-    float H = _itemModel->getContentSize().height;
-    for (int i = 0; i < _opt.repeatX; ++i) {
-        auto row = gridkit::createOneRow(*_itemModel, _opt.repeatY, _opt.spaceY, _opt.offset.x);
-        row.node->setPosition(0, pv->getContentSize().height - H * (i + 1) - _opt.spaceX * i - _opt.offset.y);
-        for (Cell* c : row.cells) {
-            if (auto* mark = c->getChildByName("img_selected")) mark->setVisible(false);
-            page.cells.emplace_back(std::static_pointer_cast<Cell>(c->self()));
-        }
-        if (_opt.fadeIn) {
-            row.node->setCascadeOpacityEnabled(true);
-            row.node->setOpacity(0);
-            row.node->runAction(cca::fadeIn(*_opt.fadeIn));
-        }
-        node->addChild(row.node);
-    }
-    pv->addPage(node);
-    page.node = node;
-    return page;
+    BuiltPage built = buildPage(_opt, false);
+    return Page{std::move(built.node), std::move(built.cells)};
 }
 
 void Com_pageViewLarge::ensurePages(int m) {
@@ -189,31 +110,6 @@ void Com_pageViewLarge::renderPage(int pp, int lp, bool finish) {
     if (lp == D) adjustView();
     _isRendering = false;
     if (finish && _renderFinishFunc && (lp >= 3 || lp == D || D == 0)) _renderFinishFunc(*this);
-}
-
-void Com_pageViewLarge::renderItem(Cell* cell, int lp, int r, int c) {
-    if (!cell) return;
-    int pos = (r - 1) * _opt.repeatY + c;
-    int index = (lp - 1) * _pageRepeat + pos;
-    if (_preprocessFunc) _preprocessFunc(cell, index, *this);
-    const Json* chunk = lp >= 1 && size_t(lp) <= _pageData.size() ? &_pageData[size_t(lp) - 1] : nullptr;
-    if (chunk && size_t(pos) <= chunk->size()) {
-        cell->setTag(index);
-        cell->setVisible(true);
-        cell->setTouchEnabled(true);
-        std::weak_ptr<Com_pageViewLarge> weak = weak_from_this();
-        bool item = gridkit::isItemCell(cell);
-        cell->addClickEventListener([weak, item](Widget* w) {
-            auto g = weak.lock();
-            if (!g) return;
-            g->setSelected(w->getTag());
-            if (item && gridkit::itemCellOps().showTips) gridkit::itemCellOps().showTips(w);
-        });
-        Json copy = (*chunk)[size_t(pos) - 1];
-        if (_renderFunc) _renderFunc(cell, copy, index, *this);
-    } else if (gridkit::isItemCell(cell) && gridkit::itemCellOps().clean) {
-        gridkit::itemCellOps().clean(cell);
-    }
 }
 
 void Com_pageViewLarge::adjustView() {
@@ -366,40 +262,13 @@ std::vector<int> Com_pageViewLarge::shownPages() const {
     return out;
 }
 
-Com_pageViewLarge& Com_pageViewLarge::addSelectListener(Select select, Select unselect) {
-    _funcDoSelect = std::move(select);
-    _funcUnselect = std::move(unselect);
-    return *this;
-}
-
-void Com_pageViewLarge::checkSelected(Cell* cell, int index, bool noCallbacks) {
-    bool sel = _selectedInd && *_selectedInd == index;
-    gridkit::showSelected(cell, sel);
-    if (noCallbacks) return;
-    Json entry = index >= 1 && size_t(index) <= _data.size() ? _data[size_t(index) - 1] : Json();
-    if (sel && _funcDoSelect) _funcDoSelect(cell, entry, index);
-    if (!sel && _funcUnselect) _funcUnselect(cell, entry, index);
-}
-
 Com_pageViewLarge& Com_pageViewLarge::setSelected(std::optional<int> index, bool noCallbacks) {
-    _selectedInd = index;
-    for (Cell* c : getItems()) checkSelected(c, c->getTag(), noCallbacks);
+    selectAmong(getItems(), index, noCallbacks);
     return *this;
-}
-
-void Com_pageViewLarge::reset() {
-    _selectedInd.reset();
-    _data = Json::array();
-    _pageData.clear();
-    if (auto pv = _pageView.lock()) pv->removeUserObject(kWidgetKey);
 }
 
 void Com_pageViewLarge::clean() {
     auto keep = shared_from_this();
-    if (auto pv = _pageView.lock()) pv->removeUserObject(kWidgetKey);
-    _pageView.reset();
-    _data = Json::array();
-    _pageData.clear();
+    release();
     _pages.clear();
-    _itemModel.reset();
 }

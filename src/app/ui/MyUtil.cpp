@@ -334,21 +334,73 @@ ui::WidgetPtr cloneWidget(ui::Widget* model) {
 }
 
 std::pair<std::shared_ptr<ui::Layout>, std::vector<ui::WidgetPtr>> createOneRow(ui::Widget* model, int count,
-                                                                                   float gap, float offset) {
+                                                                                   float gap, float offset,
+                                                                                   bool cellsPassTouches) {
     auto row = ui::Layout::create();
     row->setTouchEnabled(false);
     std::vector<ui::WidgetPtr> cells;
-    if (!model || count <= 0) return {row, cells};
+    if (!model) return {row, cells};
     engine::Size sz = model->getContentSize();
-    row->setContentSize({sz.width * count + gap * (count - 1), sz.height});
+    row->setContentSize({sz.width * std::max(0, count) + gap * std::max(0, count - 1), sz.height});
     for (int j = 0; j < count; ++j) {
         auto c = cloneWidget(model);
         c->setAnchorPoint({0, 0});
         c->setPosition({j * (sz.width + gap) + offset, 0});
+        if (cellsPassTouches) {
+            c->setPropagateTouchEvents(true);
+            c->setSwallowTouches(false);
+        }
         row->addChild(c);
         cells.push_back(c);
     }
     return {row, cells};
+}
+
+// ---- grid cells ----
+
+ItemCellOps& itemCellOps() {
+    static ItemCellOps ops{[](ui::Widget* w) {
+                               if (auto* item = dynamic_cast<Com_item*>(w)) item->clean();
+                           },
+                           [](ui::Widget* w) {
+                               if (auto* item = dynamic_cast<Com_item*>(w)) item->showTips();
+                           }};
+    return ops;
+}
+
+bool isItemCell(const Node* cell) {
+    if (!cell) return false;
+    std::string d = cell->getDescription();
+    return d == "Com_item" || d == "Com_itemById";
+}
+
+ui::WidgetPtr copyModel(const ui::Widget& model) {
+    ui::WidgetPtr copy = model.clone();
+    copy->setVisible(true);
+    copy->setAnchorPoint({0, 0});
+    if (auto* mark = copy->getChildByName("img_selected")) mark->setVisible(false);
+    return copy;
+}
+
+void bindGridCell(ui::Widget* cell, int index, std::function<bool(int)> select) {
+    cell->setTag(index);
+    cell->setVisible(true);
+    const bool item = isItemCell(cell);
+    cell->addClickEventListener([select = std::move(select), item](ui::Widget* w) {
+        if (!select(w->getTag())) return;
+        if (item && itemCellOps().showTips) itemCellOps().showTips(w);
+    });
+}
+
+void cleanGridCell(ui::Widget* cell) {
+    if (isItemCell(cell) && itemCellOps().clean) itemCellOps().clean(cell);
+}
+
+void showSelected(ui::Widget* cell, bool selected) {
+    if (!cell) return;
+    if (auto* mark = cell->getChildByName("img_selected")) mark->setVisible(selected);
+    if (cell->getDescription() == "Button")
+        cell->setBrightStyle(selected ? ui::Widget::BrightStyle::HIGHLIGHT : ui::Widget::BrightStyle::NORMAL);
 }
 
 // ---- numbers ----

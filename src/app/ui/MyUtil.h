@@ -62,11 +62,35 @@ struct RowOptions {
 void arrangeInRow(const std::vector<engine::Node*>& widgets, float gap = 0, RowOptions options = {});
 void arrangeInRowRight(const std::vector<engine::Node*>& widgets, float gap = 0, RowOptions options = {});
 // A row of count clones of the model (anchor (0, 0), x = j * (w + gap) + offset) in an
-// untouchable container of width w * count + gap * (count - 1).
+// untouchable container of width w * count + gap * (count - 1). A grid's cells pass their
+// touches on to the scrolling view below (cellsPassTouches).
 std::pair<std::shared_ptr<engine::ui::Layout>, std::vector<engine::ui::WidgetPtr>>
-createOneRow(engine::ui::Widget* model, int count, float gap = 0, float offset = 0);
+createOneRow(engine::ui::Widget* model, int count, float gap = 0, float offset = 0, bool cellsPassTouches = false);
 // A widget kind's own copy: item cells are made afresh, others cloned.
 engine::ui::WidgetPtr cloneWidget(engine::ui::Widget* model);
+
+// ---- grid cells (page views and list tables) ----
+// The item cell's own operations: emptying a cell and its tap behaviour (tips or the double-tap
+// rule). Tests may replace them; empty members do nothing.
+struct ItemCellOps {
+    std::function<void(engine::ui::Widget*)> clean;
+    std::function<void(engine::ui::Widget*)> showTips;
+};
+ItemCellOps& itemCellOps();
+bool isItemCell(const engine::Node* cell);
+// The grid's copy of the model: visible, anchor (0, 0), its "img_selected" hidden.
+engine::ui::WidgetPtr copyModel(const engine::ui::Widget& model);
+// A cell showing entry `index`: tagged with it and shown; a tap selects it (select answers false
+// when its grid is gone) and then shows an item cell's tips.
+void bindGridCell(engine::ui::Widget* cell, int index, std::function<bool(int index)> select);
+// A cell without an entry: an item cell is emptied.
+void cleanGridCell(engine::ui::Widget* cell);
+// Shows one cell's selection state: "img_selected" exactly on the selected cell and a button's
+// pressed look.
+void showSelected(engine::ui::Widget* cell, bool selected);
+// Number of entries of a data array (0 for anything else).
+inline int count(const platform::Json& data) { return data.is_array() ? int(data.size()) : 0; }
+inline int ceilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
 
 // ---- numbers and countdowns ----
 engine::ui::Text* checkTextColor(engine::ui::Text* label, bool ok, std::optional<engine::Color3B> okColour = {},

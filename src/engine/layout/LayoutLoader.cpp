@@ -158,6 +158,13 @@ WidgetPtr make(const WidgetDesc& d) {
         load("normal", Fns{&Button::loadTextureNormal, &Button::loadTextureNormalAny});
         load("pressed", Fns{&Button::loadTexturePressed, &Button::loadTexturePressedAny});
         load("disabled", Fns{&Button::loadTextureDisabled, &Button::loadTextureDisabledAny});
+        if (texture(d, "normal").empty() && texture(d, "pressed").empty() && texture(d, "disabled").empty()) {
+            // A button the layout gives no picture wears the house skin, stretched to its size.
+            w->setScale9Enabled(true);
+            w->loadTextureNormal(kDefaultButtonNormal, TextureResType::LOCAL);
+            w->loadTexturePressed(kDefaultButtonPressed, TextureResType::LOCAL);
+            w->loadTextureDisabled(kDefaultButtonDisabled, TextureResType::LOCAL);
+        }
         if (auto f = prop(d, "titleFont")) w->setTitleFontName(f->get<std::string>());
         w->setTitleFontSize(num(d, "titleFontSize").value_or(20));
         if (auto c = color(d, "titleColor")) w->setTitleColor(*c);

@@ -8,6 +8,11 @@
 
 namespace engine::layout {
 
+// The pictures of a layout button that names none of its own (a nine-slice skin).
+inline constexpr const char* kDefaultButtonNormal = "uiimage/btn_default.png";
+inline constexpr const char* kDefaultButtonPressed = "uiimage/btn_default_pressed.png";
+inline constexpr const char* kDefaultButtonDisabled = "uiimage/btn_default_disabled.png";
+
 // The file behind a layout request: "uilayout/NAME.csb" (the name screens use) reads
 // "uilayout/NAME.json"; a name without extension gets ".json". Looked up along the search paths,
 // then through the asset resolver; "" when no such file exists.

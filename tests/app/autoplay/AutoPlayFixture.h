@@ -12,18 +12,13 @@
 #include "../net/GameStateFixture.h"
 #include "app/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
+#include "app/autoplay/ControlState.h"
 
 namespace aptest {
 
-struct NpcWait {
-    std::string name;
-    int x = 0;
-    int y = 0;
-};
-
 // The fields and accessors the automatic play reads of the main role, with the main role's
 // cool-down rules (public cool-down per job, per-skill table).
-class Role final : public services::MainRole {
+class Role final : public services::MainRole, public autoplay::RoleState {
 public:
     explicit Role(native::CCGhostManager& g) : ghosts(g) {}
 
@@ -49,10 +44,7 @@ public:
         if (play) play->stopAutoFight();
     }
     void setTargetNPCName(const std::string& n) override { _targetNPCName = n; }
-    std::optional<services::MainRole::NpcWait> targetNpcDelayed() override {
-        if (!_TargetNpcDelayed) return std::nullopt;
-        return services::MainRole::NpcWait{_TargetNpcDelayed->name, _TargetNpcDelayed->x, _TargetNpcDelayed->y};
-    }
+    std::optional<services::MainRole::NpcWait> targetNpcDelayed() override { return _TargetNpcDelayed; }
     void clearTargetNpcDelayed() override { _TargetNpcDelayed.reset(); }
     std::optional<std::string> targetMonDelayed() override { return _TargetMonDelayed; }
     void clearTargetMonDelayed() override { _TargetMonDelayed.reset(); }
@@ -92,31 +84,6 @@ public:
     native::CCGhostManager& ghosts;
     NetClient* net = nullptr;
     autoplay::AutoPlay<Role>* play = nullptr;
-
-    uint32_t mID = 0;
-    int mX = 0, mY = 0, mDir = 0, mJob = 0;
-    int lastClickSkill = 0;
-    std::optional<NpcWait> _TargetNpcDelayed;
-    std::optional<std::string> _TargetMonDelayed;
-    uint32_t _aimGhostID = 0, _lockTargetID = 0;
-    std::optional<uint32_t> _autoFightBack;
-    bool _autoFight = false;
-    int _moveToNearAttack = 0;
-    uint32_t _followTarget = 0;
-    std::string _targetNPCName;
-    std::optional<std::string> _taskTarget;
-    bool _autoMoving = false;
-    std::string _autoMoveMapName;
-    int _autoMoveX = -1, _autoMoveY = -1;
-    bool _autoMoveFly = false;
-    std::optional<int> _autoMoveFlag;
-    bool _moveEndAutoFight = false;
-    bool _autoPickItem = true;
-    bool _pickItemAndStop = false;
-    std::optional<uint32_t> _targetItemId;
-    std::optional<int> _targetItemX, _targetItemY;
-    bool _move2Pick = false;
-    bool _rockCliecked = false;
 
 private:
     gs::Avatar avatar_;

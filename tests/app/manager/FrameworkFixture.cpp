@@ -1,5 +1,6 @@
 #include "FrameworkFixture.h"
 
+#include "../SteppedFrames.h"
 #include "app/manager/LayerManager.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Files.h"
@@ -88,17 +89,7 @@ void FrameworkTest::TearDown() {
     std::filesystem::remove_all(soundDir, ec);
 }
 
-void FrameworkTest::step(double seconds) {
-    const double frame = 1.0 / 60;
-    double left = seconds;
-    while (left > 1e-9) {
-        const double dt = std::min(frame, left);
-        stepped_ += dt;
-        (*clock)->set(1000000 + int64_t(stepped_ * 1000 + 0.5));
-        engine::director().step(dt);
-        left -= dt;
-    }
-}
+void FrameworkTest::step(double seconds) { testframes::step(*clock, 1000000, stepped_, seconds); }
 
 PanelRegistry FrameworkTest::registry(const platform::Json& extraRows) {
     platform::Json doc = {

@@ -20,6 +20,7 @@
 using namespace engine;
 using namespace engine::ui;
 using engine::layout::LoadWidget;
+using engine::layout::kDefaultButtonNormal;
 
 namespace {
 
@@ -143,6 +144,26 @@ TEST_F(LoaderTest, SampleLayoutsOfTheResourceFolderLoad) {
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "btn_ok"), nullptr);
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "list_items"), nullptr);
     EXPECT_NE(Widget::seekWidgetByName(demo.get(), "rich_notice"), nullptr);
+}
+
+TEST_F(LoaderTest, AButtonWithoutPicturesWearsTheHouseSkin) {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/loader_skin_" + std::to_string(::getpid()) + "/";
+    platform::fileUtils().addSearchPath(dir, true);
+    ASSERT_TRUE(platform::writeFile(dir + "uilayout/UI_skin.json", R"({"root": {"kind": "Layout", "children": [
+        {"kind": "Button", "name": "bare", "size": [200, 60], "props": {"title": "进入"}},
+        {"kind": "Button", "name": "own", "props": {"pressed": {"file": "uiimage/mine.png"}}}]}})"));
+    WidgetPtr root = LoadWidget("uilayout/UI_skin.csb");
+    ASSERT_TRUE(root);
+    auto* bare = dynamic_cast<Button*>(root->getChildWidgetByName("bare"));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getNormalPicture().name(), kDefaultButtonNormal);
+    EXPECT_EQ(bare->getNormalPicture().type(), TextureResType::LOCAL);
+    EXPECT_TRUE(bare->isScale9Enabled());
+    EXPECT_EQ(bare->getContentSize(), Size(200, 60)) << "the skin stretches to the button";
+    auto* own = dynamic_cast<Button*>(root->getChildWidgetByName("own"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->getNormalPicture().name().empty()) << "a button naming any picture keeps its own";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(LoaderTest, AChangedFileIsReadAgain) {

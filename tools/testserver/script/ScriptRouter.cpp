@@ -13,6 +13,16 @@ void Request::push(std::string_view type, const platform::Json& pushData) const 
     if (reply) reply(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(pushData.dump()));
 }
 
+Request Request::of(int session, std::string entry, std::string payload) {
+    Request r;
+    r.session = session;
+    r.entry = std::move(entry);
+    r.payload = std::move(payload);
+    r.data = platform::decodeJson(r.payload).value_or(platform::Json());
+    r.action = actionOf(r.data);
+    return r;
+}
+
 std::string actionOf(const platform::Json& data) {
     if (!data.is_object()) return {};
     if (auto c = data.find("cmd"); c != data.end() && c->is_string()) return c->get<std::string>();
@@ -51,16 +61,13 @@ bool Router::route(Request request) {
 void serve(GameServer& server, std::shared_ptr<Router> router) {
     server.on(NetProtocol::cReqPushLuaTable, [router = std::move(router), &server](Session& s, Message& m) {
         native::ByteArray body = m.body;
-        Request r;
-        r.session = s.number();
-        r.entry = body.readString();
-        r.payload = body.readString();
+        std::string entry = body.readString();
+        std::string payload = body.readString();
         if (body.bad()) {
             platform::log("testserver: session {}: short script request dropped", s.number());
             return;
         }
-        r.data = platform::decodeJson(r.payload).value_or(platform::Json());
-        r.action = actionOf(r.data);
+        Request r = Request::of(s.number(), std::move(entry), std::move(payload));
         Session* session = &s;
         r.reply = [session](const Writer& w) { session->send(w); };
         if (!router->route(std::move(r))) server.pass(s, std::move(m));

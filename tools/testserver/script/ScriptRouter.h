@@ -28,6 +28,8 @@ struct Request {
     std::function<void(const Writer&)> reply;
     // Sends a server-script push (cNotifyPushLuaTable) of that type to that client.
     void push(std::string_view type, const platform::Json& pushData) const;
+    // A request with its payload decoded and its action found (no reply yet).
+    static Request of(int session, std::string entry, std::string payload);
 };
 
 // The action of a decoded payload: `cmd` when it is a text, else `actionid` as text, else empty.
