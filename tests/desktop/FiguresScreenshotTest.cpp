@@ -89,11 +89,11 @@ TEST(DesktopFigures, GameSceneFiguresAreDrawnAndMove) {
         w.apply(testserver::Writer(msg::cNotifyAvatarChange).u(21).i(2).i(0).i(0).i(0).i(0));
         const int monsters[] = {3000, 3001, 3002, 3003};
         for (int i = 0; i < 4; ++i) {
-            w.meet(30 + i, GHOST_MONSTER, "怪", 16 + i * 3, 17);
+            w.meet(30 + i, GHOST_MONSTER, "怪", 16 + i * 3, 22);
             w.apply(testserver::Writer(msg::cNotifyAvatarChange).u(30 + i).i(monsters[i]).i(0).i(0).i(0).i(0));
         }
         // Walking actors: the deer and the other player.
-        w.apply(testserver::Writer(msg::cNotifyWalk).u(31).s(20).s(18).b(3));
+        w.apply(testserver::Writer(msg::cNotifyWalk).u(31).s(20).s(23).b(3));
         w.apply(testserver::Writer(msg::cNotifyWalk).u(20).s(22).s(12).b(6));
         scene->frame(0.02);
         auto first = shoot("game_a");
