@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "app/MyApp.h"
@@ -17,6 +18,7 @@
 #include "app/game/game.h"
 #include "app/panels/set/Panel_set.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/render/DesktopLoop.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "engine/display/SpriteFrameCache.h"
+#include "engine/layout/LayoutLoader.h"
 #include "native/SceneGame.h"
 #include "native/map/MapGround.h"
 #include "platform/Files.h"
@@ -82,8 +85,12 @@ int placeholderPixels(const Shot& s) {
     return n;
 }
 
-// Share of a design rectangle's pixels that differ clearly between two frames.
-double changed(const Shot& a, const Shot& b, const Rect& r) {
+// Pixels of a design rectangle that differ clearly between two frames, and their share.
+struct Change {
+    int pixels = 0;
+    double share = 0;
+};
+Change changed(const Shot& a, const Shot& b, const Rect& r) {
     int x0 = std::max(0, int(r.minX())), x1 = std::min(a.png->w, int(r.maxX()));
     int y0 = std::max(0, a.png->h - int(r.maxY())), y1 = std::min(a.png->h, a.png->h - int(r.minY()));
     int total = 0, diff = 0;
@@ -94,8 +101,11 @@ double changed(const Shot& a, const Shot& b, const Rect& r) {
                     std::abs(int(p & 255) - int(q & 255));
             diff += d > 60;
         }
-    return total ? double(diff) / total : 0;
+    return {diff, total ? double(diff) / total : 0};
 }
+
+// Ink that stands out: a share of its box, or enough pixels for a short text in a wide box.
+bool legible(const Change& c) { return c.share > 0.02 || c.pixels >= 40; }
 
 Rect titleRect(Button& b) {
     Size ts = b.getTitleBlock().boxSize();
@@ -103,7 +113,8 @@ Rect titleRect(Button& b) {
     return Rect(c.x - ts.width / 2, c.y - ts.height / 2, ts.width, ts.height);
 }
 
-// The checks of one drawn screen: no placeholder pixels; every shown control (button, check box)
+// The checks of the drawn screen, for the widgets under root: no placeholder pixels; every shown
+// control (button, check box)
 // draws something of its own; every shown text, text field and button title has ink that stands
 // out from what lies behind it.
 void checkScreen(Node& root, const std::string& tag) {
@@ -132,12 +143,11 @@ void checkScreen(Node& root, const std::string& tag) {
     for (Button* b : titled) titles.push_back(b->getTitleText()), b->setTitleText("");
     auto bare = draw(tag + "-notext");
     ASSERT_TRUE(bare);
-    for (Node* t : texts)
-        EXPECT_GT(changed(*full, *bare, worldRect(*t)), 0.02) << tag << ": text " << t->getName();
+    for (Node* t : texts) EXPECT_TRUE(legible(changed(*full, *bare, worldRect(*t)))) << tag << ": text " << t->getName();
     for (auto& [n, v] : restore) n->setVisible(v);
     for (size_t i = 0; i < titled.size(); ++i) titled[i]->setTitleText(titles[i]);
     for (Button* b : titled)
-        EXPECT_GT(changed(*full, *bare, titleRect(*b)), 0.02) << tag << ": title " << b->getTitleText();
+        EXPECT_TRUE(legible(changed(*full, *bare, titleRect(*b)))) << tag << ": title " << b->getTitleText();
 
     // Controls hidden: each one's own rectangle changes.
     restore.clear();
@@ -146,7 +156,7 @@ void checkScreen(Node& root, const std::string& tag) {
     ASSERT_TRUE(noControls);
     for (auto& [n, v] : restore) n->setVisible(v);
     for (Node* c : controls)
-        EXPECT_GT(changed(*full, *noControls, worldRect(*c)), 0.2) << tag << ": control " << c->getName();
+        EXPECT_GT(changed(*full, *noControls, worldRect(*c)).share, 0.2) << tag << ": control " << c->getName();
     for (const auto& line : log.lines())
         EXPECT_EQ(line.find("placeholder"), std::string::npos) << tag << ": " << line;
 }
@@ -155,6 +165,7 @@ bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPL
 
 }  // namespace
 
+// Every start-up scene, and an alert over one of them.
 TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -163,6 +174,14 @@ TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     scenes::registerAll(true);
     game::vars().chrName = "测试角色";
     game::vars().seedName = "seed";
+    // An alert of the start-up flow, before the loading scene adds any sprite sheet.
+    ASSERT_FALSE(SpriteFrameCache::instance().isSheetLoaded("images/ui_com.plist"));
+    app->enterScene("SceneLogin");
+    Scene* login = director().getRunningScene();
+    Com_prompt::alert(login, "连接服务器失败，请稍后再试");
+    ASSERT_NE(Com_prompt::box(), nullptr);
+    checkScreen(*Com_prompt::box(), "prompt");
+    Com_prompt::forget();
     for (const char* name : {"SceneStart", "SceneLogin", "SceneSelectServer", "SceneCreateRole", "SceneSelectRole",
                              "SceneLoading", "SceneWaiting"}) {
         app->enterScene(name);
@@ -204,7 +223,42 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     std::filesystem::remove_all(dir, ec);
 }
 
-// The game scene: the village's ground, its walls and houses, and its exit east to the field.
+// Every other layout (the kit's cells, tips, prompts, the indicator, the demo) drawn alone in the
+// middle of the screen, before and after the common sheet is loaded.
+TEST(DesktopArt, EveryOtherLayoutIsDrawnWithArt) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    director().reset();
+    platform::fileUtils().addSearchPath("res/", true);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("res/uilayout")) {
+        const std::string stem = e.path().stem().string();
+        if (e.path().extension() == ".json" && !stem.starts_with("Scene") && stem != "UI_set") names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 8u);
+    for (bool sheet : {false, true}) {
+        if (sheet) {
+            ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("images/ui_com.plist"));
+        }
+        for (const auto& name : names) {
+            DesktopLoop open({});
+            ASSERT_TRUE(open.open());
+            auto root = engine::layout::LoadWidget("uilayout/" + name + ".csb");
+            ASSERT_TRUE(root) << name;
+            auto scene = Scene::create();
+            Size vis = director().getVisibleSize(), size = root->getContentSize();
+            root->setPosition(vis.width / 2 - size.width * (0.5f - root->getAnchorPoint().x),
+                              vis.height / 2 - size.height * (0.5f - root->getAnchorPoint().y));
+            scene->addChild(root);
+            director().runWithScene(scene);
+            checkScreen(*root, name + (sheet ? "_sheet" : ""));
+            director().reset();
+        }
+    }
+    SpriteFrameCache::instance().removeSpriteFramesFromFile("images/ui_com.plist");
+}
+
+// The game scene: the village's ground, its wall and houses, and its exit east to the field.
 TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -234,14 +288,18 @@ TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
             }
         return std::array<long, 3>{sum[0] / std::max(1L, n), sum[1] / std::max(1L, n), sum[2] / std::max(1L, n)};
     };
-    // Free ground (26, 12) is green; the house at (28..35, 4..9) is grey stone; the exit (39, 15)
-    // glows blue.
+    // Free ground (26, 12) is green; the village wall (39, 10) is grey stone; the house at
+    // (26..33, 4..9) stands out; the exit (39, 15) glows blue.
     ASSERT_FALSE(map->getLogicBlock(26, 12));
+    ASSERT_TRUE(map->getLogicBlock(39, 10));
     ASSERT_TRUE(map->getLogicBlock(30, 6));
-    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(30, 6), 10)), exit = mean(box(at(39, 15), 14));
+    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(39, 10), 10)), house = mean(box(at(30, 6), 10)),
+         exit = mean(box(at(39, 15), 14));
     EXPECT_GT(ground[1], ground[0] + 8) << "green ground";
     EXPECT_LT(std::abs(wall[0] - wall[2]), 30) << "grey stone";
-    EXPECT_GT(std::abs((wall[1] - wall[0]) - (ground[1] - ground[0])), 15) << "walls differ from the ground";
+    for (const auto& blocked : {wall, house})
+        EXPECT_GT(std::abs(blocked[0] - ground[0]) + std::abs(blocked[1] - ground[1]) + std::abs(blocked[2] - ground[2]), 45)
+            << "blocked tiles differ from the ground";
     EXPECT_GT(exit[2] - exit[0], ground[2] - ground[0] + 40) << "the exit glows blue";
     EXPECT_GT(exit[0] + exit[1] + exit[2], ground[0] + ground[1] + ground[2] + 90) << "and bright";
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;

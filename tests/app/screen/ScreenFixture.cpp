@@ -221,8 +221,13 @@ std::string ScreenTest::text(std::string_view name) const {
 
 engine::Color3B ScreenTest::colour(std::string_view name) const {
     Widget* w = find(name);
-    if (auto* t = dynamic_cast<engine::ui::Text*>(w)) return t->getTextColor();
-    return w ? w->getColor() : engine::Color3B{};
+    if (!w) return {0, 0, 0};
+    const engine::Color3B tint = w->getDisplayedColor();
+    auto* t = dynamic_cast<engine::ui::Text*>(w);
+    if (!t) return tint;
+    const engine::Color3B c = t->getTextColor();
+    auto mix = [](uint8_t a, uint8_t b) { return uint8_t(a * b / 255); };
+    return {mix(c.r, tint.r), mix(c.g, tint.g), mix(c.b, tint.b)};
 }
 
 bool ScreenTest::shown(std::string_view name) const {

@@ -123,6 +123,8 @@ protected:
     // The text of a label, text field, rich text (its markup) or button title ("<none>" without
     // such a control).
     std::string text(std::string_view name) const;
+    // The colour it is drawn in: a label's text colour tinted by its displayed node colour, the
+    // displayed colour of anything else (black without such a control).
     engine::Color3B colour(std::string_view name) const;
     // Shown: the control and every node above it visible, and the control on the running scene.
     bool shown(std::string_view name) const;

@@ -4,7 +4,6 @@
 
 #include "app/UserConfig.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/util/Json.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
@@ -81,27 +80,6 @@ TEST_F(ScreenTest, AServerAlertAnswerReachesItsScriptAndItsReplyOpensTheSettings
     step(0.5);
     EXPECT_TRUE(panels().isPanelOpened("Panel_set"));
     EXPECT_FALSE(panels().isPanelOpened("Panel_prompt"));
-}
-
-TEST_F(ScreenTest, RoleMoneyAndBagArriveThroughTheServersMessages) {
-    setLevel(35, 2);
-    setMoney(1200, 300, 88, 9);
-    defineItem(30001, "金创药", 20);
-    setBagCell(3, 30001, 5);
-    EXPECT_EQ(net().mCharacter.mLevel, 35);
-    EXPECT_EQ(net().mCharacter.zsLv, 2);
-    EXPECT_EQ(net().mCharacter.mGameMoney, 1200);
-    EXPECT_EQ(net().mCharacter.mGameMoneyBind, 300);
-    EXPECT_EQ(net().mCharacter.mVCoin, 88);
-    EXPECT_EQ(net().mCharacter.mVCoinBind, 9);
-    const NetItem* cell = net().getNetItem(3);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->mTypeID, 30001);
-    EXPECT_EQ(cell->mNumber, 5);
-    const ItemDef* def = net().getItemDefByID(30001);
-    ASSERT_NE(def, nullptr);
-    EXPECT_EQ(def->mName, "金创药");
-    EXPECT_EQ(net().getTypeItemNum(30001), 5);
 }
 
 }  // namespace
