@@ -190,6 +190,8 @@ void Session::requireAll() {
         } else if (mod == "MainRole") {
             live_->mainRole = build("MainRole", f.mainRole);
             if (live_->mainRole) live_->mainRole->initVar();
+        } else if (mod == "biz/effect.biz") {
+            if (services::Native* n = native()) n->loadBiz(Const::BIZ_GROUP_EFFECT, std::string(mod));
         }
     }
     ++reloads_;

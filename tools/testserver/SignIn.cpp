@@ -218,7 +218,8 @@ void SignIn::install() {
         if (!role) return;
         st->inGame[it->second] = &s;
         if (st->world) {
-            st->world->enterGame(s, role->actorId, role->name, st->startMap, st->startX, st->startY);
+            st->world->enterGame(s, role->actorId, role->name, st->startMap, st->startX, st->startY, role->job,
+                                 role->gender);
             return;
         }
         s.send(Writer(NetProtocol::cNotifyMapEnter)

@@ -22,9 +22,9 @@ void addSheet(const char* name) {
 }
 }  // namespace
 
-std::function<void(int, const std::string&)>& SceneLoading::loadBiz() {
-    static std::function<void(int, const std::string&)> fn;
-    return fn;
+void SceneLoading::loadBiz(int group, const char* file) {
+    if (Session* s = Session::current())
+        if (auto* native = s->native()) native->loadBiz(group, file);
 }
 
 SceneLoading::SceneLoading() : SceneBase("SceneLoading") {}
@@ -98,16 +98,16 @@ void SceneLoading::tick() {
         case 1: addSheet("ui_com"); break;
         case 2: addSheet("ui_emoj"); break;
         case 3:
-            if (loadBiz()) loadBiz()(0, "biz/cloth.biz");
+            loadBiz(0, "biz/cloth.biz");
             break;
         case 4:
-            if (loadBiz()) loadBiz()(1, "biz/weapon.biz");
+            loadBiz(1, "biz/weapon.biz");
             break;
         case 5:
-            if (loadBiz()) loadBiz()(3, "biz/wing.biz");
+            loadBiz(3, "biz/wing.biz");
             break;
         case 6:
-            if (loadBiz()) loadBiz()(4, "biz/effect.biz");
+            loadBiz(4, "biz/effect.biz");
             break;
         case 7:
             if (NetClient* n = net()) n->EnterGame(v.chrName, v.seedName);

@@ -146,11 +146,11 @@ public:
     int ticks() const { return ticks_; }
     int step() const { return step_; }
     std::string progressText() const;
-    // The packed animation data loader of the native layer: (group, file). None: skipped.
-    static std::function<void(int group, const std::string& file)>& loadBiz();
 
 private:
     void onEnterResult(int result);
+    // One packed animation group, read by the session's native side.
+    static void loadBiz(int group, const char* file);
     int step_ = 0;
     double percentage_ = 0;
     int ticks_ = 0;

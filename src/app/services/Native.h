@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace services {
 
 // The native caches and game client as the session's clean-up uses them.
@@ -10,6 +12,9 @@ public:
     virtual void start() {}
     // The animation manager drops every loaded animation.
     virtual void remAllAnimate() = 0;
+    // The animation manager reads one packed animation group (a resource name); false when the
+    // file is missing or broken (the group loaded before stays).
+    virtual bool loadBiz(int group, const std::string& file) = 0;
     // The image cache releases images that nothing uses.
     virtual void releaseUnused(bool all) = 0;
     // The native game client returns to its empty state.

@@ -14,6 +14,10 @@ void NativeModule::start() {
 
 void NativeModule::remAllAnimate() { native::AnimationManager::getInstance().dropAll(); }
 
+bool NativeModule::loadBiz(int group, const std::string& file) {
+    return native::AnimationManager::getInstance().loadGroup(group, file);
+}
+
 // The native image cache frees the images that nothing uses; the flag is not needed by it.
 void NativeModule::releaseUnused(bool) { native::AnimationManager::getInstance().releaseUnusedImages(); }
 

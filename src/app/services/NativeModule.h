@@ -11,6 +11,7 @@ public:
     // The actor manager and game client instances; the game client sees every message first.
     void start() override;
     void remAllAnimate() override;
+    bool loadBiz(int group, const std::string& file) override;
     void releaseUnused(bool all) override;
     void initClient() override;
 };

@@ -15,6 +15,7 @@
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
+#include "app/ui/MyUtil.h"
 #include "app/util/Text.h"
 #include "native/NetCC.h"
 #include "platform/KeyValueStore.h"
@@ -107,6 +108,7 @@ NetClientModule::NetClientModule(Session& session) {
         return true;
     };
     hooks.mainIsInGame = [s] { return s->mainIsInGame; };
+    hooks.checkShenMiRen = [] { MyUtil::checkShenMiRen(); };
     auto roleReport = [](int kind) {
         if (!shouldReportRoleData()) return;
         Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(kind);

@@ -46,7 +46,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
-    UnbuiltSeam{"net.checkShenMiRen", "MyUtil.checkShenMiRen with the map switches"},
     // Main screen.
     UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
     UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},

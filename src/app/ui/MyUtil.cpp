@@ -13,6 +13,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/util/Text.h"
+#include "app/UserConfig.h"
 #include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -21,6 +22,9 @@
 #include "engine/display/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "native/NetCC.h"
+#include "native/anim/AnimationManager.h"
+#include "native/map/LogicMap.h"
 #include "platform/Log.h"
 
 namespace ui = engine::ui;
@@ -665,6 +669,96 @@ void showWing2(Node* sprite, std::optional<int> stage) {
     auto keep = s->getContentSize();
     s->setTexture("miniavatar/wing/" + std::to_string(1000 + *stage) + ".png");
     s->setContentSize(keep);
+}
+
+// ---- appearance animations ----
+
+namespace {
+// The tile centre from a tile's corner (TILE_CENTER_WIDTH and TILE_CENTER_HEIGHT): where the
+// figure's feet stand from the point the frames are placed from.
+constexpr float kTileCenterW = 32, kTileCenterH = 21.5f;
+}  // namespace
+
+Node* showBinCloth(Node* widget, int lookId, BinClothOptions o, std::function<void()> onCycleEnd) {
+    if (!widget) return nullptr;
+    auto* sprite = dynamic_cast<engine::Sprite*>(widget);
+    if (!sprite) {
+        sprite = dynamic_cast<engine::Sprite*>(widget->getChildByName("__ClothSprite__"));
+        if (!sprite) {
+            auto s = engine::Sprite::create();
+            s->setName("__ClothSprite__");
+            s->setAnchorPoint({0.5f, 0.5f});
+            auto sz = widget->getContentSize();
+            s->setPosition(o.pos.value_or(Vec2{sz.width / 2, sz.height / 2}));
+            widget->addChild(s);
+            sprite = s.get();
+        }
+    }
+    platform::Json& home = sprite->userData();
+    if (!home.is_object() || !home.contains("_x")) {
+        if (!home.is_object()) home = platform::Json::object();
+        home["_x"] = sprite->getPositionX();
+        home["_y"] = sprite->getPositionY();
+    } else {
+        sprite->stopAllActions();
+        sprite->setRotation(0);
+        sprite->setPosition(home["_x"].get<float>(), home["_y"].get<float>());
+    }
+    const Vec2 from = sprite->getPosition() + Vec2{o.offX, o.offY};
+    sprite->setPosition(from);
+    sprite->setScale(o.scale);
+    const int group = o.cType == "wing" ? native::BIZ_GROUP_FABAO : native::BIZ_GROUP_CLOTH;
+    auto clip = native::AnimationManager::getInstance().clipRef(group, lookId, o.state);
+    bool mirrored = false;
+    if (!clip || clip->framesFor(o.dir, mirrored).empty()) return sprite;
+    const float scale = o.scale;
+    auto frame = std::make_shared<size_t>(0);
+    engine::NodeRef ref(sprite);
+    auto show = [ref, clip, dir = o.dir, from, scale, frame] {
+        auto node = ref.lock();
+        auto* s = dynamic_cast<engine::Sprite*>(node.get());
+        if (!s) return;
+        bool mirror = false;
+        auto frames = clip->framesFor(dir, mirror);
+        const native::AnimFrame& f = frames[*frame % frames.size()];
+        s->setSpriteFrame(native::AnimationManager::getInstance().framePicture(f.image));
+        s->setFlippedX(mirror);
+        // The picture's centre from the feet; mirrored directions mirror it.
+        const float cx = float(mirror ? -f.offsetX : f.offsetX);
+        const float cy = float(f.offsetY) + s->getContentSize().height / 2;
+        s->setPosition(from + Vec2{(cx + kTileCenterW) * scale, (cy - kTileCenterH) * scale});
+        *frame = (*frame + 1) % frames.size();
+    };
+    auto cycle = [ref, frame, onCycleEnd] {
+        if (*frame != 0 || !onCycleEnd) return;
+        if (auto s = ref.lock()) s->stopAllActions();
+        onCycleEnd();
+    };
+    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::CallFunc::create(show), engine::DelayTime::create(o.delay), engine::CallFunc::create(cycle)})));
+    return sprite;
+}
+
+void showWing(Node* sprite, std::optional<int> stage, BinClothOptions o) {
+    if (!sprite || !stage) return;
+    o.cType = "wing";
+    showBinCloth(sprite, 1000 + *stage, o);
+}
+
+// ---- map ----
+
+void checkShenMiRen() { checkShenMiRen(native::NetCC::getInstance().getMap()); }
+
+void checkShenMiRen(const native::LogicMap* map) {
+    if (!map) return;
+    if (map->getSwitch(native::map_nointeract) == 1) {
+        G().set(GKey::G_ShieldWing, 1.0);
+        return;
+    }
+    double setting = 0;
+    if (UserConfig* store = UserConfig::current())
+        if (auto v = store->getConf("ShieldWing"); v && v->is_number()) setting = v->get<double>();
+    G().set(GKey::G_ShieldWing, setting);
 }
 
 }  // namespace MyUtil

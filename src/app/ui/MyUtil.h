@@ -15,6 +15,9 @@
 #include "platform/Json.h"
 
 class Com_item;
+namespace native {
+class LogicMap;
+}
 
 // Screen-side conveniences of the widget kit (`clickUrl` lives with the action links).
 namespace MyUtil {
@@ -136,5 +139,30 @@ void showFashionCloth(engine::Node* sprite, int resourceId);
 void showWeapon(engine::Node* sprite, int resourceId);
 void showFashionWeapon(engine::Node* sprite, int resourceId);
 void showWing2(engine::Node* sprite, std::optional<int> stage);
+
+// ---- appearance animations ----
+struct BinClothOptions {
+    std::optional<engine::Vec2> pos;  // where a new preview sprite goes; default the widget's centre
+    float offX = 0, offY = 0;         // added to the home position
+    int dir = 4;
+    int state = 0;  // STATE_IDLE
+    float scale = 1;
+    double delay = 0.055;  // seconds per frame
+    std::string cType;     // "wing" for wings
+};
+// Plays the frames of a look (look id * 100 + state) on a preview sprite: the widget itself when
+// it is a sprite, else its child "__ClothSprite__". The sprite keeps its first position as home.
+// With onCycleEnd the animation stops after one full cycle and calls it; else it loops. Without
+// frames the sprite is only placed and scaled.
+engine::Node* showBinCloth(engine::Node* widget, int lookId, BinClothOptions options = {},
+                           std::function<void()> onCycleEnd = {});
+// The animated wing of a stage: the look 1000 + stage of the wing frames.
+void showWing(engine::Node* sprite, std::optional<int> stage, BinClothOptions options = {});
+
+// ---- map ----
+// On a map whose no-interaction switch is 1 wings are hidden (G_ShieldWing 1); elsewhere the
+// setting "ShieldWing" applies. Nothing while the native game client has no map.
+void checkShenMiRen();
+void checkShenMiRen(const native::LogicMap* map);
 
 }  // namespace MyUtil

@@ -8,9 +8,11 @@ union SDL_Event;
 namespace engine::ui {
 
 // A one-line text entry. A tap attaches it to the text input (the desktop opens SDL text input,
-// a phone its keyboard); typed UTF-8 text is appended up to the maximum length in characters;
-// the return key or a detach ends the entry. Shows the placeholder while empty, and bullets of
-// the password character in password mode.
+// a phone its keyboard) and puts the caret at the tapped character; typed UTF-8 text goes in at
+// the caret (replacing the selection) up to the maximum length in characters; the return key or
+// a detach ends the entry. Shows the placeholder while empty, and bullets of the password
+// character in password mode. While attached it draws a blinking caret, the selection, and the
+// input method's composition (underlined at the caret, not yet part of the text).
 class TextField : public Widget {
 public:
     enum class EventType { ATTACH_WITH_IME, DETACH_WITH_IME, INSERT_TEXT, DELETE_BACKWARD };
@@ -51,6 +53,24 @@ public:
     // Input from the text input service.
     void insertText(std::string_view utf8);
     void deleteBackward();
+    void deleteForward();
+
+    // Caret and selection, in characters. The selection runs from its anchor to the caret.
+    size_t getCaret() const;
+    // Moves the caret (clamped to the text); with `select` the anchor stays, else it follows.
+    void setCaret(size_t chars, bool select = false);
+    void moveCaret(int chars, bool select = false);
+    // [begin, end) of the selection in characters; begin == end when nothing is selected.
+    std::pair<size_t, size_t> getSelection() const;
+    void selectAll();
+    bool hasSelection() const { return anchor_ != caret_; }
+    // The input method's text being composed and its cursor (characters into it); empty: none.
+    void setComposition(std::string_view utf8, int cursor);
+    const std::string& getComposition() const { return composition_; }
+    // Where the caret is drawn, in node space (also where the input method puts its window).
+    Rect getCaretRect() const;
+    // Whether the blinking caret is in its shown half now.
+    bool isCaretShown() const { return caretOn_; }
 
     // What the field shows now (placeholder, text, or bullets).
     std::string getShownText() const;
@@ -70,6 +90,13 @@ private:
     void emit(EventType t);
     void changed();
     std::string clip(std::string_view text) const;
+    // Removes the selected bytes; true when there were any.
+    bool eraseSelection();
+    // The shown text's bytes before a byte offset of the text (bullets in password mode).
+    std::string shownPrefix(size_t textBytes) const;
+    float textY() const;
+    void startBlink();
+    void stopBlink();
 
     std::string text_;
     std::string placeholder_;
@@ -83,6 +110,12 @@ private:
     Callback listener_;
     mutable TextBlock block_;
     mutable bool dirty_ = true;
+    // Byte offsets into text_, always on character boundaries.
+    size_t caret_ = 0, anchor_ = 0;
+    std::string composition_;
+    int compositionCursor_ = 0;
+    bool caretOn_ = false;
+    uint64_t blinkTimer_ = 0;
 };
 
 // The one text input of the client: which field has it, and the platform's keyboard switch.
@@ -98,12 +131,14 @@ public:
     void insertText(std::string_view utf8);
     void deleteBackward();
     void enter();
+    // The input method's composition for the attached field (SDL text-editing events).
+    void compose(std::string_view utf8, int cursor);
 
     // Called with true when a field attaches and false when the last one detaches. The default
     // starts and stops SDL text input while SDL video runs.
     void setImeHook(std::function<void(bool open)> hook);
-    // Desktop loop: text input, backspace and return events for the attached field; true when the
-    // event was taken.
+    // Desktop loop: text input, composition, editing keys (backspace, delete, arrows with shift,
+    // home, end, ctrl+A) and return for the attached field; true when the event was taken.
     bool handleSdlEvent(const SDL_Event& event);
 
 private:

@@ -3,7 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/display/AssetPaths.h"
 #include "engine/display/Sprite.h"
+#include "engine/display/SpriteFrame.h"
+#include "engine/display/SpriteFrameCache.h"
 #include "engine/display/TextureCache.h"
 #include "platform/Log.h"
 
@@ -110,7 +113,7 @@ bool AnimationManager::loadGroupData(int group, std::span<const uint8_t> bytes, 
     uint32_t count = in.u(4);
     // Every clip takes at least 8 bytes; a count that cannot fit is a broken file.
     if (!in.ok || count > bytes.size() / 8) return fail("bad clip count");
-    std::map<uint32_t, AnimClip> clips;
+    std::map<uint32_t, std::shared_ptr<const AnimClip>> clips;
     for (uint32_t i = 0; i < count; ++i) {
         AnimClip c;
         c.key = in.u(4);
@@ -133,17 +136,19 @@ bool AnimationManager::loadGroupData(int group, std::span<const uint8_t> bytes, 
             c.dirs.push_back(std::move(list));
         }
         if (!in.ok) return fail("short clip");
-        clips[c.key] = std::move(c);
+        const uint32_t key = c.key;
+        clips[key] = std::make_shared<const AnimClip>(std::move(c));
     }
     if (in.pos != in.b.size()) return fail("trailing bytes");
     groups_[group] = std::move(clips);
     return true;
 }
 
-bool AnimationManager::loadGroup(int group, const std::string& path) {
+bool AnimationManager::loadGroup(int group, const std::string& name) {
+    const std::string path = engine::resolveAsset(name);
     std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        platform::log("anim: no packed animation group {} at {}", group, path);
+    if (path.empty() || !f) {
+        platform::log("anim: no packed animation group {} at {}", group, name);
         return false;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -155,14 +160,34 @@ bool AnimationManager::loadGroup(int group, const std::string& path) {
     return true;
 }
 
-const AnimClip* AnimationManager::clip(int group, int lookId, int state) const {
+const AnimClip* AnimationManager::clip(int group, int lookId, int state) const { return clipRef(group, lookId, state).get(); }
+
+std::shared_ptr<const AnimClip> AnimationManager::clipRef(int group, int lookId, int state) const {
     auto g = groups_.find(group);
-    if (g == groups_.end() || lookId < 0) return nullptr;
+    if (g == groups_.end() || lookId < 0 || state < 0) return nullptr;
     auto c = g->second.find(uint32_t(lookId) * 100u + uint32_t(state));
-    return c == g->second.end() ? nullptr : &c->second;
+    return c == g->second.end() ? nullptr : c->second;
 }
 
-void AnimationManager::dropAll() { groups_.clear(); }
+void AnimationManager::dropAll() {
+    groups_.clear();
+    missingSheets_.clear();
+}
+
+std::shared_ptr<engine::SpriteFrame> AnimationManager::framePicture(const std::string& image) {
+    auto& frames = engine::SpriteFrameCache::instance();
+    if (auto f = frames.getSpriteFrameByName(image)) return f;
+    if (size_t slash = image.rfind('/'); slash != std::string::npos && slash > 0) {
+        const std::string sheet = image.substr(0, slash) + ".json";
+        if (!missingSheets_.count(sheet) && !frames.isSheetLoaded(sheet)) {
+            if (engine::resolveAsset(sheet).empty() || !frames.addSpriteFramesWithFile(sheet)) missingSheets_[sheet] = true;
+            if (auto f = frames.getSpriteFrameByName(image)) return f;
+        }
+    }
+    if (!engine::resolveAsset(image).empty())
+        if (auto t = engine::TextureCache::instance().addImage(image)) return engine::SpriteFrame::fromTexture(t);
+    return frames.frameOrPlaceholder(image);
+}
 
 size_t AnimationManager::releaseUnusedImages() {
     auto& cache = engine::TextureCache::instance();
@@ -173,7 +198,7 @@ size_t AnimationManager::releaseUnusedImages() {
 
 std::shared_ptr<EffectNode> EffectNode::create(int effectId, int loops, EndCallback onEnd, engine::BlendFunc blend,
                                                engine::Color3B tint) {
-    const AnimClip* clip = AnimationManager::getInstance().clip(BIZ_GROUP_EFFECT, effectId, 0);
+    auto clip = AnimationManager::getInstance().clipRef(BIZ_GROUP_EFFECT, effectId, 0);
     bool mirrored = false;
     if (!clip || clip->framesFor(0, mirrored).empty()) {
         if (onEnd) onEnd();
@@ -188,7 +213,7 @@ std::shared_ptr<EffectNode> EffectNode::create(int effectId, int loops, EndCallb
     node->setColor(tint);
     node->setName("effect_" + std::to_string(effectId));
     node->picture_ = engine::Sprite::create();
-    node->picture_->setSpriteFrame(clip->framesFor(0, mirrored)[0].image);
+    node->showFrame(clip->framesFor(0, mirrored)[0]);
     node->picture_->setBlendFunc(blend);
     node->picture_->setColor(tint);
     node->addChild(node->picture_, 0, "frame");
@@ -221,7 +246,7 @@ void EffectNode::step(double dt) {
             }
         }
         ++shown_;
-        if (picture_) picture_->setSpriteFrame(frames[size_t(frame_)].image);
+        showFrame(frames[size_t(frame_)]);
         if (frameHook_) frameHook_(*this, frame_, int(frames.size()));
     }
     if (finished_) {
@@ -230,6 +255,13 @@ void EffectNode::step(double dt) {
         removeFromParent();
         if (onEnd) onEnd();
     }
+}
+
+void EffectNode::showFrame(const AnimFrame& f) {
+    if (!picture_) return;
+    picture_->setSpriteFrame(AnimationManager::getInstance().framePicture(f.image));
+    // The offset places the picture's centre.
+    picture_->setPosition(f.offsetX, f.offsetY);
 }
 
 void EffectNode::draw(engine::Renderer&, const engine::AffineTransform&) {

@@ -14,6 +14,7 @@
 
 namespace engine {
 class Sprite;
+class SpriteFrame;
 }
 
 namespace native {
@@ -47,22 +48,31 @@ public:
 
     static AnimationManager& getInstance();
 
-    // Reads one group's packed file; false (with a console line) when it is missing or broken.
-    bool loadGroup(int group, const std::string& path);
+    // Reads one group's packed file (a resource name, found through the engine's asset paths);
+    // false (with a console line) when it is missing or broken.
+    bool loadGroup(int group, const std::string& name);
     // Parses a packed group from memory.
     bool loadGroupData(int group, std::span<const uint8_t> bytes, std::string* error = nullptr);
     bool hasGroup(int group) const { return groups_.count(group) > 0; }
     // The clip of look `lookId` in `state` (key lookId * 100 + state), or nullptr.
     const AnimClip* clip(int group, int lookId, int state) const;
+    // The same clip, shared: it stays valid for its holder after the group is reloaded or dropped.
+    std::shared_ptr<const AnimClip> clipRef(int group, int lookId, int state) const;
     // Drops every loaded animation.
     void dropAll();
+    // The picture of a frame: a loaded sprite frame; else one of the sheet named by the frame's
+    // folder ("anim/cloth/1000/0_4_1.png" is in the sheet "anim/cloth/1000.json", loaded on first
+    // use); else the image file of that name; else the engine's labelled placeholder.
+    std::shared_ptr<engine::SpriteFrame> framePicture(const std::string& image);
     // Releases the images no node uses any more; the number released.
     size_t releaseUnusedImages();
 
     static std::vector<uint8_t> encodeGroup(const std::vector<AnimClip>& clips);
 
 private:
-    std::map<int, std::map<uint32_t, AnimClip>> groups_;
+    std::map<int, std::map<uint32_t, std::shared_ptr<const AnimClip>>> groups_;
+    // Sheets found missing, not looked for again until the data is dropped.
+    std::map<std::string, bool> missingSheets_;
 };
 
 // An effect animation by id (group 4): plays its frames `loops` times (0: until removed), then
@@ -92,6 +102,7 @@ public:
     void setFrameHook(std::function<void(EffectNode&, int, int)> hook) { frameHook_ = std::move(hook); }
 
 private:
+    void showFrame(const AnimFrame& f);
     int effectId_ = 0;
     int loops_ = 1;
     int played_ = 0;
@@ -99,7 +110,7 @@ private:
     int shown_ = 1;
     double elapsed_ = 0;
     bool finished_ = false;
-    const AnimClip* clip_ = nullptr;
+    std::shared_ptr<const AnimClip> clip_;
     engine::BlendFunc blend_;
     EndCallback onEnd_;
     std::function<void(EffectNode&, int, int)> frameHook_;

@@ -52,7 +52,7 @@ void FigureNode::setPose(int state, int dir) {
     }
     state_ = state;
     dir_ = dir & 7;
-    clip_ = AnimationManager::getInstance().clip(group_, lookId_, state_);
+    clip_ = AnimationManager::getInstance().clipRef(group_, lookId_, state_);
     showFrame();
 }
 
@@ -71,7 +71,7 @@ void FigureNode::showFrame() {
     bool mirrored = false;
     clip_->framesFor(dir_, mirrored);
     if (f != shownFrame_) {
-        image_->setSpriteFrame(f->image);
+        image_->setSpriteFrame(AnimationManager::getInstance().framePicture(f->image));
         shownFrame_ = f;
     }
     const engine::Size s = getContentSize();
@@ -89,6 +89,11 @@ void FigureNode::step(double dt) {
     bool changed = false;
     while (elapsed_ >= clip_->frameSeconds) {
         elapsed_ -= clip_->frameSeconds;
+        // A death ends lying on its last frame; every other state loops.
+        if (state_ == STATE_DIE && frame_ + 1 >= int(frames.size())) {
+            elapsed_ = 0;
+            break;
+        }
         frame_ = (frame_ + 1) % int(frames.size());
         changed = true;
     }
@@ -133,6 +138,7 @@ PixesGhost::PixesGhost(CCGhostManager& manager, uint32_t id, int type) : manager
     body_ = std::make_shared<FigureNode>(BIZ_GROUP_CLOTH, colorFor(type), sizeFor(type));
     addChild(body_, 0, "body");
     namePlate_ = engine::Node::create();
+    plateHeight_ = figureHeight();
     namePlate_->setPosition(0, figureHeight() + 12);
     addChild(namePlate_, 10, "name");
     if (type == GHOST_MONSTER || type == GHOST_PLAYER || type == GHOST_THIS || type == GHOST_ROBOT) {
@@ -207,6 +213,18 @@ void PixesGhost::setShowHide(bool show) { setVisible(show); }
 void PixesGhost::handleAvatarChange() {
     body_->setLook(int(asInt(NetAttr(net_cloth))));
     body_->setPose(state_, dir_);
+    placePlates();
+}
+
+void PixesGhost::placePlates() {
+    // The name plate and the HP bar sit above the figure of the look now worn.
+    const float h = figureHeight();
+    if (h == plateHeight_) return;
+    plateHeight_ = h;
+    namePlate_->setPosition(0, h + 12);
+    if (!blood_) return;
+    blood_->setPosition(0, h + 4);
+    manager_.events().call("set_blood_pos", {double(h + 4), static_cast<engine::Node*>(blood_.get())});
 }
 
 void PixesGhost::updateName() {
@@ -340,12 +358,21 @@ void PixesAvatar::handleAvatarChange() {
     wing_->setLook(wing);
     wing_->setVisible(wing > 0);
     wing_->setPose(state_, dir_);
+    placeLayers();
+}
+
+void PixesAvatar::placeLayers() {
+    // Layer frames are drawn from the actor's feet, like the body's; the boxes drawn without
+    // frames sit by the hand and on the back.
+    weapon_->setPosition(weapon_->clip() ? engine::Vec2(0, 0) : engine::Vec2(16, 20));
+    wing_->setPosition(wing_->clip() ? engine::Vec2(0, 0) : engine::Vec2(0, 36));
 }
 
 void PixesAvatar::update(double dt) {
     PixesGhost::update(dt);
     weapon_->setPose(state_, dir_);
     wing_->setPose(state_, dir_);
+    placeLayers();
     weapon_->step(dt);
     wing_->step(dt);
 }

@@ -32,7 +32,7 @@ public:
     void setPose(int state, int dir);
     void step(double dt);
     // The clip in use (nullptr: placeholder) and its current frame.
-    const AnimClip* clip() const { return clip_; }
+    const AnimClip* clip() const { return clip_.get(); }
     const AnimFrame* frame() const;
     int dir() const { return dir_; }
     void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
@@ -44,7 +44,7 @@ private:
     int dir_ = 4;
     int frame_ = 0;
     double elapsed_ = 0;
-    const AnimClip* clip_ = nullptr;
+    std::shared_ptr<const AnimClip> clip_;
     engine::Color3B color_;
     // The frame's picture, shown while a clip is in use.
     std::shared_ptr<engine::Sprite> image_;
@@ -123,6 +123,7 @@ public:
 
 protected:
     engine::Vec2 tileCenter(TilePos t) const;
+    void placePlates();
     void setState(int state);
     void refreshZ();
 
@@ -139,6 +140,7 @@ protected:
     std::shared_ptr<engine::Node> namePlate_;
     std::shared_ptr<engine::Label> nameLabel_;
     std::shared_ptr<BloodBar> blood_;
+    float plateHeight_ = 0;  // the figure height the plate and bar were placed for
     std::map<std::string, std::shared_ptr<engine::Node>> effects_;
 };
 
@@ -154,6 +156,7 @@ public:
     void update(double dt) override;
 
 protected:
+    void placeLayers();
     std::shared_ptr<FigureNode> weapon_, wing_;
 };
 

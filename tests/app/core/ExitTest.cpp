@@ -4,6 +4,9 @@
 #include "app/Const.h"
 #include "app/config.h"
 #include "app/extends/init.h"
+#include "app/game/game.h"
+#include "app/scenes/StartupScenes.h"
+#include "engine/Scene.h"
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
@@ -62,10 +65,35 @@ TEST_F(ExitFixture, ExitToReloginStepsInOrder) {
         "settings.save",  // before the disconnect: the role's record goes under the role's key
         "net.disconnect", "native.remAllAnimate", "native.releaseUnused false", "panels.dispose",
         "net.reset",      "role.initVar",
-        // the full reload: a fresh network client, settings store, panels and main role
-        "role.initVar",   "scene SceneLogin"};
+        // the full reload: a fresh network client, settings store, panels and main role, and
+        // the packed effects read again
+        "role.initVar",   "native.loadBiz 4 biz/effect.biz", "scene SceneLogin"};
     EXPECT_EQ(*j, expected);
     EXPECT_EQ(app->session().reloadCount(), 2);
+}
+
+// The loading scene drops the animations on entry and reads the four packed groups on steps 3
+// to 6, one a tick, before the enter-game request.
+TEST_F(ExitFixture, LoadingSceneReadsThePackedGroupsOneATick) {
+    start(Platform::Desktop);
+    game::vars().chrName = "李逍遥";
+    game::vars().seedName = "seed1";
+    auto loading = std::make_shared<scenes::SceneLoading>();
+    auto scene = engine::Scene::create();
+    engine::director().runWithScene(scene);
+    scene->addChild(loading);
+    EXPECT_EQ(*j, std::vector<std::string>{"native.remAllAnimate"});
+    j->clear();
+    std::vector<std::string> loads;
+    for (int tick = 0; tick < 9; ++tick) {
+        loading->tick();
+        for (const std::string& line : *j)
+            if (line.rfind("native.", 0) == 0) loads.push_back(std::to_string(tick) + " " + line);
+        j->clear();
+    }
+    EXPECT_EQ(loads, (std::vector<std::string>{"3 native.loadBiz 0 biz/cloth.biz", "4 native.loadBiz 1 biz/weapon.biz",
+                                               "5 native.loadBiz 3 biz/wing.biz", "6 native.loadBiz 4 biz/effect.biz"}));
+    loading->removeFromParent();
 }
 
 TEST_F(ExitFixture, ExitToReSelectSendsTheTicketUpdateFirstAndEntersInReloginMode) {
@@ -74,7 +102,7 @@ TEST_F(ExitFixture, ExitToReSelectSendsTheTicketUpdateFirstAndEntersInReloginMod
     const std::vector<std::string> expected{
         "settings.save", "net.UpdateTicket", "net.disconnect", "native.remAllAnimate",
         "native.releaseUnused false", "panels.dispose", "net.reset", "role.initVar",
-        "role.initVar",
+        "role.initVar", "native.loadBiz 4 biz/effect.biz",
         // relogin mode is set before the scene enters
         "setRelogin true", "scene SceneSelectRole"};
     EXPECT_EQ(*j, expected);

@@ -101,6 +101,10 @@ class FakeNative final : public services::Native {
 public:
     explicit FakeNative(Journal j) : j_(std::move(j)) {}
     void remAllAnimate() override { j_->push_back("native.remAllAnimate"); }
+    bool loadBiz(int group, const std::string& file) override {
+        j_->push_back("native.loadBiz " + std::to_string(group) + " " + file);
+        return true;
+    }
     void releaseUnused(bool all) override {
         j_->push_back(std::string("native.releaseUnused ") + (all ? "true" : "false"));
     }

@@ -1,7 +1,13 @@
 #include "KitFixture.h"
 
+#include "app/GlobalDef.h"
+#include "app/UserConfig.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "native/anim/AnimationManager.h"
+#include "native/map/LogicMap.h"
 
 namespace ui = engine::ui;
 
@@ -261,4 +267,117 @@ TEST_F(UiKitTest, BinEffectsReuseTheirSpriteAndEndCountedPlays) {
     MyUtil::removeBinEffectFrom(w.get());
     EXPECT_EQ(MyUtil::hasBinEffect(w.get()), false);
     EXPECT_EQ(MyUtil::hasBinEffect(nullptr), std::nullopt);
+}
+
+namespace {
+// A look whose state has three frames in 5 directions, each frame a picture of its own size.
+void loadLook(int group, int look, int state, const std::string& prefix = "look_") {
+    native::AnimClip c;
+    c.key = uint32_t(look) * 100u + uint32_t(state);
+    for (int d = 0; d < 5; ++d) {
+        std::vector<native::AnimFrame> frames;
+        for (int f = 0; f < 3; ++f) frames.push_back({prefix + std::to_string(d) + "_" + std::to_string(f), int16_t(4 + f), -10, 80});
+        c.dirs.push_back(frames);
+    }
+    ASSERT_TRUE(native::AnimationManager::getInstance().loadGroupData(group, native::AnimationManager::encodeGroup({c})));
+}
+}  // namespace
+
+// The preview sprite cycles the look's frames from its home; with onCycleEnd it plays once.
+TEST_F(UiKitTest, BinClothPlaysTheLookFromItsHome) {
+    auto& anims = native::AnimationManager::getInstance();
+    anims.dropAll();
+    loadLook(native::BIZ_GROUP_CLOTH, 3001, 4);
+    auto w = ui::Widget::create();
+    w->setContentSize({200, 100});
+    scene->addChild(w);
+    int ends = 0;
+    MyUtil::BinClothOptions attack;
+    attack.state = 4;
+    attack.delay = 0.1;
+    attack.offX = 10;
+    engine::Node* s = MyUtil::showBinCloth(w.get(), 3001, attack, [&] { ++ends; });
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getName(), "__ClothSprite__");
+    EXPECT_EQ(s->userData()["_x"], 100);
+    auto* sprite = dynamic_cast<engine::Sprite*>(s);
+    ASSERT_NE(sprite, nullptr);
+    std::vector<std::string> shown;
+    auto frameName = [&] { return sprite->getSpriteFrame() ? sprite->getSpriteFrame()->name() : ""; };
+    for (int i = 0; i < 4; ++i) {
+        advance(1);
+        if (shown.empty() || shown.back() != frameName()) shown.push_back(frameName());
+        advance(99);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"look_4_0", "look_4_1", "look_4_2"}));
+    EXPECT_EQ(ends, 1) << "one full cycle";
+    // Placed from home + offX: the picture's centre from the feet, plus the tile centre.
+    const float h = sprite->getContentSize().height;
+    EXPECT_FLOAT_EQ(s->getPositionX(), 100 + 10 + 6 + 32);
+    EXPECT_FLOAT_EQ(s->getPositionY(), 50 + (-10 + h / 2) - 21.5f);
+
+    // Again, looping, mirrored toward the left, at scale 2: restarted from home.
+    MyUtil::BinClothOptions left;
+    left.state = 4;
+    left.dir = 6;
+    left.scale = 2;
+    EXPECT_EQ(MyUtil::showBinCloth(w.get(), 3001, left), s);
+    advance(400);
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_EQ(frameName().substr(0, 7), "look_2_");
+    EXPECT_EQ(s->getScaleX(), 2);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(s->getNumberOfRunningActions(), 0u) << "without onCycleEnd it loops";
+
+    // A look without frames is only placed and scaled; onCycleEnd never runs.
+    MyUtil::BinClothOptions none;
+    none.scale = 0.5f;
+    MyUtil::showBinCloth(w.get(), 4242, none, [&] { ++ends; });
+    advance(500);
+    EXPECT_EQ(s->getPosition(), engine::Vec2(100, 50));
+    EXPECT_EQ(s->getScaleX(), 0.5f);
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(MyUtil::showBinCloth(nullptr, 3001), nullptr);
+    anims.dropAll();
+}
+
+TEST_F(UiKitTest, WingsAnimateFromTheWingFramesOfTheirStage) {
+    auto& anims = native::AnimationManager::getInstance();
+    anims.dropAll();
+    loadLook(native::BIZ_GROUP_FABAO, 1003, 0, "wing_");
+    loadLook(native::BIZ_GROUP_CLOTH, 1003, 0, "body_");
+    auto sprite = engine::Sprite::create();
+    sprite->setPosition(40, 40);
+    scene->addChild(sprite);
+    MyUtil::showWing(sprite.get(), std::nullopt);
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u) << "no stage: nothing";
+    MyUtil::showWing(sprite.get(), 3);
+    EXPECT_GT(sprite->getNumberOfRunningActions(), 0u);
+    advance(1);
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "wing_4_0");
+    EXPECT_EQ(sprite->userData()["_x"], 40) << "a sprite is its own preview";
+    MyUtil::showBinCloth(sprite.get(), 1003);
+    advance(1);
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "body_4_0");
+    anims.dropAll();
+}
+
+// Maps where players stay anonymous hide wings whatever the setting; elsewhere the setting holds.
+TEST_F(UiKitTest, NoInteractionMapsHideWings) {
+    UserConfig settings;
+    settings.setConf("ShieldWing", 0);
+    native::LogicMap anonymous("v9", 10, 10, 64, 32), open("v1", 10, 10, 64, 32);
+    anonymous.setSwitch(native::map_nointeract, 1);
+    G().set(GKey::G_ShieldWing, 0.0);
+    MyUtil::checkShenMiRen(nullptr);
+    EXPECT_EQ(G().num(GKey::G_ShieldWing), 0) << "no map: nothing changes";
+    MyUtil::checkShenMiRen(&anonymous);
+    EXPECT_EQ(G().num(GKey::G_ShieldWing), 1);
+    MyUtil::checkShenMiRen(&open);
+    EXPECT_EQ(G().num(GKey::G_ShieldWing), 0);
+    settings.setConf("ShieldWing", 1);
+    MyUtil::checkShenMiRen(&open);
+    EXPECT_EQ(G().num(GKey::G_ShieldWing), 1);
+    G().set(GKey::G_ShieldWing, 0.0);
 }

@@ -195,7 +195,17 @@ void World::refreshSight(Actor& moved, int kind) {
     }
 }
 
-void World::enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& mapId, int x, int y) {
+namespace {
+int jobIndex(int job) { return std::clamp(job >= 100 ? job - 100 : job - 1, 0, 2); }
+int genderIndex(int gender) { return std::clamp(gender >= 200 ? gender - 200 : gender - 1, 0, 1); }
+}  // namespace
+
+int World::bodyLook(int job, int gender) { return 2000 + jobIndex(job) * 10 + genderIndex(gender); }
+
+int World::weaponLook(int job, int gender) { return 1000 + jobIndex(job) + genderIndex(gender) * 5000; }
+
+void World::enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& mapId, int x, int y,
+                      int job, int gender) {
     sweepClosed();
     sessions_[session.number()] = &session;
     roleOfSession_[session.number()] = roleId;
@@ -204,11 +214,12 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.type = native::GHOST_PLAYER;
     me.name = name;
     me.session = session.number();
+    me.look = bodyLook(job, gender);
     if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
     session.send(Writer(native::msg::cNotifyCharacterLoad)
-                     .u(roleId).z(name).i(100).i(200).i(me.level).i(0).i(0).i(0).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50)
-                     .i(0).z("").i(0));
+                     .u(roleId).z(name).i(100).i(200).i(me.level).i(0).i(me.look).i(weaponLook(job, gender)).i(0).i(0)
+                     .i(me.hp).i(me.maxHp).i(50).i(50).i(0).z("").i(0));
     // Roles arriving together stand side by side, not on one tile.
     const auto [fx, fy] = freeTileNear(mapId, x, y);
     platform::log("testserver: session {}: entered the game as {} on map {}", session.number(), name, mapId);

@@ -48,7 +48,14 @@ public:
 
     // Puts the session's role on a map: character record, map entry, options, exits, and a meet
     // for every actor in sight (and of the role to those who see it).
-    void enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& map, int x, int y);
+    // The role wears the body look and weapon of its job and gender (bodyLook, weaponLook).
+    void enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& map, int x, int y,
+                   int job = 100, int gender = 200);
+    // Looks of the generated figures: clothes 2000 + job * 10 + gender, weapons 1000 + job (5000
+    // more for a female role); job 0 to 2 and gender 0 or 1, from either numbering (100.., 200..
+    // or 1.., 1..).
+    static int bodyLook(int job, int gender);
+    static int weaponLook(int job, int gender);
     // Told after a role entered the game (extra start-up messages of the world).
     std::function<void(Session&)> onEnter;
     // Told before a role is first placed (its HP, level and look may be set here).
