@@ -43,6 +43,7 @@ public:
     void playInjury(int cloth) override { sound_->playInjury(cloth); }
     void playDie(int cloth) override { sound_->playDie(cloth); }
     void showPrompt(const std::string& text) override { prompts_->showPrompt(text); }
+    services::RedDots* redDotService() override { return redDots_.get(); }
 
 private:
     std::unique_ptr<EventBus> ownBus_;  // when the session has no network client

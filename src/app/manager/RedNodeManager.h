@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/net/EventBus.h"
+#include "app/services/RedDots.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "platform/Json.h"
@@ -77,7 +78,7 @@ struct RedTable {
 // controls again when it opens, counts the numbers through a control before its mark goes, and
 // clears one-time dots when the player has closed a panel of their path. Screens use the direct
 // operations for their own dots and glows. Controls and marks are only ever held weakly.
-class RedNodeManager {
+class RedNodeManager final : public services::RedDots {
 public:
     static constexpr const char* kDotName = "__redNode__";
     static constexpr const char* kEffectPrefix = "__effect";
@@ -96,7 +97,7 @@ public:
     };
 
     RedNodeManager(EventBus* bus, LayerManager* layers, Hooks hooks = {}, std::optional<RedTable> table = std::nullopt);
-    ~RedNodeManager();
+    ~RedNodeManager() override;
     RedNodeManager(const RedNodeManager&) = delete;
     RedNodeManager& operator=(const RedNodeManager&) = delete;
 
@@ -111,8 +112,8 @@ public:
 
     // State. `state` is a flag, a list of flags or an object of flags keyed by alternative
     // position (from 1, as a number text); an absent number does nothing.
-    void checkRedNode(int id, const platform::Json& state, bool oneTime = false);
-    void setOneTimeRedNode(int id, const platform::Json& state) { checkRedNode(id, state, true); }
+    void checkRedNode(int id, const platform::Json& state, bool oneTime = false) override;
+    void setOneTimeRedNode(int id, const platform::Json& state) override { checkRedNode(id, state, true); }
     const RedPath* entry(int id) const { return table_.find(id); }
     const RedTable& table() const { return table_; }
     const RedGlow* glow(const std::string& name) const { return table_.glow(name); }
@@ -121,7 +122,7 @@ public:
     engine::Node* getTargetNode(int id, size_t step, size_t alt = 0);
 
     // Asks the server to evaluate a panel's red dots again ("checkRed"); changes come as pushes.
-    void requestCheck(const std::string& pName, int subIndex);
+    void requestCheck(const std::string& pName, int subIndex) override;
 
     // The panel life events (also reached through the bus).
     void onPanelOpened(const std::string& pName);
@@ -131,13 +132,13 @@ public:
 
     // The screens' own marks. Null (or nothing) when the control no longer exists.
     engine::Node* addRedNodeTo(const engine::NodeRef& control, const std::string& pic = kDefaultPic,
-                               engine::Vec2 mPos = {0.98f, 0.93f}, engine::Vec2 offset = {});
-    void removeRedNodeFrom(const engine::NodeRef& control);
-    engine::Node* hasRedNode(const engine::NodeRef& control);
+                               engine::Vec2 mPos = {0.98f, 0.93f}, engine::Vec2 offset = {}) override;
+    void removeRedNodeFrom(const engine::NodeRef& control) override;
+    engine::Node* hasRedNode(const engine::NodeRef& control) override;
     // Plays a named glow on the control, looping; null for a name that is not in the table.
     engine::Node* showBinEffect(const engine::NodeRef& control, const std::string& glowName,
-                                std::function<void()> onEnd = {});
-    void removeBinEffectFrom(const engine::NodeRef& control);
+                                std::function<void()> onEnd = {}) override;
+    void removeBinEffectFrom(const engine::NodeRef& control) override;
 
 private:
     void onItemChange(const platform::Json& e);

@@ -6,6 +6,8 @@
 
 namespace services {
 
+class RedDots;
+
 // What the application core and the network client ask of the panel framework.
 class PanelFramework {
 public:
@@ -42,6 +44,8 @@ public:
     virtual void playDie(int /*cloth*/) {}
     // `showPrompt` of the prompt manager.
     virtual void showPrompt(const std::string& /*text*/) {}
+    // The red dots of the screens; null while the framework has none.
+    virtual RedDots* redDotService() { return nullptr; }
 };
 
 }  // namespace services

@@ -1,5 +1,6 @@
 // The red dots in the running client: the panel framework's manager asks the server's script and
 // takes its pushes through the real network client.
+#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/screen/ScreenFixture.h"
@@ -10,15 +11,18 @@ using J = platform::Json;
 
 class RedDotScreen : public screentest::ScreenTest {
 protected:
-    RedNodeManager& red() {
-        EXPECT_NE(FrameworkModule::current(), nullptr);
-        return FrameworkModule::current()->redDots();
+    // The screens' way in: the live session's panel framework.
+    services::RedDots* service() {
+        auto* fw = Session::current() ? Session::current()->layerManager() : nullptr;
+        return fw ? fw->redDotService() : nullptr;
     }
+    RedNodeManager& red() { return FrameworkModule::current()->redDots(); }
 };
 
 TEST_F(RedDotScreen, CheckRedGoesToTheServerAndItsAnswerSwitchesTheNumbers) {
-    ASSERT_EQ(RedNodeManager::current(), &red());
-    red().requestCheck("Panel_lottery", 1);
+    ASSERT_NE(service(), nullptr);
+    ASSERT_EQ(service(), RedNodeManager::current());
+    service()->requestCheck("Panel_lottery", 1);
     ASSERT_FALSE(scriptRequests().empty());
     EXPECT_EQ(scriptRequests().back().entry, "RedNodeManager");
     EXPECT_EQ(scriptRequests().back().data, (J{{"cmd", "checkRed"}, {"pName", "Panel_lottery"}, {"subIndex", 1}}));
