@@ -21,7 +21,12 @@ Writer itemDesp(const Def& d) {
         int32_t v = 0;
         if (i == 0) v = d.type;
         else if (i == 1) v = d.icon;
+        else if (i == 7) v = d.needLevel;
+        else if (i == 9) v = d.color;
         else if (i == 11) v = d.resource;
+        else if (i == 13) v = d.acMax;
+        else if (i == 15) v = d.macMax;
+        else if (i == 45) v = d.zsLevel;
         else if (i == 55) v = d.stackMax;
         w.i(v);
     }

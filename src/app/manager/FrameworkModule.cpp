@@ -104,9 +104,11 @@ FrameworkModule::FrameworkModule(Session& s) {
     mh.currentMapId = [net] { return net ? net->mNetMap.mMapID : std::nullopt; };
     mh.lastMapId = [net] { return net ? net->mNetMap.mLastMapID : std::nullopt; };
     maps_ = std::make_unique<EnterMapManager>(bus, layers_.get(), mh);
+    cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
 }
 
 FrameworkModule::~FrameworkModule() {
+    cmds_.reset();
     maps_.reset();
     prompts_.reset();
     buffers_.reset();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/manager/BufferManager.h"
+#include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
 #include "app/manager/LayerManager.h"
@@ -27,6 +28,7 @@ public:
     EffectManager& effects() { return *effects_; }
     PromptManager& prompts() { return *prompts_; }
     BufferManager& buffers() { return *buffers_; }
+    CmdManager& cmds() { return *cmds_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
@@ -48,4 +50,5 @@ private:
     std::unique_ptr<BufferManager> buffers_;
     std::unique_ptr<PromptManager> prompts_;
     std::unique_ptr<EnterMapManager> maps_;
+    std::unique_ptr<CmdManager> cmds_;
 };

@@ -1,5 +1,6 @@
 #include "app/services/KitHost.h"
 
+#include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
 #include "native/anim/AnimationManager.h"
@@ -16,8 +17,13 @@ std::shared_ptr<KitHost>& slot() {
 
 void KitHost::showTips(Com_item&) { platform::log("kit: no tips manager to show tips"); }
 void KitHost::closeTips() {}
-void KitHost::runCommand(const std::string& cmdId, const platform::Json&) {
-    platform::log("kit: no item actions for command {}", cmdId);
+bool KitHost::runCommand(const std::string& cmdId, const platform::Json& params) {
+    CmdManager* cmds = CmdManager::current();
+    if (!cmds) {
+        platform::log("kit: no item actions for command {}", cmdId);
+        return false;
+    }
+    return cmds->execute(cmdId, params);
 }
 void KitHost::playClickSound() {}
 engine::NodePtr KitHost::showColorEffect(engine::Node& node, uint32_t color) {
