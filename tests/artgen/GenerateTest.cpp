@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Generate.h"
+#include "Ground.h"
 #include "native/map/MapFormat.h"
 #include "platform/Json.h"
 
@@ -100,7 +101,7 @@ TEST_F(Generator, DrawsNamedPicturesSheetsGroundAndMinimaps) {
     // The frame lives in the default sheet, inside its page.
     auto sheet = platform::Json::parse(bytes(out / "images/ui_com.json"));
     ASSERT_TRUE(sheet["frames"].contains("btn_common.png"));
-    EXPECT_FALSE(fs::exists(out / "btn_common.png")) << "asked for as a frame only";
+    EXPECT_TRUE(fs::is_regular_file(out / "btn_common.png")) << "a frame is a file as well";
     SDL_Surface* page = IMG_Load((out / "images/ui_com.png").c_str());
     ASSERT_NE(page, nullptr);
     auto f = sheet["frames"]["btn_common.png"];
@@ -169,3 +170,25 @@ TEST_F(Generator, BrokenInputsAreReportedAndTheRestIsDrawn) {
 }
 
 }  // namespace
+
+TEST(GroundPlan, BlockedAreasBecomeHousesWallsAndRocks) {
+    // 12 x 8: the map's edge walls, a solid 3 x 3 block, a lone tile, a 4 x 3 block with a hole.
+    native::LogicMap map("plan", 12, 8, 48, 32);
+    for (int x = 0; x < 12; ++x) map.setLogicBlock(x, 0, true), map.setLogicBlock(x, 7, true);
+    for (int y = 2; y <= 4; ++y)
+        for (int x = 2; x <= 4; ++x) map.setLogicBlock(x, y, true);
+    map.setLogicBlock(6, 5, true);
+    for (int y = 2; y <= 4; ++y)
+        for (int x = 7; x <= 10; ++x) map.setLogicBlock(x, y, !(x == 8 && y == 3));
+    const artgen::GroundPlan plan(map);
+    using Part = artgen::GroundPlan::Part;
+    struct Case {
+        int x, y;
+        Part part;
+    };
+    const Case cases[] = {{5, 0, Part::Wall}, {3, 3, Part::House}, {2, 4, Part::House}, {6, 5, Part::Rock},
+                          {7, 2, Part::Wall}, {8, 3, Part::Free},  {1, 1, Part::Free},  {-1, 3, Part::Free}};
+    for (const auto& c : cases) EXPECT_EQ(plan.at(c.x, c.y), c.part) << c.x << "," << c.y;
+    const auto& box = plan.areaOf(3, 3);
+    EXPECT_EQ(std::tuple(box.x0, box.y0, box.x1, box.y1), std::tuple(2, 2, 4, 4));
+}

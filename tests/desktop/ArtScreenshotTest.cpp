@@ -17,6 +17,7 @@
 #include "app/game/game.h"
 #include "app/panels/set/Panel_set.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/render/DesktopLoop.h"
@@ -103,7 +104,8 @@ Rect titleRect(Button& b) {
     return Rect(c.x - ts.width / 2, c.y - ts.height / 2, ts.width, ts.height);
 }
 
-// The checks of one drawn screen: no placeholder pixels; every shown control (button, check box)
+// The checks of the drawn screen, for the widgets under root: no placeholder pixels; every shown
+// control (button, check box)
 // draws something of its own; every shown text, text field and button title has ink that stands
 // out from what lies behind it.
 void checkScreen(Node& root, const std::string& tag) {
@@ -155,6 +157,7 @@ bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPL
 
 }  // namespace
 
+// Every start-up scene, and an alert over one of them.
 TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -163,6 +166,14 @@ TEST(DesktopArt, StartUpScenesAreDrawnWithArt) {
     scenes::registerAll(true);
     game::vars().chrName = "测试角色";
     game::vars().seedName = "seed";
+    // An alert of the start-up flow, before the loading scene adds any sprite sheet.
+    ASSERT_FALSE(SpriteFrameCache::instance().isSheetLoaded("images/ui_com.plist"));
+    app->enterScene("SceneLogin");
+    Scene* login = director().getRunningScene();
+    Com_prompt::alert(login, "连接服务器失败，请稍后再试");
+    ASSERT_NE(Com_prompt::box(), nullptr);
+    checkScreen(*Com_prompt::box(), "prompt");
+    Com_prompt::forget();
     for (const char* name : {"SceneStart", "SceneLogin", "SceneSelectServer", "SceneCreateRole", "SceneSelectRole",
                              "SceneLoading", "SceneWaiting"}) {
         app->enterScene(name);
@@ -204,7 +215,7 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     std::filesystem::remove_all(dir, ec);
 }
 
-// The game scene: the village's ground, its walls and houses, and its exit east to the field.
+// The game scene: the village's ground, its wall and houses, and its exit east to the field.
 TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
     if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
     director().reset();
@@ -234,14 +245,18 @@ TEST(DesktopArt, GameSceneShowsGroundWallsAndTheExit) {
             }
         return std::array<long, 3>{sum[0] / std::max(1L, n), sum[1] / std::max(1L, n), sum[2] / std::max(1L, n)};
     };
-    // Free ground (26, 12) is green; the house at (28..35, 4..9) is grey stone; the exit (39, 15)
-    // glows blue.
+    // Free ground (26, 12) is green; the village wall (39, 10) is grey stone; the house at
+    // (26..33, 4..9) stands out; the exit (39, 15) glows blue.
     ASSERT_FALSE(map->getLogicBlock(26, 12));
+    ASSERT_TRUE(map->getLogicBlock(39, 10));
     ASSERT_TRUE(map->getLogicBlock(30, 6));
-    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(30, 6), 10)), exit = mean(box(at(39, 15), 14));
+    auto ground = mean(box(at(26, 12), 12)), wall = mean(box(at(39, 10), 10)), house = mean(box(at(30, 6), 10)),
+         exit = mean(box(at(39, 15), 14));
     EXPECT_GT(ground[1], ground[0] + 8) << "green ground";
     EXPECT_LT(std::abs(wall[0] - wall[2]), 30) << "grey stone";
-    EXPECT_GT(std::abs((wall[1] - wall[0]) - (ground[1] - ground[0])), 15) << "walls differ from the ground";
+    for (const auto& blocked : {wall, house})
+        EXPECT_GT(std::abs(blocked[0] - ground[0]) + std::abs(blocked[1] - ground[1]) + std::abs(blocked[2] - ground[2]), 45)
+            << "blocked tiles differ from the ground";
     EXPECT_GT(exit[2] - exit[0], ground[2] - ground[0] + 40) << "the exit glows blue";
     EXPECT_GT(exit[0] + exit[1] + exit[2], ground[0] + ground[1] + ground[2] + 90) << "and bright";
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;

@@ -2,10 +2,12 @@
 
 // Reading back a frame that a desktop test saved: how much ink a design-space rectangle holds.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "engine/Geometry.h"
 #include "engine/Node.h"
@@ -20,6 +22,16 @@ struct Shot {
     Shot& operator=(const Shot&) = delete;
     ~Shot() {
         if (png) SDL_FreeSurface(png);
+    }
+
+    // Reads a saved frame as RGBA32; false when it cannot be read.
+    bool load(const std::string& file) {
+        SDL_Surface* raw = IMG_Load(file.c_str());
+        if (!raw) return false;
+        if (png) SDL_FreeSurface(png);
+        png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        return png != nullptr;
     }
 
     uint32_t rgb(int x, int y) const {

@@ -53,12 +53,8 @@ TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
         ASSERT_TRUE(panel);
         EXPECT_EQ(loop.run(), 0);
 
-        SDL_Surface* raw = IMG_Load(file.string().c_str());
-        ASSERT_NE(raw, nullptr) << "screenshot written";
         Shot shot;
-        shot.png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
-        ASSERT_NE(shot.png, nullptr);
+        ASSERT_TRUE(shot.load(file.string())) << "screenshot written";
 
         const uint32_t pageBg = 0x1A140E;
         for (const char* name : {"lbl_cbox_hpadd", "lbl_cbox_fly", "lbl_pick", "lbl_cbox_pick_yao", "lbl_cbox_pick_equip",

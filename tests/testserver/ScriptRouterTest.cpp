@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 
 using testserver::script::Request;
@@ -66,4 +67,51 @@ TEST(ScriptRouter, EveryScreenAreaInstallsWithoutClashes) {
     testserver::script::addScriptAreas(router);
     EXPECT_TRUE(router.has("player.onPanelData", "afterEnterGame"));
     EXPECT_FALSE(log.contains("already has an answer"));
+}
+
+namespace {
+
+// The server-script pushes a request's answer sent, as (type, data).
+std::vector<std::pair<std::string, platform::Json>> answer(Router& router, const std::string& entry, const std::string& payload) {
+    std::vector<std::pair<std::string, platform::Json>> out;
+    Request r = request(entry, payload);
+    r.reply = [&out](const testserver::Writer& w) {
+        native::ByteArray b(w.bytes());
+        if (b.readUShort() != NetProtocol::cNotifyPushLuaTable) return;
+        std::string type = b.readString();
+        out.emplace_back(type, platform::decodeJson(b.readString()).value_or(platform::Json()));
+    };
+    EXPECT_TRUE(router.route(std::move(r))) << entry << " " << payload;
+    return out;
+}
+
+}  // namespace
+
+TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
+    Router router;
+    testserver::script::addScriptAreas(router);
+    using J = platform::Json;
+    struct Case {
+        const char* payload;
+        J data;
+    } cases[] = {
+        {R"({"cmd":"checkRed","pName":"Panel_lottery","subIndex":1})", J::array({{{"index", 16}, {"vis", {{"1", true}}}}})},
+        {R"({"cmd":"checkRed","pName":"Panel_lottery","subIndex":3})", J::array({{{"index", 33}, {"vis", false}}})},
+        {R"({"cmd":"checkRed","pName":"Panel_lottery","subIndex":2})", J::array()},
+        {R"({"cmd":"checkRed","pName":"Panel_bag"})", J::array()},
+        {R"({"cmd":"checkRed"})", J::array()},
+    };
+    for (auto& c : cases) {
+        auto pushes = answer(router, "RedNodeManager", c.payload);
+        ASSERT_EQ(pushes.size(), 1u) << c.payload;
+        EXPECT_EQ(pushes[0].first, "RedNodeManager");
+        EXPECT_EQ(pushes[0].second, (J{{"cmd", "redData"}, {"data", c.data}})) << c.payload;
+    }
+    // Entering the game syncs a few numbers, persistent ones first.
+    auto pushes = answer(router, "player.onPanelData", R"({"cmd":"afterEnterGame"})");
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].second["cmd"], "redData");
+    EXPECT_EQ(pushes[0].second["data"].size(), 5u);
+    EXPECT_EQ(pushes[1].second["cmd"], "oneTimeRed");
+    EXPECT_EQ(pushes[1].second["data"][0], (J{{"index", 34}, {"vis", true}}));
 }

@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -61,6 +60,17 @@ SurfacePtr opaque(cairo_surface_t* s) {
     return out;
 }
 
+// A JSON string of a name.
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') out += '\\', out += char(c);
+        else if (c < 0x20) out += fmt::format("\\u{:04x}", c);
+        else out += char(c);
+    }
+    return out + "\"";
+}
+
 struct Frame {
     std::string name;
     SurfacePtr pixels;
@@ -87,23 +97,21 @@ void writeSheet(const std::string& sheet, std::vector<Frame>& frames, const Opti
     const int pageH = y + shelf + 2;
     SurfacePtr page = surface(pageW, pageH);
     cairo_t* cr = cairo_create(page.get());
-    nlohmann::ordered_json doc;
-    doc["image"] = sheet + ".png";
-    doc["frames"] = nlohmann::ordered_json::object();
     std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.name < b.name; });
-    for (const auto& f : frames) {
+    std::string json = fmt::format("{{\n \"image\": {},\n \"frames\": {{", quoted(sheet + ".png"));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
         cairo_set_source_surface(cr, f.pixels.get(), f.x, f.y);
         cairo_paint(cr);
-        doc["frames"][f.name] = {{"x", f.x},
-                                 {"y", f.y},
-                                 {"w", cairo_image_surface_get_width(f.pixels.get())},
-                                 {"h", cairo_image_surface_get_height(f.pixels.get())}};
+        json += fmt::format("{}\n  {}: {{\"x\": {}, \"y\": {}, \"w\": {}, \"h\": {}}}", i ? "," : "", quoted(f.name), f.x,
+                            f.y, cairo_image_surface_get_width(f.pixels.get()), cairo_image_surface_get_height(f.pixels.get()));
     }
+    json += "\n }\n}\n";
     cairo_destroy(cr);
     int pages = 0;
     write(page.get(), o, "images/" + sheet + ".png", report, pages);
-    auto json = outPath(o, "images/" + sheet + ".json");
-    if (!json || !platform::writeFile(*json, doc.dump(1) + "\n")) report.errors.push_back("images/" + sheet + ".json: cannot write");
+    auto jsonPath = outPath(o, "images/" + sheet + ".json");
+    if (!jsonPath || !platform::writeFile(*jsonPath, json)) report.errors.push_back("images/" + sheet + ".json: cannot write");
     else ++report.sheets;
 }
 
@@ -121,9 +129,10 @@ void generateMaps(const Options& o, const std::map<std::string, int>& minimaps, 
             continue;
         }
         SurfacePtr tile = surface(kGroundTile, kGroundTile, CAIRO_FORMAT_RGB24);
+        const GroundPlan plan(*map);
         for (int r = 1; r <= groundRows(*map); ++r)
             for (int c = 1; c <= groundColumns(*map); ++c) {
-                drawGroundTile(tile.get(), *map, r, c, face);
+                drawGroundTile(tile.get(), *map, plan, r, c, face);
                 write(tile.get(), o, groundTileName(id, r, c), report, report.groundTiles);
             }
         if (auto it = minimaps.find(id); it != minimaps.end()) {
@@ -159,7 +168,8 @@ Report generate(const Options& o) {
         cairo_t* cr = cairo_create(s.get());
         paint(cr, *look, face, seedOf(name));
         cairo_destroy(cr);
-        if (request.file) {
+        // Frames are files too: the client falls back to the file before the sheet is loaded.
+        {
             if (name.ends_with(".jpg")) write(opaque(s.get()).get(), o, name, report, report.files);
             else write(s.get(), o, name, report, report.files);
         }

@@ -138,6 +138,61 @@ void stone(cairo_t* cr, const native::LogicMap& m, int x, int y) {
     }
 }
 
+// A house seen from above and a little in front: rows of roof tiles, a ridge, and along the front
+// (the area's bottom row) a plastered wall with a door in the middle.
+void house(cairo_t* cr, const native::LogicMap& m, const GroundPlan::Box& b, int x, int y) {
+    static constexpr uint32_t kRoofs[] = {0x8c4a34, 0x4f5d6e, 0x6a5a3a};
+    const uint32_t roof = kRoofs[hash2(b.x0, b.y0, 7) % 3];
+    const double tw = m.tileWidth(), th = m.tileHeight(), px = x * tw, py = y * th;
+    const bool front = y == b.y1;
+    const double roofBottom = front ? py + th * 0.35 : py + th;
+    cairo_rectangle(cr, px, py, tw, roofBottom - py);
+    setColour(cr, shade(roof, x == b.x0 ? 1.1 : x == b.x1 ? 0.8 : 0.95));
+    cairo_fill(cr);
+    // Courses of roof tiles, a lighter ridge across the middle row.
+    cairo_set_line_width(cr, 1.5);
+    setColour(cr, shade(roof, 0.6), 0.8);
+    for (double ly = py + th / 3; ly < roofBottom - 1; ly += th / 3) {
+        cairo_move_to(cr, px, ly);
+        cairo_line_to(cr, px + tw, ly);
+    }
+    cairo_stroke(cr);
+    setColour(cr, shade(roof, 0.7), 0.5);
+    for (double lx = px + (y % 2 ? tw / 4 : 0); lx < px + tw; lx += tw / 2) {
+        cairo_move_to(cr, lx, py);
+        cairo_line_to(cr, lx, roofBottom);
+    }
+    cairo_stroke(cr);
+    if (y == (b.y0 + b.y1 - 1) / 2) {
+        cairo_rectangle(cr, px, py + th - 3, tw, 4);
+        setColour(cr, shade(roof, 1.35));
+        cairo_fill(cr);
+    }
+    if (y == b.y0) {
+        cairo_rectangle(cr, px, py, tw, 2);
+        setColour(cr, 0xffffff, 0.3);
+        cairo_fill(cr);
+    }
+    if (!front) return;
+    // The eave's shadow, the wall and its timber, the door.
+    cairo_rectangle(cr, px, roofBottom, tw, th - (roofBottom - py));
+    setColour(cr, 0xcdbb94);
+    cairo_fill(cr);
+    cairo_rectangle(cr, px, roofBottom, tw, 3);
+    setColour(cr, 0x000000, 0.35);
+    cairo_fill(cr);
+    setColour(cr, 0x5a3e24);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, px + 1, roofBottom);
+    cairo_line_to(cr, px + 1, py + th);
+    cairo_stroke(cr);
+    if (x == (b.x0 + b.x1) / 2) {
+        cairo_rectangle(cr, px + tw * 0.3, roofBottom + 3, tw * 0.4, py + th - roofBottom - 3);
+        setColour(cr, 0x4a2e18);
+        cairo_fill(cr);
+    }
+}
+
 void shadowOf(cairo_t* cr, const native::LogicMap& m, int x, int y) {
     const double tw = m.tileWidth(), th = m.tileHeight();
     cairo_rectangle(cr, x * tw + 5, y * th + th * 0.5, tw, th * 0.75);
@@ -222,6 +277,52 @@ void exitMarker(cairo_t* cr, const native::LogicMap& m, const native::MapGate& g
 
 }  // namespace
 
+GroundPlan::GroundPlan(const native::LogicMap& map)
+    : width_(map.LogicWidth()), height_(map.LogicHeight()), area_(size_t(width_) * size_t(height_), -1) {
+    std::vector<int> stack;
+    for (int start = 0; start < width_ * height_; ++start) {
+        if (area_[size_t(start)] >= 0 || !map.getLogicBlock(start % width_, start / width_)) continue;
+        const int id = int(boxes_.size());
+        Box box{start % width_, start / width_, start % width_, start / width_};
+        int count = 0;
+        bool edge = false;
+        stack.assign(1, start);
+        area_[size_t(start)] = id;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % width_, y = i / width_;
+            ++count;
+            edge = edge || x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1;
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (!map.contains(nx, ny) || !map.getLogicBlock(nx, ny)) continue;
+                const size_t n = size_t(ny) * size_t(width_) + size_t(nx);
+                if (area_[n] < 0) area_[n] = id, stack.push_back(int(n));
+            }
+        }
+        const int bw = box.x1 - box.x0 + 1, bh = box.y1 - box.y0 + 1;
+        boxes_.push_back(box);
+        if (!edge && bw >= 3 && bh >= 3 && count == bw * bh) parts_.push_back(Part::House);
+        else if (count <= 6) parts_.push_back(Part::Rock);
+        else parts_.push_back(Part::Wall);
+    }
+}
+
+GroundPlan::Part GroundPlan::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Part::Free;
+    const int a = area_[size_t(y) * size_t(width_) + size_t(x)];
+    return a < 0 ? Part::Free : parts_[size_t(a)];
+}
+
+const GroundPlan::Box& GroundPlan::areaOf(int x, int y) const {
+    static const Box kNone{};
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNone;
+    const int a = area_[size_t(y) * size_t(width_) + size_t(x)];
+    return a < 0 ? kNone : boxes_[size_t(a)];
+}
+
 int groundRows(const native::LogicMap& map) { return (int(map.pixelHeight()) + kGroundTile - 1) / kGroundTile; }
 int groundColumns(const native::LogicMap& map) { return (int(map.pixelWidth()) + kGroundTile - 1) / kGroundTile; }
 
@@ -229,7 +330,8 @@ std::string groundTileName(const std::string& mapId, int row, int column) {
     return fmt::format("map/{}/{}_r{}_c{}.jpg", mapId, mapId, row, column);
 }
 
-void drawGroundTile(cairo_surface_t* surface, const native::LogicMap& map, int row, int column, const Face& face) {
+void drawGroundTile(cairo_surface_t* surface, const native::LogicMap& map, const GroundPlan& plan, int row, int column,
+                    const Face& face) {
     const int ox = (column - 1) * kGroundTile, oy = (row - 1) * kGroundTile;
     const uint32_t salt = uint32_t(seedOf(map.mapId()));
     paintGround(surface, map, ox, oy, salt);
@@ -246,7 +348,8 @@ void drawGroundTile(cairo_surface_t* surface, const native::LogicMap& map, int r
             if (map.getLogicBlock(x, y)) shadowOf(cr, map, x, y);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (map.getLogicBlock(x, y)) stone(cr, map, x, y);
+            if (plan.at(x, y) == GroundPlan::Part::House) house(cr, map, plan.areaOf(x, y), x, y);
+            else if (map.getLogicBlock(x, y)) stone(cr, map, x, y);
     for (const auto& g : map.gates()) exitMarker(cr, map, g, face);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

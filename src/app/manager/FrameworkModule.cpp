@@ -104,11 +104,19 @@ FrameworkModule::FrameworkModule(Session& s) {
     mh.currentMapId = [net] { return net ? net->mNetMap.mMapID : std::nullopt; };
     mh.lastMapId = [net] { return net ? net->mNetMap.mLastMapID : std::nullopt; };
     maps_ = std::make_unique<EnterMapManager>(bus, layers_.get(), mh);
+    RedNodeManager::Hooks rh;
+    rh.bagFull = [session] { return session->gameVars().bagFullFlag; };
+    if (net) {
+        rh.bagSlotAdd = [net] { return net->mBagSlotAdd; };
+        rh.pushLuaTable = [net](const std::string& entry, const std::string& json) { net->PushLuaTable(entry, json); };
+    }
+    redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
 }
 
 FrameworkModule::~FrameworkModule() {
     cmds_.reset();
+    redDots_.reset();
     maps_.reset();
     prompts_.reset();
     buffers_.reset();

@@ -8,6 +8,7 @@
 #include "app/manager/EnterMapManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
+#include "app/manager/RedNodeManager.h"
 #include "app/manager/SoundManager.h"
 #include "app/services/PanelFramework.h"
 
@@ -15,7 +16,7 @@ class Session;
 
 // The panel framework as one reloadable module of the session: the panel manager and the
 // managers that set themselves up when the client code loads (sound, effects, prompts, the data
-// cache). The game scene calls layers().init() when it is entered.
+// cache, red dots). The game scene calls layers().init() when it is entered.
 class FrameworkModule final : public services::PanelFramework {
 public:
     explicit FrameworkModule(Session& s);
@@ -28,6 +29,7 @@ public:
     EffectManager& effects() { return *effects_; }
     PromptManager& prompts() { return *prompts_; }
     BufferManager& buffers() { return *buffers_; }
+    RedNodeManager& redDots() { return *redDots_; }
     CmdManager& cmds() { return *cmds_; }
 
     void dispose() override;
@@ -50,5 +52,6 @@ private:
     std::unique_ptr<BufferManager> buffers_;
     std::unique_ptr<PromptManager> prompts_;
     std::unique_ptr<EnterMapManager> maps_;
+    std::unique_ptr<RedNodeManager> redDots_;
     std::unique_ptr<CmdManager> cmds_;
 };

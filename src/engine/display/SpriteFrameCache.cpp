@@ -101,6 +101,14 @@ std::shared_ptr<SpriteFrame> SpriteFrameCache::getSpriteFrameByName(const std::s
 
 std::shared_ptr<SpriteFrame> SpriteFrameCache::frameOrPlaceholder(const std::string& name) {
     if (auto f = getSpriteFrameByName(name)) return f;
+    // No loaded sheet has it: an image file of that name (the generated art) stands in, so a
+    // screen shown before its sheet is loaded still looks right. It is not kept as a frame, so
+    // the sheet's own frame wins once the sheet is loaded.
+    if (!name.empty() && !resolveAsset(name).empty()) {
+        auto t = TextureCache::instance().addImage(name);
+        if (!t->isPlaceholder())
+            return std::make_shared<SpriteFrame>(name, t, Rect{0, 0, float(t->pixelsWide()), float(t->pixelsHigh())});
+    }
     auto it = placeholders_.find(name);
     if (it != placeholders_.end()) return it->second;
     platform::log("sprite frame: {} not found, drawing a placeholder", name.empty() ? "(no name)" : name);

@@ -25,7 +25,8 @@ public:
     void addSpriteFrame(std::shared_ptr<SpriteFrame> frame, const std::string& name);
     // The frame or null (no console line): for code that asks whether a frame exists.
     std::shared_ptr<SpriteFrame> getSpriteFrameByName(const std::string& name) const;
-    // The frame, or a labelled placeholder with one console line per missing name.
+    // The frame; when no loaded sheet has it, the image file of that name; else a labelled
+    // placeholder with one console line per missing name.
     std::shared_ptr<SpriteFrame> frameOrPlaceholder(const std::string& name);
     void removeSpriteFrameByName(const std::string& name);
     // Drops the sheet's frames (and its texture from the texture cache when nothing else holds it).

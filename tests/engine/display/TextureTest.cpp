@@ -106,6 +106,26 @@ TEST_F(TextureTest, SheetFramesTrimAndLookup) {
     EXPECT_EQ(TextureCache::instance().getTextureForKey("images/ui.png"), nullptr);
 }
 
+TEST_F(TextureTest, AFrameNoSheetHasIsTheFileOfThatNameUntilItsSheetLoads) {
+    auto& frames = SpriteFrameCache::instance();
+    res.image("btn_file.png", 12, 6);
+    platform::LogCapture log;
+    auto f = frames.frameOrPlaceholder("btn_file.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->isPlaceholder());
+    EXPECT_EQ(f->originalSize(), Size(12, 6));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(frames.getSpriteFrameByName("btn_file.png"), nullptr) << "not a sheet's frame";
+    // The sheet's own frame wins once it is loaded.
+    res.image("images/s.png", 32, 32);
+    res.write("images/s.json", R"({"frames": {"btn_file.png": {"x": 0, "y": 0, "w": 20, "h": 10}}})");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("images/s.plist"));
+    EXPECT_EQ(frames.frameOrPlaceholder("btn_file.png")->originalSize(), Size(20, 10));
+    // Without a file or a frame: the placeholder and its one line.
+    EXPECT_TRUE(frames.frameOrPlaceholder("btn_none.png")->isPlaceholder());
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(TextureTest, MissingSheetOrFrameIsALineAndAPlaceholder) {
     auto& frames = SpriteFrameCache::instance();
     res.write("images/junk.json", "{not json");

@@ -1,14 +1,16 @@
 #include "platform/Log.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/reddot.h"
 
 // The game scene's script requests. "afterEnterGame" tells the server the client has built its
-// game screen; the server answers nothing the client waits for and notes the entry.
+// game screen; the server notes the entry and syncs the demo red dots.
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
     router.add("player.onPanelData", "afterEnterGame", [](const Request& r) {
         const std::string platform = r.data.value("platform", std::string("?"));
         platform::log("testserver: session {} entered the game view ({})", r.session, platform);
+        syncRedDots(r);
     });
 }
 
