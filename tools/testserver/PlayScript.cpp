@@ -4,6 +4,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/SignIn.h"
 #include "testserver/world/World.h"
@@ -16,6 +17,7 @@ namespace testserver {
 
 void installPlayScript(GameServer& server) {
     state::install(server);
+    bag::install(server);
     social::install(server);
     script::installScriptAreas(server);
     // The world lives as long as the server's handlers: the last handler below keeps it.
@@ -55,6 +57,12 @@ std::shared_ptr<void> installPlay(GameServer& server, WebStandIn& web) {
     };
     auto kept = std::make_shared<Kept>();
     kept->world = makePlayWorld(server);
+    // Local play starts with a bag of every item kind the item actions need.
+    auto entered = kept->world->onEnter;
+    kept->world->onEnter = [entered, &server](Session& s) {
+        if (entered) entered(s);
+        if (auto bags = bag::of(server)) bags->give(s, bag::demoBag());
+    };
     kept->signIn = std::make_unique<SignIn>(server);
     kept->signIn->setWorld(kept->world.get());
     kept->signIn->setStartMap(kPlayStartMap, kPlayStartX, kPlayStartY);

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/script/tips.h"
 #include "testserver/web/WebStandIn.h"
 
 // The game server of the local play command, and the web stand-in of the login, on loopback only.
@@ -15,11 +16,14 @@ int main(int argc, char** argv) {
     cli.add_option("--web-port", webPort, "port of the login web stand-in (0 picks a free one; default: none)")
         ->check(CLI::Range(0, 65535));
     cli.add_option("--res", res, "resource folder of the play data");
+    std::vector<std::string> open;
+    cli.add_option("--open", open, "a screen the server opens with its demo event once a client has entered the game");
     CLI11_PARSE(cli, argc, argv);
 
     try {
         testserver::GameServer server(static_cast<uint16_t>(port));
         server.setResDir(res);
+        testserver::script::demoPanelsToOpen() = open;
         std::unique_ptr<testserver::WebStandIn> web;
         std::shared_ptr<void> play;
         if (webPort >= 0) {

@@ -10,6 +10,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/manager/SoundManager.h"
+#include "app/manager/TipsManager.h"
 #include "app/services/PanelFramework.h"
 
 class Session;
@@ -31,6 +32,7 @@ public:
     BufferManager& buffers() { return *buffers_; }
     RedNodeManager& redDots() { return *redDots_; }
     CmdManager& cmds() { return *cmds_; }
+    TipsManager& tips() { return *tips_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
@@ -54,4 +56,5 @@ private:
     std::unique_ptr<EnterMapManager> maps_;
     std::unique_ptr<RedNodeManager> redDots_;
     std::unique_ptr<CmdManager> cmds_;
+    std::unique_ptr<TipsManager> tips_;
 };

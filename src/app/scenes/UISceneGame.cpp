@@ -1,3 +1,4 @@
+#include "app/manager/TipsManager.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
 
@@ -58,6 +59,9 @@ std::shared_ptr<MainScene> MainScene::create() {
 
 UISceneGame::UISceneGame() {
     live() = this;
+    hooks_.initTips = [] {
+        if (TipsManager* tips = TipsManager::current()) tips->init();
+    };
     initVar();
 }
 

@@ -3,6 +3,7 @@
 #include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/TipsManager.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
 
@@ -15,8 +16,15 @@ std::shared_ptr<KitHost>& slot() {
 }
 }  // namespace
 
-void KitHost::showTips(Com_item&) { platform::log("kit: no tips manager to show tips"); }
-void KitHost::closeTips() {}
+void KitHost::showTips(Com_item& cell) {
+    if (TipsManager* tips = TipsManager::current())
+        tips->showTips(cell);
+    else
+        platform::log("kit: no tips manager to show tips");
+}
+void KitHost::closeTips() {
+    if (TipsManager* tips = TipsManager::current()) tips->close();
+}
 bool KitHost::runCommand(const std::string& cmdId, const platform::Json& params) {
     CmdManager* cmds = CmdManager::current();
     if (!cmds) {
