@@ -146,12 +146,12 @@ std::map<int32_t, Def>& defTable() {
         {30001, {"金创药", 30001, 20, 30001, 0}},
         {30002, {"魔法药", 30002, 20, 30002, 0}},
         // The demo bag's items (tools/testserver/Bag.cpp).
-        {20011, {.name = "青铜剑", .type = 20011, .icon = 20011, .color = 0x00ff00, .needLevel = 60}},
-        {20021, {.name = "铁剑", .type = 20021, .icon = 20021, .color = 0xffffff, .needLevel = 30}},
-        {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 10002, .subType = 1}},
-        {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 10101, .color = 0x3a9bff, .macMax = 5}},
-        {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 10102, .color = 0xff00ff, .acMax = 1, .subType = 1}},
-        {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 10305, .color = 0xffa500, .macMax = 1}},
+        {20011, {.name = "青铜剑", .type = 20011, .icon = 5, .color = 0x00ff00, .needLevel = 60}},
+        {20021, {.name = "铁剑", .type = 20021, .icon = 6, .color = 0xffffff, .needLevel = 30}},
+        {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 13, .subType = 1}},
+        {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 27, .color = 0x3a9bff, .macMax = 5}},
+        {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 30, .color = 0xff00ff, .acMax = 1, .subType = 1}},
+        {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 40, .color = 0xffa500, .macMax = 1}},
     };
     return table;
 }

@@ -66,8 +66,11 @@ void openDemoPanels(const Request& r) {
 }
 
 void registerScriptArea_tips(Router& router) {
-    router.add("newgui.PanelBianqiang.onPanelData", "getTypes",
-               [](const Request& r) { r.push("Panel_bianqiang", {{"cmd", "getTypes"}, {"mTypes", demoTypes()}}); });
+    // The categories, then the ways of the tab it opened on.
+    router.add("newgui.PanelBianqiang.onPanelData", "getTypes", [](const Request& r) {
+        r.push("Panel_bianqiang", {{"cmd", "getTypes"}, {"mTypes", demoTypes()}});
+        r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "tab"))}});
+    });
     router.add("newgui.PanelBianqiang.onPanelData", "getSrcs", [](const Request& r) {
         r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "index"))}});
     });

@@ -35,11 +35,9 @@ NodePtr Panel_bianqiang::init(const PanelEvent&) { return LayerManager::LoadWidg
 void Panel_bianqiang::onOpen(const PanelEvent& event) {
     const Json& e = event.data;
     if (e.is_object() && e.contains("tab") && e["tab"].is_number_integer()) tab_ = e["tab"].get<int>();
-    if (auto* close = dynamic_cast<Button*>(control("btn_close"))) {
-        LayerManager* m = manager();
-        const std::string key = panelName();
-        close->addClickEventListener([m, key](Widget*) { m->close(key); });
-    }
+    // The lists start empty: their first rows are the models of the rows to come.
+    for (const char* name : {"list_types", "list_bq"})
+        if (auto* list = dynamic_cast<ListView*>(control(name))) Com_listView::create(list, Json::array());
     // The pushes of type "Panel_bianqiang" arrive through handlePanelData while the widget lives.
     sendBianqiang({{"cmd", "getTypes"}, {"src", "Panel_bianqiang"}, {"tab", tab_}});
 }

@@ -7,6 +7,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_listView.h"
+#include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -63,6 +64,14 @@ TEST_F(SourceTest, ThePopUpGrowsByUpToTwoRowsAndTheRestScroll) {
         EXPECT_FLOAT_EQ(grown.listH, one.listH + 2 * rowH);
         EXPECT_FLOAT_EQ(grown.listY, one.listY - 2 * rowH);
         EXPECT_FLOAT_EQ(grown.widgetY, one.widgetY + rowH);
+        // The pop-up's own shade still covers the whole screen, centred.
+        engine::Node* shade = panels().getWidgetByName("Panel_item_source")->getChildByName("panel_shade");
+        ASSERT_NE(shade, nullptr);
+        auto vs = engine::director().getVisibleSize();
+        auto centre = shade->getParent()->convertToWorldSpace(shade->getPosition());
+        EXPECT_NEAR(centre.x, vs.width / 2, 0.5);
+        EXPECT_NEAR(centre.y, vs.height / 2, 0.5);
+        EXPECT_TRUE(shown("panel_shade"));
         closeSource();
     }
 }
