@@ -276,17 +276,12 @@ void CmdManager::run(const std::string& action, const Json& p) {
             screens_.tradeAddItems(it.position);
         else
             platform::log("item action tradeItem: no trade screen to offer position {}", it.position);
-    } else if (action == "putToDepot") {
-        auto slot = firstFreeSlot(Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_SIZE + net_->mDepotSlotAdd);
+    } else if (action == "putToDepot" || action == "getFromDepot") {
+        const bool toDepot = action == "putToDepot";
+        auto slot = toDepot ? firstFreeSlot(Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_SIZE + net_->mDepotSlotAdd)
+                            : firstFreeSlot(Const::ITEM_BAG_BEGIN, Const::ITEM_BAG_SIZE + net_->mBagSlotAdd);
         if (!slot) {
-            notice("仓库已满，请先整理仓库");
-            return;
-        }
-        net_->ItemPositionExchange(it.position, *slot);
-    } else if (action == "getFromDepot") {
-        auto slot = firstFreeSlot(Const::ITEM_BAG_BEGIN, Const::ITEM_BAG_SIZE + net_->mBagSlotAdd);
-        if (!slot) {
-            notice("背包已满，请先整理背包");
+            notice(toDepot ? "仓库已满，请先整理仓库" : "背包已满，请先整理背包");
             return;
         }
         net_->ItemPositionExchange(it.position, *slot);

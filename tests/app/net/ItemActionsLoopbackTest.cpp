@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackClient.h"
 #include "app/manager/CmdManager.h"
 #include "app/net/NetClient.h"
 #include "native/net/EventRegistry.h"
@@ -15,21 +16,11 @@
 
 namespace {
 
-struct Wire {
-    native::EventRegistry events;
-    native::AsioManager socket{events};
-    NetClient net{socket};
-    testserver::GameServer server;
+struct Wire : LoopbackClient {
     std::shared_ptr<testserver::bag::Bags> bags;
     std::vector<std::string> alerts;
 
     Wire() {
-        socket.setVALID(true);
-        events.bindEvent(native::NativeEvent::ON_MESSAGE, "on_message");
-        events.defineCallback("on_message", [this](native::NativeArgs a) {
-            if (auto* msg = native::argByteArray(a, 1)) net.ParseMsg(*msg);
-        });
-        server.setPump([this] { socket.poll(); });
         testserver::state::install(server);
         bags = testserver::bag::install(server);
         net.addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
