@@ -1,6 +1,6 @@
 // Decoding and dispatching item-change messages (16 fields) through the real reader: the socket's
-// copy into the message buffer, ParseMsg, the handler table and getValues. Goal: at least
-// 5 million messages a second.
+// copy into the message buffer, ParseMsg, the handler table and getValues; then the same raising
+// the handler's event to one listener (goal: at least 10 million messages a second).
 #include <benchmark/benchmark.h>
 
 #include "app/net/NetClient.h"
@@ -92,6 +92,7 @@ void BM_DecodeItemChangeWithEvent(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(heard);
     state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["goal_per_second"] = 10e6;
 }
 BENCHMARK(BM_DecodeItemChangeWithEvent)->Unit(benchmark::kMillisecond);
 

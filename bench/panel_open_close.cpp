@@ -1,6 +1,18 @@
-// Opening and closing a panel of 300 widgets through the panel manager (goal: open <= 2 ms,
-// close <= 1 ms).
+// Opening and closing panels through the panel manager: a made-up panel of 300 widgets (goal:
+// open <= 2 ms, close <= 1 ms), and the settings screen from its JSON layout, drawn by the SDL
+// renderer into an off-screen 1334 x 750 target so its textures and text are made and uploaded
+// (goal: open and first frame <= 16 ms, close and next frame <= 4 ms). Run from the project folder
+// (the layout is read from res/).
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/UserConfig.h"
+#include "app/panels/set/Panel_set.h"
+#include "engine/render/OffscreenTarget.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
 
 #include "app/manager/LayerManager.h"
 #include "engine/Director.h"
@@ -43,16 +55,20 @@ public:
 };
 
 struct Stage {
-    Stage() {
+    explicit Stage(engine::Renderer* renderer = nullptr) {
         engine::director().reset();
+        if (renderer) engine::director().setRenderer(renderer);
         scene = engine::Scene::create();
         engine::director().runWithScene(scene);
         lm = std::make_unique<LayerManager>(bus);
-        platform::Json doc = {{"rows", {{"Panel_bench", {{"class", "BenchPanel"}, {"plist", ""}, {"layerLv", 2}}}}}};
+        platform::Json doc = {{"rows",
+                               {{"Panel_bench", {{"class", "BenchPanel"}, {"plist", ""}, {"layerLv", 2}}},
+                                {"Panel_set", {{"class", "Panel_set"}, {"plist", ""}, {"layerLv", 2}}}}}};
         scene->addChild(lm->init(PanelRegistry::fromJson(doc)), 10);
     }
     ~Stage() {
         lm.reset();
+        engine::director().setRenderer(nullptr);
         engine::director().reset();
     }
     EventBus bus;
@@ -86,9 +102,68 @@ void BM_PanelClose(benchmark::State& state) {
     }
 }
 
+// The settings screen's store and search paths: a scratch store, the project's res/.
+struct SettingsStage {
+    SettingsStage() {
+        auto dir = std::filesystem::temp_directory_path() / ("bench-settings-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        platform::setUserDefaultPath((dir / "preferences.db").string());
+        saved = platform::fileUtils().searchPaths();
+        platform::fileUtils().addSearchPath("res/", true);
+        panelSetHooks().store = [this] { return &config; };
+    }
+    ~SettingsStage() {
+        panelSetHooks() = {};
+        platform::fileUtils().setSearchPaths(saved);
+    }
+    std::vector<std::string> saved;
+    UserConfig config;
+    engine::OffscreenTarget target{1334, 750};
+};
+
+void BM_SettingsOpenAndDraw(benchmark::State& state) {
+    platform::ScopedManualClock clock(0);
+    SettingsStage settings;
+    Stage s(&settings.target.renderer());
+    for (auto _ : state) {
+        Panel* p = s.lm->open("Panel_set");
+        if (!p) {
+            state.SkipWithError("the settings screen did not open (run from the project folder)");
+            break;
+        }
+        engine::director().step(1.0 / 60);
+        state.PauseTiming();
+        s.lm->close("Panel_set", true);
+        engine::director().step(1.0 / 60);
+        state.ResumeTiming();
+    }
+    state.counters["goal_ms"] = 16;
+}
+
+void BM_SettingsCloseAndDraw(benchmark::State& state) {
+    platform::ScopedManualClock clock(0);
+    SettingsStage settings;
+    Stage s(&settings.target.renderer());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Panel* p = s.lm->open("Panel_set");
+        engine::director().step(1.0 / 60);
+        state.ResumeTiming();
+        if (!p) {
+            state.SkipWithError("the settings screen did not open (run from the project folder)");
+            break;
+        }
+        s.lm->close("Panel_set", true);
+        engine::director().step(1.0 / 60);
+    }
+    state.counters["goal_ms"] = 4;
+}
+
 }  // namespace
 
 CLIENT_REGISTER_PANEL(BenchPanel)
 
 BENCHMARK(BM_PanelOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsOpenAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsCloseAndDraw)->Unit(benchmark::kMillisecond);

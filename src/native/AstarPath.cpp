@@ -44,74 +44,22 @@ int scanLine(const uint64_t* side1, const uint64_t* center, const uint64_t* side
     return -1;
 }
 
-}  // namespace
-
-void AstarPath::clear() {
-    width_ = height_ = pw_ = ph_ = blocksW_ = blocksH_ = 0;
-    rowWords_ = colWords_ = 0;
-    rows_.clear();
-    cols_.clear();
-    region_.clear();
-    landmarks_ = 0;
-    stride_ = 0;
-    landmarkDist_.clear();
-    table_.clear();
-    tableUsed_ = 0;
-    buckets_.clear();
-    bucketMask_ = 0;
-    usedLow_ = 1;
-    usedHigh_ = 0;
-    steps_.clear();
-    lastCost_ = -1;
-    lastExpanded_ = 0;
-    search_ = 0;
-}
-
-void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked) {
-    clear();
-    // Positions are packed in 16 bits each.
-    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return;
-    if (blocked.size() < size_t(width) * size_t(height)) return;
-    width_ = width;
-    height_ = height;
-    pw_ = width + 2;
-    ph_ = height + 2;
-    rowWords_ = size_t(pw_ + 63) / 64;
-    colWords_ = size_t(ph_ + 63) / 64;
-    rows_.assign(rowWords_ * size_t(ph_), 0);
-    cols_.assign(colWords_ * size_t(pw_), 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (blocked[size_t(y) * size_t(width) + size_t(x)]) continue;
-            int px = x + 1, py = y + 1;
-            rows_[size_t(py) * rowWords_ + size_t(px >> 6)] |= uint64_t(1) << (px & 63);
-            cols_[size_t(px) * colWords_ + size_t(py >> 6)] |= uint64_t(1) << (py & 63);
-        }
-    }
-    blocksW_ = (width + 7) / 8;
-    blocksH_ = (height + 7) / 8;
-    table_.assign(size_t(1) << 12, NodeState{0, 0, 0, -1});
-    size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
-    while (ring < span) ring *= 2;
-    buckets_.assign(ring, {});
-    bucketMask_ = ring - 1;
-    labelRegions();
-    computeLandmarks();
-}
-
-void AstarPath::distancesFrom(int32_t source, const std::vector<uint8_t>& freePad, std::vector<uint32_t>& dist) const {
-    // Dial's buckets over the padded grid (its border is blocked, so no bounds checks): step
-    // costs are 10 and 14, so 15 rotating buckets hold every open distance.
-    constexpr int kBuckets = kDiagonalCost + 1;
-    const int32_t pw = pw_;
-    dist.assign(freePad.size(), kUnreached);
+// Exact walking distances from one free tile (row-major index) over the padded free-tile bytes
+// (whose border is blocked, so no bounds checks), kUnreached where no walk exists. Dial's buckets:
+// step costs are 10 and 14, so 15 rotating buckets hold every open distance. False when cancelled.
+bool distancesFrom(int32_t source, int width, int pw, const std::vector<uint8_t>& freePad,
+                   std::vector<uint32_t>& dist, const std::atomic<bool>* cancel) {
+    constexpr int kBuckets = AstarPath::kDiagonalCost + 1;
+    constexpr uint32_t kStraight = AstarPath::kStraightCost, kDiagonal = AstarPath::kDiagonalCost;
+    dist.assign(freePad.size(), PathTables::kUnreached);
     std::vector<int32_t> buckets[kBuckets];
-    const int32_t start = (source / width_ + 1) * pw + (source % width_ + 1);
+    const int32_t start = (source / width + 1) * pw + (source % width + 1);
     dist[size_t(start)] = 0;
     buckets[0].push_back(start);
     size_t pending = 1;
     const int32_t straight[4] = {1, -1, pw, -pw};
     for (uint32_t d = 0; pending > 0; ++d) {
+        if (cancel && (d & 1023) == 0 && cancel->load(std::memory_order_relaxed)) return false;
         auto& bucket = buckets[d % kBuckets];
         // Entries may be appended to other buckets only; this one is drained completely.
         for (size_t i = 0; i < bucket.size(); ++i) {
@@ -126,116 +74,309 @@ void AstarPath::distancesFrom(int32_t source, const std::vector<uint8_t>& freePa
                 ++pending;
             };
             for (int32_t o : straight)
-                if (freePad[size_t(cur + o)]) relax(cur + o, kStraightCost);
+                if (freePad[size_t(cur + o)]) relax(cur + o, kStraight);
             for (int32_t dy : {-pw, pw})
                 for (int32_t dx : {-1, 1})
                     if (freePad[size_t(cur + dx + dy)] && freePad[size_t(cur + dx)] && freePad[size_t(cur + dy)])
-                        relax(cur + dx + dy, kDiagonalCost);
+                        relax(cur + dx + dy, kDiagonal);
         }
         bucket.clear();
     }
-}
-
-// Landmarks are chosen far from each other (each the tile farthest from those chosen so far), which
-// puts them round the rim of the map where their bounds are tight for most pairs. Large maps keep
-// fewer of them, so the table stays within about 48 MB.
-void AstarPath::computeLandmarks() {
-    landmarks_ = 0;
-    stride_ = 0;
-    landmarkDist_.clear();
-    size_t n = size_t(width_) * size_t(height_);
-    if (n < 64) return;  // tiny maps: the octile estimate is enough
-    stride_ = n <= 1'500'000 ? kMaxLandmarks : n <= 6'000'000 ? 4 : 0;
-    if (stride_ == 0) return;
-    // Biggest region first; its first tile seeds the choice.
-    std::vector<int32_t> regionSize;
-    int32_t seed = -1;
-    for (size_t i = 0; i < n; ++i) {
-        int32_t r = region_[i];
-        if (r < 0) continue;
-        if (size_t(r) >= regionSize.size()) regionSize.resize(size_t(r) + 1, 0);
-        ++regionSize[size_t(r)];
-    }
-    if (regionSize.empty()) return;
-    int32_t big = int32_t(std::max_element(regionSize.begin(), regionSize.end()) - regionSize.begin());
-    for (size_t i = 0; i < n && seed < 0; ++i)
-        if (region_[i] == big) seed = int32_t(i);
-
-    std::vector<uint8_t> freePad(size_t(pw_) * size_t(ph_), 0);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) freePad[size_t(y + 1) * size_t(pw_) + size_t(x + 1)] = freeP(x + 1, y + 1) ? 1 : 0;
-    auto at = [&](const std::vector<uint32_t>& padded, size_t i) {
-        return padded[(i / size_t(width_) + 1) * size_t(pw_) + i % size_t(width_) + 1];
-    };
-    std::vector<uint32_t> dist, nearest(n, kUnreached);
-    distancesFrom(seed, freePad, dist);
-    landmarkDist_.assign(size_t(blocksW_) * size_t(blocksH_) * 64 * size_t(stride_), kFar);
-    auto farthest = [&](auto&& value) {
-        int32_t best = -1;
-        uint32_t bestD = 0;
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t v = value(i);
-            if (v != kUnreached && v > bestD) bestD = v, best = int32_t(i);
-        }
-        return best;
-    };
-    int32_t next = farthest([&](size_t i) { return at(dist, i); });
-    while (next >= 0 && landmarks_ < stride_) {
-        distancesFrom(next, freePad, dist);
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t d = at(dist, i);
-            size_t c = cell(int(i % size_t(width_)), int(i / size_t(width_)));
-            landmarkDist_[c * size_t(stride_) + size_t(landmarks_)] = d < kFar ? uint16_t(d) : kFar;
-            nearest[i] = std::min(nearest[i], d);
-        }
-        ++landmarks_;
-        next = farthest([&](size_t i) { return nearest[i]; });
-    }
-}
-
-int AstarPath::heuristic(size_t cellIdx, TilePos at, TilePos goal) const {
-    int h = octile(at, goal);
-    const uint16_t* d = landmarkDist_.data() + cellIdx * size_t(stride_);
-    for (int k = 0; k < landmarks_; ++k) {
-        int a = d[k], b = goalLandmark_[k];
-        if (a == kFar || b == kFar) continue;
-        int bound = a > b ? a - b : b - a;
-        if (bound > h) h = bound;
-    }
-    return h;
+    return true;
 }
 
 // Without corner cutting a diagonal step always has a straight detour through free tiles, so the
-// regions of 8-direction walking are the 4-connected regions.
-void AstarPath::labelRegions() {
-    size_t n = size_t(width_) * size_t(height_);
-    region_.assign(n, -1);
+// regions of 8-direction walking are the 4-connected regions. Labels per tile, -1 for blocked.
+std::vector<int32_t> labelRegions(int width, int height, int pw, const std::vector<uint8_t>& freePad) {
+    size_t n = size_t(width) * size_t(height);
+    std::vector<int32_t> region(n, -1);
     std::vector<int32_t> queue;
     queue.reserve(1024);
     int32_t next = 0;
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            int32_t idx = y * width_ + x;
-            if (region_[size_t(idx)] >= 0 || !isFree(x, y)) continue;
-            region_[size_t(idx)] = next;
+    auto isFree = [&](int x, int y) { return freePad[size_t(y + 1) * size_t(pw) + size_t(x + 1)] != 0; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int32_t idx = y * width + x;
+            if (region[size_t(idx)] >= 0 || !isFree(x, y)) continue;
+            region[size_t(idx)] = next;
             queue.clear();
             queue.push_back(idx);
             for (size_t head = 0; head < queue.size(); ++head) {
                 int32_t cur = queue[head];
-                int cx = cur % width_, cy = cur / width_;
+                int cx = cur % width, cy = cur / width;
                 const int nx[4] = {cx + 1, cx - 1, cx, cx};
                 const int ny[4] = {cy, cy, cy + 1, cy - 1};
                 for (int k = 0; k < 4; ++k) {
-                    if (!isFree(nx[k], ny[k])) continue;
-                    int32_t ni = ny[k] * width_ + nx[k];
-                    if (region_[size_t(ni)] >= 0) continue;
-                    region_[size_t(ni)] = next;
+                    if (!isFree(nx[k], ny[k])) continue;  // the padding keeps the border blocked
+                    int32_t ni = ny[k] * width + nx[k];
+                    if (region[size_t(ni)] >= 0) continue;
+                    region[size_t(ni)] = next;
                     queue.push_back(ni);
                 }
             }
             ++next;
         }
     }
+    return region;
+}
+
+// Calls f(block, slot, tile index) for every tile of the map, block by block.
+template <class F>
+void forEachTileByBlock(int width, int height, F&& f) {
+    const int bw = (width + 7) / 8, bh = (height + 7) / 8;
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx)
+            for (int slot = 0; slot < 64; ++slot) {
+                int x = bx * 8 + (slot & 7), y = by * 8 + (slot >> 3);
+                if (x < width && y < height) f(size_t(by * bw + bx), slot, size_t(y) * size_t(width) + size_t(x));
+            }
+}
+
+}  // namespace
+
+size_t PathTables::bytes() const {
+    return blockRegion.size() * 4 + mixedRegions.size() * 4 + landmarkBase.size() * 4 + landmarkOffset.size() +
+           wide.size() * 4;
+}
+
+bool PathTables::consistent() const {
+    if (width < 1 || height < 1 || width > 0x7FFF || height > 0x7FFF) return false;
+    if (landmarks < 0 || landmarks > kMaxLandmarks) return false;
+    const size_t blocks = blockCount(), l = size_t(landmarks);
+    if (blockRegion.size() != blocks || mixedRegions.size() % 64 != 0 || wide.size() % 64 != 0) return false;
+    if (landmarkBase.size() != blocks * l || landmarkOffset.size() != blocks * 64 * l) return false;
+    for (uint32_t e : blockRegion)
+        if ((e & kMixed) && size_t(e & ~kMixed) >= mixedRegions.size() / 64) return false;
+    for (uint32_t e : landmarkBase)
+        if ((e & kWide) && size_t(e & ~kWide) >= wide.size() / 64) return false;
+    return true;
+}
+
+int AstarPath::landmarkCount(size_t tiles) {
+    if (tiles < 64) return 0;  // tiny maps: the octile estimate is enough
+    constexpr size_t kBudget = size_t(12) << 20;  // one byte per tile and landmark
+    return int(std::min<size_t>(PathTables::kMaxLandmarks, kBudget / tiles));
+}
+
+PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t> blocked, const std::atomic<bool>* cancel) {
+    PathTables t;
+    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return t;
+    const size_t n = size_t(width) * size_t(height);
+    if (blocked.size() < n) return t;
+    const int pw = width + 2, ph = height + 2;
+    std::vector<uint8_t> freePad(size_t(pw) * size_t(ph), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            freePad[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = blocked[size_t(y) * size_t(width) + size_t(x)] ? 0 : 1;
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
+    t.width = width;
+    t.height = height;
+    const size_t blocks = t.blockCount();
+
+    // Regions, one label per block where its free tiles agree.
+    std::vector<int32_t> region = labelRegions(width, height, pw, freePad);
+    if (cancelled()) return {};
+    {
+        std::vector<int32_t> first(blocks, -1);
+        std::vector<uint8_t> mixed(blocks, 0);
+        forEachTileByBlock(width, height, [&](size_t b, int, size_t i) {
+            if (region[i] < 0) return;
+            if (first[b] < 0) first[b] = region[i];
+            else if (first[b] != region[i]) mixed[b] = 1;
+        });
+        t.blockRegion.assign(blocks, 0);
+        for (size_t b = 0; b < blocks; ++b) {
+            if (!mixed[b]) {
+                t.blockRegion[b] = uint32_t(std::max(first[b], 0));
+                continue;
+            }
+            t.blockRegion[b] = PathTables::kMixed | uint32_t(t.mixedRegions.size() / 64);
+            t.mixedRegions.resize(t.mixedRegions.size() + 64, -1);
+        }
+        forEachTileByBlock(width, height, [&](size_t b, int slot, size_t i) {
+            if (t.blockRegion[b] & PathTables::kMixed)
+                t.mixedRegions[size_t(t.blockRegion[b] & ~PathTables::kMixed) * 64 + size_t(slot)] = region[i];
+        });
+    }
+
+    // Landmarks are chosen far from each other (each the tile farthest from those chosen so far),
+    // which puts them round the rim of the map where their bounds are tight for most pairs. The
+    // biggest region's first tile seeds the choice.
+    const int want = landmarkCount(n);
+    std::vector<int32_t> regionSize;
+    for (int32_t r : region) {
+        if (r < 0) continue;
+        if (size_t(r) >= regionSize.size()) regionSize.resize(size_t(r) + 1, 0);
+        ++regionSize[size_t(r)];
+    }
+    if (want == 0 || regionSize.empty()) return t;
+    const int32_t big = int32_t(std::max_element(regionSize.begin(), regionSize.end()) - regionSize.begin());
+    const int32_t seed = int32_t(std::find(region.begin(), region.end(), big) - region.begin());
+    region = {};
+    auto at = [&](const std::vector<uint32_t>& padded, size_t i) {
+        return padded[(i / size_t(width) + 1) * size_t(pw) + i % size_t(width) + 1];
+    };
+    std::vector<uint32_t> dist, nearest(n, PathTables::kUnreached);
+    if (!distancesFrom(seed, width, pw, freePad, dist, cancel)) return {};
+    auto farthest = [&](auto&& value) {
+        int32_t best = -1;
+        uint32_t bestD = 0;
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t v = value(i);
+            if (v != PathTables::kUnreached && v > bestD) bestD = v, best = int32_t(i);
+        }
+        return best;
+    };
+    std::vector<std::vector<uint32_t>> chosen;
+    for (int32_t next = farthest([&](size_t i) { return at(dist, i); });
+         next >= 0 && int(chosen.size()) < want;
+         next = farthest([&](size_t i) { return nearest[i]; })) {
+        if (!distancesFrom(next, width, pw, freePad, dist, cancel)) return {};
+        std::vector<uint32_t> plain(n);
+        for (size_t i = 0; i < n; ++i) {
+            plain[i] = at(dist, i);
+            nearest[i] = std::min(nearest[i], plain[i]);
+        }
+        chosen.push_back(std::move(plain));
+    }
+    const int l = int(chosen.size());
+    t.landmarks = l;
+    t.landmarkBase.assign(blocks * size_t(l), PathTables::kNoBase);
+    t.landmarkOffset.assign(blocks * 64 * size_t(l), PathTables::kNoOffset);
+    for (int k = 0; k < l; ++k) {
+        const std::vector<uint32_t>& d = chosen[size_t(k)];
+        std::vector<uint32_t> lo(blocks, PathTables::kUnreached), hi(blocks, 0);
+        forEachTileByBlock(width, height, [&](size_t b, int, size_t i) {
+            if (d[i] == PathTables::kUnreached) return;
+            lo[b] = std::min(lo[b], d[i]);
+            hi[b] = std::max(hi[b], d[i]);
+        });
+        for (size_t b = 0; b < blocks; ++b) {
+            uint32_t& base = t.landmarkBase[b * size_t(l) + size_t(k)];
+            if (lo[b] == PathTables::kUnreached) continue;
+            if (hi[b] - lo[b] < PathTables::kNoOffset && lo[b] < PathTables::kNoBase) {
+                base = lo[b];
+                continue;
+            }
+            base = PathTables::kWide | uint32_t(t.wide.size() / 64);
+            t.wide.resize(t.wide.size() + 64, PathTables::kUnreached);
+        }
+        forEachTileByBlock(width, height, [&](size_t b, int slot, size_t i) {
+            const uint32_t base = t.landmarkBase[b * size_t(l) + size_t(k)];
+            if (d[i] == PathTables::kUnreached || base == PathTables::kNoBase) return;
+            if (base & PathTables::kWide) t.wide[size_t(base & ~PathTables::kWide) * 64 + size_t(slot)] = d[i];
+            else t.landmarkOffset[(b * 64 + size_t(slot)) * size_t(l) + size_t(k)] = uint8_t(d[i] - base);
+        });
+    }
+    return t;
+}
+
+void AstarPath::clear() {
+    width_ = height_ = pw_ = ph_ = blocksW_ = 0;
+    rowWords_ = colWords_ = 0;
+    rows_.clear();
+    cols_.clear();
+    tables_.reset();
+    landmarks_ = 0;
+    table_.clear();
+    tableUsed_ = 0;
+    heads_.clear();
+    pool_.clear();
+    bucketMask_ = 0;
+    usedLow_ = 1;
+    usedHigh_ = 0;
+    steps_.clear();
+    lastCost_ = -1;
+    lastExpanded_ = 0;
+    search_ = 0;
+}
+
+void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked) {
+    setGrid(width, height, blocked, nullptr);
+    if (width_ > 0) setTables(std::make_shared<const PathTables>(buildTables(width, height, blocked)));
+}
+
+void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked, std::shared_ptr<const PathTables> tables) {
+    clear();
+    // Positions are packed in 16 bits each.
+    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return;
+    if (blocked.size() < size_t(width) * size_t(height)) return;
+    width_ = width;
+    height_ = height;
+    pw_ = width + 2;
+    ph_ = height + 2;
+    rowWords_ = size_t(pw_ + 63) / 64;
+    colWords_ = size_t(ph_ + 63) / 64;
+    rows_.assign(rowWords_ * size_t(ph_), 0);
+    cols_.assign(colWords_ * size_t(pw_), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = blocked.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            if (row[x]) continue;
+            int px = x + 1, py = y + 1;
+            rows_[size_t(py) * rowWords_ + size_t(px >> 6)] |= uint64_t(1) << (px & 63);
+            cols_[size_t(px) * colWords_ + size_t(py >> 6)] |= uint64_t(1) << (py & 63);
+        }
+    }
+    blocksW_ = (width + 7) / 8;
+    table_.assign(size_t(1) << 12, NodeState{0, 0, 0, -1});
+    size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
+    while (ring < span) ring *= 2;
+    heads_.assign(ring, -1);
+    bucketMask_ = ring - 1;
+    if (tables) setTables(std::move(tables));
+}
+
+bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
+    if (!tables || tables->width != width_ || tables->height != height_ || !tables->consistent()) return false;
+    tables_ = std::move(tables);
+    landmarks_ = tables_->landmarks;
+    return true;
+}
+
+size_t AstarPath::memoryBytes() const {
+    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + table_.capacity() * sizeof(NodeState) +
+               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+               steps_.capacity() * sizeof(TilePos);
+    return b + (tables_ ? tables_->bytes() : 0);
+}
+
+int32_t AstarPath::regionOf(int x, int y) const {
+    if (!tables_ || !isFree(x, y)) return -1;
+    uint32_t e = tables_->blockRegion[blockOf(x, y)];
+    if (!(e & PathTables::kMixed)) return int32_t(e);
+    return tables_->mixedRegions[size_t(e & ~PathTables::kMixed) * 64 + inBlock(x, y)];
+}
+
+uint32_t AstarPath::landmarkDistance(int k, int x, int y) const {
+    const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
+    const uint32_t base = tables_->landmarkBase[b * l + size_t(k)];
+    if (base & PathTables::kWide) return tables_->wide[size_t(base & ~PathTables::kWide) * 64 + slot];
+    const uint8_t off = tables_->landmarkOffset[(b * 64 + slot) * l + size_t(k)];
+    return off == PathTables::kNoOffset ? PathTables::kUnreached : base + off;
+}
+
+int AstarPath::heuristic(int x, int y, TilePos goal) const {
+    int h = octile({x, y}, goal);
+    if (landmarks_ == 0) return h;
+    const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
+    const uint32_t* base = tables_->landmarkBase.data() + b * l;
+    const uint8_t* off = tables_->landmarkOffset.data() + (b * 64 + slot) * l;
+    for (int k = 0; k < landmarks_; ++k) {
+        const uint32_t g = goalLandmark_[k];
+        if (g == PathTables::kUnreached) continue;
+        uint32_t d;
+        if (base[k] & PathTables::kWide) {
+            d = tables_->wide[size_t(base[k] & ~PathTables::kWide) * 64 + slot];
+            if (d == PathTables::kUnreached) continue;
+        } else {
+            if (off[k] == PathTables::kNoOffset) continue;
+            d = base[k] + off[k];
+        }
+        int bound = int(d > g ? d - g : g - d);
+        if (bound > h) h = bound;
+    }
+    return h;
 }
 
 bool AstarPath::isFree(int x, int y) const {
@@ -289,6 +430,19 @@ bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) cons
 }
 
 bool AstarPath::findPath(TilePos start, TilePos goal) {
+    bool found = search(start, goal);
+    lastTouched_ = tableUsed_;
+    // A flood of a big region leaves big search state; it is not kept for the next search.
+    constexpr size_t kKeep = size_t(1) << 14;
+    if (pool_.capacity() > kKeep) std::vector<OpenEntry>().swap(pool_);
+    if (table_.size() > kKeep) {
+        table_ = std::vector<NodeState>(kKeep, NodeState{0, 0, 0, -1});
+        tableUsed_ = 0;
+    }
+    return found;
+}
+
+bool AstarPath::search(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
@@ -298,10 +452,11 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         lastCost_ = 0;
         return true;
     }
-    int32_t startIdx = start.y * width_ + start.x;
-    int32_t goalIdx = goal.y * width_ + goal.x;
     // A start on a blocked tile (placed there by the server) may still step off it.
-    if (region_[size_t(startIdx)] >= 0 && region_[size_t(startIdx)] != region_[size_t(goalIdx)]) return false;
+    if (tables_) {
+        int32_t from = regionOf(start.x, start.y);
+        if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
+    }
 
     if (++search_ >= 0x7FFFFFFFu) {
         for (auto& entry : table_) entry.stamp = 0;
@@ -310,11 +465,11 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
     const uint32_t openStamp = search_ * 2, closedStamp = openStamp + 1;
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
-    const size_t goalCell = cell(goal.x, goal.y);
-    for (int k = 0; k < landmarks_; ++k) goalLandmark_[k] = landmarkDist_[goalCell * size_t(stride_) + size_t(k)];
+    for (int k = 0; k < landmarks_; ++k) goalLandmark_[k] = landmarkDistance(k, goal.x, goal.y);
     // Only the buckets the last search filled can hold leftovers.
     if (usedHigh_ >= usedLow_) {
-        for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) buckets_[f & bucketMask_].clear();
+        for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) heads_[f & bucketMask_] = -1;
+        pool_.clear();
     }
     size_t pending = 0;
     uint32_t curF = 0;
@@ -324,9 +479,9 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         NodeState& s0 = node(pack(start.x, start.y), fresh);
         s0.g = 0;
         s0.parent = -1;
-        curF = uint32_t(heuristic(cell(start.x, start.y), start, goal));
+        curF = uint32_t(heuristic(start.x, start.y, goal));
         usedLow_ = usedHigh_ = curF;
-        buckets_[curF & bucketMask_].push_back({pack(start.x, start.y), 0});
+        push(curF, pack(start.x, start.y), 0);
         pending = 1;
     }
     const int32_t goalPos = pack(goal.x, goal.y);
@@ -339,17 +494,17 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         entry.g = gNew;
         entry.parent = fromPos;
         // Recomputed for the rare better path to an open tile: the entry stays 16 bytes.
-        const uint32_t f = uint32_t(gNew + heuristic(cell(at.x, at.y), at, goal));
+        const uint32_t f = uint32_t(gNew + heuristic(at.x, at.y, goal));
         usedHigh_ = std::max<uint64_t>(usedHigh_, f);
-        buckets_[f & bucketMask_].push_back({pack(at.x, at.y), gNew});
+        push(f, pack(at.x, at.y), gNew);
         ++pending;
     };
 
     while (pending > 0) {
-        auto* bucket = &buckets_[curF & bucketMask_];
-        while (bucket->empty()) bucket = &buckets_[++curF & bucketMask_];
-        OpenEntry cur = bucket->back();
-        bucket->pop_back();
+        int32_t* head = &heads_[curF & bucketMask_];
+        while (*head < 0) head = &heads_[++curF & bucketMask_];
+        const OpenEntry cur = pool_[size_t(*head)];
+        *head = cur.next;
         --pending;
         const TilePos at = unpack(cur.pos);
         NodeState& curNode = *find(cur.pos);
@@ -410,7 +565,11 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
         const size_t mask = table_.size() - 1;
         auto fetch = [&](int jx, int jy) {
             __builtin_prefetch(&table_[hashSlot(pack(jx - 1, jy - 1), mask)]);
-            if (landmarks_ > 0) __builtin_prefetch(&landmarkDist_[cell(jx - 1, jy - 1) * size_t(stride_)]);
+            if (landmarks_ > 0) {
+                const size_t b = blockOf(jx - 1, jy - 1);
+                __builtin_prefetch(&tables_->landmarkBase[b * size_t(landmarks_)]);
+                __builtin_prefetch(&tables_->landmarkOffset[(b * 64 + inBlock(jx - 1, jy - 1)) * size_t(landmarks_)]);
+            }
         };
         for (int k = 0; k < nd; ++k) {
             int dx = dirs[k][0], dy = dirs[k][1];

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,18 +15,50 @@ struct TilePos {
     constexpr bool operator==(const TilePos&) const = default;
 };
 
+// What a map's paths need beyond its blocks, worked out once per map (by the map tool when it
+// writes the file, or off the main thread): the connected regions and the exact walking distances
+// from a few landmark tiles. Both are kept per 8 x 8 tile block:
+// - regions: one label for a block whose free tiles all lie in one region, else (kMixed | i) and
+//   the 64 labels of its tiles at mixedRegions[64 i ..] (-1 for a blocked tile);
+// - landmarks: per block and landmark a 32-bit base (the least distance in the block) and per tile
+//   one byte over it (kNoOffset: no walk from that landmark); a block whose distances spread
+//   further than a byte holds is (kWide | i) with the 64 exact distances at wide[64 i ..].
+struct PathTables {
+    static constexpr uint32_t kMixed = 0x80000000u;
+    static constexpr uint32_t kWide = 0x80000000u;
+    static constexpr uint32_t kUnreached = 0xFFFFFFFFu;  // a wide entry without a walk
+    static constexpr uint32_t kNoBase = 0x7FFFFFFFu;     // a block no walk from the landmark reaches
+    static constexpr uint8_t kNoOffset = 0xFF;
+    static constexpr int kMaxLandmarks = 16;
+
+    int width = 0, height = 0;
+    int landmarks = 0;
+    std::vector<uint32_t> blockRegion;    // per block
+    std::vector<int32_t> mixedRegions;    // 64 per mixed block
+    std::vector<uint32_t> landmarkBase;   // per block, `landmarks` side by side
+    std::vector<uint8_t> landmarkOffset;  // per block 64 tiles, per tile `landmarks` side by side
+    std::vector<uint32_t> wide;           // 64 per wide block and landmark
+
+    int blocksWide() const { return (width + 7) / 8; }
+    size_t blockCount() const { return size_t(blocksWide()) * size_t((height + 7) / 8); }
+    size_t bytes() const;
+    // Whether the parts fit each other and a map of that size (sizes and indexes; not contents).
+    bool consistent() const;
+    bool operator==(const PathTables&) const = default;
+};
+
 // Optimal 8-direction grid paths by jump-point search.
 //
 // Rules (shared with the server's walk check): a straight step costs 10, a diagonal step 14; a
 // diagonal step needs its target and both tiles beside it free, so a walk never cuts the corner
 // of a blocked tile. Paths are optimal under these rules (the same cost a plain Dijkstra finds).
 //
-// Straight jumps scan 64 tiles at a time over bit rows and bit columns of the free tiles. When the
-// grid is set, connected regions are labelled (a goal outside the start's region is refused at
-// once instead of after flooding the region) and the exact distances from a few far-apart
-// landmark tiles are computed; the search's estimate is the larger of the octile distance and the
-// landmark bound |d(L, goal) - d(L, n)|, both admissible, so paths stay optimal while the search
-// keeps close to the real route.
+// Straight jumps scan 64 tiles at a time over bit rows and bit columns of the free tiles. With the
+// map's path tables installed, a goal outside the start's region is refused at once instead of
+// after flooding the region, and the search's estimate is the larger of the octile distance and
+// the landmark bound |d(L, goal) - d(L, n)|, both consistent, so paths stay optimal while the
+// search keeps close to the real route. Without tables the search is the same, on the octile
+// estimate alone.
 class AstarPath {
 public:
     static constexpr int kStraightCost = 10;
@@ -32,9 +66,23 @@ public:
 
     AstarPath() = default;
 
-    // blocked: width * height bytes, row-major, non-zero for a tile that cannot be stood on.
+    // blocked: width * height bytes, row-major, non-zero for a tile that cannot be stood on. The
+    // path tables are built here and now (about a second for 1024 x 1024 tiles).
     void setGrid(int width, int height, std::span<const uint8_t> blocked);
+    // The same with the tables given (null: none until setTables).
+    void setGrid(int width, int height, std::span<const uint8_t> blocked, std::shared_ptr<const PathTables> tables);
+    // Installs tables made for this grid; false (nothing changes) when their size does not fit.
+    bool setTables(std::shared_ptr<const PathTables> tables);
+    bool hasTables() const { return tables_ != nullptr; }
+    const std::shared_ptr<const PathTables>& tables() const { return tables_; }
     void clear();
+
+    // The tables of a grid; `cancel` (polled) abandons the work, answering an empty table.
+    static PathTables buildTables(int width, int height, std::span<const uint8_t> blocked,
+                                  const std::atomic<bool>* cancel = nullptr);
+    // The landmarks kept for a map of that many tiles: 16, fewer on large maps so the table stays
+    // within about 12 MB, none on tiny maps.
+    static int landmarkCount(size_t tiles);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -53,7 +101,9 @@ public:
     int lastCost() const { return lastCost_; }
     // Nodes taken from the open list by the last search (for measurements).
     int lastExpanded() const { return lastExpanded_; }
-    size_t lastTouched() const { return tableUsed_; }
+    size_t lastTouched() const { return lastTouched_; }
+    // Bytes held for the grid, its tables and the search state.
+    size_t memoryBytes() const;
 
     // Octile distance in cost units: the exact cost on an open grid.
     static int octile(TilePos a, TilePos b);
@@ -67,36 +117,27 @@ private:
     int jumpH(int px, int py, int dx) const;
     int jumpV(int px, int py, int dy) const;
     bool jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const;
-    // Landmark distances are stored in 8 x 8 blocks: a search spreads in two dimensions, and
-    // blocks keep the tiles it touches together in cache lines and memory pages.
-    size_t cell(int x, int y) const {
-        return (size_t((y >> 3) * blocksW_ + (x >> 3)) << 6) | size_t(((y & 7) << 3) | (x & 7));
-    }
+    size_t blockOf(int x, int y) const { return size_t((y >> 3) * blocksW_ + (x >> 3)); }
+    static size_t inBlock(int x, int y) { return size_t(((y & 7) << 3) | (x & 7)); }
     static int32_t pack(int x, int y) { return int32_t(uint32_t(y) << 16 | uint32_t(x)); }
     static TilePos unpack(int32_t p) { return {int(p & 0xFFFF), int(uint32_t(p) >> 16)}; }
-    void labelRegions();
-    void computeLandmarks();
-    // Exact distances from one free tile to every tile (kUnreached where no walk exists).
-    void distancesFrom(int32_t source, const std::vector<uint8_t>& freePad, std::vector<uint32_t>& dist) const;
-    int heuristic(size_t cellIdx, TilePos at, TilePos goal) const;
+    // The region of a free tile (-1 for a blocked one or without tables).
+    int32_t regionOf(int x, int y) const;
+    // Distance from landmark k to the tile, kUnreached where no walk exists.
+    uint32_t landmarkDistance(int k, int x, int y) const;
+    int heuristic(int x, int y, TilePos goal) const;
+    bool search(TilePos start, TilePos goal);
     void buildSteps(TilePos goal);
 
     int width_ = 0, height_ = 0;
     int pw_ = 0, ph_ = 0;                // padded size
-    int blocksW_ = 0, blocksH_ = 0;       // 8 x 8 blocks of the per-tile data
+    int blocksW_ = 0;                    // 8 x 8 blocks per row
     size_t rowWords_ = 0, colWords_ = 0;  // 64-bit words per padded row / column
     std::vector<uint64_t> rows_;          // ph_ rows of free bits
     std::vector<uint64_t> cols_;          // pw_ columns of free bits
-    std::vector<int32_t> region_;         // per tile, -1 for blocked
-    static constexpr uint32_t kUnreached = UINT32_MAX;
-    static constexpr int kMaxLandmarks = 16;
+    std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
-    int stride_ = 0;  // landmark slots per tile
-    // Per tile, the landmark distances side by side; kFar where the walk is longer than 16 bits
-    // hold (that landmark then gives no bound for the tile) or does not exist.
-    static constexpr uint16_t kFar = UINT16_MAX;
-    std::vector<uint16_t> landmarkDist_;
-    uint16_t goalLandmark_[kMaxLandmarks] = {};
+    uint32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
 
     // Search state of the tiles one search touches, in a small open-addressing table keyed by the
     // packed position: it stays in cache, where an array over the whole map would miss on almost
@@ -123,14 +164,22 @@ private:
     struct OpenEntry {
         int32_t pos;  // packed position
         int32_t g;
+        int32_t next;  // the entry below in its bucket, or -1
     };
-    std::vector<std::vector<OpenEntry>> buckets_;
+    void push(uint64_t f, int32_t pos, int32_t g) {
+        int32_t& head = heads_[f & bucketMask_];
+        pool_.push_back({pos, g, head});
+        head = int32_t(pool_.size() - 1);
+    }
+    std::vector<int32_t> heads_;    // per bucket its top entry in pool_, or -1
+    std::vector<OpenEntry> pool_;  // the entries of this search
     size_t bucketMask_ = 0;
     uint64_t usedLow_ = 1, usedHigh_ = 0;  // f range the last search pushed
 
     std::vector<TilePos> steps_;
     int lastCost_ = -1;
     int lastExpanded_ = 0;
+    size_t lastTouched_ = 0;
 };
 
 }  // namespace native

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "app/MyApp.h"
@@ -26,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "engine/display/SpriteFrameCache.h"
+#include "engine/layout/LayoutLoader.h"
 #include "native/SceneGame.h"
 #include "native/map/MapGround.h"
 #include "platform/Files.h"
@@ -83,8 +85,12 @@ int placeholderPixels(const Shot& s) {
     return n;
 }
 
-// Share of a design rectangle's pixels that differ clearly between two frames.
-double changed(const Shot& a, const Shot& b, const Rect& r) {
+// Pixels of a design rectangle that differ clearly between two frames, and their share.
+struct Change {
+    int pixels = 0;
+    double share = 0;
+};
+Change changed(const Shot& a, const Shot& b, const Rect& r) {
     int x0 = std::max(0, int(r.minX())), x1 = std::min(a.png->w, int(r.maxX()));
     int y0 = std::max(0, a.png->h - int(r.maxY())), y1 = std::min(a.png->h, a.png->h - int(r.minY()));
     int total = 0, diff = 0;
@@ -95,8 +101,11 @@ double changed(const Shot& a, const Shot& b, const Rect& r) {
                     std::abs(int(p & 255) - int(q & 255));
             diff += d > 60;
         }
-    return total ? double(diff) / total : 0;
+    return {diff, total ? double(diff) / total : 0};
 }
+
+// Ink that stands out: a share of its box, or enough pixels for a short text in a wide box.
+bool legible(const Change& c) { return c.share > 0.02 || c.pixels >= 40; }
 
 Rect titleRect(Button& b) {
     Size ts = b.getTitleBlock().boxSize();
@@ -134,12 +143,11 @@ void checkScreen(Node& root, const std::string& tag) {
     for (Button* b : titled) titles.push_back(b->getTitleText()), b->setTitleText("");
     auto bare = draw(tag + "-notext");
     ASSERT_TRUE(bare);
-    for (Node* t : texts)
-        EXPECT_GT(changed(*full, *bare, worldRect(*t)), 0.02) << tag << ": text " << t->getName();
+    for (Node* t : texts) EXPECT_TRUE(legible(changed(*full, *bare, worldRect(*t)))) << tag << ": text " << t->getName();
     for (auto& [n, v] : restore) n->setVisible(v);
     for (size_t i = 0; i < titled.size(); ++i) titled[i]->setTitleText(titles[i]);
     for (Button* b : titled)
-        EXPECT_GT(changed(*full, *bare, titleRect(*b)), 0.02) << tag << ": title " << b->getTitleText();
+        EXPECT_TRUE(legible(changed(*full, *bare, titleRect(*b)))) << tag << ": title " << b->getTitleText();
 
     // Controls hidden: each one's own rectangle changes.
     restore.clear();
@@ -148,7 +156,7 @@ void checkScreen(Node& root, const std::string& tag) {
     ASSERT_TRUE(noControls);
     for (auto& [n, v] : restore) n->setVisible(v);
     for (Node* c : controls)
-        EXPECT_GT(changed(*full, *noControls, worldRect(*c)), 0.2) << tag << ": control " << c->getName();
+        EXPECT_GT(changed(*full, *noControls, worldRect(*c)).share, 0.2) << tag << ": control " << c->getName();
     for (const auto& line : log.lines())
         EXPECT_EQ(line.find("placeholder"), std::string::npos) << tag << ": " << line;
 }
@@ -213,6 +221,41 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     director().reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// Every other layout (the kit's cells, tips, prompts, the indicator, the demo) drawn alone in the
+// middle of the screen, before and after the common sheet is loaded.
+TEST(DesktopArt, EveryOtherLayoutIsDrawnWithArt) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    director().reset();
+    platform::fileUtils().addSearchPath("res/", true);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("res/uilayout")) {
+        const std::string stem = e.path().stem().string();
+        if (e.path().extension() == ".json" && !stem.starts_with("Scene") && stem != "UI_set") names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 8u);
+    for (bool sheet : {false, true}) {
+        if (sheet) {
+            ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("images/ui_com.plist"));
+        }
+        for (const auto& name : names) {
+            DesktopLoop open({});
+            ASSERT_TRUE(open.open());
+            auto root = engine::layout::LoadWidget("uilayout/" + name + ".csb");
+            ASSERT_TRUE(root) << name;
+            auto scene = Scene::create();
+            Size vis = director().getVisibleSize(), size = root->getContentSize();
+            root->setPosition(vis.width / 2 - size.width * (0.5f - root->getAnchorPoint().x),
+                              vis.height / 2 - size.height * (0.5f - root->getAnchorPoint().y));
+            scene->addChild(root);
+            director().runWithScene(scene);
+            checkScreen(*root, name + (sheet ? "_sheet" : ""));
+            director().reset();
+        }
+    }
+    SpriteFrameCache::instance().removeSpriteFramesFromFile("images/ui_com.plist");
 }
 
 // The game scene: the village's ground, its wall and houses, and its exit east to the field.

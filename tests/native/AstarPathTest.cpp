@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <queue>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PathReference.h"
 #include "native/AstarPath.h"
 
 namespace {
@@ -34,36 +34,7 @@ Grid parse(const std::vector<std::string>& rows) {
     return g;
 }
 
-// The reference: a plain Dijkstra over the same step rule and costs.
-int dijkstra(const AstarPath& rules, TilePos s, TilePos t) {
-    if (!rules.isFree(t.x, t.y)) return -1;
-    int w = rules.width(), h = rules.height();
-    std::vector<int> dist(size_t(w * h), INT32_MAX);
-    using Item = std::pair<int, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    dist[size_t(s.y * w + s.x)] = 0;
-    open.push({0, s.y * w + s.x});
-    while (!open.empty()) {
-        auto [d, idx] = open.top();
-        open.pop();
-        if (d != dist[size_t(idx)]) continue;
-        TilePos at{idx % w, idx / w};
-        if (at == t) return d;
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                TilePos to{at.x + dx, at.y + dy};
-                if (!rules.canStep(at, to)) continue;
-                int nd = d + ((dx && dy) ? AstarPath::kDiagonalCost : AstarPath::kStraightCost);
-                int ni = to.y * w + to.x;
-                if (nd < dist[size_t(ni)]) {
-                    dist[size_t(ni)] = nd;
-                    open.push({nd, ni});
-                }
-            }
-        }
-    }
-    return -1;
-}
+using pathtest::dijkstra;
 
 // The step list must be a legal walk from start to goal whose cost is the reported cost.
 void expectWalk(const AstarPath& path, TilePos start, TilePos goal) {
@@ -133,8 +104,9 @@ TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
         int density = int(rng() % 46);  // percent blocked
         std::vector<uint8_t> blocked(size_t(w * h));
         for (auto& b : blocked) b = int(rng() % 100) < density ? 1 : 0;
-        AstarPath path;
+        AstarPath path, plain;
         path.setGrid(w, h, blocked);
+        plain.setGrid(w, h, blocked, nullptr);  // no tables yet: octile estimate, no region check
         for (int q = 0; q < 8; ++q) {
             TilePos s{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
             TilePos t{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
@@ -146,6 +118,9 @@ TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
             if (found) {
                 expectWalk(path, s, t);
             }
+            ASSERT_EQ(plain.findPath(s, t), found);
+            ASSERT_EQ(plain.lastCost(), reference);
+            if (found) expectWalk(plain, s, t);
             ++compared;
             if (!found) ++unreachable;
         }

@@ -1,6 +1,8 @@
 // maptool: writes and inspects logic map files.
 //   maptool build SRC.txt OUT.map [--id ID]       text form -> binary file
-//   maptool info FILE.map                          size, switches, exits and blocked share
+//   maptool info FILE.map                          size, switches, exits, blocked share, path tables
+// Written maps carry their path tables (regions and landmark distances), so the client sets up
+// paths without working them out.
 //   maptool random OUT.map --width W --height H [--block 0.2] [--seed N] [--tile 48x32]
 #include <CLI/CLI.hpp>
 
@@ -32,6 +34,7 @@ int build(const std::string& src, const std::string& out, std::string id) {
         std::cerr << "maptool: " << src << ": " << error << "\n";
         return 1;
     }
+    map->buildPathTables();
     if (!native::mapfile::save(*map, out)) return 1;
     std::cout << "maptool: wrote " << out << " (" << map->LogicWidth() << " x " << map->LogicHeight() << ")\n";
     return 0;
@@ -48,6 +51,10 @@ int info(const std::string& file) {
     std::cout << "id " << map->mapId() << "\nname " << map->name() << "\nsize " << map->LogicWidth() << " x "
               << map->LogicHeight() << " tiles of " << map->tileWidth() << " x " << map->tileHeight()
               << " pixels\nblocked " << blocked << " of " << map->blocks().size() << "\n";
+    if (const auto& t = map->pathTables())
+        std::cout << "path tables " << t->landmarks << " landmarks, " << t->bytes() << " bytes\n";
+    else
+        std::cout << "path tables none\n";
     for (int i = 0; i < native::map_count; ++i) std::cout << "switch " << i << " = " << map->getSwitch(i) << "\n";
     for (const auto& g : map->gates())
         std::cout << "gate " << g.x << " " << g.y << " -> " << g.targetMap << " " << g.targetX << " " << g.targetY
@@ -66,6 +73,7 @@ int random(const std::string& out, int w, int h, double block, unsigned seed, in
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (u(rng) < block) map.setLogicBlock(x, y, true);
+    map.buildPathTables();
     return native::mapfile::save(map, out) ? 0 : 1;
 }
 

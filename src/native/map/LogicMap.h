@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,9 @@ struct MapGate {
 class LogicMap {
 public:
     LogicMap(std::string mapId, int width, int height, int tileWidth, int tileHeight);
+    ~LogicMap();
+    LogicMap(const LogicMap&) = delete;
+    LogicMap& operator=(const LogicMap&) = delete;
 
     const std::string& mapId() const { return mapId_; }
     const std::string& name() const { return name_; }
@@ -77,10 +82,25 @@ public:
     float tileCenterY(int y) const { return (float(height_ - 1 - y) + 0.5f) * float(tileH_); }
     TilePos pixesToLogic(float px, float py) const;
 
-    // The path finder over this map's blocks, built on first use (and after a block changes).
+    // The path finder over this map's blocks, set up on first use (and after a block changes).
+    // Its path tables come from the map file; without them they are built off the main thread
+    // (at once on small maps) and the finder answers with a plain search until they are in.
     AstarPath& pathFinder();
 
+    // The path tables for the current blocks, or null while there are none (yet).
+    const std::shared_ptr<const PathTables>& pathTables() const { return tables_; }
+    // Tables read with the map; refused (false) when they were not made for its size.
+    bool setPathTables(std::shared_ptr<const PathTables> tables);
+    // Builds the tables now on this thread (the map tool, before writing the file).
+    void buildPathTables();
+    // Blocks until a build running off the main thread is in (measurements and tests).
+    void waitForPathTables();
+
 private:
+    void startTableBuild();
+    void cancelTableBuild();
+    void collectTableBuild(bool wait);
+
     std::string mapId_, name_;
     int width_, height_, tileW_, tileH_;
     std::vector<uint8_t> blocked_;
@@ -88,6 +108,11 @@ private:
     std::vector<MapGate> gates_;
     std::unique_ptr<AstarPath> path_;
     bool pathDirty_ = true;
+    std::shared_ptr<const PathTables> tables_;
+    // The build in flight, its cancel flag, and cancelled builds not yet finished.
+    std::future<std::shared_ptr<const PathTables>> build_;
+    std::shared_ptr<std::atomic<bool>> buildCancel_;
+    std::vector<std::future<std::shared_ptr<const PathTables>>> retired_;
 };
 
 }  // namespace native
