@@ -2,6 +2,7 @@
 
 #include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
+#include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/TipsManager.h"
 #include "native/anim/AnimationManager.h"
@@ -33,7 +34,9 @@ bool KitHost::runCommand(const std::string& cmdId, const platform::Json& params)
     }
     return cmds->execute(cmdId, params);
 }
-void KitHost::playClickSound() {}
+void KitHost::playClickSound() {
+    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
+}
 engine::NodePtr KitHost::showColorEffect(engine::Node& node, uint32_t color) {
     EffectManager* effects = EffectManager::current();
     engine::Node* glow = effects ? effects->showColorEffect(&node, static_cast<int>(color)) : nullptr;
