@@ -28,7 +28,10 @@ done
 server_pid=""
 cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-"$bin/testserver" --port "$port" --web-port "$web_port" --res "$root/res" &
+# OPEN_PANELS="Panel_item_source Panel_bianqiang": screens the server opens after entering.
+open_args=()
+for p in ${OPEN_PANELS:-}; do open_args+=(--open "$p"); done
+"$bin/testserver" --port "$port" --web-port "$web_port" --res "$root/res" "${open_args[@]}" &
 server_pid=$!
 # The client starts once the server listens; a server that stopped (a port taken meanwhile, a
 # broken world file) ends the play command with its message above.

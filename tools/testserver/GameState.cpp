@@ -21,7 +21,13 @@ Writer itemDesp(const Def& d) {
         int32_t v = 0;
         if (i == 0) v = d.type;
         else if (i == 1) v = d.icon;
+        else if (i == 7) v = d.needLevel;
+        else if (i == 9) v = d.color;
         else if (i == 11) v = d.resource;
+        else if (i == 13) v = d.acMax;
+        else if (i == 15) v = d.macMax;
+        else if (i == 31) v = d.subType;
+        else if (i == 45) v = d.zsLevel;
         else if (i == 55) v = d.stackMax;
         w.i(v);
     }
@@ -139,6 +145,13 @@ std::map<int32_t, Def>& defTable() {
         {20001, {"布衣", 20001, 1, 20001, 20001}},
         {30001, {"金创药", 30001, 20, 30001, 0}},
         {30002, {"魔法药", 30002, 20, 30002, 0}},
+        // The demo bag's items (tools/testserver/Bag.cpp).
+        {20011, {.name = "青铜剑", .type = 20011, .icon = 5, .color = 0x00ff00, .needLevel = 60}},
+        {20021, {.name = "铁剑", .type = 20021, .icon = 6, .color = 0xffffff, .needLevel = 30}},
+        {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 13, .subType = 1}},
+        {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 27, .color = 0x3a9bff, .macMax = 5}},
+        {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 30, .color = 0xff00ff, .acMax = 1, .subType = 1}},
+        {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 40, .color = 0xffa500, .macMax = 1}},
     };
     return table;
 }

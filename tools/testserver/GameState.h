@@ -28,8 +28,15 @@ struct Def {
     int32_t stackMax = 1;
     int32_t icon = 0;
     int32_t resource = 0;
+    int32_t color = 0;      // 0xRRGGBB
+    int32_t needLevel = 0;  // mNeedParam
+    int32_t zsLevel = 0;    // mNeedZsLevel
+    int32_t acMax = 0;      // mACMax (1: batch use)
+    int32_t macMax = 0;     // mMACMax (synthesis tab of materials)
+    int32_t subType = 0;    // SubType (above 0: usable)
 };
-// The 74 numbers are 0 except type id, icon, resource id and the largest stack.
+// The 74 numbers are 0 except type id, icon, colour, required levels, mACMax, mMACMax, SubType,
+// resource id and the largest stack.
 Writer itemDesp(const Def& def);
 // Bonus definitions: each entry is its 37 numbers (id, item type, then 35 values).
 Writer itemPlusGroup(const std::vector<std::vector<int32_t>>& entries);

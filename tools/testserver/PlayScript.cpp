@@ -4,6 +4,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/SignIn.h"
@@ -25,6 +26,7 @@ struct Kept {
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
+    bag::install(server);
     social::install(server);
     script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
@@ -37,6 +39,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     else
         signIn->acceptAnyTicket(true);  // any ticket signs in the account of that name
     signIn->install();
+    if (web) {
+        // Local play starts with a bag of every item kind the item actions need.
+        auto entered = play->world->onEnter;
+        play->world->onEnter = [entered, &server](Session& s) {
+            if (entered) entered(s);
+            if (auto bags = bag::of(server)) bags->give(s, bag::demoBag());
+        };
+    }
     auto kept = std::make_shared<Kept>(Kept{play, signIn});
     server.onUnhandled([kept](Session& session, Message& request) {
         if (request.id == NetProtocol::cReqPushLuaTable) {

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/script/tips.h"
 #include "testserver/web/WebStandIn.h"
 
 // The game server of the local play command, and the web stand-in of the login, on loopback only.
@@ -17,12 +18,15 @@ int main(int argc, char** argv) {
     cli.add_option("--res", res, "resource folder of the play data");
     std::string world;
     cli.add_option("--world", world, "the living world's data file (default: the one beside the server's code)");
+    std::vector<std::string> open;
+    cli.add_option("--open", open, "a screen the server opens with its demo event once a client has entered the game");
     CLI11_PARSE(cli, argc, argv);
 
     try {
         testserver::GameServer server(static_cast<uint16_t>(port));
         server.setResDir(res);
         server.setWorldFile(world);
+        testserver::script::demoPanelsToOpen() = open;
         std::unique_ptr<testserver::WebStandIn> web;
         std::shared_ptr<void> play;
         if (webPort >= 0) {

@@ -4,8 +4,11 @@
 #include "app/Session.h"
 
 #include <map>
+#include "app/ActionLink.h"
 #include "app/MainRole.h"
 #include "app/game/ItemRules.h"
+#include "app/ui/Com_item.h"
+#include "app/ui/ItemSource.h"
 #include "engine/display/SpriteFrameCache.h"
 #include "native/GameDefs.h"
 #include "native/ghost/PixesGhost.h"
@@ -128,9 +131,22 @@ FrameworkModule::FrameworkModule(Session& s) {
         rh.pushLuaTable = [net](const std::string& entry, const std::string& json) { net->PushLuaTable(entry, json); };
     }
     redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
+    cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
+    tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
+    // "tips_" links of rich text: a type id or a name.
+    actionLinkHooks().showTips = [](const std::string& item) {
+        TipsManager* t = TipsManager::current();
+        if (!t) return;
+        if (kit::isNumeric(item))
+            t->showTips(platform::Json(std::stoll(item)));
+        else
+            t->showTips(platform::Json(item));
+    };
 }
 
 FrameworkModule::~FrameworkModule() {
+    tips_.reset();
+    cmds_.reset();
     redDots_.reset();
     maps_.reset();
     prompts_.reset();

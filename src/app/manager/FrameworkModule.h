@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "app/manager/BufferManager.h"
+#include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/manager/SoundManager.h"
+#include "app/manager/TipsManager.h"
 #include "app/services/PanelFramework.h"
 
 class Session;
@@ -30,6 +32,8 @@ public:
     BufferManager& buffers() { return *buffers_; }
     EnterMapManager& maps() { return *maps_; }
     RedNodeManager& redDots() { return *redDots_; }
+    CmdManager& cmds() { return *cmds_; }
+    TipsManager& tips() { return *tips_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
@@ -54,4 +58,6 @@ private:
     std::unique_ptr<PromptManager> prompts_;
     std::unique_ptr<EnterMapManager> maps_;
     std::unique_ptr<RedNodeManager> redDots_;
+    std::unique_ptr<CmdManager> cmds_;
+    std::unique_ptr<TipsManager> tips_;
 };

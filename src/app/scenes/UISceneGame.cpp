@@ -1,3 +1,4 @@
+#include "app/manager/TipsManager.h"
 #include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
@@ -60,6 +61,9 @@ std::shared_ptr<MainScene> MainScene::create() {
 
 UISceneGame::UISceneGame() {
     live() = this;
+    hooks_.initTips = [] {
+        if (TipsManager* tips = TipsManager::current()) tips->init();
+    };
     initVar();
 }
 

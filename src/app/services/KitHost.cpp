@@ -1,8 +1,10 @@
 #include "app/services/KitHost.h"
 
+#include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/TipsManager.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
 
@@ -15,10 +17,22 @@ std::shared_ptr<KitHost>& slot() {
 }
 }  // namespace
 
-void KitHost::showTips(Com_item&) { platform::log("kit: no tips manager to show tips"); }
-void KitHost::closeTips() {}
-void KitHost::runCommand(const std::string& cmdId, const platform::Json&) {
-    platform::log("kit: no item actions for command {}", cmdId);
+void KitHost::showTips(Com_item& cell) {
+    if (TipsManager* tips = TipsManager::current())
+        tips->showTips(cell);
+    else
+        platform::log("kit: no tips manager to show tips");
+}
+void KitHost::closeTips() {
+    if (TipsManager* tips = TipsManager::current()) tips->close();
+}
+bool KitHost::runCommand(const std::string& cmdId, const platform::Json& params) {
+    CmdManager* cmds = CmdManager::current();
+    if (!cmds) {
+        platform::log("kit: no item actions for command {}", cmdId);
+        return false;
+    }
+    return cmds->execute(cmdId, params);
 }
 void KitHost::playClickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();

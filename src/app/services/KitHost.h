@@ -38,8 +38,8 @@ public:
     virtual void showTips(Com_item& cell);
     virtual void closeTips();
     // A command of the item actions with its parameters ({"item": record fields} or the command's
-    // own fields); runs only for known command ids.
-    virtual void runCommand(const std::string& cmdId, const platform::Json& params);
+    // own fields); runs only for known command ids, false for the others.
+    virtual bool runCommand(const std::string& cmdId, const platform::Json& params);
     virtual void playClickSound();
     // The looping quality glow for a colour as a child of the node; null for colours without one.
     virtual engine::NodePtr showColorEffect(engine::Node& node, uint32_t color);

@@ -168,6 +168,11 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("redDots", r, bagSlotAdd);
     SEAM("redDots", r, pushLuaTable);
 
+    const CmdManager::Screens& c = fw->cmds().screens();
+    SEAM("cmd", c, fabaoSelectTab);
+    SEAM("cmd", c, chatAddEquipToMsg);
+    SEAM("cmd", c, tradeAddItems);
+
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);
@@ -198,8 +203,10 @@ void role(Audit& a, ::MainRole* r) {
 void kit(Audit& a) {
     // The default host answers what the live session has; the rest waits for its managers.
     const bool own = typeid(kitHost()) != typeid(KitHost);
-    for (const char* m : {"showTips", "closeTips", "runCommand", "flyItem"}) a.set("kitHost", m, own);
-    for (const char* m : {"playClickSound", "showColorEffect", "getTargetNode", "playBinAnimate"})
+    a.set("kitHost", "flyItem", own);
+    // The tips and item actions are the live framework's TipsManager and CmdManager.
+    for (const char* m : {"showTips", "closeTips", "runCommand", "playClickSound", "showColorEffect", "getTargetNode",
+                          "playBinAnimate"})
         a.set("kitHost", m, true);
 }
 

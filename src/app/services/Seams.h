@@ -32,13 +32,11 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
     UnbuiltSeam{"actionLink.openMiniChatOperate", "mini chat: player menu"},
     UnbuiltSeam{"actionLink.playAudioRecord", "manager/VoiceManager"},
-    // Tips and item actions.
-    UnbuiltSeam{"actionLink.showTips", "manager/TipsManager"},
-    UnbuiltSeam{"kitHost.showTips", "manager/TipsManager"},
-    UnbuiltSeam{"kitHost.closeTips", "manager/TipsManager"},
-    UnbuiltSeam{"kitHost.runCommand", "manager/CmdManager"},
+    // Item actions that call other screens, and the flying icons.
+    UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
+    UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
+    UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
-    UnbuiltSeam{"scene.initTips", "manager/TipsManager"},
     // Function gate.
     UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
     // World views.

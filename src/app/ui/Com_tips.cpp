@@ -623,7 +623,8 @@ void Com_tips::setActions(const std::vector<Action>& actions) {
         std::string cmd = e.value("cmd", std::string());
         platform::Json params = e.value("params", platform::Json());
         b->addClickEventListener([cmd, params](ui::Widget*) {
-            services::kitHost().runCommand(cmd, params);
+            // An action without an operation leaves the tips open.
+            if (!services::kitHost().runCommand(cmd, params)) return;
             services::kitHost().closeTips();
             services::kitHost().playClickSound();
         });

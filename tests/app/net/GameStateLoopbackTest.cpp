@@ -1,6 +1,7 @@
 // The game-state requests and answers over a real socket with the test server's play answers.
 #include <gtest/gtest.h>
 
+#include "LoopbackClient.h"
 #include "app/net/NetClient.h"
 #include "native/net/EventRegistry.h"
 #include "testserver/GameServer.h"
@@ -8,20 +9,10 @@
 
 namespace {
 
-struct Wire {
-    native::EventRegistry events;
-    native::AsioManager socket{events};
-    NetClient net{socket};
-    testserver::GameServer server;
+struct Wire : LoopbackClient {
     std::vector<std::string> heard;
 
     Wire() {
-        socket.setVALID(true);
-        events.bindEvent(native::NativeEvent::ON_MESSAGE, "on_message");
-        events.defineCallback("on_message", [this](native::NativeArgs a) {
-            if (auto* msg = native::argByteArray(a, 1)) net.ParseMsg(*msg);
-        });
-        server.setPump([this] { socket.poll(); });
         testserver::state::install(server);
         for (auto name : {Notify::EVENT_NOTIFY_GETITEMDESP, Notify::EVENT_ATTACKMODE_CHANGE, Notify::EVENT_ITEM_CHANGE,
                           Notify::EVENT_CONNECT_ON})

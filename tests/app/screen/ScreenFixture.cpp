@@ -4,6 +4,7 @@
 
 #include "../SteppedFrames.h"
 
+#include "app/manager/TipsManager.h"
 #include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -85,6 +86,8 @@ void ScreenTest::SetUp() {
     engine::director().runWithScene(scene);
     ASSERT_NE(LayerManager::current(), nullptr) << "the session has a panel framework";
     if (engine::NodePtr root = LayerManager::current()->init()) scene->addChild(root, 10);
+    // The game scene starts the item tips host right after the panel manager.
+    if (TipsManager* tips = TipsManager::current()) tips->init();
     frame();
 }
 

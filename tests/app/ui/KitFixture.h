@@ -20,7 +20,10 @@ class UiKitRecordingHost : public services::KitHost {
 public:
     void showTips(Com_item& cell) override { tips.push_back(&cell); }
     void closeTips() override { ++closes; }
-    void runCommand(const std::string& cmd, const platform::Json& params) override { commands.push_back({cmd, params}); }
+    bool runCommand(const std::string& cmd, const platform::Json& params) override {
+        commands.push_back({cmd, params});
+        return true;
+    }
     void flyItem(const services::ItemFlight& f) override { flights.push_back(f); }
     engine::Node* getTargetNode(const std::string& panel, const std::string& node) override {
         return panel == "minibottom" && node == "btn_bag" ? bag : nullptr;

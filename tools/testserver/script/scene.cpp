@@ -1,15 +1,18 @@
 #include "platform/Log.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/reddot.h"
+#include "testserver/script/tips.h"
 
 // The game scene's script requests. "afterEnterGame" tells the server the client has built its
-// game screen; the server notes the entry and syncs the demo red dots.
+// game screen; the server notes the entry, opens the screens asked for on its
+// command line and syncs the demo red dots.
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
     router.add("player.onPanelData", "afterEnterGame", [](const Request& r) {
         const std::string platform = r.data.value("platform", std::string("?"));
         platform::log("testserver: session {} entered the game view ({})", r.session, platform);
+        openDemoPanels(r);
         syncRedDots(r);
     });
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "app/panels/framework/Panel.h"
+#include "engine/Geometry.h"
+#include "engine/ui/Widget.h"
+#include "platform/Json.h"
+
+namespace tips {
+// The go request of a way: {cmd "btn_go", mType name[, itemToBuy]} to "newgui.ItemSource.onPanelData".
+void sendSourceGo(const platform::Json& name, const platform::Json* itemToBuy);
+// A row's way text: desp, then "(num/max)" when both are given and max is above 0.
+std::string sourceLine(const platform::Json& way);
+// A named control of the panel's widget, or null.
+engine::ui::Widget* control(const Panel& panel, const std::string& name);
+}  // namespace tips
+
+// The pop-up that tells how to get an item: its name, a recommendation and the ways, each with a
+// go button. The server opens it with one event; later events of the same opening are ignored.
+class Panel_item_source : public Panel {
+public:
+    engine::NodePtr init(const PanelEvent& event) override;
+    void onOpen(const PanelEvent& event) override;
+    void onUpdate(const PanelEvent& event) override;
+
+private:
+    void fill(const platform::Json& e);
+    void placeByKind(const platform::Json& params);
+    void fillWays(const platform::Json& srcs);
+    engine::ui::Widget* control(const std::string& name) const { return tips::control(*this, name); }
+
+    bool filled_ = false;
+    platform::Json itemToBuy_;
+    bool hasItemToBuy_ = false;
+    engine::Vec2 itemPos_, getPos_, widgetPos_;
+    engine::Size bgSize_;
+};

@@ -1,0 +1,73 @@
+// Item actions over a real socket: the test server's bag answers splits, drops and moves, and the
+// client's bag follows what it answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "LoopbackClient.h"
+#include "app/manager/CmdManager.h"
+#include "app/net/NetClient.h"
+#include "native/net/EventRegistry.h"
+#include "testserver/Bag.h"
+#include "testserver/GameServer.h"
+#include "testserver/GameState.h"
+
+namespace {
+
+struct Wire : LoopbackClient {
+    std::shared_ptr<testserver::bag::Bags> bags;
+    std::vector<std::string> alerts;
+
+    Wire() {
+        testserver::state::install(server);
+        bags = testserver::bag::install(server);
+        net.addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
+            alerts.push_back(e.data.value("params", platform::Json::object()).value("msg", std::string()));
+        });
+        net.connect("127.0.0.1", server.port());
+    }
+    int count(int pos) const {
+        const NetItem* it = net.getNetItem(pos);
+        return it ? it->mNumber : 0;
+    }
+    bool until(const std::function<bool()>& done) { return server.pumpUntil(done); }
+};
+
+TEST(ItemActionsLoopback, SplitDropAndDepotMovesChangeTheBagAsAnswered) {
+    Wire w;
+    ASSERT_TRUE(w.server.waitForSession());
+    testserver::Session& s = *w.server.session();
+    w.bags->give(s, {{.pos = 0, .type = 10101, .number = 20}, {.pos = 1, .type = 30001, .number = 3},
+                     {.pos = 1000, .type = 10102, .number = 2}});
+    ASSERT_TRUE(w.until([&] { return w.count(1000) == 2; }));
+
+    // A split leaves the rest and puts the part at the first free bag slot.
+    w.net.SplitItem(0, 10101, 5);
+    ASSERT_TRUE(w.until([&] { return w.count(2) == 5; }));
+    EXPECT_EQ(w.count(0), 15);
+    EXPECT_EQ(w.bags->itemAt(s, 2)->number, 5);
+
+    // A split that takes the whole stack is refused and changes nothing.
+    w.net.SplitItem(1, 30001, 3);
+    ASSERT_TRUE(w.until([&] { return !w.alerts.empty(); }));
+    EXPECT_EQ(w.count(1), 3);
+
+    // Dropping the whole stack empties the cell.
+    w.net.DropItem(1, 30001, 3);
+    ASSERT_TRUE(w.until([&] { return w.net.getNetItem(1) == nullptr; }));
+    EXPECT_EQ(w.bags->itemAt(s, 1), nullptr);
+
+    // The depot actions find the first free slot and move through the exchange request.
+    CmdManager cmds(nullptr, &w.net, nullptr, nullptr);
+    cmds.execute("putToDepot", {{"position", 2}, {"mTypeID", 10101}, {"mNumber", 5}});
+    ASSERT_TRUE(w.until([&] { return w.count(1001) == 5; }));
+    EXPECT_EQ(w.net.getNetItem(2), nullptr);
+    cmds.execute("getFromDepot", {{"position", 1000}, {"mTypeID", 10102}, {"mNumber", 2}});
+    ASSERT_TRUE(w.until([&] { return w.count(1) == 2; }));
+    EXPECT_EQ(w.net.getNetItem(1000), nullptr);
+    EXPECT_EQ(w.bags->itemAt(s, 1)->type, 10102);
+}
+
+}  // namespace

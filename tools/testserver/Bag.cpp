@@ -1,0 +1,148 @@
+#include "testserver/Bag.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/net/NetProtocol.h"
+#include "platform/Log.h"
+
+namespace testserver::bag {
+
+namespace np = NetProtocol;
+
+namespace {
+
+constexpr int32_t kBagBegin = 0, kBagSize = 80;
+
+std::map<const GameServer*, std::shared_ptr<Bags>>& installed() {
+    static std::map<const GameServer*, std::shared_ptr<Bags>> m;
+    return m;
+}
+
+void refuse(Session& s, const std::string& why) {
+    platform::log("testserver: session {}: {}", s.number(), why);
+    s.send(state::alert(1, 0, why));
+}
+
+}  // namespace
+
+void Bags::give(Session& session, const std::vector<state::Item>& items) {
+    for (const auto& it : items) {
+        of(session)[it.pos] = it;
+        session.send(state::itemChange(it));
+    }
+}
+
+const state::Item* Bags::itemAt(const Session& session, int32_t pos) const {
+    auto b = bags_.find(session.number());
+    if (b == bags_.end()) return nullptr;
+    auto it = b->second.find(pos);
+    return it == b->second.end() ? nullptr : &it->second;
+}
+
+void Bags::put(Session& s, state::Item it, int32_t pos) {
+    it.pos = pos;
+    it.showFlag = 1;
+    of(s)[pos] = it;
+    s.send(state::itemChange(it));
+}
+
+void Bags::empty(Session& s, int32_t pos) {
+    of(s).erase(pos);
+    s.send(state::itemChange({.pos = pos, .type = 0, .number = 0, .showFlag = 0}));
+}
+
+std::optional<int32_t> Bags::freeBagSlot(const Session& s) const {
+    for (int32_t pos = kBagBegin; pos < kBagBegin + kBagSize; ++pos)
+        if (!itemAt(s, pos)) return pos;
+    return std::nullopt;
+}
+
+void Bags::drop(Session& s, int32_t pos, int32_t type, int32_t number) {
+    const state::Item* it = itemAt(s, pos);
+    if (!it || it->type != type || number < 1 || number > it->number) return refuse(s, "没有可丢弃的物品");
+    if (number == it->number) return empty(s, pos);
+    state::Item left = *it;
+    left.number -= number;
+    put(s, left, pos);
+}
+
+void Bags::undress(Session& s, int32_t pos) {
+    const state::Item* it = itemAt(s, pos);
+    if (!it) return refuse(s, "没有可取下的物品");
+    auto slot = freeBagSlot(s);
+    if (!slot) return refuse(s, "背包已满");
+    const state::Item moved = *it;
+    empty(s, pos);
+    put(s, moved, *slot);
+}
+
+void Bags::split(Session& s, int32_t pos, int32_t type, int32_t number) {
+    const state::Item* it = itemAt(s, pos);
+    if (!it || it->type != type || number < 1 || number >= it->number) return refuse(s, "拆分数量不正确");
+    auto slot = freeBagSlot(s);
+    if (!slot) return refuse(s, "背包已满");
+    state::Item left = *it, part = *it;
+    left.number -= number;
+    part.number = number;
+    put(s, left, pos);
+    put(s, part, *slot);
+}
+
+void Bags::exchange(Session& s, int32_t from, int32_t to) {
+    const state::Item* a = itemAt(s, from);
+    if (!a || from == to) return refuse(s, "没有可移动的物品");
+    const state::Item first = *a;
+    if (const state::Item* b = itemAt(s, to)) {
+        const state::Item second = *b;
+        put(s, second, from);
+    } else {
+        empty(s, from);
+    }
+    put(s, first, to);
+}
+
+std::vector<state::Item> demoBag() {
+    // Definitions in state::defTable(); sent without an event (no gain offers at entry).
+    std::vector<state::Item> items{
+        {.pos = 0, .type = 20011, .number = 1},  // a weapon to compare with the worn one
+        {.pos = 1, .type = 10101, .number = 20},  // a synthesis material to split
+        {.pos = 2, .type = 10102, .number = 6},   // used in batches
+        {.pos = 3, .type = 10002, .number = 12},  // potions to split and use
+        {.pos = 4, .type = 10305, .number = 3},   // ring fragments (the special-ring screen)
+        {.pos = -4, .type = 20021, .number = 1},  // the worn weapon
+        {.pos = 1000, .type = 10101, .number = 3},  // in the warehouse
+    };
+    for (auto& it : items) it.showFlag = -1000;
+    return items;
+}
+
+std::shared_ptr<Bags> of(const GameServer& server) {
+    auto it = installed().find(&server);
+    return it == installed().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Bags> install(GameServer& server) {
+    auto bags = std::make_shared<Bags>();
+    installed()[&server] = bags;
+    server.on(np::cReqDestroyItem, [bags](Session& s, Message& m) {
+        const int32_t pos = m.body.readInt(), type = m.body.readInt(), number = m.body.readInt();
+        if (!m.body.bad()) bags->drop(s, pos, type, number);
+    });
+    server.on(np::cReqUndressItem, [bags](Session& s, Message& m) {
+        const int32_t pos = m.body.readInt();
+        if (!m.body.bad()) bags->undress(s, pos);
+    });
+    server.on(np::cReqSplitItem, [bags](Session& s, Message& m) {
+        const int32_t pos = m.body.readInt(), type = m.body.readInt(), number = m.body.readInt();
+        if (!m.body.bad()) bags->split(s, pos, type, number);
+    });
+    server.on(np::cReqItemPositionExchange, [bags](Session& s, Message& m) {
+        const int32_t from = m.body.readInt(), to = m.body.readInt();
+        if (!m.body.bad()) bags->exchange(s, from, to);
+    });
+    return bags;
+}
+
+}  // namespace testserver::bag

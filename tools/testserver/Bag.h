@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "testserver/GameServer.h"
+#include "testserver/GameState.h"
+
+// The items of each connection as the server keeps them, and the answers to the item requests
+// that move them: drop (cReqDestroyItem), take off or out of a store (cReqUndressItem), split
+// (cReqSplitItem) and move (cReqItemPositionExchange). Every change is answered with one
+// cNotifyItemChange per position; a request that does not match the kept items gets a notice and
+// changes nothing.
+namespace testserver::bag {
+
+class Bags {
+public:
+    // Puts the items into the connection's bag and tells the client.
+    void give(Session& session, const std::vector<state::Item>& items);
+    // The item kept at a position of a connection, or null.
+    const state::Item* itemAt(const Session& session, int32_t pos) const;
+
+    void drop(Session& s, int32_t pos, int32_t type, int32_t number);
+    void undress(Session& s, int32_t pos);
+    void split(Session& s, int32_t pos, int32_t type, int32_t number);
+    void exchange(Session& s, int32_t from, int32_t to);
+
+private:
+    using Items = std::map<int32_t, state::Item>;
+    Items& of(const Session& s) { return bags_[s.number()]; }
+    void put(Session& s, state::Item it, int32_t pos);
+    void empty(Session& s, int32_t pos);
+    std::optional<int32_t> freeBagSlot(const Session& s) const;
+
+    std::map<int, Items> bags_;
+};
+
+// The play world's starting bag: an item of every kind the tips actions need (pieces to wear and
+// compare, one worn, stacks to split and use in batches, a synthesis material, a warehouse item).
+std::vector<state::Item> demoBag();
+// Answers the item requests of the server with fresh bags.
+std::shared_ptr<Bags> install(GameServer& server);
+// The bags installed on the server, or null.
+std::shared_ptr<Bags> of(const GameServer& server);
+
+}  // namespace testserver::bag

@@ -1,0 +1,98 @@
+#include "testserver/script/tips.h"
+
+#include "platform/Log.h"
+#include "testserver/GameState.h"
+
+namespace testserver::script {
+
+namespace {
+
+using platform::Json;
+
+const Json& demoTypes() {
+    static const Json t = Json::array({"提升装备", "提升等级", "提升技能", "提升法宝"});
+    return t;
+}
+
+// The ways of a category (from 1).
+Json demoWays(int index) {
+    static const Json ways = Json::array({
+        Json::array({{{"desp", "挑战BOSS获得高级装备"}, {"name", "boss"}, {"star", 5}},
+                     {{"desp", "合成更高阶的装备"}, {"name", "hecheng"}, {"star", 4}},
+                     {{"desp", "强化身上的装备"}, {"name", "qianghua"}, {"star", 3}}}),
+        Json::array({{{"desp", "完成主线任务"}, {"name", "task"}, {"star", 5}},
+                     {{"desp", "使用经验丹"}, {"name", "exp"}, {"star", 2}}}),
+        Json::array({{{"desp", "学习技能书"}, {"name", "skillbook"}, {"star", 4}}}),
+        Json::array({{{"desp", "激活法宝"}, {"name", "fabao"}, {"star", 1}}}),
+    });
+    if (index < 1 || index > static_cast<int>(ways.size())) return Json::array();
+    return ways[static_cast<size_t>(index - 1)];
+}
+
+void notice(const Request& r, const std::string& text) {
+    if (r.reply) r.reply(state::alert(1, 0, text));
+}
+
+int intField(const Request& r, const char* key) {
+    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>() : 0;
+}
+
+}  // namespace
+
+std::vector<std::string>& demoPanelsToOpen() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+Json demoPanelEvent(const std::string& panel) {
+    if (panel == "Panel_item_source")
+        return {{"itemName", "强化石"},
+                {"params", {{"tuijian", "推荐：挑战BOSS"}}},
+                {"srcs", Json::array({{{"name", "boss"}, {"desp", "击杀野外BOSS掉落"}, {"item", 10101}},
+                                      {{"name", "shop"}, {"desp", "商城购买"}, {"icon", "picicon/12.png"}},
+                                      {{"name", "daily"}, {"desp", "每日任务奖励"}, {"icon", "picicon/3.png"},
+                                       {"num", 2}, {"max", 5}}})},
+                {"itemToBuy", 10101}};
+    if (panel == "Panel_bianqiang") return {{"tab", 1}};
+    return Json::object();
+}
+
+void openDemoPanels(const Request& r) {
+    if (!r.reply) return;
+    for (const auto& name : demoPanelsToOpen()) {
+        platform::log("testserver: session {}: opens {}", r.session, name);
+        r.push("openPanel", {{"name", name}, {"event", demoPanelEvent(name)}});
+    }
+}
+
+void registerScriptArea_tips(Router& router) {
+    // The categories, then the ways of the tab it opened on.
+    router.add("newgui.PanelBianqiang.onPanelData", "getTypes", [](const Request& r) {
+        r.push("Panel_bianqiang", {{"cmd", "getTypes"}, {"mTypes", demoTypes()}});
+        r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "tab"))}});
+    });
+    router.add("newgui.PanelBianqiang.onPanelData", "getSrcs", [](const Request& r) {
+        r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "index"))}});
+    });
+    router.add("newgui.ItemSource.onPanelData", "btn_go", [](const Request& r) {
+        notice(r, "前往：" + r.data.value("mType", std::string()));
+    });
+    // Item actions that the server scripts carry out.
+    router.add("player.onPanelData", "destroyItem", [](const Request& r) {
+        if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
+    });
+    router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
+    router.add("posnpc.onPanelData", "go", [](const Request& r) {
+        notice(r, "正在前往" + r.data.value("npc_name", std::string()));
+    });
+    router.add("newgui.PanelGuild.onPanelData", "putToGuildDepot", [](const Request& r) {
+        if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
+        notice(r, "已存入行会仓库");
+    });
+    router.add("newgui.PanelGuild.onPanelData", "getFromGuildDepot", [](const Request& r) { notice(r, "兑换成功"); });
+    router.add("newgui.PanelGuild.onPanelData", "destroyGuildItem", [](const Request& r) { notice(r, "已摧毁行会物品"); });
+    router.add("newgui.PanelFabao.onPanelData", "fumoItem", [](const Request& r) { notice(r, "附魔成功"); });
+    router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [](const Request& r) { notice(r, "许愿成功"); });
+}
+
+}  // namespace testserver::script
