@@ -7,6 +7,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/services/GameWorld.h"
+#include "app/services/PanelFramework.h"
 #include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "app/util/Text.h"
@@ -174,7 +175,13 @@ void clickAction(std::string_view link) {
             platform::log("action link: open without pName");
             return;
         }
-        call(h.openPanel, "the panel manager", *panel, value->value("params", platform::Json()));
+        const platform::Json params = value->value("params", platform::Json());
+        if (h.openPanel)
+            h.openPanel(*panel, params);
+        else if (services::PanelFramework* panels = util::live::panels())
+            panels->open(*panel, params);
+        else
+            platform::log("action link: no panel framework to open {}", *panel);
     } else if (form == "cue" && f.size() >= 2) {
         auto obj = jsonObjectAfter(link, "cue_");
         if (!obj) return;

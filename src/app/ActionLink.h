@@ -8,10 +8,10 @@
 #include "platform/Json.h"
 
 // The operations an action link can ask of the rest of the client. The modules that own them
-// (main role, network client, panel manager, chat screens, tips and voice managers) install their
-// members when the session is built; a missing member turns its link into a console line, except
-// the current map, the event bus and the own guild name, which then come from the live network
-// client and main role.
+// (main role, network client, chat screens, tips and voice managers) install their members when
+// the session is built; a missing member turns its link into a console line, except the current
+// map, the event bus, the panel opens and the own guild name, which then come from the live
+// network client, panel framework and main role.
 struct ActionLinkHooks {
     // Main role: end the running auto-walk and auto-fight.
     std::function<void()> stopMoveAndFight;
@@ -35,7 +35,7 @@ struct ActionLinkHooks {
     std::function<void(const std::string& guildName, int flag)> joinGuild;
     // Raises an event on the event bus (name plus free fields); the network client installs it.
     std::function<void(const std::string& name, const platform::Json& fields)> dispatchEvent;
-    // Opens a screen by name with its parameters.
+    // Opens a screen by name with its parameters (empty: the live session's panel framework).
     std::function<void(const std::string& panel, const platform::Json& params)> openPanel;
     // True when the definition of an item (type id or name) is held; asks the server otherwise.
     std::function<bool(const std::string& item)> hasItemDef;

@@ -53,6 +53,7 @@ public:
 
     // The live module of the running session, or null.
     static MainRole* current();
+    const Hooks& hooks() const { return hooks_; }
 
     // --- shared accessors ---
     void initVar() override;

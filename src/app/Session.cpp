@@ -1,12 +1,12 @@
 #include "app/Session.h"
 
+#include <algorithm>
+
 #include "app/Const.h"
 #include "app/MainRole.h"
 #include "app/scenes/UISceneGame.h"
 #include "native/net/EventRegistry.h"
 #include "app/GlobalDef.h"
-#include "app/ErrorHook.h"
-#include "app/UserConfig.h"
 #include "app/ErrorHook.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
@@ -195,28 +195,73 @@ void Session::requireAll() {
     ++reloads_;
 }
 
+const std::vector<Session::ModuleRow>& Session::moduleTable() {
+    // The panel framework's managers subscribe on the network client's bus and read its state.
+    static const std::vector<ModuleRow> rows{
+        {"NetClient", {}},
+        {"UserConfig", {}},
+        {"LayerManager", {"NetClient"}},
+        {"MainRole", {}},
+    };
+    return rows;
+}
+
+std::vector<std::string_view> Session::rebuildSet(std::string_view module) {
+    const auto& rows = moduleTable();
+    std::vector<std::string_view> set;
+    auto in = [&set](std::string_view n) { return std::find(set.begin(), set.end(), n) != set.end(); };
+    for (const ModuleRow& row : rows)
+        if (row.name == module) set.push_back(row.name);
+    if (set.empty()) return set;
+    // Rows come in build order, so one pass picks up dependants of dependants too.
+    for (const ModuleRow& row : rows) {
+        if (in(row.name)) continue;
+        for (std::string_view need : row.needs)
+            if (in(need)) {
+                set.push_back(row.name);
+                break;
+            }
+    }
+    std::vector<std::string_view> ordered;
+    for (const ModuleRow& row : rows)
+        if (in(row.name)) ordered.push_back(row.name);
+    return ordered;
+}
+
 bool Session::reload(std::string_view module) {
-    if (!live_) return false;
-    auto& f = options_.factories;
-    auto old = std::make_unique<Modules>();
-    if (module == "NetClient") {
-        old->netClient = std::move(live_->netClient);
-        live_->netClient = build("NetClient", f.netClient);
-    } else if (module == "LayerManager") {
-        old->layerManager = std::move(live_->layerManager);
-        live_->layerManager = build("LayerManager", f.layerManager);
-    } else if (module == "MainRole") {
-        old->mainRole = std::move(live_->mainRole);
-        live_->mainRole = build("MainRole", f.mainRole);
-        if (live_->mainRole) live_->mainRole->initVar();
-    } else if (module == "UserConfig") {
-        old->userConfig = std::move(userConfig_);
-        userConfig_ = build("UserConfig", f.userConfig);
-    } else {
+    const std::vector<std::string_view> set = rebuildSet(module);
+    if (set.empty()) {
         platform::log("session: '{}' is not a reloadable module", module);
         return false;
     }
-    step(module);
+    if (!live_) return false;
+    auto has = [&set](std::string_view n) { return std::find(set.begin(), set.end(), n) != set.end(); };
+    auto& f = options_.factories;
+    auto old = std::make_unique<Modules>();
+    // Every old instance leaves before any new one is built, so nothing new sees an old one.
+    if (has("MainRole")) old->mainRole = std::move(live_->mainRole);
+    if (has("LayerManager")) {
+        old->layerManager = std::move(live_->layerManager);
+        // Its screens and UI root leave now; the object itself goes with the retired set.
+        if (old->layerManager) old->layerManager->dispose();
+    }
+    if (has("UserConfig")) old->userConfig = std::move(userConfig_);
+    if (has("NetClient")) old->netClient = std::move(live_->netClient);
+    for (std::string_view name : set) {
+        if (name == "NetClient") {
+            live_->netClient = build("NetClient", f.netClient);
+        } else if (name == "UserConfig") {
+            userConfig_ = build("UserConfig", f.userConfig);
+        } else if (name == "LayerManager") {
+            live_->layerManager = build("LayerManager", f.layerManager);
+        } else if (name == "MainRole") {
+            live_->mainRole = build("MainRole", f.mainRole);
+            if (live_->mainRole) live_->mainRole->initVar();
+        }
+        step(name);
+    }
+    if (has("NetClient") || has("LayerManager"))
+        if (UISceneGame* scene = UISceneGame::current()) scene->rebind();
     retired_.push_back(std::move(old));
     if (!dropTimer_) dropTimer_ = engine::director().scheduler().nextFrame([this] { dropRetired(); });
     return true;

@@ -60,9 +60,21 @@ public:
     // the next reload, so a caller running inside one of them returns safely) and builds them
     // anew in order.
     void requireAll();
-    // Rebuilds one module's instance by name ("NetClient", "UserConfig", "LayerManager",
-    // "MainRole"); the old instance is retired like those of a full reload. False for a name
-    // that is not a reloadable module, or before the first full reload.
+    // The reloadable modules in build order and, for each, the modules it holds on to (their
+    // objects or their event bus). A module is rebuilt whenever one it needs is.
+    struct ModuleRow {
+        std::string_view name;
+        std::vector<std::string_view> needs;
+    };
+    static const std::vector<ModuleRow>& moduleTable();
+    // The module and every module that needs it, directly or not, in build order; empty for a
+    // name that is not a reloadable module.
+    static std::vector<std::string_view> rebuildSet(std::string_view module);
+
+    // Rebuilds one module by name ("NetClient", "UserConfig", "LayerManager", "MainRole")
+    // together with its dependants (rebuildSet); the old instances are retired like those of a
+    // full reload, and a game scene that is running takes the new panel framework and event bus.
+    // False for a name that is not a reloadable module, or before the first full reload.
     bool reload(std::string_view module);
     // True once the first full reload has run.
     bool fullyLoaded() const { return reloads_ > 0; }

@@ -23,6 +23,7 @@ public:
     EnterMapManager(EventBus* bus, LayerManager* panels, Hooks hooks);
     ~EnterMapManager();
     void dispose();
+    const Hooks& hooks() const { return hooks_; }
 
     // Per-map rules; a row may list panels to open when the player goes from it to a main map.
     static const std::map<std::string, platform::Json>& mapConfigs();

@@ -4,7 +4,11 @@
 #include "app/Session.h"
 
 #include <map>
+#include "app/MainRole.h"
 #include "app/game/ItemRules.h"
+#include "engine/display/SpriteFrameCache.h"
+#include "native/GameDefs.h"
+#include "native/ghost/PixesGhost.h"
 #include "app/net/NetClient.h"
 
 FrameworkModule::FrameworkModule(Session& s) {
@@ -25,6 +29,19 @@ FrameworkModule::FrameworkModule(Session& s) {
         const bool first = v.mFirstLogin.value_or(false);
         if (first) v.mFirstLogin = false;
         return first;
+    };
+    // Sheet release reads the live main avatar's state and frees through the native image cache.
+    hooks.avatarIdle = [session]() -> std::optional<bool> {
+        auto* role = dynamic_cast<MainRole*>(session->mainRole());
+        native::PixesMainAvatar* me = role ? role->mainAvatar() : nullptr;
+        if (!me) return std::nullopt;
+        return me->PAttr(native::avatar_state) == native::STATE_IDLE;
+    };
+    hooks.releaseUnusedPictures = [session] {
+        if (services::Native* n = session->native())
+            n->releaseUnused(false);
+        else
+            engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
     };
     layers_ = std::make_unique<LayerManager>(*bus, hooks);
     layers_->setSoundManager(sound_.get());

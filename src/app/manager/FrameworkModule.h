@@ -28,11 +28,13 @@ public:
     EffectManager& effects() { return *effects_; }
     PromptManager& prompts() { return *prompts_; }
     BufferManager& buffers() { return *buffers_; }
+    EnterMapManager& maps() { return *maps_; }
     RedNodeManager& redDots() { return *redDots_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
     void close(const std::string& name, bool noSound) override { layers_->close(name, noSound); }
+    bool isOpen(const std::string& name) override { return layers_->isPanelOpened(name); }
     void setPanelData(const std::string& name, const platform::Json& actions) override {
         layers_->setPanelData(name, actions);
     }

@@ -4,6 +4,7 @@
 #include "app/GlobalDef.h"
 #include "app/manager/SoundManager.h"
 #include "app/net/Notify.h"
+#include "app/panels/ScreensToBuild.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/display/SpriteFrameCache.h"
@@ -137,7 +138,15 @@ bool LayerManager::listedLive(const std::string& key) {
 
 Panel* LayerManager::open(const std::string& pName, const PanelEvent& event) {
     PanelComponent* row = getComponentByName(pName);
-    if (!row) return nullptr;
+    if (!row) {
+        if (!started_)
+            platform::log("panels: cannot open '{}': the panel framework is not started", pName);
+        else if (const panels::ScreenToBuild* later = panels::screenToBuild(pName))
+            platform::log("panels: cannot open '{}': a screen still to build ({})", pName, later->owner);
+        else
+            platform::log("panels: cannot open '{}': no registry row of that name", pName);
+        return nullptr;
+    }
     const std::string key = row->key;
     // A row with mFlag refuses while an open is under way, not only in the instant of ToOpen.
     if (row->mFlag == 1 &&

@@ -103,6 +103,7 @@ public:
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override;
     void setPanelData(const std::string& name, const platform::Json& actions) override;
+    bool isOpen(const std::string& name) override { return isPanelOpened(name); }
 
     EventBus& bus() { return bus_; }
     // The display operations "setPanelData" may apply, by name.

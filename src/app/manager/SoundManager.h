@@ -54,6 +54,7 @@ public:
     std::optional<bool> isSoundPlaying(std::optional<int> audioId) const;
 
     const std::map<std::string, int>& effects() const { return effects_; }
+    const Hooks& hooks() const { return hooks_; }
 
 private:
     bool exists(const std::string& path) const;

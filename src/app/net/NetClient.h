@@ -90,25 +90,14 @@ struct NetClientHooks {
     std::function<std::string(const std::string& msg)> colorItemNames;
     // A per-role setting (UserConfig), 0 when unknown.
     std::function<int(const std::string& key)> setting;
-    // Game scene: the VIP badge of an actor's name plate, the escort cart's body guard, the wing
-    // visibility of the map (checkShenMiRen of `MyUtil`).
-    std::function<void(uint32_t id)> showPlayerVip;
-    std::function<void(uint32_t id)> protectBody;
+    // The wing visibility of the map (checkShenMiRen of `MyUtil`).
     std::function<void()> checkShenMiRen;
-    // Main screen: the activity box of the top bar.
-    std::function<void()> showActivityBox;
     // checkMainTaskPaused of `game`.
     std::function<bool()> checkMainTaskPaused;
 
     // --- social areas ---
-    // The red dot of that id shown or hidden (53 mail, 64 guild red packets).
-    std::function<void(int id, bool show)> setRedDot;
-    // Whether the panel registered under that name is open.
-    std::function<bool(const std::string& name)> panelOpen;
-    // The world screen: voice settings after a team change (initVoiceSetting), an actor's
-    // ornaments redrawn (handle_avatar_ornament).
-    std::function<void()> initVoiceSetting;
-    std::function<void(uint32_t id)> handleAvatarOrnament;
+    // (Red dots, VIP badges, body guards, ornaments, the activity box and the voice settings are
+    // events of services/Events.h; whether a panel is open is asked of panels().)
     // Wall-clock Unix seconds (the trade record's date); the system time when unset.
     std::function<int64_t()> wallSeconds;
 };

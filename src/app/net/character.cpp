@@ -1,4 +1,5 @@
 #include "platform/Log.h"
+#include "app/services/Events.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -185,7 +186,7 @@ void onSetModel(NetClient& net, ByteArray& m) {
     const int32_t value = m.readInt();
     if (m.bad()) return;
     net.mModels[id][model] = value;
-    if (model == 5 && net.hooks.showPlayerVip) net.hooks.showPlayerVip(id);
+    if (model == 5) net.DispatchEvent(services::events::EVENT_SHOW_PLAYER_VIP, {{"srcid", id}});
 }
 
 void onAvatarChange(NetClient& net, ByteArray& m) {

@@ -1,4 +1,5 @@
 #include "platform/Log.h"
+#include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -82,7 +83,7 @@ void onDie(NetClient& net, ByteArray& m) {
                     if (auto* p = net.panels()) p->close("Panel_ghosthead", false);
                     if (net.mNetMap.mMapID && net.mNetMap.mMapID->find('v') != std::string::npos) {
                         later(net, kActivityBoxDelay, [](NetClient& n) {
-                            if (n.hooks.showActivityBox) n.hooks.showActivityBox();
+                            n.DispatchEvent(services::events::EVENT_SHOW_ACTIVITY_BOX);
                         });
                     }
                     later(net, kDieEffectDelay, [id](NetClient& n) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/services/Events.h"
 #include "app/net/NetClient.h"
 #include "app/services/PanelFramework.h"
 
@@ -204,7 +205,7 @@ Json giftJson(const GuildGift& g) {
 }
 
 void redDot64(NetClient& n) {
-    if (n.hooks.setRedDot) n.hooks.setRedDot(64, !n.guildGifts.empty());
+    n.DispatchEvent(services::events::EVENT_RED_DOT, {{"id", 64}, {"show", !n.guildGifts.empty()}});
 }
 
 void onGift(NetClient& n, ByteArray& m) {
@@ -237,9 +238,9 @@ void onGift(NetClient& n, ByteArray& m) {
     }
     // Kept packets whose lifetime has run out by the server's time leave too.
     n.pruneGuildGifts(g.nowdate);
-    const bool open = n.hooks.panelOpen && (n.hooks.panelOpen("Panel_hongbao") || n.hooks.panelOpen("Panel_hongbaolog"));
-    if (open || gifts.empty()) return;
-    if (services::PanelFramework* p = n.panels()) p->open("Panel_hongbao", giftJson(gifts.front()));
+    services::PanelFramework* p = n.panels();
+    if (!p || gifts.empty() || p->isOpen("Panel_hongbao") || p->isOpen("Panel_hongbaolog")) return;
+    p->open("Panel_hongbao", giftJson(gifts.front()));
 }
 
 }  // namespace

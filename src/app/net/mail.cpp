@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
@@ -42,7 +43,7 @@ void onMails(NetClient& n, ByteArray& m) {
     const bool attention = !box.empty() && util::checkMailPriority(box.front()) == 1;
     n.mails = std::move(box);
     if (attention) {
-        if (n.hooks.setRedDot) n.hooks.setRedDot(53, true);
+        n.DispatchEvent(services::events::EVENT_RED_DOT, {{"id", 53}, {"show", true}});
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "mail"}}}});
     }
     n.DispatchEvent(Notify::EVENT_GET_MAILS);
@@ -134,7 +135,7 @@ void onOrnament(NetClient& n, ByteArray& m) {
     if (m.bad() || !shownPlayer(n, id)) return;
     n.setNetAttr(id, Const::net_huti, aura);
     n.setNetAttr(id, Const::net_dun, shield);
-    if (n.hooks.handleAvatarOrnament) n.hooks.handleAvatarOrnament(id);
+    n.DispatchEvent(services::events::EVENT_AVATAR_ORNAMENT, {{"srcid", id}});
 }
 
 void onMarryInvite(NetClient& n, ByteArray& m) {

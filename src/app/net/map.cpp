@@ -1,4 +1,5 @@
 #include "platform/Log.h"
+#include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -135,7 +136,7 @@ void onMapMeet(NetClient& net, ByteArray& m) {
             if (role && role->autoFight()) role->addNeedPickItem(uid);
             break;
         case Const::GHOST_DART:
-            if (net.hooks.protectBody) net.hooks.protectBody(uid);
+            net.DispatchEvent(services::events::EVENT_PROTECT_BODY, {{"srcid", uid}});
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
@@ -76,7 +77,7 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     n.mGroupMembers = std::move(fresh);
     n.isFirstGetGroupInfoChange = false;
-    if (n.hooks.initVoiceSetting) n.hooks.initVoiceSetting();
+    n.DispatchEvent(services::events::EVENT_VOICE_SETTING);
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupInfoChange}});
 }
 

@@ -1,3 +1,4 @@
+#include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
 
@@ -126,32 +127,9 @@ void UISceneGame::onEnter(engine::Node* scene) {
         listenWorldTouches(dest);
     }
 
-    if (LayerManager* lm = world::liveLayers()) {
-        if (engine::NodePtr root = lm->init()) scene->addChild(root, 10);
-    } else {
-        platform::log("game scene: no panel framework to start");
-    }
+    startFramework(scene);
     if (hooks_.initTips) hooks_.initTips();
-
-    if (NetClient* n = net()) {
-        subs_ = std::make_unique<ListenerGroup>(*n, scene);
-        auto bind = [this](void (UISceneGame::*fn)(Event&)) { return [this, fn](Event& e) { (this->*fn)(e); }; };
-        subs_->addEventListener(Notify::EVENT_ATTACKMODE_CHANGE, bind(&UISceneGame::updatePKState))
-            .addEventListener(Notify::EVENT_MAP_TOUCHED, bind(&UISceneGame::handleMapTouched))
-            .addEventListener(Notify::EVENT_PUSH_PANEL_DATA, bind(&UISceneGame::handlePanelData))
-            .addEventListener(Notify::EVENT_KEYBOARD_PASSED, bind(&UISceneGame::onKeyboard))
-            .addEventListener(Notify::EVENT_SOCKET_ERROR, bind(&UISceneGame::onSocketError))
-            .addEventListener(Notify::EVENT_START_PROGRESS, bind(&UISceneGame::onShowProgressbar))
-            .addEventListener(Notify::EVENT_STOP_PROGRESS, bind(&UISceneGame::onHideProgressbar))
-            .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
-            .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
-            .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
-                // NPC task marks are drawn by the actor adornments when they are loaded.
-            })
-            .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
-                native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
-            });
-    }
+    subscribe(scene);
 
     Session* s = Session::current();
     if (s && s->isPhone() && hooks_.onWifi && hooks_.onWifi()) {
@@ -162,6 +140,46 @@ void UISceneGame::onEnter(engine::Node* scene) {
     // The delays belong to the scene node and reach the module loaded at the time they fire.
     scene->scheduleOnce([] { if (auto* g = current()) g->afterEnterGame(); }, 1.0);
     scene->scheduleOnce([] { if (auto* g = current()) g->freshNearNpcFlags(); }, 1.2);
+}
+
+void UISceneGame::startFramework(engine::Node* scene) {
+    if (LayerManager* lm = world::liveLayers()) {
+        if (engine::NodePtr root = lm->init()) scene->addChild(root, 10);
+    } else {
+        platform::log("game scene: no panel framework to start");
+    }
+}
+
+void UISceneGame::subscribe(engine::Node* scene) {
+    subs_.reset();
+    NetClient* n = net();
+    if (!n) return;
+    subs_ = std::make_unique<ListenerGroup>(*n, scene);
+    auto bind = [this](void (UISceneGame::*fn)(Event&)) { return [this, fn](Event& e) { (this->*fn)(e); }; };
+    subs_->addEventListener(Notify::EVENT_ATTACKMODE_CHANGE, bind(&UISceneGame::updatePKState))
+        .addEventListener(Notify::EVENT_MAP_TOUCHED, bind(&UISceneGame::handleMapTouched))
+        .addEventListener(Notify::EVENT_PUSH_PANEL_DATA, bind(&UISceneGame::handlePanelData))
+        .addEventListener(Notify::EVENT_KEYBOARD_PASSED, bind(&UISceneGame::onKeyboard))
+        .addEventListener(Notify::EVENT_SOCKET_ERROR, bind(&UISceneGame::onSocketError))
+        .addEventListener(Notify::EVENT_START_PROGRESS, bind(&UISceneGame::onShowProgressbar))
+        .addEventListener(Notify::EVENT_STOP_PROGRESS, bind(&UISceneGame::onHideProgressbar))
+        .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
+        .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
+        .addEventListener(services::events::EVENT_VOICE_SETTING, [this](Event&) { initVoiceSetting(); })
+        .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
+            // NPC task marks are drawn by the actor adornments when they are loaded.
+        })
+        .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
+            native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
+        });
+}
+
+void UISceneGame::rebind() {
+    engine::NodePtr scene = state_.scene.lock();
+    if (!scene || !scene->isRunning()) return;
+    LayerManager* lm = world::liveLayers();
+    if (!lm || !lm->started()) startFramework(scene.get());
+    subscribe(scene.get());
 }
 
 void UISceneGame::listenWorldTouches(engine::Node* dest) {
@@ -204,7 +222,7 @@ void UISceneGame::afterEnterGame() {
     n->PushLuaTable("player.onPanelData", body.dump());
     for (const NetMail& m : n->mails) {
         if (m.isOpen && m.isReceive) continue;
-        if (hooks_.checkRedNode) hooks_.checkRedNode(53, true);
+        n->DispatchEvent(services::events::EVENT_RED_DOT, platform::Json{{"id", 53}, {"show", true}});
         n->DispatchEvent(Notify::EVENT_POP_ALERT, platform::Json{{"params", {{"mType", "mail"}}}});
         break;
     }

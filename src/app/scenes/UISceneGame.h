@@ -42,8 +42,6 @@ public:
         // On a phone: whether the device is on Wi-Fi; then the sub-package download starts.
         std::function<bool()> onWifi;
         std::function<void()> startSubPackages;
-        // Red dot by number (the mail button's is 53).
-        std::function<void(int id, bool on)> checkRedNode;
         // The native background downloader on or off.
         std::function<void(bool allow)> setAllowDown;
         // Leaves the game for login (game::ExitToRelogin by default).
@@ -96,6 +94,9 @@ public:
     void updatePKState(Event& e);
     void onVoiceModelChange(Event& e);
     void initVoiceSetting();
+    // After the session rebuilt the network client or the panel framework: the running scene
+    // starts the new framework in its place and subscribes on the new bus.
+    void rebind();
 
     // --- touches, selection and map taps ---
     bool handleGhostsTouched(engine::Vec2 screenPoint);
@@ -121,6 +122,8 @@ private:
     native::NetCC& cc() const;
     engine::Node* destLayer() const { return state_.destlayer.lock().get(); }
     void afterEnterGame();
+    void startFramework(engine::Node* scene);
+    void subscribe(engine::Node* scene);
     void listenWorldTouches(engine::Node* dest);
     void freshNearNpcFlags();
     void exitToRelogin();

@@ -1,6 +1,7 @@
 #include "app/services/KitHost.h"
 
 #include "app/manager/EffectManager.h"
+#include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
@@ -19,7 +20,9 @@ void KitHost::closeTips() {}
 void KitHost::runCommand(const std::string& cmdId, const platform::Json&) {
     platform::log("kit: no item actions for command {}", cmdId);
 }
-void KitHost::playClickSound() {}
+void KitHost::playClickSound() {
+    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
+}
 engine::NodePtr KitHost::showColorEffect(engine::Node& node, uint32_t color) {
     EffectManager* effects = EffectManager::current();
     engine::Node* glow = effects ? effects->showColorEffect(&node, static_cast<int>(color)) : nullptr;

@@ -28,9 +28,9 @@ struct ItemFlight {
 
 // What the widget kit asks of the panel framework, the tips manager, the item actions, the effect
 // and sound managers and the native animation manager. The framework installs an object of its
-// own with setKitHost. The default host reaches the effect manager and the layer manager of the
-// live session for glows and screen nodes and plays packed effects with the native effect node;
-// its other operations write one console line.
+// own with setKitHost. The default host reaches the effect, sound and layer managers of the live
+// session for glows, click sounds and screen nodes and plays packed effects with the native
+// effect node; its other operations write one console line.
 class KitHost {
 public:
     virtual ~KitHost() = default;

@@ -9,6 +9,8 @@
 #include "native/GameDefs.h"
 #include "app/UserConfig.h"
 #include "app/game/ItemRules.h"
+#include "app/game/game.h"
+#include "app/ui/MyUtil.h"
 #include "native/ghost/GhostManager.h"
 #include "app/Session.h"
 #include "app/net/NetClient.h"
@@ -131,6 +133,9 @@ NetClientModule::NetClientModule(Session& session) {
     hooks.releaseUnusedTextures = [s] {
         if (auto* native = s->native()) native->releaseUnused(false);
     };
+    // Notices colour the names of items whose definitions are held.
+    hooks.colorItemNames = [](const std::string& msg) { return MyUtil::checkItemColorInMsg(msg); };
+    hooks.checkMainTaskPaused = [] { return game::checkMainTaskPaused(); };
     hooks.setting = [](const std::string& key) {
         auto* conf = UserConfig::current();
         auto v = conf ? conf->getConf(key) : std::nullopt;

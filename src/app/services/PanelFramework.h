@@ -23,6 +23,11 @@ public:
         (void)name;
         (void)noSound;
     }
+    // Whether the panel registered under that name (or an alias of it) is open or opening.
+    virtual bool isOpen(const std::string& name) {
+        (void)name;
+        return false;
+    }
     // Applies the server's actions (`var` or `locate`, then `does`) to a control of an open panel.
     virtual void setPanelData(const std::string& name, const platform::Json& actions) {
         (void)name;

@@ -16,4 +16,9 @@ services::Avatar* mainAvatar() {
     return role ? role->getMainRole() : nullptr;
 }
 
+services::PanelFramework* panels() {
+    Session* s = Session::current();
+    return s ? s->layerManager() : nullptr;
+}
+
 }  // namespace util::live

@@ -3,6 +3,7 @@
 class NetClient;
 namespace services {
 class Avatar;
+class PanelFramework;
 }
 
 // The live session's modules, for helpers whose hooks nobody installed: they then read the real
@@ -11,5 +12,6 @@ namespace util::live {
 
 NetClient* netClient();
 services::Avatar* mainAvatar();
+services::PanelFramework* panels();
 
 }  // namespace util::live

@@ -5,6 +5,7 @@
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "platform/Log.h"
 
 using fwtest::FrameworkTest;
 using fwtest::journal;
@@ -112,6 +113,27 @@ TEST_F(FrameworkTest, AfterDisposeNoRowAnswers) {
         EXPECT_FALSE(lm->isPanelOpened(n));
     }
     lm->close("Panel_test");  // nothing, no crash
+}
+
+TEST_F(FrameworkTest, OpeningAnUnknownNameWritesAConsoleLine) {
+    {
+        platform::LogCapture log;
+        EXPECT_EQ(lm->open("Panel_test"), nullptr);
+        EXPECT_TRUE(log.contains("cannot open 'Panel_test': the panel framework is not started"));
+    }
+    start();
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    for (Case c : {Case{"Panel_nosuch", false}, Case{"", false}, Case{"panel_test", true}, Case{"Panel_test", true}}) {
+        platform::LogCapture log;
+        EXPECT_EQ(lm->open(c.name) != nullptr, c.opens) << c.name;
+        EXPECT_EQ(log.contains("no registry row"), !c.opens) << c.name;
+        if (!c.opens) {
+            EXPECT_TRUE(log.contains("'" + std::string(c.name) + "'")) << c.name;
+        }
+    }
 }
 
 TEST_F(FrameworkTest, OpenReopenAndCloseRunTheLifeInOrder) {

@@ -136,7 +136,8 @@ TEST(OwnCharacter, HpClampShortcutsParamsModelsAttackMode) {
     EXPECT_EQ(f.net->getServerParam(9), "0");
 
     std::vector<uint32_t> vip;
-    f.net->hooks.showPlayerVip = [&](uint32_t id) { vip.push_back(id); };
+    f.net->addEventListener(services::events::EVENT_SHOW_PLAYER_VIP,
+                            [&](Event& e) { vip.push_back(e.data.value("srcid", 0u)); });
     f.deliver(testserver::Writer(NetProtocol::cNotifySetModel).u(44).i(1).i(3));
     f.deliver(testserver::Writer(NetProtocol::cNotifySetModel).u(44).i(5).i(6));
     EXPECT_EQ(f.net->mModels[44][1], 3);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeSocket.h"
+#include "app/services/Events.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -145,10 +146,10 @@ struct Fixture {
         h.mainIsInGame = [this] { return inGame; };
         h.enterScene = [this](const std::string& s) { scenes.push_back(s); };
         h.releaseUnusedTextures = [this] { hooksCalled.push_back("releaseTextures"); };
-        h.showActivityBox = [this] { hooksCalled.push_back("showBox"); };
         h.reportEnterGameView = [this] { hooksCalled.push_back("report:enterGameView"); };
         h.reportRoleLevel = [this] { hooksCalled.push_back("report:roleLevel"); };
         net = std::make_unique<NetClient>(socket, std::move(h));
+        net->addEventListener(services::events::EVENT_SHOW_ACTIVITY_BOX, [this](Event&) { hooksCalled.push_back("showBox"); });
         game::vars().bagFullFlag = false;
         loadEffects();
     }

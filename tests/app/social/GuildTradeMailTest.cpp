@@ -3,6 +3,9 @@
 
 #include "../net/GameStateFixture.h"
 
+#include <set>
+
+#include "app/services/Events.h"
 #include "app/util/Json.h"
 #include "platform/Crypto.h"
 #include "testserver/SocialState.h"
@@ -16,7 +19,9 @@ class OpenRecorder final : public services::PanelFramework {
 public:
     void dispose() override {}
     void open(const std::string& name, const platform::Json& event) override { opened.push_back({name, event}); }
+    bool isOpen(const std::string& name) override { return openNames.count(name) > 0; }
     std::vector<std::pair<std::string, platform::Json>> opened;
+    std::set<std::string> openNames;
 };
 
 so::Gift gift(const std::string& giver, int date) {
@@ -29,7 +34,9 @@ so::Gift gift(const std::string& giver, int date) {
 struct Dots {
     std::vector<std::pair<int, bool>> set;
     void install(NetClient& n) {
-        n.hooks.setRedDot = [this](int id, bool on) { set.push_back({id, on}); };
+        n.addEventListener(services::events::EVENT_RED_DOT, [this](Event& e) {
+            set.push_back({e.data.value("id", 0), e.data.value("show", false)});
+        });
     }
 };
 
@@ -79,8 +86,6 @@ TEST(GuildGifts, ReplacedByGiverAndTimeAndDeadOnesRemoved) {
     Dots dots;
     dots.install(*f.net);
     f.net->hooks.panels = [&panels]() -> services::PanelFramework* { return &panels; };
-    bool hongbaoOpen = false;
-    f.net->hooks.panelOpen = [&](const std::string& n) { return hongbaoOpen && n == "Panel_hongbao"; };
     f.listen({Notify::EVENT_GUILD_GIFT});
 
     so::Gift a = gift("甲", 1000);
@@ -91,7 +96,7 @@ TEST(GuildGifts, ReplacedByGiverAndTimeAndDeadOnesRemoved) {
     EXPECT_EQ(panels.opened[0].first, "Panel_hongbao");
     EXPECT_EQ(panels.opened[0].second["gname"], "甲");
 
-    hongbaoOpen = true;
+    panels.openNames.insert("Panel_hongbao");
     so::Gift b = gift("乙", 1050);
     b.now = 1100;
     f.deliver(so::giftGuildInfo(b));

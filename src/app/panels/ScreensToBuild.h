@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// Screens that the code already opens, closes or asks about by name but that are not built yet,
+// each with the part of the game that will build it. A panel name used in src/ or res/ has a
+// registry row (res/config/panels.json) or stands here; a row whose screen class is not linked
+// stands here too. The screen's issue removes its line when the screen lands (a test fails while
+// a built screen is still listed).
+namespace panels {
+
+struct ScreenToBuild {
+    std::string_view name;
+    std::string_view owner;
+};
+
+inline constexpr std::array kScreensToBuild{
+    // Main screen layers (opened when the game scene starts).
+    ScreenToBuild{"minirocker", "main screen: joystick"},
+    ScreenToBuild{"rightcenter", "main screen: right-centre buttons"},
+    ScreenToBuild{"miniskill", "main screen: skill wheel"},
+    ScreenToBuild{"Panel_ghosthead", "main screen: target head frame"},
+    ScreenToBuild{"Bottom_notice", "main screen: lower notice list"},
+    ScreenToBuild{"minibottom", "main screen: bottom bar"},
+    ScreenToBuild{"minitop", "main screen: top bar"},
+    ScreenToBuild{"Top_notice", "main screen: upper notice list"},
+    ScreenToBuild{"minimap", "main screen: mini map"},
+    ScreenToBuild{"minitask", "main screen: task list"},
+    ScreenToBuild{"miniself", "main screen: own head frame"},
+    ScreenToBuild{"Center_notice", "main screen: centre notice list"},
+    ScreenToBuild{"minichat", "main screen: mini chat"},
+    ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
+    ScreenToBuild{"Panel_helloworld", "main screen: first-login greeting"},
+    ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
+    // Chat and talk.
+    ScreenToBuild{"Panel_chat", "social: chat window"},
+    ScreenToBuild{"Panel_npctalk", "social: NPC talk"},
+    ScreenToBuild{"Panel_itemtalk", "social: item talk"},
+    ScreenToBuild{"Panel_playertalk", "social: player talk"},
+    ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
+    // Social.
+    ScreenToBuild{"Panel_trade", "social: trade"},
+    ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
+    ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
+    // Bag and growth.
+    ScreenToBuild{"Panel_attr", "growth: role attributes"},
+    ScreenToBuild{"Panel_better_equip", "bag: better equipment offer"},
+    ScreenToBuild{"Panel_recycle", "bag: recycling"},
+    ScreenToBuild{"Panel_tejie", "growth: special rings"},
+    ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
+    ScreenToBuild{"Panel_qianghua", "growth: equipment strengthening"},
+    // Welfare and shops.
+    ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
+    ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
+    // Battles and guidance.
+    ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
+    ScreenToBuild{"Panel_guide", "guidance: guide arrow"},
+    // Bag and growth (named by the red-dot table too).
+    ScreenToBuild{"Panel_bag", "bag: inventory"},
+    ScreenToBuild{"Panel_hecheng", "bag: crafting"},
+    ScreenToBuild{"Panel_role", "growth: role"},
+    ScreenToBuild{"Panel_avatar", "growth"},
+    ScreenToBuild{"Panel_skill", "growth: skills"},
+    ScreenToBuild{"Panel_hero", "growth"},
+    ScreenToBuild{"Panel_reborn", "growth: rebirth"},
+    ScreenToBuild{"Panel_wing", "growth: wings"},
+    ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
+    ScreenToBuild{"Panel_xiangqian", "growth: gems"},
+    ScreenToBuild{"Panel_blood", "growth"},
+    ScreenToBuild{"Panel_dun", "growth"},
+    ScreenToBuild{"Panel_huti", "growth"},
+    ScreenToBuild{"Panel_gongxun", "growth"},
+    ScreenToBuild{"Panel_explianzhi", "growth"},
+    // Social (named by the red-dot table).
+    ScreenToBuild{"Panel_guild", "social: guild"},
+    ScreenToBuild{"Panel_guild_info", "social: guild"},
+    ScreenToBuild{"Panel_guild_hongbao", "social: guild"},
+    // Welfare and shops (named by the red-dot table).
+    ScreenToBuild{"Panel_fuli_qiandao", "welfare"},
+    ScreenToBuild{"Panel_fuli_online", "welfare"},
+    ScreenToBuild{"Panel_fuli_lixian", "welfare"},
+    ScreenToBuild{"Panel_fuli_caishen", "welfare"},
+    ScreenToBuild{"Panel_fuli_guildgift", "welfare"},
+    ScreenToBuild{"Panel_download", "welfare"},
+    ScreenToBuild{"Panel_zhizun", "welfare"},
+    ScreenToBuild{"Panel_lottery", "shops"},
+    ScreenToBuild{"Panel_lottery_depot", "shops"},
+    // Battles and event activities (named by the red-dot table).
+    ScreenToBuild{"Panel_activity", "event activities"},
+    ScreenToBuild{"Panel_richang", "event activities"},
+    ScreenToBuild{"Panel_richang_gongde", "event activities"},
+    ScreenToBuild{"Panel_timedtask", "event activities"},
+    ScreenToBuild{"Panel_chumo", "battles"},
+    ScreenToBuild{"Panel_tumo", "battles"},
+    ScreenToBuild{"Panel_zhenyuanta", "battles"},
+};
+
+// The entry of a screen still to build, or null.
+inline const ScreenToBuild* screenToBuild(std::string_view name) {
+    for (const ScreenToBuild& s : kScreensToBuild)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+}  // namespace panels

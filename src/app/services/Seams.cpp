@@ -1,0 +1,237 @@
+#include "app/services/Seams.h"
+
+#include <typeinfo>
+
+#include "app/ActionLink.h"
+#include "app/MainRole.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
+#include "app/game/ItemRules.h"
+#include "app/manager/FrameworkModule.h"
+#include "app/net/NetClient.h"
+#include "app/panels/set/Panel_set.h"
+#include "app/scenes/UISceneGame.h"
+#include "app/services/ActorViews.h"
+#include "app/services/Events.h"
+#include "app/services/KitHost.h"
+#include "app/util/Audio.h"
+#include "app/world/NativeHandlers.h"
+
+namespace services {
+
+namespace {
+
+struct Audit {
+    std::vector<SeamState> out;
+    void set(std::string table, const char* member, bool wired) { out.push_back({table + "." + member, wired}); }
+    // A table whose owner object is not loaded: each of its members counts as unwired.
+    void missing(const std::string& table) { out.push_back({table + " (not loaded)", false}); }
+};
+
+// A member that must be set.
+#define SEAM(table, obj, member) a.set(table, #member, bool((obj).member))
+// A member that, left empty, reads the live session (or a process default) by design.
+#define SEAM_FALLS_BACK(table, obj, member) ((void)(obj).member, a.set(table, #member, true))
+
+void actionLink(Audit& a) {
+    const ActionLinkHooks& h = actionLinkHooks();
+    SEAM("actionLink", h, stopMoveAndFight);
+    SEAM("actionLink", h, setWalkTarget);
+    SEAM("actionLink", h, startAutoMoveToMap);
+    SEAM("actionLink", h, setMoveEndAutoFight);
+    SEAM_FALLS_BACK("actionLink", h, currentMapId);
+    SEAM("actionLink", h, openChatOperate);
+    SEAM("actionLink", h, openMiniChatOperate);
+    SEAM("actionLink", h, directFly);
+    SEAM("actionLink", h, serverScript);
+    SEAM("actionLink", h, pushLuaTable);
+    SEAM("actionLink", h, joinGuild);
+    SEAM_FALLS_BACK("actionLink", h, dispatchEvent);
+    SEAM_FALLS_BACK("actionLink", h, openPanel);
+    SEAM("actionLink", h, hasItemDef);
+    SEAM("actionLink", h, showTips);
+    SEAM("actionLink", h, playAudioRecord);
+    SEAM_FALLS_BACK("actionLink", h, ownGuildName);
+    SEAM("actionLink", h, alert);
+}
+
+void userConfig(Audit& a) {
+    const UserConfigHooks& h = userConfigHooks();
+    SEAM_FALLS_BACK("userConfig", h, mainRoleName);
+    SEAM("userConfig", h, showFashion);
+    SEAM("userConfig", h, worldLoaded);
+    SEAM("userConfig", h, nearActors);
+    SEAM("userConfig", h, ownActorId);
+    SEAM("userConfig", h, ownGuildName);
+    SEAM("userConfig", h, setActorVisible);
+    SEAM("userConfig", h, redrawTitle);
+    SEAM("userConfig", h, redrawAvatar);
+    SEAM("userConfig", h, redrawAvatarExtras);
+    SEAM("userConfig", h, redrawOwnAvatar);
+    SEAM("userConfig", h, applyActorScale);
+}
+
+void sound(Audit& a) {
+    const util::SoundControl& h = util::soundControl();
+    SEAM("sound", h, stopBackgroundMusic);
+    SEAM("sound", h, resumeBackgroundMusic);
+    SEAM("sound", h, stopAllEffects);
+    SEAM("sound", h, resumeAllEffects);
+}
+
+void itemRules(Audit& a) {
+    const game::ItemRuleSources& h = game::itemRuleSources();
+    SEAM("itemRules", h, itemDefById);
+    SEAM_FALLS_BACK("itemRules", h, netItemAt);
+    SEAM_FALLS_BACK("itemRules", h, ownRole);
+    SEAM_FALLS_BACK("itemRules", h, ownLoveName);
+    SEAM_FALLS_BACK("itemRules", h, bagSlotAdd);
+}
+
+void nativeHandlers(Audit& a) {
+    const world::NativeHandlerHooks& h = world::nativeHandlerHooks();
+    SEAM_FALLS_BACK("nativeHandlers", h, play);
+    SEAM_FALLS_BACK("nativeHandlers", h, playIdle);
+}
+
+void panelSet(Audit& a) {
+    const PanelSetHooks& h = panelSetHooks();
+    SEAM_FALLS_BACK("panelSet", h, showPrompt);
+    SEAM_FALLS_BACK("panelSet", h, exitToRelogin);
+    SEAM_FALLS_BACK("panelSet", h, exitToReSelect);
+    SEAM("panelSet", h, checkAutoUseDrug);
+    SEAM_FALLS_BACK("panelSet", h, store);
+}
+
+void net(Audit& a, NetClient* net) {
+    if (!net) return a.missing("net");
+    const NetClientHooks& h = net->hooks;
+    SEAM("net", h, initClient);
+    SEAM("net", h, setNetMsgListen);
+    SEAM("net", h, setInitTime);
+    SEAM("net", h, gameKey);
+    SEAM("net", h, checkInvalidChar);
+    SEAM("net", h, mainRoleExists);
+    SEAM("net", h, kuafuAuth);
+    SEAM("net", h, storeAndFlush);
+    SEAM("net", h, onError);
+    SEAM("net", h, exitToRelogin);
+    SEAM("net", h, backgroundTimes);
+    SEAM("net", h, currentRole);
+    SEAM("net", h, setGameStartTime);
+    SEAM("net", h, setMainGhostAttr);
+    SEAM("net", h, mainIsInGame);
+    SEAM("net", h, reportEnterGameView);
+    SEAM("net", h, enterScene);
+    SEAM("net", h, panels);
+    SEAM("net", h, actorViews);
+    SEAM("net", h, mainRole);
+    SEAM("net", h, netCC);
+    SEAM("net", h, ghosts);
+    SEAM("net", h, releaseUnusedTextures);
+    SEAM("net", h, reportRoleLevel);
+    SEAM("net", h, colorItemNames);
+    SEAM("net", h, setting);
+    SEAM("net", h, checkShenMiRen);
+    SEAM("net", h, checkMainTaskPaused);
+    SEAM_FALLS_BACK("net", h, wallSeconds);
+}
+
+void framework(Audit& a, FrameworkModule* fw) {
+    if (!fw) return a.missing("framework");
+    const FrameworkHooks& h = fw->layers().hooks();
+    SEAM("framework", h, funcOpen);
+    SEAM("framework", h, avatarIdle);
+    SEAM("framework", h, releaseUnusedPictures);
+    SEAM("framework", h, takeFirstLogin);
+
+    const PromptManager::Hooks& p = fw->prompts().hooks();
+    SEAM("prompts", p, pushLuaTable);
+    SEAM("prompts", p, notice);
+    SEAM("prompts", p, bagCount);
+    SEAM("prompts", p, itemName);
+    SEAM("prompts", p, useDef);
+    SEAM("prompts", p, role);
+    SEAM("prompts", p, bagTypes);
+    SEAM("prompts", p, betterEquip);
+    SEAM("prompts", p, wear);
+    SEAM("prompts", p, vipLevel);
+    SEAM("prompts", p, gameStartTime);
+    SEAM("prompts", p, taskInfo);
+
+    const EnterMapManager::Hooks& m = fw->maps().hooks();
+    SEAM("enterMap", m, currentMapId);
+    SEAM("enterMap", m, lastMapId);
+
+    RedNodeManager::Hooks& r = fw->redDots().hooks();
+    SEAM("redDots", r, bagFull);
+    SEAM("redDots", r, bagSlotAdd);
+    SEAM("redDots", r, pushLuaTable);
+
+    const SoundManager::Hooks& s = fw->sound().hooks();
+    SEAM_FALLS_BACK("soundManager", s, fileExists);
+    SEAM("soundManager", s, currentMapId);
+}
+
+void scene(Audit& a, UISceneGame* g) {
+    if (!g) return a.missing("scene");
+    const UISceneGame::Hooks& h = g->hooks();
+    SEAM("scene", h, initTips);
+    SEAM("scene", h, onWifi);
+    SEAM("scene", h, startSubPackages);
+    SEAM("scene", h, setAllowDown);
+    SEAM_FALLS_BACK("scene", h, exitToRelogin);
+    SEAM_FALLS_BACK("scene", h, secondsPerFrame);
+    SEAM("scene", h, sdkExit);
+    SEAM_FALLS_BACK("scene", h, showPrompt);
+}
+
+void role(Audit& a, ::MainRole* r) {
+    if (!r) return a.missing("role");
+    const ::MainRole::Hooks& h = r->hooks();
+    SEAM_FALLS_BACK("role", h, ghosts);
+    SEAM_FALLS_BACK("role", h, clock);
+    SEAM_FALLS_BACK("role", h, skillLastTime);
+    SEAM("role", h, openTejieBuff);
+}
+
+void kit(Audit& a) {
+    // The default host answers what the live session has; the rest waits for its managers.
+    const bool own = typeid(kitHost()) != typeid(KitHost);
+    for (const char* m : {"showTips", "closeTips", "runCommand", "flyItem"}) a.set("kitHost", m, own);
+    for (const char* m : {"playClickSound", "showColorEffect", "getTargetNode", "playBinAnimate"})
+        a.set("kitHost", m, true);
+}
+
+#undef SEAM
+#undef SEAM_FALLS_BACK
+
+}  // namespace
+
+std::vector<SeamState> auditSeams(Session& session) {
+    Audit a;
+    actionLink(a);
+    userConfig(a);
+    sound(a);
+    itemRules(a);
+    nativeHandlers(a);
+    panelSet(a);
+    NetClient* client = session.netClient();
+    net(a, client);
+    framework(a, dynamic_cast<FrameworkModule*>(session.layerManager()));
+    scene(a, UISceneGame::current());
+    role(a, dynamic_cast<::MainRole*>(session.mainRole()));
+    kit(a);
+    a.out.push_back({"actorViews", actorViews() != nullptr});
+    for (std::string_view e : events::all)
+        a.out.push_back({"event " + std::string(e), client && client->listenerCount(e) > 0});
+    return a.out;
+}
+
+const UnbuiltSeam* unbuiltSeam(std::string_view seam) {
+    for (const UnbuiltSeam& u : kUnbuilt)
+        if (u.seam == seam) return &u;
+    return nullptr;
+}
+
+}  // namespace services

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Session;
+
+// Every seam between modules in one audit: the hook members of each table, the kit host, the
+// actor views and the listeners of the notification events. A seam is wired when its member is
+// set, when it falls back on the live session by design, or when a module listens to its event.
+// What a module that is not built yet will wire stands in kUnbuilt with its owner; anything else
+// left unwired fails a test that builds a production session.
+namespace services {
+
+struct SeamState {
+    std::string name;  // "table.member", "kitHost.method", "event NAME"
+    bool wired = false;
+};
+
+// The seams of the session as it is now (the game scene entered, for its tables and events).
+std::vector<SeamState> auditSeams(Session& session);
+
+struct UnbuiltSeam {
+    std::string_view seam;
+    std::string_view owner;  // the module or screen that will wire it
+};
+
+inline constexpr std::array kUnbuilt{
+    // Chat and voice.
+    UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
+    UnbuiltSeam{"actionLink.openMiniChatOperate", "mini chat: player menu"},
+    UnbuiltSeam{"actionLink.playAudioRecord", "manager/VoiceManager"},
+    // Tips and item actions.
+    UnbuiltSeam{"actionLink.showTips", "manager/TipsManager"},
+    UnbuiltSeam{"kitHost.showTips", "manager/TipsManager"},
+    UnbuiltSeam{"kitHost.closeTips", "manager/TipsManager"},
+    UnbuiltSeam{"kitHost.runCommand", "manager/CmdManager"},
+    UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
+    UnbuiltSeam{"scene.initTips", "manager/TipsManager"},
+    // Function gate.
+    UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
+    // World views.
+    UnbuiltSeam{"actorViews", "game world: name plates and speech bubbles"},
+    UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},
+    UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
+    UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
+    UnbuiltSeam{"net.checkShenMiRen", "MyUtil.checkShenMiRen with the map switches"},
+    // Main screen.
+    UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
+    UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},
+    UnbuiltSeam{"panelSet.checkAutoUseDrug", "automatic play: potion use"},
+    // Phones and downloads.
+    UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
+    UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},
+    UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
+    UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
+};
+
+// The owner of an unbuilt seam, or null.
+const UnbuiltSeam* unbuiltSeam(std::string_view seam);
+
+}  // namespace services

@@ -1,0 +1,202 @@
+// The seams of a production session: everything is wired except what modules that are not built
+// yet own, and the three that were left unconnected work end to end.
+#include "WorldFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+#include "../manager/FrameworkFixture.h"
+#include "app/ActionLink.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/Notify.h"
+#include "app/services/Scenes.h"
+#include "app/services/Seams.h"
+#include "engine/Scene.h"
+#include "app/util/Text.h"
+#include "platform/Log.h"
+#include "testserver/GameState.h"
+#include "testserver/SocialState.h"
+
+namespace {
+
+struct SeamsTest : worldtest::Fixture {
+    void enter() {
+        const services::SceneFactory* f = services::scenes().find("MainScene");
+        ASSERT_TRUE(f);
+        auto scene = engine::Scene::create();
+        scene->addChild((*f)(nullptr, "MainScene"));
+        engine::director().runWithScene(scene);
+        ASSERT_TRUE(session->mainIsInGame);
+    }
+    void deliver(const testserver::Writer& w) {
+        native::ByteArray m(w.bytes());
+        net().ParseMsg(m);
+    }
+    // The framework started again with the shipped rows plus recording screens of these names.
+    LayerManager& withRecordingScreens(std::initializer_list<const char*> names) {
+        LayerManager* lm = world::liveLayers();
+        PanelRegistry reg = PanelRegistry::load();
+        platform::Json rows = platform::Json::object();
+        for (const char* n : names) rows[n] = {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 2}};
+        for (auto& [k, row] : PanelRegistry::fromJson({{"rows", rows}}).rows) reg.rows[k] = row;
+        auto* parent = lm->root()->getParent();
+        lm->dispose();
+        parent->addChild(lm->init(reg), 10);
+        fwtest::journal().clear();
+        return *lm;
+    }
+};
+
+std::string readFile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(SeamsTest, EveryUnwiredSeamIsOwnedByAModuleStillToBuild) {
+    enter();
+    step(0.1);
+    std::set<std::string> unwired, names;
+    for (const services::SeamState& s : services::auditSeams(*session)) {
+        EXPECT_TRUE(names.insert(s.name).second) << s.name << " is audited twice";
+        if (!s.wired) unwired.insert(s.name);
+    }
+    for (const std::string& n : unwired)
+        EXPECT_TRUE(services::unbuiltSeam(n)) << n << " is not wired and no module still to build owns it";
+    std::set<std::string_view> listed;
+    for (const services::UnbuiltSeam& u : services::kUnbuilt) {
+        EXPECT_TRUE(listed.insert(u.seam).second) << u.seam << " is listed twice";
+        EXPECT_FALSE(u.owner.empty()) << u.seam;
+        EXPECT_TRUE(unwired.count(std::string(u.seam))) << u.seam << " is wired now: take it off the unbuilt list";
+    }
+}
+
+TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
+    // Each table's std::function members, read from its header, against the audit's entries.
+    struct Table {
+        const char* prefix;
+        const char* header;
+        const char* type;
+    };
+    const Table tables[] = {
+        {"actionLink", "src/app/ActionLink.h", "struct ActionLinkHooks"},
+        {"userConfig", "src/app/UserConfig.h", "struct UserConfigHooks"},
+        {"sound", "src/app/util/Audio.h", "struct SoundControl"},
+        {"itemRules", "src/app/game/ItemRules.h", "struct ItemRuleSources"},
+        {"nativeHandlers", "src/app/world/NativeHandlers.h", "struct NativeHandlerHooks"},
+        {"panelSet", "src/app/panels/set/Panel_set.h", "struct PanelSetHooks"},
+        {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
+        {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
+        {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
+        {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
+        {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
+        {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
+        {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
+        {"role", "src/app/MainRole.h", "struct Hooks"},
+    };
+    std::map<std::string, std::set<std::string>> audited;
+    for (const auto& st : services::auditSeams(*session)) {
+        auto dot = st.name.find('.');
+        if (dot != std::string::npos) audited[st.name.substr(0, dot)].insert(st.name.substr(dot + 1));
+    }
+    for (const Table& t : tables) {
+        const std::string text = readFile(t.header);
+        const auto at = text.find(std::string(t.type) + " {");
+        ASSERT_NE(at, std::string::npos) << t.header;
+        // The struct ends at the first line that closes it at its own indent.
+        const auto lineStart = text.rfind('\n', at) + 1;
+        const std::string indent = text.substr(lineStart, at - lineStart);
+        const auto end = text.find("\n" + indent + "};", at);
+        ASSERT_NE(end, std::string::npos) << t.header;
+        const std::string body = text.substr(at, end - at);
+        std::set<std::string> declared;
+        for (size_t f = body.find("std::function<"); f != std::string::npos; f = body.find("std::function<", f + 1)) {
+            // The member's name stands just before the declaration's semicolon.
+            size_t semi = body.find(';', f);
+            size_t n = semi;
+            while (n > f && (std::isalnum(static_cast<unsigned char>(body[n - 1])) || body[n - 1] == '_')) --n;
+            if (n < semi && body[n - 1] == ' ') declared.insert(body.substr(n, semi - n));
+        }
+        EXPECT_FALSE(declared.empty()) << t.header;
+        EXPECT_EQ(audited[t.prefix], declared) << t.prefix << " (" << t.header << ")";
+    }
+}
+
+TEST_F(SeamsTest, NoticesColourTheNamesOfHeldItems) {
+    testserver::state::Def def;
+    def.name = "屠龙";
+    def.type = 21001;
+    deliver(testserver::state::itemDesp(def));
+    ASSERT_TRUE(net().mItemDesp.count(21001));
+    const std::string coloured = "<font color='#" + util::getColorHex(net().mItemDesp.at(21001).mColor) + "'>屠龙</font>";
+    auto defRequests = [this] {
+        int n = 0;
+        for (const auto& bytes : socket->sent) n += native::ByteArray(bytes).readUShort() == NetProtocol::cReqGetItemDesp;
+        return n;
+    };
+    const int before = defRequests();
+    listen({Notify::EVENT_NOTIFY_ALERT});
+    deliver(testserver::state::alert(1, 0, "获得 屠龙 一把"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second["params"]["msg"], "获得 " + coloured + " 一把");
+    EXPECT_GT(defRequests(), before) << "the pieces without a held definition are asked for";
+}
+
+TEST_F(SeamsTest, OpenLinksOpenTheirScreen) {
+    enter();
+    LayerManager& lm = *world::liveLayers();
+    util::clickAction(R"(open_{"pName":"Panel_set"})");
+    step(0.5);
+    EXPECT_TRUE(lm.isPanelOpened("Panel_set"));
+    platform::LogCapture log;
+    util::clickAction(R"(open_{"pName":"Panel_nosuch"})");
+    EXPECT_TRUE(log.contains("no registry row")) << "an unknown screen is a console line";
+}
+
+TEST_F(SeamsTest, ARedPacketOpensItsScreenOnlyWhileNeitherPacketScreenIsOpen) {
+    enter();
+    LayerManager& lm = withRecordingScreens({"Panel_hongbao", "Panel_hongbaolog"});
+    auto gift = [](const std::string& giver, int date) {
+        testserver::social::Gift g;
+        g.giver = giver;
+        g.date = date;
+        g.now = date + 10;
+        return g;
+    };
+    auto opens = [] {
+        int n = 0;
+        for (const auto& line : fwtest::journal()) n += line == "open Panel_hongbao" ? 1 : 0;
+        return n;
+    };
+    deliver(testserver::social::giftGuildInfo(gift("甲", 1000)));
+    step(0.5);
+    ASSERT_TRUE(lm.isPanelOpened("Panel_hongbao"));
+    EXPECT_EQ(opens(), 1);
+    fwtest::journal().clear();
+    deliver(testserver::social::giftGuildInfo(gift("乙", 1001)));
+    step(0.5);
+    EXPECT_TRUE(fwtest::journal().empty()) << "the open screen is not opened again";
+
+    lm.close("Panel_hongbao", true);
+    step(1.0);
+    ASSERT_FALSE(lm.isPanelOpened("Panel_hongbao"));
+    ASSERT_TRUE(lm.open("Panel_hongbaolog"));
+    step(0.5);
+    fwtest::journal().clear();
+    deliver(testserver::social::giftGuildInfo(gift("丙", 1002)));
+    step(0.5);
+    EXPECT_FALSE(lm.isPanelOpened("Panel_hongbao")) << "the log screen counts as open too";
+
+    lm.close("Panel_hongbaolog", true);
+    step(1.0);
+    deliver(testserver::social::giftGuildInfo(gift("丁", 1003)));
+    step(0.5);
+    EXPECT_TRUE(lm.isPanelOpened("Panel_hongbao"));
+}
+
+}  // namespace
