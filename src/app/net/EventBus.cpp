@@ -7,7 +7,9 @@
 
 EventBus::EventBus() = default;
 
-EventBus::~EventBus() = default;
+EventBus::~EventBus() {
+    for (Frame* f = frames_; f; f = f->outer) f->busGone = true;
+}
 
 void EventBus::upperCase(std::string& name) {
     for (char& c : name)
@@ -39,17 +41,22 @@ void EventBus::dispatchEvent(std::string_view name, platform::Json fields) {
 void EventBus::dispatchEvent(Event& event) {
     if (event.name.empty()) event.name = "NIL";
     upperCase(event.name);
-    auto it = byName_.find(std::string_view(event.name));
-    if (it == byName_.end()) return;
+    if (!lastEntries_ || event.name != lastName_) {
+        auto it = byName_.find(std::string_view(event.name));
+        if (it == byName_.end()) return;
+        lastName_ = it->first;
+        lastEntries_ = &it->second;
+    }
     // The deque is not erased while a dispatch runs (compaction waits for depth 0), so the
     // reference stays good; entries added now sit past `count` and are not called.
-    auto& entries = it->second;
+    auto& entries = *lastEntries_;
     const size_t count = entries.size();
     event.target = this;
     event.stopped_ = false;
     // A listener may end the bus itself (a return to login rebuilds the network client); from
-    // then on nothing of it may be touched.
-    const std::weak_ptr<int> alive = life_;
+    // then on nothing of it may be touched. The running frames hear of it from the destructor.
+    Frame frame{frames_};
+    frames_ = &frame;
     ++depth_;
     for (size_t k = 0; k < count && k < entries.size(); ++k) {
         Entry& entry = entries[k];
@@ -58,15 +65,16 @@ void EventBus::dispatchEvent(Event& event) {
         try {
             entry.listener(event);
         } catch (const std::exception& e) {
-            if (alive.expired()) return;
+            if (frame.busGone) return;
             reportError(event.name, e.what());
         } catch (...) {
-            if (alive.expired()) return;
+            if (frame.busGone) return;
             reportError(event.name, "unknown error");
         }
-        if (alive.expired()) return;
+        if (frame.busGone) return;
         if (event.stopped_) break;
     }
+    frames_ = frame.outer;
     if (--depth_ == 0 && dirty_) compact();
 }
 
@@ -100,6 +108,7 @@ void EventBus::removeEventListener(ListenerHandle handle) {
 void EventBus::removeAllEventListeners() {
     handles_.clear();
     if (depth_ == 0) {
+        lastEntries_ = nullptr;
         byName_.clear();
         dirty_ = false;
         return;
@@ -111,6 +120,7 @@ void EventBus::removeAllEventListeners() {
 
 void EventBus::compact() {
     dirty_ = false;
+    lastEntries_ = nullptr;
     for (auto it = byName_.begin(); it != byName_.end();) {
         std::erase_if(it->second, [](const Entry& e) { return e.removed; });
         if (it->second.empty())

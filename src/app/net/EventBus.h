@@ -83,6 +83,11 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // One running dispatch; the bus marks every running one when it is destroyed under them.
+    struct Frame {
+        Frame* outer;
+        bool busGone = false;
+    };
     void compact();
     void reportError(const std::string& name, const std::string& what);
 
@@ -93,6 +98,11 @@ private:
     int depth_ = 0;
     bool dirty_ = false;
     ErrorHook errorHook_;
+    Frame* frames_ = nullptr;  // innermost running dispatch
+    // The entries of the name dispatched last (map nodes stay put until erased; compaction and
+    // clearing forget it), so a run of one event skips the hashing.
+    std::string lastName_;
+    std::deque<Entry>* lastEntries_ = nullptr;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -8,11 +8,6 @@
 namespace native {
 
 namespace {
-const std::string& emptyText() {
-    static const std::string empty;
-    return empty;
-}
-
 // Texts are UTF-8 by contract; a broken sequence from the wire becomes U+FFFD here so that no
 // later JSON encoding of the text can fail on it.
 void repairText(std::string& s) {
@@ -24,16 +19,9 @@ void repairText(std::string& s) {
 }
 }  // namespace
 
-int32_t ByteArray::Values::integer(size_t n) const {
-    if (n == 0 || n > values_.size()) return 0;
-    const auto* v = std::get_if<int32_t>(&values_[n - 1]);
-    return v ? *v : 0;
-}
-
-const std::string& ByteArray::Values::text(size_t n) const {
-    if (n == 0 || n > values_.size()) return emptyText();
-    const auto* v = std::get_if<std::string>(&values_[n - 1]);
-    return v ? *v : emptyText();
+const std::string& ByteArray::Values::emptyText() {
+    static const std::string empty;
+    return empty;
 }
 
 void ByteArray::assign(const void* data, size_t size) {

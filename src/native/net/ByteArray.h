@@ -22,13 +22,22 @@ public:
 
         size_t size() const { return values_.size(); }
         // The integer at index n (1-based); 0 when out of range or a text.
-        int32_t integer(size_t n) const;
+        int32_t integer(size_t n) const {
+            if (n == 0 || n > values_.size()) return 0;
+            const auto* v = std::get_if<int32_t>(&values_[n - 1]);
+            return v ? *v : 0;
+        }
         // The text at index n (1-based); empty when out of range or an integer.
-        const std::string& text(size_t n) const;
+        const std::string& text(size_t n) const {
+            if (n == 0 || n > values_.size()) return emptyText();
+            const auto* v = std::get_if<std::string>(&values_[n - 1]);
+            return v ? *v : emptyText();
+        }
         const Value& operator[](size_t n) const { return values_.at(n - 1); }
 
     private:
         friend class ByteArray;
+        static const std::string& emptyText();
         std::vector<Value> values_;
     };
 

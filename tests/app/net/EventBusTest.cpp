@@ -245,3 +245,41 @@ TEST(EventBus, ListenerMayDestroyTheBus) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(bus, nullptr);
 }
+
+TEST(EventBus, NestedListenerMayDestroyTheBus) {
+    auto bus = std::make_unique<EventBus>();
+    Calls calls;
+    // A listener's own closure goes with the bus, so none touches its captures after the end.
+    bus->addEventListener("OUTER", [&](Event&) {
+        calls.push_back("outer");
+        bus->dispatchEvent("INNER");
+    });
+    bus->addEventListener("OUTER", record(calls, "outer second"));
+    bus->addEventListener("INNER", [&](Event&) {
+        calls.push_back("inner");
+        bus.reset();
+    });
+    bus->addEventListener("INNER", record(calls, "inner second"));
+    bus->dispatchEvent("OUTER");
+    // Neither dispatch calls anybody more once the bus is gone.
+    EXPECT_EQ(calls, (Calls{"outer", "inner"}));
+    EXPECT_EQ(bus, nullptr);
+}
+
+TEST(EventBus, NamesComeAndGoBetweenDispatches) {
+    EventBus bus;
+    Calls calls;
+    ListenerHandle a = bus.addEventListener("A", record(calls, "a1"));
+    bus.addEventListener("B", record(calls, "b"));
+    bus.dispatchEvent("A");
+    bus.removeEventListener(a);  // the name's last listener: its list goes
+    bus.dispatchEvent("a");
+    bus.addEventListener("A", record(calls, "a2"));
+    bus.dispatchEvent("A");
+    bus.dispatchEvent("B");
+    bus.removeAllEventListeners();
+    bus.dispatchEvent("B");
+    bus.addEventListener("B", record(calls, "b2"));
+    bus.dispatchEvent("B");
+    EXPECT_EQ(calls, (Calls{"a1", "a2", "b", "b2"}));
+}
