@@ -9,6 +9,7 @@
 #include "engine/display/Label.h"
 #include "engine/display/LayerColor.h"
 #include "engine/render/DesktopLoop.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace {
@@ -42,7 +43,18 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     platform::log("client: start (headless {}, frames {})", desktop.headless, desktop.frames);
 
-    if (!server.empty() && !config::overrideTestServer(server)) return 2;
+    if (!server.empty()) {
+        if (auto why = config::hostPortError(server)) {
+            platform::log("client: --server {}; give the game server as HOST:PORT", *why);
+            return 2;
+        }
+        config::overrideTestServer(server);
+    }
+    // Unattended runs without a window play no sound: the audio device is not opened.
+    if (desktop.headless) {
+        platform::setAudio(std::make_shared<platform::NullAudio>());
+        platform::log("audio: sound is off (headless)");
+    }
     if (!web.empty()) LoginManager::setWebOverride(web);
     // With an account the start-up scenes run by themselves: an unattended login.
     if (!account.empty()) scenes::unattended() = true;

@@ -157,11 +157,9 @@ void MyApp::dispatch(std::string_view event, platform::Json fields) {
 void MyApp::onKeyReleased(engine::KeyCode key) {
     switch (key) {
         case engine::KeyCode::BACK:
-            platform::log("BACK clicked!");
             dispatch("EVENT_KEYBOARD_PASSED", platform::Json{{"key", "back"}});
             break;
         case engine::KeyCode::MENU:
-            platform::log("MENU clicked!");
             dispatch("EVENT_KEYBOARD_PASSED", platform::Json{{"key", "menu"}});
             break;
         case engine::KeyCode::OTHER: break;

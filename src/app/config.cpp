@@ -114,19 +114,25 @@ platform::Json GAME_TEST_SERVERS() {
     return list;
 }
 
-bool overrideTestServer(std::string_view hostPort) {
+std::optional<std::string> hostPortError(std::string_view hostPort) {
     auto colon = hostPort.rfind(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= hostPort.size()) {
-        platform::log("config: test server '{}' is not HOST:PORT, ignored", hostPort);
-        return false;
-    }
-    std::string_view host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= hostPort.size())
+        return fmt::format("'{}' is not HOST:PORT", hostPort);
+    std::string_view port = hostPort.substr(colon + 1);
     int n = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
-    if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535) {
-        platform::log("config: test server port '{}' is not a port number, ignored", port);
+    if (ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535)
+        return fmt::format("port '{}' is not a port number (1 to 65535)", port);
+    return std::nullopt;
+}
+
+bool overrideTestServer(std::string_view hostPort) {
+    if (auto why = hostPortError(hostPort)) {
+        platform::log("config: test server {}, ignored", *why);
         return false;
     }
+    auto colon = hostPort.rfind(':');
+    std::string_view host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
     state().serverOverride = {std::string(host), std::string(port)};
     applyOverride();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,8 @@ platform::Json GAME_TEST_SERVERS();
 // the CLIENT_TEST_SERVER environment variable read by load()). False, with a console line, for
 // a text that is not HOST:PORT with a port of 1..65535.
 bool overrideTestServer(std::string_view hostPort);
+// Why a text is not HOST:PORT with a port from 1 to 65535; nothing when it is.
+std::optional<std::string> hostPortError(std::string_view hostPort);
 // Drops the override; the next load() uses the defaults again.
 void clearTestServerOverride();
 

@@ -105,9 +105,10 @@ void Director::step(double dt) {
 }
 
 void Director::tick() {
-    int64_t now = platform::nowMs();
-    double dt = lastTickMs_ < 0 ? 0.0 : double(now - lastTickMs_) / 1000.0;
-    lastTickMs_ = now;
+    // Frame lengths finer than whole milliseconds: the frame-rate rules read them.
+    const int64_t now = platform::nowNs();
+    const double dt = lastTickNs_ < 0 ? 0.0 : double(now - lastTickNs_) / 1e9;
+    lastTickNs_ = now;
     step(dt);
 }
 
@@ -122,7 +123,7 @@ void Director::reset() {
     policy_ = ResolutionPolicy::FIXED_HEIGHT;
     interval_ = 1.0 / 60;
     frames_ = 0;
-    lastTickMs_ = -1;
+    lastTickNs_ = -1;
     renderer_ = nullptr;
 }
 

@@ -66,6 +66,8 @@ public:
     // --- frames ---
     void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return interval_; }
+    // The platform clock's time of the last tick in nanoseconds (-1 before the first).
+    int64_t lastTickNs() const { return lastTickNs_; }
     uint64_t getTotalFrames() const { return frames_; }
     // The drawing backend; none: frames are stepped but not drawn.
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
@@ -106,7 +108,7 @@ private:
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_HEIGHT;
     double interval_ = 1.0 / 60;
     uint64_t frames_ = 0;
-    int64_t lastTickMs_ = -1;
+    int64_t lastTickNs_ = -1;
     Renderer* renderer_ = nullptr;
     Color4B clear_{0, 0, 0, 255};
     Scheduler scheduler_;

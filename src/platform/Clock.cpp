@@ -21,9 +21,15 @@ SystemClock::SystemClock() : originNs_(steadyNs()) {}
 
 int64_t SystemClock::nowMs() const { return (steadyNs() - originNs_) / 1'000'000; }
 
+int64_t SystemClock::nowNs() const { return steadyNs() - originNs_; }
+
 Clock& clock() { return *installed(); }
 
 int64_t nowMs() { return installed()->nowMs(); }
+
+int64_t nowNs() { return installed()->nowNs(); }
+
+bool systemClockInstalled() { return dynamic_cast<const SystemClock*>(installed().get()) != nullptr; }
 
 std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> clock) {
     auto previous = installed();

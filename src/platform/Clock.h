@@ -11,6 +11,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual int64_t nowMs() const = 0;
+    // The same time in nanoseconds, finer than whole milliseconds where the clock can tell.
+    virtual int64_t nowNs() const { return nowMs() * 1'000'000; }
 };
 
 // Wall time since the clock was created (monotonic).
@@ -18,6 +20,7 @@ class SystemClock final : public Clock {
 public:
     SystemClock();
     int64_t nowMs() const override;
+    int64_t nowNs() const override;
 
 private:
     int64_t originNs_;
@@ -38,6 +41,9 @@ private:
 // The installed clock. Until something is installed this is a SystemClock.
 Clock& clock();
 int64_t nowMs();
+int64_t nowNs();
+// Whether the installed clock is the system clock (not a stepped one).
+bool systemClockInstalled();
 // Installs a clock and returns the previous one; pass nullptr to go back to the system clock.
 std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> clock);
 

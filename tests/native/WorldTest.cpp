@@ -120,24 +120,26 @@ TEST(TestServerWorld, RolesSeeEachOtherWalkAndLeaveWithTheirSession) {
     // The first role walks; the second sees it go.
     ASSERT_TRUE(t.client.ghosts.getMainAvatar()->startAutoMoveToPos(18, 12, walk_to_pos));
     ASSERT_TRUE(t.until([&] { return other.cc.getGhostByID(1)->x() == 18; }));
-    // The first client leaves; the second hears it leave at its next request.
+    // The first client leaves; the second hears it leave at once, without a request of its own.
+    const size_t asked = t.server.session()->requestsReceived();
     t.socket.stopSocket();
     ASSERT_TRUE(t.server.pumpUntil([&] { return !first->open(); }, 3000));
-    other.ghosts.getMainAvatar()->turn(2);
     ASSERT_TRUE(t.until([&] { return other.cc.getGhostByID(1) == nullptr; }));
+    EXPECT_EQ(t.server.session()->requestsReceived(), asked);
     socket2.stopSocket();
 }
 
 TEST(TestServerWorld, PlayWorldHasVillagersAndMonsters) {
     Live t;
     t.server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-    auto world = testserver::makePlayWorld(t.server);
-    world->enterGame(*t.server.session(), 7, "玩家", testserver::kPlayStartMap, testserver::kPlayStartX,
-                     testserver::kPlayStartY);
+    auto play = testserver::makePlayWorld(t.server);
+    const testserver::LiveWorldData& d = play->live->data();
+    play->world->enterGame(*t.server.session(), 7, "玩家", d.startMap, d.startX, d.startY);
     ASSERT_TRUE(t.until([&] { return t.client.cc.findGhostByName("村长") != nullptr; }));
     EXPECT_NE(t.client.cc.findGhostByName("比奇仓库"), nullptr);
-    EXPECT_EQ(t.client.cc.getNearGhost(GHOST_MONSTER), std::vector<uint32_t>{});
-    EXPECT_FALSE(t.client.cc.getMap()->getLogicBlock(testserver::kPlayStartX, testserver::kPlayStartY));
+    // Monsters graze within sight of the start tile.
+    ASSERT_TRUE(t.until([&] { return !t.client.cc.getNearGhost(GHOST_MONSTER).empty(); }));
+    EXPECT_FALSE(t.client.cc.getMap()->getLogicBlock(d.startX, d.startY));
 }
 
 }  // namespace

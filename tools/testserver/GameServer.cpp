@@ -31,6 +31,7 @@ struct GameServer::Impl {
     asio::io_context io;
     tcp::acceptor acceptor{io};
     std::unique_ptr<asio::signal_set> signals;
+    std::unique_ptr<asio::steady_timer> ticker;
     bool running = false;
 };
 
@@ -64,9 +65,11 @@ GameServer::GameServer(uint16_t port) : impl_(std::make_unique<Impl>()) {
 GameServer::~GameServer() {
     asio::error_code ec;
     impl_->acceptor.close(ec);
+    if (impl_->ticker) impl_->ticker->cancel();
+    closed_.clear();
     for (auto& s : sessions_) {
         s->open_ = false;
-        s->io_->socket.close(ec);
+        if (s->io_) s->io_->socket.close(ec);
     }
     impl_->io.restart();
     impl_->io.poll();
@@ -90,8 +93,13 @@ void GameServer::accept() {
 }
 
 void GameServer::startRead(Session& s) {
+    ++s.pending_;
     s.io_->socket.async_read_some(asio::buffer(s.io_->readBuf), [this, &s](const asio::error_code& ec, size_t n) {
-        if (!s.open_) return;
+        --s.pending_;
+        if (!s.open_) {
+            release(s);
+            return;
+        }
         if (ec) {
             drop(s, ec == asio::error::eof ? "closed by the client" : ec.message());
             return;
@@ -137,24 +145,31 @@ void GameServer::pass(Session& s, Message m) {
 }
 
 void GameServer::flush(Session& s) {
+    if (!s.io_) return;
     auto& io = *s.io_;
     if (io.writeBusy) return;
     if (io.outbox.empty()) {
-        if (s.closeAfterWrite_) {
+        if (s.closeAfterWrite_ && s.open_) {
             asio::error_code ec;
             io.socket.shutdown(tcp::socket::shutdown_both, ec);
             io.socket.close(ec);
-            s.open_ = false;
+            platform::log("testserver: session {} ended: closed by the server", s.number_);
+            ended(s);
         }
         return;
     }
     io.writing.swap(io.outbox);
     io.outbox.clear();
     io.writeBusy = true;
+    ++s.pending_;
     asio::async_write(io.socket, asio::buffer(io.writing), [this, &s](const asio::error_code& ec, size_t) {
+        --s.pending_;
         s.io_->writeBusy = false;
         s.io_->writing.clear();
-        if (!s.open_) return;
+        if (!s.open_) {
+            release(s);
+            return;
+        }
         if (ec) {
             drop(s, "write failed: " + ec.message());
             return;
@@ -168,19 +183,49 @@ void GameServer::drop(Session& s, const std::string& why) {
     platform::log("testserver: session {} ended: {}", s.number_, why);
     asio::error_code ec;
     s.io_->socket.close(ec);
+    ended(s);
+}
+
+void GameServer::ended(Session& s) {
     s.open_ = false;
+    // A listener may send to other sessions or close them; each is told once.
+    for (auto& listener : std::vector(closed_)) listener(s);
+    release(s);
+}
+
+void GameServer::release(Session& s) {
+    if (s.open_ || s.pending_ > 0 || !s.io_) return;
+    // The socket is closed: no handler refers to the buffers any more.
+    s.io_.reset();
+}
+
+void GameServer::runTicks() {
+    for (auto& tick : std::vector(ticks_)) tick();
+}
+
+void GameServer::scheduleTick() {
+    if (!impl_->ticker) impl_->ticker = std::make_unique<asio::steady_timer>(impl_->io);
+    impl_->ticker->expires_after(std::chrono::milliseconds(50));
+    impl_->ticker->async_wait([this](const asio::error_code& ec) {
+        if (ec) return;
+        runTicks();
+        scheduleTick();
+    });
 }
 
 void GameServer::poll() {
     if (impl_->io.stopped()) impl_->io.restart();
     impl_->io.poll();
+    runTicks();
 }
 
 void GameServer::run() {
     impl_->running = true;
     auto guard = asio::make_work_guard(impl_->io);
     if (impl_->io.stopped()) impl_->io.restart();
+    if (!ticks_.empty()) scheduleTick();
     impl_->io.run();
+    if (impl_->ticker) impl_->ticker->cancel();
     impl_->running = false;
 }
 

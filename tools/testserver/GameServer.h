@@ -20,7 +20,8 @@ class Session;
 struct Message {
     uint16_t id = 0;
     native::ByteArray body;
-    // The connection it came on (the server keeps sessions for its whole life).
+    // The connection it came on (the server keeps a small record of every session for its whole
+    // life; a closed one has given back its socket and buffers).
     Session* session = nullptr;
     // The protocol name of the id, or its hexadecimal text when the protocol has none.
     std::string name() const;
@@ -61,9 +62,11 @@ public:
 private:
     friend class GameServer;
     struct Io;
+    // Socket and buffers; released once the session is closed and no transfer is in flight.
     std::unique_ptr<Io> io_;
     GameServer* server_ = nullptr;
     int number_ = 0;
+    int pending_ = 0;  // reads and writes in flight
     bool open_ = true;
     bool closeAfterWrite_ = false;
     size_t received_ = 0;
@@ -89,6 +92,9 @@ public:
     // The folder the play script reads its data from.
     void setResDir(std::string dir) { resDir_ = std::move(dir); }
     const std::string& resDir() const { return resDir_; }
+    // The living world's data file of the play script ("" for the one shipped with the server).
+    void setWorldFile(std::string file) { worldFile_ = std::move(file); }
+    const std::string& worldFile() const { return worldFile_; }
 
     void poll();
     // Serves until stop() (the executable).
@@ -109,6 +115,11 @@ public:
     void pass(Session& session, Message request);
     // Called for requests no handler took when no test waits for them (the play script logs them).
     void onUnhandled(Handler handler) { unhandled_ = std::move(handler); }
+    // Told once when a session ends, by either side (in the order added).
+    void onClosed(std::function<void(Session&)> listener) { closed_.push_back(std::move(listener)); }
+    // Run at every poll and, while run() serves, at least every 50 ms (timed behaviour of a script
+    // reads the platform clock, so tests step it).
+    void onTick(std::function<void()> tick) { ticks_.push_back(std::move(tick)); }
 
     // Waits for a new connection. Waits run for at most timeoutMs of real time.
     bool waitForSession(int timeoutMs = 3000);
@@ -139,15 +150,23 @@ private:
     void flush(Session& s);
     void onBody(Session& s, const uint8_t* body, size_t size);
     void drop(Session& s, const std::string& why);
+    // Marks the session closed, tells the listeners and releases its socket when it is idle.
+    void ended(Session& s);
+    void release(Session& s);
+    void runTicks();
+    void scheduleTick();
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<Session>> sessions_;
     std::unordered_map<uint16_t, Handler> handlers_;
     std::vector<uint16_t> duplicates_;
     Handler unhandled_;
+    std::vector<std::function<void(Session&)>> closed_;
+    std::vector<std::function<void()>> ticks_;
     std::deque<Message> queue_;
     std::function<void()> pump_;
     std::string resDir_;
+    std::string worldFile_;
     std::string error_;
 };
 

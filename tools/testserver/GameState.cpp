@@ -156,7 +156,7 @@ std::map<int32_t, Def>& defTable() {
     return table;
 }
 
-void install(GameServer& server) {
+void install(GameServer& server, bool answerSkills) {
     server.on(np::cReqGetItemDesp, [](Session& s, Message& m) {
         const int32_t id = m.body.readInt();
         const std::string name = m.body.readString();
@@ -174,11 +174,12 @@ void install(GameServer& server) {
         if (m.body.bad()) return;
         s.send(Writer(np::cResChangeAttackMode).i(mode).i(0));
     });
-    server.on(np::cReqUseSkill, [](Session& s, Message& m) {
-        const int32_t skill = m.body.readInt();
-        if (m.body.bad()) return;
-        s.send(Writer(np::cResUseSkill).i(0).i(skill));
-    });
+    if (answerSkills)
+        server.on(np::cReqUseSkill, [](Session& s, Message& m) {
+            const int32_t skill = m.body.readInt();
+            if (m.body.bad()) return;
+            s.send(Writer(np::cResUseSkill).i(0).i(skill));
+        });
     server.on(np::cReqBagUseItem, [](Session& s, Message& m) {
         const int32_t pos = m.body.readInt();
         const int32_t type = m.body.readInt();

@@ -85,8 +85,8 @@ Writer alert(int32_t lv, int32_t flags, const std::string& text);
 // The definitions the server knows, by type id.
 std::map<int32_t, Def>& defTable();
 
-// Answers: item definitions by id or name, the attack-mode change, skill use (cast) and the
-// bag's use request (one piece used).
-void install(GameServer& server);
+// Answers: item definitions by id or name, the attack-mode change, skill use (cast; left out
+// with answerSkills false, where a world answers skills) and the bag's use request (one piece used).
+void install(GameServer& server, bool answerSkills = true);
 
 }  // namespace testserver::state

@@ -92,6 +92,14 @@ void SignIn::install() {
     std::shared_ptr<State> st = state_;
     GameServer& server = *st->server;
 
+    // A closed session forgets its sign-in.
+    server.onClosed([st](Session& s) {
+        auto it = st->accountOfSession.find(s.number());
+        if (it == st->accountOfSession.end()) return;
+        if (auto in = st->inGame.find(it->second); in != st->inGame.end() && in->second == &s) st->inGame.erase(in);
+        st->accountOfSession.erase(it);
+    });
+
     server.on(NetProtocol::cReqAuthenticate, [st](Session& s, Message& m) {
         auto v = m.body.getValues("izii");
         int result = 100;
@@ -119,7 +127,10 @@ void SignIn::install() {
         } else {
             result = 104;
         }
-        if (result == 100) st->accountOfSession[s.number()] = account;
+        if (result == 100) {
+            st->accountOfSession[s.number()] = account;
+            platform::log("testserver: session {}: signed in as {}", s.number(), account);
+        }
         s.send(Writer(NetProtocol::cResAuthenticate).i(result));
     });
 
@@ -166,6 +177,7 @@ void SignIn::install() {
         r.actorId = 0x10000 + static_cast<uint32_t>(st->created);
         r.createTime = 1700000000 + st->created;
         st->rolesOf(it->second).push_back(r);
+        platform::log("testserver: session {}: role {} created", s.number(), r.name);
         s.send(Writer(NetProtocol::cResCreateCharacter).i(100).z(r.seedName).i(r.createTime).i(0).z(r.seedId));
     });
 

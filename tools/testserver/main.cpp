@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     cli.add_option("--web-port", webPort, "port of the login web stand-in (0 picks a free one; default: none)")
         ->check(CLI::Range(0, 65535));
     cli.add_option("--res", res, "resource folder of the play data");
+    std::string world;
+    cli.add_option("--world", world, "the living world's data file (default: the one beside the server's code)");
     std::vector<std::string> open;
     cli.add_option("--open", open, "a screen the server opens with its demo event once a client has entered the game");
     CLI11_PARSE(cli, argc, argv);
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     try {
         testserver::GameServer server(static_cast<uint16_t>(port));
         server.setResDir(res);
+        server.setWorldFile(world);
         testserver::script::demoPanelsToOpen() = open;
         std::unique_ptr<testserver::WebStandIn> web;
         std::shared_ptr<void> play;

@@ -1,13 +1,15 @@
 #include "app/scenes/SceneBase.h"
 
+#include <random>
+
 #include "app/Session.h"
+#include "app/manager/FrameworkModule.h"
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
+#include "app/ui/Com_Indicator.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/Text.h"
 #include "platform/Log.h"
 
 namespace scenes {
@@ -15,6 +17,11 @@ namespace scenes {
 bool& unattended() {
     static bool on = false;
     return on;
+}
+
+size_t drawIndex(size_t n) {
+    static std::mt19937 generator{std::random_device{}()};
+    return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(generator);
 }
 
 SceneBase::SceneBase(std::string name) : services::SceneView(std::move(name)) {}
@@ -57,88 +64,75 @@ ListenerGroup* SceneBase::listeners() {
 
 void SceneBase::later(double seconds, std::function<void()> fn) { scheduleOnce(std::move(fn), seconds); }
 
+void SceneBase::playMusic(const std::string& name) {
+    FrameworkModule* fm = FrameworkModule::current();
+    if (!fm) {
+        platform::log("{}: no sound manager for the music '{}'", getName(), name);
+        return;
+    }
+    fm->sound().stopAll();
+    fm->sound().play(name);
+}
+
 void SceneBase::alert(const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
-    closeAlert();
-    const engine::Size size = engine::director().getVisibleSize();
-    auto shade = engine::ui::Layout::create();
-    shade->setName("Com_prompt");
-    shade->setContentSize(size);
-    shade->setBackgroundColorType(engine::ui::Layout::BackgroundColorType::SOLID);
-    shade->setBackgroundColor({0, 0, 0});
-    shade->setBackgroundColorOpacity(150);
-    shade->setTouchEnabled(true);
-    shade->setSwallowTouches(true);
-
-    auto box = engine::ui::Layout::create();
-    box->setName("box_prompt");
-    box->setContentSize({560, 300});
-    box->setBackgroundColorType(engine::ui::Layout::BackgroundColorType::SOLID);
-    box->setBackgroundColor({46, 38, 30});
-    box->setAnchorPoint({0.5f, 0.5f});
-    box->setPosition(size.width / 2, size.height / 2);
-    shade->addChild(box);
-
-    auto label = engine::ui::Text::create(text, "", 24);
-    label->setName("txt_msg");
-    label->setTextColor({250, 233, 196});
-    label->setPosition(280, 180);
-    box->addChild(label);
-
-    std::weak_ptr<engine::Node> self = shared_from_this();
-    auto button = [&](const char* name, const char* title, float x, std::function<void()> fn) {
-        auto b = engine::ui::Button::create();
-        b->setName(name);
-        b->setTitleText(title);
-        b->setTitleFontSize(24);
-        b->setContentSize({140, 52});
-        b->setPosition(x, 60);
-        b->addClickEventListener([this, self, fn = std::move(fn)](engine::ui::Widget*) {
-            if (self.expired()) return;
-            // Closed first: the callback may show the next alert.
-            closeAlert();
-            if (fn) fn();
-        });
-        box->addChild(b);
-    };
-    button("btn_ok", "确定", 170, std::move(ok));
-    button("btn_cancel", "取消", 390, std::move(cancel));
-    addChild(shade, 9999);
-    alertBox_ = shade;
-    alertText_ = text;
+    // The widget kit's one alert box; a new alert replaces the one shown.
+    Com_prompt::alert(this, text, std::move(ok), std::move(cancel));
+    alertText_ = alertShown() ? text : std::string();
 }
 
 void SceneBase::closeAlert() {
-    if (alertBox_) alertBox_->removeFromParent();
-    alertBox_.reset();
+    if (alertShown()) Com_prompt::dispose();
     alertText_.clear();
 }
 
+bool SceneBase::alertShown() const {
+    engine::ui::Widget* box = Com_prompt::box();
+    return box && box->getParent() == this;
+}
+
+const std::string& SceneBase::alertText() const {
+    static const std::string none;
+    return alertShown() ? alertText_ : none;
+}
+
 bool SceneBase::pressAlert(std::string_view button) {
-    if (!alertBox_) return false;
-    auto* shade = dynamic_cast<engine::ui::Widget*>(alertBox_.get());
-    auto* b = shade ? engine::ui::Widget::seekWidgetByName(shade, button) : nullptr;
+    if (!alertShown()) return false;
+    auto* b = engine::ui::Widget::seekWidgetByName(Com_prompt::box(), button);
     return b && b->doClickEventListener();
 }
 
 void SceneBase::showIndicator(const std::string& text) {
-    closeIndicator();
-    const engine::Size size = engine::director().getVisibleSize();
-    auto label = engine::ui::Text::create(text, "", 26);
-    label->setName("ComIndicator");
-    label->setPosition(size.width / 2, size.height / 2);
-    addChild(label, 9000);
-    indicator_ = label;
-    indicatorText_ = text;
+    // The widget kit's shared spinner (a fresh one when the last was disposed).
+    if (!ComIndicator().getWidget()) resetComIndicator();
+    ComIndicator().show(this, text);
+    indicatorText_ = indicatorShown() ? text : std::string();
 }
 
 void SceneBase::closeIndicator() {
-    if (indicator_) indicator_->removeFromParent();
-    indicator_.reset();
+    if (indicatorShown()) ComIndicator().close();
     indicatorText_.clear();
+}
+
+void SceneBase::disposeIndicator() {
+    closeIndicator();
+    ComIndicator().dispose();
+    resetComIndicator();
+}
+
+bool SceneBase::indicatorShown() const {
+    engine::ui::Widget* w = ComIndicator().getWidget();
+    return w && w->getParent() == this;
+}
+
+const std::string& SceneBase::indicatorText() const {
+    static const std::string none;
+    return indicatorShown() ? indicatorText_ : none;
 }
 
 void SceneBase::onExit() {
     closeAlert();
+    // The shared spinner does not stay behind on the next scene.
+    closeIndicator();
     if (listeners_) listeners_->removeAllEventListeners();
     services::SceneView::onExit();
 }

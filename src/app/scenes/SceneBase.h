@@ -17,6 +17,10 @@ namespace scenes {
 // by itself a moment after it is shown, so the client logs in and enters the world alone.
 bool& unattended();
 
+// A draw from 0 to n - 1 (n above 0) on a generator seeded once from the system's entropy
+// source, so every start draws differently.
+size_t drawIndex(size_t n);
+
 // Registers the start-up scene modules with the scene registry: those not registered yet, or
 // all of them (replacing what stands under their names) with replace.
 void registerAll(bool replace = false);
@@ -37,20 +41,23 @@ public:
         return dynamic_cast<T*>(find(name));
     }
 
-    // The alert box: a text with OK and Cancel over a shade that takes every touch; a new alert
-    // replaces the one shown. Either button closes it after its callback.
+    // The alert box (the widget kit's Com_prompt): a text with OK and Cancel over a shade that
+    // takes every touch; a new alert replaces the one shown. Either button closes it after its
+    // callback.
     void alert(const std::string& text, std::function<void()> ok = {}, std::function<void()> cancel = {});
     void closeAlert();
-    bool alertShown() const { return alertBox_ != nullptr; }
-    const std::string& alertText() const { return alertText_; }
+    bool alertShown() const;
+    const std::string& alertText() const;
     // Presses a button of the shown alert as a tap would ("btn_ok" or "btn_cancel").
     bool pressAlert(std::string_view button);
 
-    // The waiting indicator: a text at the screen centre.
+    // The waiting indicator (the widget kit's shared ComIndicator) over this scene.
     void showIndicator(const std::string& text);
     void closeIndicator();
-    bool indicatorShown() const { return indicator_ != nullptr; }
-    const std::string& indicatorText() const { return indicatorText_; }
+    // Closes it and ends the shared one (the next show makes a fresh one).
+    void disposeIndicator();
+    bool indicatorShown() const;
+    const std::string& indicatorText() const;
 
     void onExit() override;
 
@@ -65,13 +72,13 @@ protected:
     ListenerGroup* listeners();
     // Runs fn after the delay, while the scene lives.
     void later(double seconds, std::function<void()> fn);
+    // Stops every sound and starts the music of that name (through the sound manager).
+    void playMusic(const std::string& name);
 
     engine::ui::WidgetPtr root_;
 
 private:
-    std::shared_ptr<engine::Node> alertBox_;
     std::string alertText_;
-    std::shared_ptr<engine::Node> indicator_;
     std::string indicatorText_;
     std::unique_ptr<ListenerGroup> listeners_;
 };

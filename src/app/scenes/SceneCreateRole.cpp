@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "app/Const.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -7,6 +5,7 @@
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_tab.h"
 #include "app/util/EditBox.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
@@ -30,16 +29,6 @@ const Job kJobs[3] = {
     {"ds", "以强大的精神力作为基础，治疗术起死回生，施毒术闻名天下，召唤术出神入化，攻防均衡。"},
 };
 
-engine::ui::Widget* tab(engine::ui::Widget* group, int index) {
-    return group ? group->getChildWidgetByName("tab_" + std::to_string(index)) : nullptr;
-}
-
-void brighten(engine::ui::Widget* group, int count, int index) {
-    for (int k = 1; k <= count; ++k)
-        if (auto* t = tab(group, k))
-            t->setBrightStyle(k == index ? engine::ui::Widget::BrightStyle::HIGHLIGHT : engine::ui::Widget::BrightStyle::NORMAL);
-}
-
 NetClient* client() {
     Session* s = Session::current();
     return s ? s->netClient() : nullptr;
@@ -47,6 +36,7 @@ NetClient* client() {
 }  // namespace
 
 SceneCreateRole::SceneCreateRole() : SceneBase("SceneCreateRole") {}
+SceneCreateRole::~SceneCreateRole() = default;
 
 std::string SceneCreateRole::cutName(const std::string& name) {
     if (name.size() <= kNameBytes) return name;
@@ -71,10 +61,15 @@ void SceneCreateRole::onEnter() {
     if (auto* back = find("btn_back"); back)
         if (auto* create = find("btn_create")) create->setPositionX(size.width - back->getPositionX());
 
-    for (int k = 1; k <= 3; ++k)
-        if (auto* t = tab(find("tab_job"), k)) t->addClickEventListener([this, k](engine::ui::Widget*) { setJob(k); });
-    for (int k = 1; k <= 2; ++k)
-        if (auto* t = tab(find("tab_gender"), k)) t->addClickEventListener([this, k](engine::ui::Widget*) { setGender(k); });
+    // Tab groups of the widget kit, built with no tab selected; a tap plays the click sound.
+    jobTabs_ = std::make_unique<Com_tab>(find("tab_job"), [this](int k, engine::ui::Widget*) {
+        setJob(k);
+        return job_ == k;
+    }, 0);
+    genderTabs_ = std::make_unique<Com_tab>(find("tab_gender"), [this](int k, engine::ui::Widget*) {
+        setGender(k);
+        return gender_ == k;
+    }, 0);
 
     NetClient* n = client();
     const bool hasRoles = n && !n->_netChars.empty();
@@ -108,8 +103,6 @@ void SceneCreateRole::onEnter() {
         }
         base->addChild(edit_);
     }
-    randomName();
-
     onClick("btn_randomName", [this] { randomName(); });
     onClick("btn_create", [this] { create(); });
     onClick("btn_back", [] {
@@ -121,25 +114,28 @@ void SceneCreateRole::onEnter() {
             .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, [](Event&) { game::ExitToRelogin(); })
             .addEventListener(Notify::EVENT_KEYBOARD_PASSED, [](Event&) {});
     }
-    job_ = 1 + std::rand() % 3;
-    gender_ = 1 + std::rand() % 2;
-    brighten(find("tab_job"), 3, job_);
-    brighten(find("tab_gender"), 2, gender_);
+    job_ = 1 + int(drawIndex(3));
+    gender_ = 1 + int(drawIndex(2));
+    jobTabs_->setBright(job_);
+    genderTabs_->setBright(gender_);
+    // The name follows the drawn gender.
+    randomName();
     refresh();
+    playMusic("role");
     if (unattended()) later(0.1, [this] { create(); });
 }
 
 void SceneCreateRole::setJob(int index) {
     if (index < 1 || index > 3) return;
     job_ = index;
-    brighten(find("tab_job"), 3, job_);
+    if (jobTabs_) jobTabs_->setBright(job_);
     refresh();
 }
 
 void SceneCreateRole::setGender(int index) {
     if (index < 1 || index > 2) return;
     gender_ = index;
-    brighten(find("tab_gender"), 2, gender_);
+    if (genderTabs_) genderTabs_->setBright(gender_);
     refresh();
 }
 
@@ -154,10 +150,10 @@ void SceneCreateRole::refresh() {
 void SceneCreateRole::randomName() {
     nameTaken_ = false;
     const auto& families = Const::familyName();
-    const auto& group = families[static_cast<size_t>(std::rand()) % families.size()];
-    const std::string_view family = group[static_cast<size_t>(std::rand()) % group.size()];
+    const auto& group = families[drawIndex(families.size())];
+    const std::string_view family = group[drawIndex(group.size())];
     const auto& given = Const::firstName()[static_cast<size_t>(gender_ - 1)];
-    const std::string_view first = given[static_cast<size_t>(std::rand()) % given.size()];
+    const std::string_view first = given[drawIndex(given.size())];
     const std::string name = cutName(std::string(family) + std::string(first));
     if (edit_) edit_->setString(name);
     if (auto* shown = findAs<engine::ui::Text>("txt_edit")) shown->setString(name);
@@ -221,6 +217,15 @@ void SceneCreateRole::onAnswer(const platform::Json& e) {
     if (result == 103) {
         nameTaken_ = true;
         alert("角色名称重复，请重新输入名称");
+        // Unattended runs draw another name and try again.
+        if (unattended() && ++retries_ <= kUnattendedRetries) {
+            platform::log("SceneCreateRole: name {} taken, drawing another", game::vars().chrName);
+            later(0.1, [this] {
+                closeAlert();
+                randomName();
+                create();
+            });
+        }
         return;
     }
     alert(e.contains("msg") && e["msg"].is_string() ? e["msg"].get<std::string>() : "角色创建失败");

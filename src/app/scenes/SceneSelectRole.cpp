@@ -62,11 +62,9 @@ void SceneSelectRole::onEnter() {
             .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, [](Event&) { game::ExitToRelogin(); })
             .addEventListener(Notify::EVENT_KEYBOARD_PASSED, [](Event&) {});
     }
-    if (relogin_) {
-        reconnect();
-    } else {
-        showRoles();
-    }
+    if (relogin_) reconnect();
+    playMusic("role");
+    if (!relogin_) showRoles();
 }
 
 void SceneSelectRole::reconnect() {
@@ -125,6 +123,11 @@ void SceneSelectRole::showRoles() {
     std::string last;
     if (UserConfig* conf = UserConfig::current()) {
         if (auto v = conf->getConf("LastRole"); v && v->is_string()) last = v->get<std::string>();
+    }
+    // Unattended runs enter with the selected role.
+    if (unattended() && !entering_) {
+        entering_ = true;
+        later(0.1, [this] { enterGame(); });
     }
     for (int slot = 1; slot <= kSlots; ++slot) {
         const size_t index = static_cast<size_t>((page_ - 1) * kSlots + slot - 1);

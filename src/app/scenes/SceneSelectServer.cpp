@@ -48,7 +48,6 @@ SceneSelectServer::~SceneSelectServer() = default;
 
 void SceneSelectServer::onEnter() {
     SceneBase::onEnter();
-    showIndicator("");
     if (NetClient* n = net()) login_ = LoginManager::create(*n);
     if (!loadLayout("uilayout/SceneSelectServer.csb")) return;
     const engine::Size size = engine::director().getVisibleSize();
@@ -203,8 +202,13 @@ void SceneSelectServer::enter() {
         alert("未找到该服信息,请重新选服。");
         return;
     }
+    // A failed enter takes the waiting label down with the error: nothing is awaited any more.
     login_->selectServer(
-        selectedId_, [this](std::optional<int>, const std::string& text) { alert(text); },
+        selectedId_,
+        [this](std::optional<int>, const std::string& text) {
+            closeIndicator();
+            alert(text);
+        },
         [](int, const std::string&) {},
         [this] {
             if (NetClient* n = net()) n->ListCharacter();
@@ -213,7 +217,7 @@ void SceneSelectServer::enter() {
 
 void SceneSelectServer::onExit() {
     closeAlert();
-    closeIndicator();
+    disposeIndicator();
     if (login_) login_->destroy();
     SceneBase::onExit();
 }

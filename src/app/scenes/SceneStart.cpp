@@ -110,6 +110,7 @@ void SceneStart::onEnter() {
         }
         if (!v.annc.empty()) selectNotice(0);
     }
+    playMusic("login");
     onClick("btn_ok", [] { enter(phone() ? "SceneSelectServer" : "SceneLogin"); });
     if (unattended()) later(0.1, [this] { if (auto* b = find("btn_ok")) b->doClickEventListener(); });
 }

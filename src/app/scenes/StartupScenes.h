@@ -15,6 +15,8 @@ namespace util {
 class EditBox;
 }
 
+class Com_tab;
+
 namespace scenes {
 
 // Desktop: loads the client (the full reload) and goes on to the notice board. The hot update
@@ -97,6 +99,7 @@ private:
     void reconnect();
     void reconnectOnly();
     bool relogin_ = false;
+    bool entering_ = false;  // an unattended enter is on its way
     int effect_ = 0;
     int page_ = 1;
     int selected_ = -1;
@@ -106,6 +109,7 @@ private:
 class SceneCreateRole final : public SceneBase {
 public:
     SceneCreateRole();
+    ~SceneCreateRole() override;
     void onEnter() override;
     util::EditBox* editBox() const { return edit_.get(); }
     int job() const { return job_; }
@@ -123,10 +127,13 @@ private:
     void refresh();
     void onAnswer(const platform::Json& e);
     std::shared_ptr<util::EditBox> edit_;
+    std::unique_ptr<Com_tab> jobTabs_, genderTabs_;
     int job_ = 1, gender_ = 1;
     bool nameTaken_ = false;
     bool waiting_ = false;
     int effect_ = 0;
+    int retries_ = 0;
+    static constexpr int kUnattendedRetries = 50;
 };
 
 // The loading scene: one loading step per tick, then the enter-game request.

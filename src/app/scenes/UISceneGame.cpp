@@ -15,6 +15,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/services/Scenes.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Director.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
@@ -100,7 +101,7 @@ UISceneGame& UISceneGame::load(native::EventRegistry& events) {
 
 void UISceneGame::initVar() {
     state_ = State{};
-    lastFrameMs_ = -1;
+    lastFrameNs_ = -1;
 }
 
 NetClient* UISceneGame::net() const {
@@ -244,10 +245,11 @@ void UISceneGame::onFrame() {
     if (hooks_.secondsPerFrame) {
         spf = hooks_.secondsPerFrame();
     } else {
-        // The frame's length on the client clock; the first frame counts as one frame interval.
-        const int64_t now = platform::nowMs();
-        spf = lastFrameMs_ < 0 ? engine::director().getAnimationInterval() : double(now - lastFrameMs_) / 1000;
-        lastFrameMs_ = now;
+        // The frame's length on the client clock, finer than whole milliseconds; the first frame
+        // counts as one frame interval.
+        const int64_t now = platform::nowNs();
+        spf = lastFrameNs_ < 0 ? engine::director().getAnimationInterval() : double(now - lastFrameNs_) / 1e9;
+        lastFrameNs_ = now;
     }
     if (!spf) return;
     Session* s = Session::current();
@@ -279,7 +281,18 @@ void UISceneGame::onExit(engine::Node*) {
     if (Session* s = Session::current(); s && s->native()) s->native()->releaseUnused(false);
 }
 
-void UISceneGame::onSocketError(Event&) { exitToRelogin(); }
+// A lost connection says so in the alert box; either button leads back to login. Without a box
+// to show, back to login at once.
+void UISceneGame::onSocketError(Event& e) {
+    platform::log("game scene: the connection to the server is lost ({})", e.data.value("code", 0));
+    engine::Scene* running = engine::director().getRunningScene();
+    auto back = [] {
+        if (UISceneGame* g = current()) g->exitToRelogin();
+        else game::ExitToRelogin();
+    };
+    Com_prompt::alert(running, kConnectionLost, back, back);
+    if (!Com_prompt::box() || !Com_prompt::box()->getParent()) exitToRelogin();
+}
 void UISceneGame::onPlatformLogout(Event&) { exitToRelogin(); }
 
 void UISceneGame::onShowProgressbar(Event& e) {

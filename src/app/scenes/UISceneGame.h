@@ -77,6 +77,8 @@ public:
     // check_touch_pos, registers "MainScene" and makes this the live instance.
     static UISceneGame& load(native::EventRegistry& events);
     static UISceneGame* current();
+    // The alert shown when the connection to the server is lost in the game.
+    static constexpr const char* kConnectionLost = "与服务器的连接已断开，请重新登录。";
 
     Hooks& hooks() { return hooks_; }
     State& state() { return state_; }
@@ -131,5 +133,5 @@ private:
     Hooks hooks_;
     State state_;
     std::unique_ptr<ListenerGroup> subs_;
-    int64_t lastFrameMs_ = -1;
+    int64_t lastFrameNs_ = -1;
 };

@@ -21,6 +21,22 @@ namespace engine {
 namespace {
 std::atomic<bool> interrupted{false};
 extern "C" void onSignal(int) { interrupted = true; }
+
+// Waits until the clock reads the time (ns) and returns what it read then, never earlier:
+// asleep for the coarse part, yielding for the last half millisecond a sleep may overshoot.
+template <class Now>
+int64_t waitUntil(int64_t at, Now now) {
+    constexpr int64_t kFineNs = 500'000;
+    int64_t t = now();
+    if (at - t > kFineNs) std::this_thread::sleep_for(std::chrono::nanoseconds(at - t - kFineNs));
+    while ((t = now()) < at) std::this_thread::yield();
+    return t;
+}
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 DesktopLoop::DesktopLoop(DesktopOptions options) : opt_(std::move(options)) {}
@@ -177,25 +193,28 @@ void DesktopLoop::frame(bool last) {
 }
 
 int DesktopLoop::run() {
-    using clock = std::chrono::steady_clock;
-    auto next = clock::now();
+    int64_t started = steadyNs();
     while (!quit_ && !interrupted) {
         if (videoStarted_) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) handleEvent(e);
             if (quit_) break;
         }
-        bool last = opt_.frames > 0 && framesRun_ + 1 >= opt_.frames;
+        bool last = finishNext_ || (opt_.frames > 0 && framesRun_ + 1 >= opt_.frames);
         frame(last);
         ++framesRun_;
         if (last) break;
-        // Pace at the director's interval; a late frame does not make the next ones hurry.
-        auto interval = std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(director().getAnimationInterval()));
-        next += interval;
-        auto now = clock::now();
-        if (next > now) std::this_thread::sleep_for(next - now);
-        else next = now;
+        // A frame starts no sooner than one interval after the previous one started, so the
+        // loop never runs above its rate (the adaptive rate reads a faster loop as spare
+        // capacity); a late frame does not make the next ones hurry.
+        // On the system clock the wait is measured from the director's own last tick, so every
+        // frame length it hands over is at least the interval; a stepped clock paces on wall time.
+        const auto interval = int64_t(director().getAnimationInterval() * 1e9);
+        if (platform::systemClockInstalled() && director().lastTickNs() >= 0)
+            waitUntil(director().lastTickNs() + interval, [] { return platform::nowNs(); });
+        else
+            started = waitUntil(started + interval, steadyNs);
+        started = steadyNs();
     }
     if (!opt_.screenshot.empty() && (framesRun_ == 0 || !screenshotOk_)) {
         if (framesRun_ == 0) platform::log("desktop: no frame drawn, no screenshot");

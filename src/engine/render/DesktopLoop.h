@@ -43,6 +43,8 @@ public:
     // Runs frames until quit; 0 when the run ended normally (a requested screenshot written).
     int run();
     void requestQuit() { quit_ = true; }
+    // Ends the run after the next frame, which is drawn as the last one (with the screenshot).
+    void finishWithNextFrame() { finishNext_ = true; }
     // The window was minimised (the desktop's "background") or restored.
     std::function<void()> onEnterBackground;
     std::function<void()> onEnterForeground;
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<OffscreenTarget> offscreen_;
     bool videoStarted_ = false;
     bool quit_ = false;
+    bool finishNext_ = false;
     bool mouseDown_ = false;
     int framesRun_ = 0;
     bool screenshotOk_ = true;

@@ -88,6 +88,26 @@ TEST(Config, DesktopTestServersPointAtTheLocalServer) {
     EXPECT_EQ(list[1]["id"], 2);
 }
 
+TEST(Config, HostPortErrorsNameWhatIsWrong) {
+    const struct {
+        const char* text;
+        const char* error;  // "" when the text is fine
+    } cases[] = {
+        {"127.0.0.1:7863", ""},
+        {"game.example:1", ""},
+        {"nohost", "'nohost' is not HOST:PORT"},
+        {":7000", "':7000' is not HOST:PORT"},
+        {"host:", "'host:' is not HOST:PORT"},
+        {"host:0", "port '0' is not a port number (1 to 65535)"},
+        {"host:65536", "port '65536' is not a port number (1 to 65535)"},
+        {"host:80x", "port '80x' is not a port number (1 to 65535)"},
+    };
+    for (const auto& c : cases) {
+        const auto why = config::hostPortError(c.text);
+        EXPECT_EQ(why.value_or(""), c.error) << c.text;
+    }
+}
+
 TEST(Config, TestServerOverride) {
     Fresh f;
     platform::LogCapture log;

@@ -130,14 +130,14 @@ TEST_F(AppFixture, FirstStartWithoutAVersionNameRemovesNothing) {
     EXPECT_TRUE(log.contains("no version name"));
 }
 
-TEST_F(AppFixture, BackKeyBeforeTheFirstReloadOnlyPrints) {
+TEST_F(AppFixture, BackKeyBeforeTheFirstReloadDoesNothing) {
     launch(Platform::Desktop);
     j->clear();
     platform::LogCapture log;
     auto& keys = engine::director().eventDispatcher();
     keys.keyReleased(engine::KeyCode::BACK);
     keys.keyReleased(engine::KeyCode::OTHER);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!"}));
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(j->empty());
 
     app->session().requireAll();
@@ -145,7 +145,7 @@ TEST_F(AppFixture, BackKeyBeforeTheFirstReloadOnlyPrints) {
     log.clear();
     keys.keyReleased(engine::KeyCode::BACK);
     keys.keyReleased(engine::KeyCode::MENU);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"BACK clicked!", "MENU clicked!"}));
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(*j, (std::vector<std::string>{"dispatch EVENT_KEYBOARD_PASSED {\"key\":\"back\"}",
                                             "dispatch EVENT_KEYBOARD_PASSED {\"key\":\"menu\"}"}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "RoadFixture.h"
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -23,50 +25,16 @@
 
 namespace {
 
-std::string resDir() {
-    const char* env = std::getenv("CLIENT_RES_DIR");
-    return env ? env : "res";
-}
-
-// The client as it runs (application object, session, network client on the socket layer, the
-// real start-up scenes) against the test server's play script and its login web stand-in, on
-// loopback. Network waits run frames of no time; timed phases step the clock.
-struct StartupRoad : ::testing::Test {
-    platform::ScopedManualClock clock{100000};
-    testserver::GameServer server;
-    testserver::WebStandIn web;
-    std::shared_ptr<void> play;
-    platform::FileUtils files;
-    std::unique_ptr<MyApp> app;
-
-    void SetUp() override {
-        engine::director().reset();
-        server.setResDir(resDir());
-        play = testserver::installPlay(server, web);
-        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-        LoginManager::setWebOverride(web.baseUrl());
-        scenes::registerAll(true);
+// Network waits run frames of no time; timed phases step the clock.
+struct StartupRoad : roadtest::RoadFixture {
+    std::string folder() const override { return "startup_road"; }
+    void beforeApp() override {
         // The game scene stands in only where its module has not registered it.
         if (!services::scenes().has("MainScene"))
             services::scenes().add("MainScene", [](MyApp*, const std::string& n) {
                 return std::make_shared<services::SceneView>(n);
             });
-        const std::string dir = ::testing::TempDir() + "startup_road_" + std::to_string(::getpid()) + "/";
-        platform::removeDirectory(dir);
-        platform::createDirectory(dir);
-        files.setWritablePath(dir);
-        platform::fileUtils().setWritablePath(dir);
         ASSERT_TRUE(platform::writeFile(dir + "annc.json", "开服公告|||欢迎来到\\新区###维护|||今晚维护###没有分隔的条目"));
-        MyApp::Options o;
-        o.files = &files;
-        app = std::make_unique<MyApp>(std::move(o));
-        server.setPump([] { engine::director().tick(); });
-    }
-    void TearDown() override {
-        app.reset();
-        engine::director().reset();
-        config::clearTestServerOverride();
-        LoginManager::setWebOverride("");
     }
     template <typename T>
     T* view() {
@@ -206,4 +174,22 @@ TEST_F(StartupRoad, ReturnToRoleSelectionReconnectsAndAFailedConnectOffersTheWay
     EXPECT_EQ(again->alertText(), "与服务器链接失败。");
     EXPECT_TRUE(again->pressAlert("btn_ok"));
     EXPECT_EQ(app->currentSceneName(), "SceneLogin");
+}
+
+TEST_F(StartupRoad, AFailedEnterTakesTheWaitingLabelDownWithTheError) {
+    app->session().requireAll();
+    game::vars().mAccount = "road3";
+    ASSERT_TRUE(config::overrideTestServer("127.0.0.1:1"));  // nothing listens there
+    app->enterScene("SceneSelectServer");
+    auto* select = view<scenes::SceneSelectServer>();
+    press(select, "btn_Enter");
+    EXPECT_EQ(select->indicatorText(), "正在进入游戏...");
+    ASSERT_TRUE(server.pumpUntil([&] { return select->alertShown(); }, 5000));
+    EXPECT_EQ(select->alertText(), "与服务器链接失败。");
+    EXPECT_FALSE(select->indicatorShown());
+    // Another try that fails the same way leaves no label either.
+    ASSERT_TRUE(select->pressAlert("btn_ok"));
+    press(select, "btn_Enter");
+    ASSERT_TRUE(server.pumpUntil([&] { return select->alertShown(); }, 5000));
+    EXPECT_FALSE(select->indicatorShown());
 }

@@ -3,6 +3,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/services/Scenes.h"
+#include "app/ui/Com_prompt.h"
 #include "engine/Scene.h"
 #include "native/GameDefs.h"
 #include "native/NetIds.h"
@@ -126,11 +127,21 @@ TEST_F(SceneTest, AdaptiveFrameRateOverSixtyFrameWindows) {
     EXPECT_EQ(game::vars().ClockTick, ticks);
 }
 
-TEST_F(SceneTest, SocketErrorInTheGameLeadsToReloginAtOnce) {
-    enter();
-    const int reloads = session->reloadCount();
-    registry().raise(native::NativeEvent::SOCKET_ERROR, {int64_t(10054)});
-    EXPECT_EQ(session->reloadCount(), reloads + 1) << "ExitToRelogin ran before anything else happened";
+TEST_F(SceneTest, SocketErrorInTheGameShowsTheAlertWhoseButtonsLeadToRelogin) {
+    for (const bool ok : {true, false}) {
+        enter();
+        const int reloads = session->reloadCount();
+        registry().raise(native::NativeEvent::SOCKET_ERROR, {int64_t(10054)});
+        EXPECT_EQ(session->reloadCount(), reloads) << "the player is told first";
+        ASSERT_NE(Com_prompt::box(), nullptr);
+        ASSERT_NE(Com_prompt::box()->getParent(), nullptr);
+        ASSERT_NE(Com_prompt::message(), nullptr);
+        EXPECT_NE(Com_prompt::message()->getString().find(UISceneGame::kConnectionLost), std::string::npos);
+        auto* button = engine::ui::Widget::seekWidgetByName(Com_prompt::box(), ok ? "btn_ok" : "btn_cancel");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->doClickEventListener());
+        EXPECT_EQ(session->reloadCount(), reloads + 1);
+    }
 }
 
 TEST_F(SceneTest, PlatformLogoutLeadsToRelogin) {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/EngineFixture.h"
@@ -128,6 +129,28 @@ TEST_F(DesktopLoopTest, HeadlessRunsFramesAndSavesTheLastOne) {
     ASSERT_TRUE(bad.open());
     EXPECT_EQ(bad.run(), 1);
     EXPECT_TRUE(log.contains("screenshot: cannot write"));
+}
+
+TEST_F(DesktopLoopTest, FramesComeNoFasterThanTheRateSoTheMeasuredRateStaysAtOrBelowIt) {
+    DesktopOptions opt;
+    opt.headless = true;
+    opt.frames = 31;
+    DesktopLoop loop(opt);
+    ASSERT_TRUE(loop.open());
+    director().setAnimationInterval(1.0 / 43);
+    // The frame lengths the director hands over, on the system clock.
+    std::vector<double> lengths;
+    scene->schedule([&](double dt) { lengths.push_back(dt); }, 0);
+    ASSERT_EQ(loop.run(), 0);
+    ASSERT_GE(lengths.size(), 29u);
+    double total = 0;
+    for (size_t k = 1; k < lengths.size(); ++k) {
+        // No frame is shorter than the interval, and lengths are not whole milliseconds.
+        EXPECT_GE(lengths[k], 1.0 / 43 - 1e-9) << k;
+        total += lengths[k];
+    }
+    EXPECT_LE(double(lengths.size() - 1) / total, 43.0);
+    EXPECT_NE(lengths[1] * 1000, std::floor(lengths[1] * 1000));
 }
 
 }  // namespace

@@ -1,30 +1,25 @@
 #include "testserver/world/PlayWorld.h"
 
-#include <memory>
+#include <stdexcept>
 
-#include "native/GameDefs.h"
 #include "testserver/GameServer.h"
-#include "testserver/world/WorldAnswers.h"
-#include "testserver/world/WorldFight.h"
 
 namespace testserver {
 
-std::unique_ptr<World> makePlayWorld(GameServer& server) {
-    std::string res = server.resDir().empty() ? "res" : server.resDir();
-    auto w = std::make_unique<World>(server, res + "/map");
-    w->install();
-    installWorldAnswers(server, *w);
-    using A = World::Actor;
-    w->addActor(A{.id = 100001, .type = native::GHOST_NPC, .name = "村长", .map = "novice", .x = 12, .y = 11, .look = 1});
-    w->addActor(A{.id = 100002, .type = native::GHOST_NPC, .name = "比奇仓库", .map = "novice", .x = 24, .y = 12, .look = 2});
-    w->addActor(A{.id = 100003, .type = native::GHOST_NPC, .name = "回收员", .map = "novice", .x = 30, .y = 14, .look = 3});
-    int id = 200001;
-    for (auto [x, y] : {std::pair{8, 12}, {14, 20}, {22, 26}, {40, 8}, {45, 30}, {50, 14}})
-        w->addActor(A{.id = uint32_t(id++), .type = native::GHOST_MONSTER, .name = "鹿", .map = "field", .x = x, .y = y, .look = 3001});
-    WorldFightRules fight;
-    fight.mapGraph = {{"novice", "field"}, {"field", "novice"}};
-    installWorldFight(server, *w, fight);
-    return w;
+std::string defaultWorldFile() { return TESTSERVER_WORLD_FILE; }
+
+std::unique_ptr<PlayWorld> makePlayWorld(GameServer& server) {
+    const std::string file = server.worldFile().empty() ? defaultWorldFile() : server.worldFile();
+    std::string error;
+    auto data = LiveWorldData::load(file, error);
+    if (!data) throw std::runtime_error("world: " + error);
+    const std::string res = server.resDir().empty() ? "res" : server.resDir();
+    auto play = std::make_unique<PlayWorld>();
+    play->world = std::make_unique<World>(server, res + "/map");
+    play->world->install();
+    play->live = std::make_unique<LiveWorld>(server, *play->world, std::move(*data));
+    play->live->install();
+    return play;
 }
 
 }  // namespace testserver

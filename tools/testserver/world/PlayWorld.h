@@ -1,21 +1,27 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "testserver/world/LiveWorld.h"
 #include "testserver/world/World.h"
 
 namespace testserver {
 
 class GameServer;
 
-// The world of local play: the shipped maps with their villagers and monsters, answering walks,
-// runs, turns and attacks. Its maps are read from the server's resource folder ("<res>/map").
-// The caller keeps it as long as the server; the enter-game answer puts the role on the map with
-// world->enterGame(session, role id, name, kPlayStartMap, kPlayStartX, kPlayStartY).
-std::unique_ptr<World> makePlayWorld(GameServer& server);
+// The world of local play: the shipped maps (read from "<res>/map" of the server's resource
+// folder) and the living world of the server's world file (GameServer::worldFile), answering
+// walks, runs, turns, attacks, skills, talk and pick-ups. Built once per server.
+struct PlayWorld {
+    std::unique_ptr<World> world;
+    std::unique_ptr<LiveWorld> live;
+};
 
-inline constexpr const char* kPlayStartMap = "novice";
-inline constexpr int kPlayStartX = 20;
-inline constexpr int kPlayStartY = 12;
+// Throws std::runtime_error with the reason when the world file cannot be read or is malformed.
+std::unique_ptr<PlayWorld> makePlayWorld(GameServer& server);
+
+// The world file shipped with the test server.
+std::string defaultWorldFile();
 
 }  // namespace testserver

@@ -30,12 +30,14 @@ void World::sweepClosed() {
             uint32_t id = it->second;
             roleOfSession_.erase(it);
             removeActor(id);
+            if (onRoleLeft) onRoleLeft(id);
         }
         sessions_.erase(number);
     }
 }
 
 void World::install() {
+    server_.onClosed([this](Session&) { sweepClosed(); });
     server_.on(native::msg::cReqWalk, [this](Session& s, Message& m) {
         sweepClosed();
         onStep(s, m, false);
@@ -67,6 +69,7 @@ void World::install() {
         for (auto& [id, other] : actors_)
             if (other.session && id != me.id && seen_[id].count(me.id))
                 if (Session* to = sessionOf(other)) to->send(Writer(native::msg::cNotifyAttack).u(me.id).b(me.dir).u(target));
+        if (onAttack) onAttack(s, me, target);
     });
 }
 
@@ -100,6 +103,44 @@ const World::Actor* World::role(const Session& session) const {
     return it == roleOfSession_.end() ? nullptr : actor(it->second);
 }
 
+bool World::hasMet(uint32_t roleId, uint32_t other) const {
+    auto it = seen_.find(roleId);
+    return it != seen_.end() && it->second.count(other) > 0;
+}
+
+Session* World::sessionOfRole(uint32_t id) const {
+    const Actor* a = actor(id);
+    return a && a->session ? sessionOf(*a) : nullptr;
+}
+
+int World::directionTo(int fromX, int fromY, int toX, int toY) {
+    const int dx = (toX > fromX) - (toX < fromX), dy = (toY > fromY) - (toY < fromY);
+    for (int d = 0; d < 8; ++d)
+        if (native::kDirDX[d] == dx && native::kDirDY[d] == dy && (dx || dy)) return d;
+    return -1;
+}
+
+std::pair<int, int> World::freeTileNear(const std::string& mapId, int x, int y) {
+    const native::LogicMap* m = map(mapId);
+    auto taken = [&](int tx, int ty) {
+        for (const auto& [id, a] : actors_)
+            if (a.map == mapId && a.x == tx && a.y == ty) return true;
+        return false;
+    };
+    auto free = [&](int tx, int ty) {
+        if (tx < 0 || ty < 0) return false;
+        if (m && (tx >= m->LogicWidth() || ty >= m->LogicHeight() || m->getLogicBlock(tx, ty) || m->gateAt(tx, ty)))
+            return false;
+        return !taken(tx, ty);
+    };
+    // Rings of growing distance around the tile, each ring scanned row by row.
+    for (int r = 0; r <= 8; ++r)
+        for (int ty = y - r; ty <= y + r; ++ty)
+            for (int tx = x - r; tx <= x + r; ++tx)
+                if (cheb(tx, ty, x, y) == r && free(tx, ty)) return {tx, ty};
+    return {x, y};
+}
+
 Session* World::sessionOf(const Actor& a) const {
     auto it = sessions_.find(a.session);
     return it != sessions_.end() && it->second->open() ? it->second : nullptr;
@@ -111,7 +152,7 @@ bool World::sees(const Actor& viewer, const Actor& other) const {
 
 void World::sendMeet(Session& to, const Actor& a) {
     to.send(Writer(native::msg::cNotifyMapMeet)
-                .i(int32_t(a.id)).s(a.type).z(a.name).z("").z("").i(1).i(100).i(a.look).i(0).i(0).i(0).i(0)
+                .i(int32_t(a.id)).s(a.type).z(a.name).z("").z("").i(a.level).i(100).i(a.look).i(0).i(0).i(0).i(0)
                 .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(0).b(a.hp <= 0 ? 1 : 0).i(0).i(0).b(0).i(0).i(0).i(0).i(0)
                 .i(0).i(native::GHOST_PLAYER == a.type ? 200 : 0).z(""));
 }
@@ -163,10 +204,15 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.type = native::GHOST_PLAYER;
     me.name = name;
     me.session = session.number();
+    if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
     session.send(Writer(native::msg::cNotifyCharacterLoad)
-                     .u(roleId).z(name).i(100).i(200).i(1).i(0).i(0).i(0).i(0).i(0).i(100).i(100).i(50).i(50).i(0).z("").i(0));
-    changeMap(session, mapId, x, y);
+                     .u(roleId).z(name).i(100).i(200).i(me.level).i(0).i(0).i(0).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50)
+                     .i(0).z("").i(0));
+    // Roles arriving together stand side by side, not on one tile.
+    const auto [fx, fy] = freeTileNear(mapId, x, y);
+    platform::log("testserver: session {}: entered the game as {} on map {}", session.number(), name, mapId);
+    changeMap(session, mapId, fx, fy);
     if (onEnter) onEnter(session);
 }
 
@@ -179,6 +225,8 @@ void World::changeMap(Session& session, const std::string& mapId, int x, int y) 
         if (viewer.session && id != me.id && seen_[id].erase(me.id))
             if (Session* to = sessionOf(viewer)) sendBye(*to, me.id);
     seen_[me.id].clear();
+    if (!me.map.empty() && me.map != mapId)
+        platform::log("testserver: session {}: map changed from {} to {}", session.number(), me.map, mapId);
     me.map = mapId;
     me.x = x;
     me.y = y;
@@ -200,6 +248,7 @@ void World::changeMap(Session& session, const std::string& mapId, int x, int y) 
             session.send(Writer(native::msg::cNotifyMapConn)
                              .z(mapId).z(g.targetMap).z(g.targetName).i(g.x).i(g.y).i(g.targetX).i(g.targetY).i(g.size));
     refreshSight(me, 0);
+    if (onMapEntered) onMapEntered(session, me);
 }
 
 void World::addActor(Actor actor) {

@@ -33,6 +33,7 @@ public:
         std::string map;
         int x = 0, y = 0, dir = 4;
         int hp = 100, maxHp = 100;
+        int level = 1;
         int look = 0;
         int session = 0;  // the role of that session; 0 for actors of the world
     };
@@ -40,10 +41,9 @@ public:
     explicit World(GameServer& server, std::string mapDir);
     ~World();
 
-    // Answers walk, run, turn and attack requests.
+    // Answers walk, run, turn and attack requests; a role whose session ends leaves at once.
     void install();
-    // Roles whose session has closed leave the world (those who saw them hear them leave). Runs
-    // before every request the world answers.
+    // Roles whose session has closed leave the world (those who saw them hear them leave).
     void sweepClosed();
 
     // Puts the session's role on a map: character record, map entry, options, exits, and a meet
@@ -51,6 +51,14 @@ public:
     void enterGame(Session& session, uint32_t roleId, const std::string& name, const std::string& map, int x, int y);
     // Told after a role entered the game (extra start-up messages of the world).
     std::function<void(Session&)> onEnter;
+    // Told before a role is first placed (its HP, level and look may be set here).
+    std::function<void(Actor& role)> onPrepareRole;
+    // Told after an attack request was answered (the attacker faces its target).
+    std::function<void(Session&, Actor& attacker, uint32_t target)> onAttack;
+    // Told after a role arrived on a map (entering the game, an exit, a teleport).
+    std::function<void(Session&, const Actor& role)> onMapEntered;
+    // Told after a role left the world (its session ended).
+    std::function<void(uint32_t roleId)> onRoleLeft;
     // Moves a role to another map (an exit, or a teleport).
     void changeMap(Session& session, const std::string& map, int x, int y);
     // Adds an actor of the world; those who see its tile meet it.
@@ -60,11 +68,20 @@ public:
     bool moveActor(uint32_t id, int dir, bool run);
 
     const Actor* actor(uint32_t id) const;
+    const std::map<uint32_t, Actor>& actors() const { return actors_; }
+    // The session of a role (nullptr when it is not a role or its session has ended).
+    Session* sessionOfRole(uint32_t id) const;
+    // The free tile nearest to x, y on the map (walkable, no actor on it); x, y when none is found.
+    std::pair<int, int> freeTileNear(const std::string& map, int x, int y);
+    // The direction of the step from a tile toward another (-1 when they are the same).
+    static int directionTo(int fromX, int fromY, int toX, int toY);
     // For the answers kept in other files (combat, talk, pick-up).
     Actor* findActor(uint32_t id);
     // Sends to every role that has met the actor, and to the actor's own session when it is a role.
     void tellViewers(const Actor& about, const std::function<void(Session&)>& send);
     const Actor* role(const Session& session) const;
+    // Whether the role has been told of the other actor (and not of its leaving since).
+    bool hasMet(uint32_t roleId, uint32_t other) const;
     // The map (loaded on first use); nullptr when the map has no file.
     const native::LogicMap* map(const std::string& id);
 

@@ -31,18 +31,7 @@ void installWorldAnswers(GameServer& server, World& world) {
     auto serial = std::make_shared<uint32_t>(0);
     auto nextId = std::make_shared<uint32_t>(900000);
 
-    server.on(np::cReqAttack, [&world, spawns, serial, nextId](Session& s, Message& m) {
-        world.sweepClosed();
-        const int dir = m.body.readInt();
-        const uint32_t target = m.body.readUInt();
-        const World::Actor* meC = world.role(s);
-        if (m.body.bad() || !meC) return;
-        World::Actor& me = *world.findActor(meC->id);
-        me.dir = dir & 7;
-        s.send(Writer(np::cResAttack).i(100));
-        world.tellViewers(me, [&](Session& to) {
-            if (&to != &s) to.send(Writer(np::cNotifyAttack).u(me.id).b(me.dir).u(target));
-        });
+    world.onAttack = [&world, spawns, serial, nextId](Session&, World::Actor& me, uint32_t target) {
         World::Actor* mon = world.findActor(target);
         if (!mon || mon->type != native::GHOST_MONSTER || mon->map != me.map || mon->hp <= 0) return;
         if (cheb(me.x, me.y, mon->x, mon->y) > 2) return;
@@ -61,7 +50,7 @@ void installWorldAnswers(GameServer& server, World& world) {
         spawn.id = (*nextId)++;
         spawn.hp = spawn.maxHp;
         world.addActor(spawn);
-    });
+    };
 
     server.on(np::cReqNPCTalk, [&world](Session& s, Message& m) {
         world.sweepClosed();

@@ -1,0 +1,152 @@
+// A whole short session of local play: the client as it runs against the test server's play world
+// and login web stand-in on loopback, under the stepped clock.
+#include <gtest/gtest.h>
+
+#include "RoadFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/GlobalDef.h"
+#include "app/MainRole.h"
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LoginManager.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/StartupScenes.h"
+#include "engine/Director.h"
+#include "engine/display/AssetPaths.h"
+#include "native/GameDefs.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+#include "native/map/LogicMap.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+namespace {
+
+struct LocalPlay : roadtest::RoadFixture {
+    std::shared_ptr<platform::NullAudio> audio = std::make_shared<platform::NullAudio>();
+    std::shared_ptr<platform::Audio> previousAudio;
+
+    std::string folder() const override { return "local_play"; }
+    void beforeApp() override {
+        previousAudio = platform::setAudio(audio);
+        // The music of the login and of the role scenes.
+        platform::createDirectory(dir + "res/sound");
+        for (const char* f : {"entergame.mp3", "role.mp3"}) ASSERT_TRUE(platform::writeFile(dir + "res/sound/" + f, "ID3"));
+        // Assets as the engine finds them, and the sounds of this folder.
+        engine::setAssetResolver([sounds = dir + "res"](std::string_view name) -> std::string {
+            namespace fs = std::filesystem;
+            std::error_code ec;
+            for (const fs::path& p : {fs::path(std::string(name)), fs::path(sounds) / std::string(name),
+                                      fs::path(roadtest::resDir()) / std::string(name),
+                                      fs::path(platform::generatedResPath()) / std::string(name)})
+                if (fs::is_regular_file(p, ec)) return p.string();
+            return {};
+        });
+        scenes::unattended() = true;
+    }
+    void TearDown() override {
+        engine::setAssetResolver({});
+        scenes::unattended() = false;
+        RoadFixture::TearDown();
+        platform::setAudio(previousAudio);
+    }
+    // Frames of 50 ms of client time until done or the time is up; each frame also serves the
+    // network for a moment of real time (the login's web request runs on a thread of its own).
+    bool play_until(const std::function<bool()>& done, int64_t gameMs) {
+        for (int64_t t = 0; t < gameMs; t += 50) {
+            if (done()) return true;
+            clock->advance(50);
+            server.pumpUntil(done, 2);
+        }
+        return done();
+    }
+    NetClient& net() { return *app->session().netClient(); }
+    native::NetCC& cc() { return *net().netCC(); }
+    native::PixesMainAvatar* avatar() { return net().ghosts()->getMainAvatar(); }
+    native::NetGhost* me() { return cc().getMainGhost(); }
+    int hp(uint32_t id) {
+        native::NetGhost* g = cc().getGhostByID(id);
+        return g ? int(g->attr(native::net_hp)) : -1;
+    }
+};
+
+TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
+    game::vars().mAccount = "hero";
+    app->run();
+    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+        << app->currentSceneName();
+    EXPECT_EQ(cc().getMap()->mapId(), "novice");
+    // The notice board played the login music, role creation the role music.
+    std::vector<std::string> music;
+    for (const auto& c : audio->calls())
+        if (c.op == "playMusic") music.push_back(c.file);
+    EXPECT_EQ(music, (std::vector<std::string>{"sound/entergame.mp3", "sound/role.mp3"}));
+    const int startLevel = net().mCharacter.mLevel.value_or(0);
+    EXPECT_EQ(startLevel, 1);
+
+    // Monsters graze near the entry; automatic fighting walks to one and fights it to death.
+    ASSERT_TRUE(play_until([&] { return !cc().getNearGhost(native::GHOST_MONSTER).empty(); }, 2000));
+    MainRole* role = MainRole::current();
+    ASSERT_NE(role, nullptr);
+    role->startAutoFight();
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mCurExperience.value_or(0) > 0; }, 60000));
+    role->stopAutoFight();
+    EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
+
+    // Its gold lies on the ground (unless the automatic play picked it up already): walk onto it
+    // and pick it up.
+    play_until([&] { return !avatar()->autoMoving(); }, 5000);
+    uint32_t gold = 0;
+    auto findGold = [&] {
+        for (uint32_t id : cc().getNearGhost(native::GHOST_ITEM, false))
+            if (cc().getGhostByID(id)->attr(native::net_itemtype) == 19000) gold = id;
+        return gold != 0;
+    };
+    if (net().mCharacter.mGameMoney.value_or(0) <= 0) {
+        ASSERT_TRUE(play_until(findGold, 2000));
+        const int gx = cc().getGhostByID(gold)->x(), gy = cc().getGhostByID(gold)->y();
+        if (me()->x() != gx || me()->y() != gy) {
+            ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos)) << gx << "," << gy;
+            ASSERT_TRUE(play_until([&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); }, 20000));
+        }
+        net().PickUp(int(gold));
+        ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
+        EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
+    }
+    EXPECT_GT(net().mCharacter.mGameMoney.value_or(0), 0);
+
+    // Fighting back hurt the role, and the HP stays lowered.
+    const int hurt = hp(me()->id());
+    EXPECT_GT(hurt, 0);
+    EXPECT_LT(hurt, int(me()->attr(native::net_maxhp)));
+    play_until([] { return false; }, 2000);
+    EXPECT_LE(hp(me()->id()), hurt);
+
+    // The village chief (at 12, 11) answers with his dialogue.
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(13, 12, native::move_to_pos));
+    native::NetGhost* chief = nullptr;
+    ASSERT_TRUE(play_until([&] { return (chief = cc().findGhostByName("村长")) != nullptr; }, 20000));
+    net().NpcTalk(chief->id(), "100");
+    ASSERT_TRUE(play_until([&] { return !net().m_strNpcTalkMsg.empty(); }, 2000));
+    EXPECT_NE(net().m_strNpcTalkMsg.find("村长"), std::string::npos) << net().m_strNpcTalkMsg;
+
+    // Through the east gate into the field.
+    ASSERT_NE(cc().getMap()->gateAt(39, 15), nullptr);
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(39, 15, native::move_to_pos));
+    ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == "field"; }, 30000)) << me()->x() << "," << me()->y();
+    EXPECT_EQ(app->currentSceneName(), "MainScene");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the loopback tests of the start-up road and of local play share: the client as it runs
+// (application object, session, network client on the socket layer, the real start-up scenes)
+// against the test server's play script and its login web stand-in, under the stepped clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/MyApp.h"
+#include "app/config.h"
+#include "app/manager/LoginManager.h"
+#include "app/scenes/StartupScenes.h"
+#include "engine/Director.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+namespace roadtest {
+
+inline std::string resDir() {
+    const char* env = std::getenv("CLIENT_RES_DIR");
+    return env ? env : "res";
+}
+
+struct RoadFixture : ::testing::Test {
+    platform::ScopedManualClock clock{100000};
+    testserver::GameServer server;
+    testserver::WebStandIn web;
+    std::shared_ptr<void> play;
+    platform::FileUtils files;
+    std::unique_ptr<MyApp> app;
+    std::string dir;  // the client's writable folder
+
+    // The folder name of the test's writable files.
+    virtual std::string folder() const = 0;
+    // Runs just before the application object is made.
+    virtual void beforeApp() {}
+
+    void SetUp() override {
+        engine::director().reset();
+        server.setResDir(resDir());
+        play = testserver::installPlay(server, web);
+        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
+        LoginManager::setWebOverride(web.baseUrl());
+        scenes::registerAll(true);
+        dir = ::testing::TempDir() + folder() + "_" + std::to_string(::getpid()) + "/";
+        platform::removeDirectory(dir);
+        platform::createDirectory(dir);
+        files.setWritablePath(dir);
+        platform::fileUtils().setWritablePath(dir);
+        beforeApp();
+        if (HasFatalFailure()) return;
+        MyApp::Options o;
+        o.files = &files;
+        app = std::make_unique<MyApp>(std::move(o));
+        server.setPump([] { engine::director().tick(); });
+    }
+    void TearDown() override {
+        app.reset();
+        engine::director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+    }
+};
+
+}  // namespace roadtest

@@ -1,0 +1,363 @@
+// The living world of local play against a raw client on loopback, under the stepped clock.
+#include "testserver/world/LiveWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator keeps the count (glibc's figures do not see its heap).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "app/net/NetProtocol.h"
+#include "native/GameDefs.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/SocketManager.h"
+#include "platform/Clock.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/world/World.h"
+
+namespace {
+
+namespace np = NetProtocol;
+using testserver::LiveWorldData;
+
+// A raw client keeping every message it got, id first.
+struct Client {
+    native::EventRegistry events;
+    native::AsioManager socket{events};
+    std::vector<native::ByteArray> got;
+    bool up = false;
+
+    Client() {
+        socket.setVALID(true);
+        events.bindEvent(native::NativeEvent::ON_MESSAGE, "m");
+        events.defineCallback("m", [this](native::NativeArgs a) {
+            native::ByteArray b;
+            const auto& bytes = native::argByteArray(a, 1)->bytes();
+            b.assign(bytes.data(), bytes.size());
+            got.push_back(std::move(b));
+        });
+    }
+    ~Client() { socket.stopSocket(); }
+    bool connect(testserver::GameServer& server) {
+        socket.startSocketAsync("127.0.0.1", server.port(), [this](bool ok) { up = ok; });
+        return server.waitForSession() && server.pumpUntil([this] { return up; });
+    }
+    native::ByteArray& request(uint16_t id) {
+        auto& b = socket.getSendByteArray();
+        b.writeShort(id);
+        return b;
+    }
+    void send() { socket.sendPacket(); }
+    // The messages of that id got so far, each positioned after its id.
+    std::vector<native::ByteArray> of(uint16_t id) const {
+        std::vector<native::ByteArray> out;
+        for (const auto& m : got) {
+            native::ByteArray b = m;
+            if (b.readUShort() == id) out.push_back(std::move(b));
+        }
+        return out;
+    }
+};
+
+constexpr const char* kBase = R"({
+  "start": {"map": "novice", "x": 20, "y": 12},
+  "player": {"hp": 100, "hit": [20, 20], "hitPerLevel": 0, "reach": 2, "reviveMs": 3000, "levelExp": [10, 10, 50]},
+  "groundMs": 60000,
+  "npcs": [{"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。"}],
+  "monsters": [MONSTERS]
+})";
+
+std::string worldText(const std::string& monsters) {
+    std::string text = kBase;
+    text.replace(text.find("MONSTERS"), 8, monsters);
+    return text;
+}
+
+struct Live {
+    platform::ScopedManualClock clock{50000};
+    testserver::GameServer server;
+    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
+    std::unique_ptr<testserver::LiveWorld> live;
+    Client client;
+
+    explicit Live(const std::string& monsters) {
+        std::string error;
+        auto data = LiveWorldData::parse(worldText(monsters), error);
+        EXPECT_TRUE(data) << error;
+        world.install();
+        live = std::make_unique<testserver::LiveWorld>(server, world, std::move(*data), 7);
+        live->install();
+        server.setPump([this] { client.socket.poll(); });
+        EXPECT_TRUE(client.connect(server));
+    }
+    void enter(int x, int y) { world.enterGame(*server.session(), 1, "我", "novice", x, y); }
+    // Steps the clock in 100 ms ticks, serving the network at each.
+    void run(int64_t ms) {
+        for (int64_t t = 0; t < ms; t += 100) {
+            clock->advance(100);
+            server.pumpUntil([] { return false; }, 1);
+        }
+    }
+    bool until(const std::function<bool()>& done, int64_t ms = 10000) {
+        for (int64_t t = 0; t < ms && !done(); t += 100) {
+            clock->advance(100);
+            server.pumpUntil(done, 1);
+        }
+        return done();
+    }
+    uint32_t monster() const {
+        for (const auto& [id, a] : world.actors())
+            if (a.type == native::GHOST_MONSTER) return id;
+        return 0;
+    }
+    void attack(uint32_t target) {
+        auto& b = client.request(np::cReqAttack);
+        b.writeInt(2);
+        b.writeUInt(target);
+        client.send();
+    }
+    void pickUp(uint32_t item) {
+        client.request(np::cReqPickUp).writeInt(int32_t(item));
+        client.send();
+    }
+    // HPs of the role in the injuries it was told of, in order.
+    std::vector<int> roleInjuries() const {
+        std::vector<int> hp;
+        for (auto b : client.of(np::cNotifyInjury))
+            if (b.readUInt() == 1) hp.push_back(b.readInt());
+        return hp;
+    }
+};
+
+TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"[1]", "the world is not a JSON object"},
+        {R"({"start": {"map": "novice", "x": 1}})", "start: \"y\" is missing"},
+        {R"({"player": {"hp": 0}})", "player: \"hp\" is below 1"},
+        {R"({"player": {"hit": [9, 3]}})", "player: \"hit\" is not [low, high]"},
+        {R"({"player": {"levelExp": [10, 0]}})", "player: \"levelExp\" holds a value below 1"},
+        {R"({"npcs": [{"name": "甲", "map": "novice", "x": 1, "y": 1}]})", "npc 1: \"talk\" is missing"},
+        {worldText(R"({"name": "狼", "map": "novice", "hp": "many", "at": [[1, 1]]})"), "monster 1: \"hp\" is not a whole number"},
+        {worldText(R"({"name": "狼", "map": "novice", "hp": 5, "at": []})"), "monster 1: \"at\" lists no tile"},
+        {worldText(R"({"name": "狼", "map": "novice", "hp": 5, "moveMs": 0, "at": [[1, 1]]})"), "monster 1: a time is below 1 ms"},
+        {worldText(R"({"name": "狼", "map": "novice", "hp": 5, "drop": {"type": 1}, "at": [[1, 1]]})"),
+         "monster 1 drop: \"name\" is missing"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LiveWorldData::parse(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    std::string error;
+    EXPECT_FALSE(LiveWorldData::parse("{not json", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(LiveWorldData::load("/nonexistent/world.json", error));
+    EXPECT_EQ(error, "/nonexistent/world.json: cannot be read");
+    // The shipped world parses.
+    auto shipped = LiveWorldData::load(std::string(CLIENT_SOURCE_DIR) + "/tools/testserver/world/play.json", error);
+    ASSERT_TRUE(shipped) << error;
+    EXPECT_FALSE(shipped->monsters.empty());
+    EXPECT_FALSE(shipped->npcs.empty());
+}
+
+TEST(LiveWorld, AHitMonsterFightsBackUntilTheRoleDiesAndRevivesAtTheStart) {
+    Live t(R"({"name": "狼", "map": "novice", "hp": 1000, "hit": [30, 30], "attackMs": 500, "moveMs": 400,
+              "sight": 0, "leash": 2, "at": [[6, 12]]})");
+    t.enter(5, 12);
+    const uint32_t wolf = t.monster();
+    ASSERT_NE(wolf, 0u);
+    // Left alone it does not attack.
+    t.run(3000);
+    EXPECT_TRUE(t.roleInjuries().empty());
+    // Hit once, it closes in and strikes every half second; the HP never comes back up.
+    t.world.findActor(wolf)->x = 6;
+    t.world.findActor(wolf)->y = 12;
+    t.attack(wolf);
+    ASSERT_TRUE(t.until([&] { return t.roleInjuries().size() == 4; }));
+    EXPECT_EQ(t.roleInjuries(), (std::vector<int>{70, 40, 10, 0}));
+    EXPECT_EQ(t.live->progress(1)->hp, 0);
+    // The role's death is announced, and nothing revives it before its time.
+    auto deaths = t.client.of(np::cNotifyDie);
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].readUInt(), 1u);
+    const size_t entries = t.client.of(np::cNotifyMapEnter).size();
+    t.run(2500);
+    EXPECT_EQ(t.client.of(np::cNotifyMapEnter).size(), entries);
+    EXPECT_EQ(t.roleInjuries().size(), 4u);
+    // Then it stands again at the start tile with full HP.
+    ASSERT_TRUE(t.until([&] { return t.client.of(np::cNotifyMapEnter).size() > entries; }, 1000));
+    auto hpmp = t.client.of(np::cNotifyHPMPChange);
+    ASSERT_FALSE(hpmp.empty());
+    auto last = hpmp.back();
+    EXPECT_EQ(last.readUInt(), 1u);
+    EXPECT_EQ(last.readInt(), 100);
+    const auto* me = t.world.actor(1);
+    EXPECT_EQ(std::make_pair(me->x, me->y), std::make_pair(20, 12));
+    EXPECT_FALSE(t.live->progress(1)->dead);
+}
+
+TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack) {
+    Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 25, "gold": [7, 7], "respawnMs": 1000, "moveMs": 100000,
+              "drop": {"type": 30001, "name": "金创药", "chance": 100}, "at": [[6, 12]]})");
+    t.enter(5, 12);
+    const uint32_t hen = t.monster();
+    t.attack(hen);
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyDie).empty(); }));
+    // 25 experience: levels 1 to 2 (10) and 2 to 3 (10), 5 over toward level 4 (50).
+    auto exp = t.client.of(np::cNotifyExpChange);
+    ASSERT_FALSE(exp.empty());
+    auto e = exp.back();
+    EXPECT_EQ(e.readDouble(), 5.0);
+    EXPECT_EQ(e.readDouble(), 50.0);
+    EXPECT_EQ(e.readInt(), 25);
+    auto levels = t.client.of(np::cNotifyLevelChange);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.back().readInt(), 3);
+    EXPECT_EQ(t.live->progress(1)->level, 3);
+    // Gold and the potion lie by the corpse.
+    uint32_t gold = 0, potion = 0;
+    for (const auto& [id, a] : t.world.actors())
+        if (a.type == native::GHOST_ITEM) (a.look == 19000 ? gold : potion) = id;
+    ASSERT_NE(gold, 0u);
+    ASSERT_NE(potion, 0u);
+    t.pickUp(gold);
+    t.pickUp(potion);
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyItemChange).empty(); }));
+    auto money = t.client.of(np::cNotifyGameMoneyChange);
+    ASSERT_FALSE(money.empty());
+    EXPECT_EQ(money.back().readDouble(), 7.0);
+    auto item = t.client.of(np::cNotifyItemChange).back();
+    EXPECT_EQ(item.readInt(), 0);      // the first bag position
+    EXPECT_EQ(item.readInt(), 30001);  // the potion
+    EXPECT_EQ(t.world.actor(gold), nullptr);
+    // Picking what is gone again changes nothing.
+    t.pickUp(gold);
+    t.run(300);
+    EXPECT_EQ(t.client.of(np::cNotifyGameMoneyChange).size(), money.size());
+    // A new hen stands at the spawn tile a second later.
+    EXPECT_EQ(t.monster(), 0u);
+    ASSERT_TRUE(t.until([&] { return t.monster() != 0; }, 1500));
+    EXPECT_NE(t.monster(), hen);
+}
+
+TEST(LiveWorld, AggressiveMonstersCloseInAndIdleOnesWanderNearTheirSpawn) {
+    Live t(R"({"name": "狼", "map": "novice", "hp": 100, "hit": [1, 1], "sight": 6, "moveMs": 300, "attackMs": 400,
+              "at": [[11, 12]]},
+             {"name": "鹿", "map": "novice", "hp": 100, "sight": 0, "moveMs": 200, "leash": 3, "at": [[30, 20]]})");
+    t.enter(6, 12);
+    uint32_t wolf = 0, deer = 0;
+    for (const auto& [id, a] : t.world.actors()) {
+        if (a.name == "狼") wolf = id;
+        if (a.name == "鹿") deer = id;
+    }
+    ASSERT_TRUE(t.until([&] { return !t.roleInjuries().empty(); }));
+    const auto* w = t.world.actor(wolf);
+    EXPECT_LE(std::max(std::abs(w->x - 6), std::abs(w->y - 12)), 1);
+    std::set<std::pair<int, int>> tiles;
+    for (int k = 0; k < 60; ++k) {
+        t.run(200);
+        const auto* d = t.world.actor(deer);
+        tiles.insert({d->x, d->y});
+        EXPECT_LE(std::max(std::abs(d->x - 30), std::abs(d->y - 20)), 4) << d->x << "," << d->y;
+    }
+    EXPECT_GT(tiles.size(), 2u);
+}
+
+TEST(LiveWorld, NpcsAnswerTalkWithTheirLinesAndMapsAreAnnounced) {
+    Live t("");
+    t.enter(9, 14);
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyAlert).empty(); }));
+    auto notices = t.client.of(np::cNotifyAlert);
+    notices[0].readInt();
+    notices[0].readInt();
+    EXPECT_EQ(notices[0].readString(), "进入新手村");
+    for (const char* choice : {"100", "2"}) {
+        auto& b = t.client.request(np::cReqNPCTalk);
+        b.writeUInt(100001);
+        b.writeString(choice);
+        t.client.send();
+    }
+    ASSERT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() == 2; }));
+    std::vector<std::string> lines;
+    for (auto b : t.client.of(np::cResNPCTalk)) {
+        b.readUInt();
+        b.readInt();
+        b.readInt();
+        b.readString();
+        lines.push_back(b.readString());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"村长：欢迎。", "村长：再会。"}));
+}
+
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// One short session of a returning account: sign in, list, create the role the first time, enter,
+// leave.
+void shortSession(testserver::GameServer& server, const std::string& account, bool create) {
+    Client c;
+    server.setPump([&] { c.socket.poll(); });
+    ASSERT_TRUE(c.connect(server));
+    auto& auth = c.request(np::cReqAuthenticate);
+    auth.writeInt(101);
+    auth.writeString(account);
+    auth.writeInt(0);
+    auth.writeInt(11);
+    c.send();
+    if (create) {
+        auto& r = c.request(np::cReqCreateCharacter);
+        r.writeString("R" + account);
+        r.writeInt(100);
+        r.writeInt(200);
+        r.writeString("");
+        c.send();
+        ASSERT_TRUE(server.pumpUntil([&] { return !c.of(np::cResCreateCharacter).empty(); }));
+    }
+    c.request(np::cReqListCharacter);
+    c.send();
+    ASSERT_TRUE(server.pumpUntil([&] { return !c.of(np::cResListCharacter).empty(); }));
+    auto roles = c.of(np::cResListCharacter)[0];
+    roles.readInt();  // the limit
+    ASSERT_EQ(roles.readInt(), 1);
+    roles.getValues("iiii");
+    const std::string name = roles.readString(), seed = roles.readString();
+    auto& enter = c.request(np::cReqEnterGame);
+    enter.writeString(name);
+    enter.writeString(seed);
+    c.send();
+    ASSERT_TRUE(server.pumpUntil([&] { return !c.of(np::cNotifyMapEnter).empty(); }));
+    c.socket.stopSocket();
+    ASSERT_TRUE(server.waitForClose());
+}
+
+TEST(PlaySessions, TwoHundredShortSessionsLeaveTheServersMemoryWhereItWas) {
+    platform::ScopedManualClock clock{1000};
+    testserver::GameServer server;
+    server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+    testserver::installPlayScript(server);
+    // Warm up: every account has its role and every map is loaded.
+    for (int k = 0; k < 5; ++k) shortSession(server, "acc" + std::to_string(k), true);
+    for (int k = 0; k < 20; ++k) shortSession(server, "acc" + std::to_string(k % 5), false);
+    const size_t before = heapInUse();
+    for (int k = 0; k < 200; ++k) {
+        shortSession(server, "acc" + std::to_string(k % 5), false);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    const size_t after = heapInUse();
+    // A closed session keeps only its small record (number and counters), well under 1 KB.
+    EXPECT_LT(after, before + 200 * 1024) << "before " << before << ", after " << after;
+    EXPECT_EQ(server.sessionCount(), 225u);
+}
+
+}  // namespace

@@ -1,0 +1,515 @@
+#include "testserver/world/LiveWorld.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/net/NetProtocol.h"
+#include "native/GameDefs.h"
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/GameState.h"
+#include "testserver/world/WorldFight.h"
+
+namespace testserver {
+
+namespace np = NetProtocol;
+
+namespace {
+
+constexpr int kBagSlots = 80;
+// The top-middle notice list (the thousands digit of an alert level).
+constexpr int kTopNotice = 1000;
+constexpr int kLowerNotice = 1;
+
+int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
+
+// Reads one field of an object; a missing optional field keeps the default.
+struct Reader {
+    const platform::Json& obj;
+    std::string where;
+    std::string& error;
+
+    bool has(const char* key) const { return obj.contains(key); }
+    bool fail(const std::string& why) {
+        if (error.empty()) error = where + ": " + why;
+        return false;
+    }
+    bool integer(const char* key, int& out, bool required = false) {
+        if (!has(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
+        if (!obj[key].is_number_integer()) return fail(std::string("\"") + key + "\" is not a whole number");
+        out = obj[key].get<int>();
+        return true;
+    }
+    bool text(const char* key, std::string& out, bool required = false) {
+        if (!has(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
+        if (!obj[key].is_string()) return fail(std::string("\"") + key + "\" is not a text");
+        out = obj[key].get<std::string>();
+        return true;
+    }
+    bool range(const char* key, LiveWorldData::Range& out) {
+        if (!has(key)) return true;
+        const auto& v = obj[key];
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+            v[0].get<int>() > v[1].get<int>() || v[0].get<int>() < 0)
+            return fail(std::string("\"") + key + "\" is not [low, high]");
+        out = {v[0].get<int>(), v[1].get<int>()};
+        return true;
+    }
+};
+
+bool isObject(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_object(); }
+bool isArray(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_array(); }
+
+// Reads every object of the list under key (entries named "label 1", "label 2", ...); false at the
+// first entry that is not an object or that read refuses.
+template <class Read>
+bool eachEntry(const platform::Json& j, const char* key, const std::string& label, std::string& error, Read read) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_array()) return Reader{j, "world", error}.fail(std::string("\"") + key + "\" is not a list");
+    for (size_t i = 0; i < j[key].size(); ++i) {
+        Reader r{j[key][i], label + " " + std::to_string(i + 1), error};
+        if (!r.obj.is_object()) return r.fail("not an object");
+        if (!read(r)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::string& error) {
+    error.clear();
+    auto doc = platform::decodeJson(text, &error);
+    if (!doc) return std::nullopt;
+    if (!doc->is_object()) {
+        error = "the world is not a JSON object";
+        return std::nullopt;
+    }
+    const platform::Json& j = *doc;
+    LiveWorldData d;
+    bool ok = true;
+    if (isObject(j, "start")) {
+        Reader r{j["start"], "start", error};
+        ok = r.text("map", d.startMap, true) && r.integer("x", d.startX, true) && r.integer("y", d.startY, true);
+    }
+    if (ok && isArray(j, "mapGraph")) {
+        for (const auto& e : j["mapGraph"]) {
+            if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string()) {
+                error = "mapGraph: an entry is not [from, to]";
+                return std::nullopt;
+            }
+            d.mapGraph.emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
+        }
+    }
+    if (ok && isObject(j, "player")) {
+        Reader r{j["player"], "player", error};
+        ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
+             r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
+             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs);
+        if (ok && r.has("levelExp")) {
+            const auto& v = j["player"]["levelExp"];
+            if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
+            for (size_t i = 0; ok && i < v.size(); ++i) {
+                if (!v[i].is_number_integer() || v[i].get<int>() <= 0) ok = r.fail("\"levelExp\" holds a value below 1");
+                else d.levelExp.push_back(v[i].get<int>());
+            }
+        }
+        if (ok && d.hp <= 0) ok = r.fail("\"hp\" is below 1");
+    }
+    if (ok && isObject(j, "gold")) {
+        Reader r{j["gold"], "gold", error};
+        ok = r.integer("type", d.goldType) && r.text("name", d.goldName);
+    }
+    if (ok) {
+        Reader r{j, "world", error};
+        ok = r.integer("groundMs", d.groundMs);
+    }
+    ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
+        Npc n;
+        if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
+              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye)))
+            return false;
+        d.npcs.push_back(std::move(n));
+        return true;
+    });
+    ok = ok && eachEntry(j, "monsters", "monster", error, [&](Reader& r) {
+        Monster m;
+        if (!(r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
+              r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) && r.range("gold", m.gold) &&
+              r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) && r.integer("attackMs", m.attackMs) &&
+              r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash)))
+            return false;
+        if (m.hp <= 0) return r.fail("\"hp\" is below 1");
+        if (m.moveMs <= 0 || m.attackMs <= 0 || m.respawnMs < 0) return r.fail("a time is below 1 ms");
+        if (isObject(r.obj, "drop")) {
+            Reader dr{r.obj["drop"], r.where + " drop", error};
+            Drop drop;
+            if (!(dr.integer("type", drop.type, true) && dr.text("name", drop.name, true) &&
+                  dr.integer("chance", drop.chance, true)))
+                return false;
+            m.drop = drop;
+        }
+        if (!isArray(r.obj, "at") || r.obj["at"].empty()) return r.fail("\"at\" lists no tile");
+        for (const auto& t : r.obj["at"]) {
+            if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
+                return r.fail("\"at\" holds an entry that is not [x, y]");
+            m.at.emplace_back(t[0].get<int>(), t[1].get<int>());
+        }
+        d.monsters.push_back(std::move(m));
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return d;
+}
+
+std::optional<LiveWorldData> LiveWorldData::load(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto d = parse(text.str(), error);
+    if (!d) error = file + ": " + error;
+    return d;
+}
+
+LiveWorld::LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed)
+    : server_(server), world_(world), data_(std::move(data)), rng_(seed) {}
+
+LiveWorld::~LiveWorld() = default;
+
+const LiveWorld::Progress* LiveWorld::progress(uint32_t roleId) const {
+    auto it = progress_.find(roleId);
+    return it == progress_.end() ? nullptr : &it->second;
+}
+
+int64_t LiveWorld::expToNext(int level) const {
+    if (data_.levelExp.empty()) return 100LL * level;
+    const size_t i = std::min(size_t(std::max(level, 1) - 1), data_.levelExp.size() - 1);
+    // Past the table each level asks half as much again as the last step.
+    int64_t need = data_.levelExp[i];
+    for (size_t k = data_.levelExp.size(); k < size_t(level); ++k) need += need / 2;
+    return need;
+}
+
+int LiveWorld::roll(LiveWorldData::Range r) { return std::uniform_int_distribution<int>(r.low, r.high)(rng_); }
+
+uint32_t LiveWorld::spawn(Mob mob) {
+    const auto [x, y] = world_.freeTileNear(mob.map, mob.spawnX, mob.spawnY);
+    const uint32_t id = nextId_++;
+    mob.target = 0;
+    mob.nextMove = platform::nowMs() + std::uniform_int_distribution<int>(0, mob.kind->moveMs)(rng_);
+    mob.nextAttack = 0;
+    mobs_[id] = mob;
+    world_.addActor(World::Actor{.id = id, .type = native::GHOST_MONSTER, .name = mob.kind->name, .map = mob.map, .x = x,
+                                 .y = y, .dir = 4, .hp = mob.kind->hp, .maxHp = mob.kind->hp, .look = mob.kind->look});
+    return id;
+}
+
+void LiveWorld::install() {
+    uint32_t npcId = 100001;
+    for (const auto& n : data_.npcs) {
+        npcs_[npcId] = &n;
+        world_.addActor(World::Actor{.id = npcId++, .type = native::GHOST_NPC, .name = n.name, .map = n.map, .x = n.x,
+                                     .y = n.y, .look = n.look});
+    }
+    for (const auto& kind : data_.monsters)
+        for (const auto& [x, y] : kind.at) spawn(Mob{.kind = &kind, .map = kind.map, .spawnX = x, .spawnY = y});
+
+    world_.onPrepareRole = [this](World::Actor& role) {
+        auto [it, fresh] = progress_.try_emplace(role.id);
+        Progress& p = it->second;
+        if (fresh) {
+            p.maxHp = data_.hp;
+            p.hp = p.maxHp;
+        }
+        // A role that left while dead comes back alive.
+        if (p.dead || p.hp <= 0) {
+            p.dead = false;
+            p.hp = p.maxHp;
+        }
+        role.hp = p.hp;
+        role.maxHp = p.maxHp;
+        role.level = p.level;
+    };
+    world_.onEnter = [this](Session& s) {
+        if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
+        if (const World::Actor* me = world_.role(s)) sendStatus(s, me->id);
+    };
+    world_.onMapEntered = [this](Session& s, const World::Actor& role) {
+        const native::LogicMap* m = world_.map(role.map);
+        s.send(state::alert(kTopNotice, 0, "进入" + (m && !m->name().empty() ? m->name() : role.map)));
+    };
+    world_.onRoleLeft = [this](uint32_t roleId) {
+        for (auto& [id, mob] : mobs_)
+            if (mob.target == roleId) mob.target = 0;
+    };
+    world_.onAttack = [this](Session& s, World::Actor& me, uint32_t target) { hit(s, me, target, data_.reach); };
+
+    server_.on(np::cReqUseSkill, [this](Session& s, Message& m) {
+        const int32_t skill = m.body.readInt();
+        m.body.readInt();  // target tile x
+        m.body.readInt();  // target tile y
+        const uint32_t target = m.body.readUInt();
+        if (m.body.bad()) {
+            platform::log("testserver: session {}: malformed skill request dropped", s.number());
+            return;
+        }
+        s.send(Writer(np::cResUseSkill).i(0).i(skill));
+        const World::Actor* me = world_.role(s);
+        if (!me) return;
+        World::Actor& caster = *world_.findActor(me->id);
+        world_.tellViewers(caster, [&](Session& to) {
+            if (&to != &s) to.send(Writer(np::cNotifyAttack).u(caster.id).b(caster.dir).u(target));
+        });
+        hit(s, caster, target, data_.skillReach);
+    });
+
+    server_.on(np::cReqNPCTalk, [this](Session& s, Message& m) {
+        const uint32_t npc = m.body.readUInt();
+        const std::string choice = m.body.readString();
+        const World::Actor* me = world_.role(s);
+        const World::Actor* a = world_.actor(npc);
+        auto it = npcs_.find(npc);
+        if (m.body.bad() || !me || !a || it == npcs_.end() || a->map != me->map) return;
+        const auto& n = *it->second;
+        const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
+        s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(n.name + "：" + text));
+    });
+
+    server_.on(np::cReqPickUp, [this](Session& s, Message& m) {
+        const uint32_t item = uint32_t(m.body.readInt());
+        if (m.body.bad()) return;
+        pickUp(s, item);
+    });
+
+    server_.onTick([this] { tick(); });
+}
+
+void LiveWorld::sendStatus(Session& s, uint32_t roleId) {
+    const Progress& p = progress_[roleId];
+    s.send(state::levelChange(p.level, 0, 0));
+    s.send(state::expChange(double(p.exp), double(expToNext(p.level)), 0, 1));
+    s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    s.send(state::moneyChange(double(p.gold), 0, 0, 0, 0, 0, 0, 0));
+}
+
+void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
+    auto mit = mobs_.find(target);
+    World::Actor* mon = world_.findActor(target);
+    Progress& p = progress_[me.id];
+    if (mit == mobs_.end() || !mon || mon->map != me.map || mon->hp <= 0 || p.dead) return;
+    if (cheb(me.x, me.y, mon->x, mon->y) > reach) {
+        s.send(state::alert(kLowerNotice, 0, "距离太远"));
+        return;
+    }
+    const int dmg = std::min(mon->hp, roll(data_.hit) + data_.hitPerLevel * (p.level - 1));
+    mon->hp -= dmg;
+    // The monster fights back.
+    Mob& mob = mit->second;
+    if (!mob.target) {
+        mob.target = me.id;
+        mob.nextAttack = std::max(mob.nextAttack, platform::nowMs() + mob.kind->attackMs / 2);
+    }
+    const World::Actor hurt = *mon;
+    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, me.id)); });
+    if (hurt.hp > 0) return;
+    const int exp = mob.kind->exp;
+    kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    gainExp(s, me.id, exp);
+}
+
+void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
+    const World::Actor dead = *world_.actor(id);
+    world_.tellViewers(dead, [&](Session& to) { to.send(state::die(id)); });
+    const int64_t now = platform::nowMs();
+    respawns_.push_back({mob, now + mob.kind->respawnMs});
+    mobs_.erase(id);
+    world_.removeActor(id);
+    (void)by;
+    auto place = [&](int type, const std::string& name, int64_t gold) {
+        const auto [x, y] = world_.freeTileNear(dead.map, dead.x, dead.y);
+        const uint32_t itemId = nextId_++;
+        ground_[itemId] = Ground{type, gold, now + data_.groundMs};
+        world_.addActor(World::Actor{.id = itemId, .type = native::GHOST_ITEM, .name = name, .map = dead.map, .x = x, .y = y,
+                                     .look = type});
+    };
+    if (const int gold = roll(mob.kind->gold); gold > 0) place(data_.goldType, data_.goldName, gold);
+    if (mob.kind->drop && std::uniform_int_distribution<int>(1, 100)(rng_) <= mob.kind->drop->chance)
+        place(mob.kind->drop->type, mob.kind->drop->name, 0);
+}
+
+void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp) {
+    if (exp <= 0) return;
+    Progress& p = progress_[roleId];
+    p.exp += exp;
+    bool up = false;
+    while (p.exp >= expToNext(p.level)) {
+        p.exp -= expToNext(p.level);
+        ++p.level;
+        p.maxHp += data_.hpPerLevel;
+        up = true;
+    }
+    s.send(state::expChange(double(p.exp), double(expToNext(p.level)), int32_t(exp)));
+    if (!up) return;
+    p.hp = p.maxHp;
+    if (World::Actor* me = world_.findActor(roleId)) {
+        me->level = p.level;
+        me->hp = p.hp;
+        me->maxHp = p.maxHp;
+    }
+    s.send(state::levelChange(p.level, 0, int32_t(platform::nowMs() / 1000)));
+    s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
+    platform::log("testserver: session {}: reached level {}", s.number(), p.level);
+}
+
+void LiveWorld::pickUp(Session& s, uint32_t item) {
+    const World::Actor* me = world_.role(s);
+    const World::Actor* a = world_.actor(item);
+    auto it = ground_.find(item);
+    if (!me || !a || it == ground_.end() || a->map != me->map) return;
+    if (cheb(me->x, me->y, a->x, a->y) > 1) {
+        s.send(state::alert(kLowerNotice, 0, "距离太远，无法拾取"));
+        return;
+    }
+    Progress& p = progress_[me->id];
+    const Ground g = it->second;
+    const std::string name = a->name;
+    if (g.gold <= 0 && p.bagUsed >= kBagSlots) {
+        s.send(state::alert(kLowerNotice, 0, "背包已满"));
+        return;
+    }
+    ground_.erase(it);
+    world_.removeActor(item);
+    if (g.gold > 0) {
+        p.gold += g.gold;
+        s.send(state::moneyChange(double(p.gold), 0, 0, 0, double(g.gold), 0, 0, 0));
+        s.send(state::alert(kLowerNotice, 0, "获得" + name + std::to_string(g.gold)));
+        return;
+    }
+    s.send(state::itemChange({.pos = p.bagUsed++, .type = g.type, .number = 1}));
+    s.send(state::alert(kLowerNotice, 0, "获得" + name));
+}
+
+// A monster with a role to fight closes in and strikes; one without wanders near its spawn tile
+// and picks a fight with a role in sight when it is aggressive.
+void LiveWorld::mobTurn(uint32_t id, Mob& mob, int64_t now) {
+    World::Actor* self = world_.findActor(id);
+    if (!self || self->hp <= 0) return;
+    World::Actor* role = mob.target ? world_.findActor(mob.target) : nullptr;
+    if (role) {
+        const Progress* p = progress(role->id);
+        if (role->map != mob.map || (p && p->dead) || cheb(role->x, role->y, mob.spawnX, mob.spawnY) > mob.kind->leash * 2) {
+            mob.target = 0;
+            role = nullptr;
+        }
+    }
+    if (!role && mob.kind->sight > 0) {
+        for (const auto& [rid, a] : world_.actors()) {
+            const Progress* p = progress(rid);
+            if (a.type == native::GHOST_PLAYER && a.map == mob.map && (!p || !p->dead) &&
+                cheb(a.x, a.y, self->x, self->y) <= mob.kind->sight) {
+                mob.target = rid;
+                role = world_.findActor(rid);
+                break;
+            }
+        }
+    }
+    if (role && cheb(role->x, role->y, self->x, self->y) <= 1) {
+        if (now >= mob.nextAttack) {
+            mob.nextAttack = now + mob.kind->attackMs;
+            strike(id, mob, *role);
+        }
+        return;
+    }
+    if (now < mob.nextMove) return;
+    mob.nextMove = now + mob.kind->moveMs + std::uniform_int_distribution<int>(0, mob.kind->moveMs / 2)(rng_);
+    int dir;
+    if (role) {
+        dir = World::directionTo(self->x, self->y, role->x, role->y);
+    } else if (cheb(self->x, self->y, mob.spawnX, mob.spawnY) >= mob.kind->leash) {
+        dir = World::directionTo(self->x, self->y, mob.spawnX, mob.spawnY);
+    } else {
+        // Idle monsters stand still half of the time.
+        dir = std::uniform_int_distribution<int>(-7, 7)(rng_);
+    }
+    if (dir < 0) return;
+    if (!world_.moveActor(id, dir, false) && role) {
+        // Round an obstacle by the neighbouring directions.
+        if (!world_.moveActor(id, (dir + 1) & 7, false)) world_.moveActor(id, (dir + 7) & 7, false);
+    }
+}
+
+void LiveWorld::strike(uint32_t mobId, Mob& mob, World::Actor& role) {
+    Progress& p = progress_[role.id];
+    if (p.dead) return;
+    World::Actor* self = world_.findActor(mobId);
+    if (self) {
+        self->dir = std::max(0, World::directionTo(self->x, self->y, role.x, role.y));
+        const World::Actor attacker = *self;
+        world_.tellViewers(attacker, [&](Session& to) {
+            to.send(Writer(np::cNotifyAttack).u(attacker.id).b(attacker.dir).u(role.id));
+        });
+    }
+    const int dmg = std::min(p.hp, roll(mob.kind->hit));
+    p.hp -= dmg;
+    role.hp = p.hp;
+    const World::Actor hurt = role;
+    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, mobId)); });
+    if (p.hp > 0) return;
+    p.dead = true;
+    p.reviveAt = platform::nowMs() + data_.reviveMs;
+    mob.target = 0;
+    world_.tellViewers(hurt, [&](Session& to) { to.send(state::die(hurt.id)); });
+    if (Session* s = world_.sessionOfRole(role.id)) {
+        s->send(state::alert(kTopNotice, 0, "你被" + mob.kind->name + "击败了，" + std::to_string(data_.reviveMs / 1000) +
+                                                "秒后在" + data_.startMap + "复活"));
+        platform::log("testserver: session {}: {} was killed by {}", s->number(), role.name, mob.kind->name);
+    }
+}
+
+void LiveWorld::revive(uint32_t roleId) {
+    Progress& p = progress_[roleId];
+    p.dead = false;
+    p.hp = p.maxHp;
+    Session* s = world_.sessionOfRole(roleId);
+    World::Actor* me = world_.findActor(roleId);
+    if (!s || !me) return;
+    me->hp = p.hp;
+    // Back to the start tile, then the HP that lifts the dead role up again.
+    const auto [x, y] = world_.freeTileNear(data_.startMap, data_.startX, data_.startY);
+    world_.changeMap(*s, data_.startMap, x, y);
+    world_.tellViewers(*me, [&](Session& to) { to.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50, p.maxHp)); });
+}
+
+void LiveWorld::tick() {
+    const int64_t now = platform::nowMs();
+    for (auto& [id, mob] : mobs_) mobTurn(id, mob, now);
+    for (size_t i = 0; i < respawns_.size();) {
+        if (respawns_[i].at <= now) {
+            Mob mob = respawns_[i].mob;
+            respawns_.erase(respawns_.begin() + long(i));
+            spawn(mob);
+        } else {
+            ++i;
+        }
+    }
+    for (auto& [id, p] : progress_)
+        if (p.dead && p.reviveAt <= now && world_.actor(id)) revive(id);
+    for (auto it = ground_.begin(); it != ground_.end();) {
+        if (it->second.until <= now) {
+            world_.removeActor(it->first);
+            it = ground_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace testserver

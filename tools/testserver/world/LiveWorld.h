@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testserver/world/World.h"
+
+namespace testserver {
+
+class GameServer;
+class Session;
+
+// What the living world of local play holds, read from a JSON file (tools/testserver/world/
+// play.json): the start tile, the role's growth, the NPCs and the monster kinds with their spawn
+// tiles.
+struct LiveWorldData {
+    struct Range {
+        int low = 1, high = 1;
+    };
+    struct Npc {
+        std::string name, map;
+        int x = 0, y = 0, look = 0;
+        std::string talk, bye;
+    };
+    struct Drop {
+        int type = 0;
+        std::string name;
+        int chance = 0;  // percent
+    };
+    struct Monster {
+        std::string name, map;
+        int look = 0, hp = 1, exp = 0;
+        Range hit, gold;
+        int sight = 0;  // tiles within which it attacks a role unprovoked; 0: only when hit
+        int moveMs = 1000, attackMs = 1000, respawnMs = 5000, leash = 6;
+        std::optional<Drop> drop;
+        std::vector<std::pair<int, int>> at;
+    };
+    std::string startMap = "novice";
+    int startX = 20, startY = 12;
+    std::vector<std::pair<std::string, std::string>> mapGraph;
+    int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
+    Range hit{10, 15};
+    std::vector<int> levelExp;  // experience of each level's step to the next
+    int goldType = 19000;
+    std::string goldName = "金币";
+    int groundMs = 60000;
+    std::vector<Npc> npcs;
+    std::vector<Monster> monsters;
+
+    // Parses the data; nothing, with the reason in error, when a field is missing or wrong.
+    static std::optional<LiveWorldData> parse(const std::string& text, std::string& error);
+    static std::optional<LiveWorldData> load(const std::string& file, std::string& error);
+};
+
+// The living world on top of World: monsters that wander, chase and hit back, roles whose HP
+// stays lowered, deaths and revivals, gold and items on the ground, experience and levels, NPC
+// talk and map names announced on arrival. Timed behaviour runs at the server's ticks on the
+// platform clock, so tests step it.
+class LiveWorld {
+public:
+    struct Progress {
+        int level = 1;
+        int64_t exp = 0;
+        int64_t gold = 0;
+        int hp = 0, maxHp = 0;
+        int bagUsed = 0;
+        bool dead = false;
+        int64_t reviveAt = 0;
+    };
+
+    LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
+    ~LiveWorld();
+    LiveWorld(const LiveWorld&) = delete;
+    LiveWorld& operator=(const LiveWorld&) = delete;
+
+    // Places NPCs and monsters and answers skills, talk and pick-ups (World::install first). The
+    // world must outlive the server's handlers; so must this object.
+    void install();
+    // Runs what is due at the platform clock's time (the server calls it at every tick).
+    void tick();
+
+    const LiveWorldData& data() const { return data_; }
+    // A role's growth, kept by role id across sessions (nullptr before it first entered).
+    const Progress* progress(uint32_t roleId) const;
+    // Experience a level needs to reach the next one.
+    int64_t expToNext(int level) const;
+
+private:
+    struct Mob {
+        const LiveWorldData::Monster* kind = nullptr;
+        std::string map;
+        int spawnX = 0, spawnY = 0;
+        uint32_t target = 0;  // the role it fights
+        int64_t nextMove = 0, nextAttack = 0;
+    };
+    struct Respawn {
+        Mob mob;
+        int64_t at = 0;
+    };
+    struct Ground {
+        int type = 0;
+        int64_t gold = 0;  // above 0: gold of that amount
+        int64_t until = 0;
+    };
+
+    int roll(LiveWorldData::Range r);
+    uint32_t spawn(Mob mob);
+    void hit(Session& s, World::Actor& me, uint32_t target, int reach);
+    // Takes the monster's record by value: it is erased here.
+    void kill(uint32_t id, Mob mob, uint32_t by);
+    void gainExp(Session& s, uint32_t roleId, int64_t exp);
+    void pickUp(Session& s, uint32_t item);
+    void mobTurn(uint32_t id, Mob& mob, int64_t now);
+    void strike(uint32_t mobId, Mob& mob, World::Actor& role);
+    void revive(uint32_t roleId);
+    void sendStatus(Session& s, uint32_t roleId);
+
+    GameServer& server_;
+    World& world_;
+    LiveWorldData data_;
+    std::mt19937 rng_;
+    uint32_t nextId_ = 300001;
+    std::map<uint32_t, Mob> mobs_;
+    std::vector<Respawn> respawns_;
+    std::map<uint32_t, Ground> ground_;
+    std::map<uint32_t, Progress> progress_;
+    std::map<uint32_t, const LiveWorldData::Npc*> npcs_;
+};
+
+}  // namespace testserver
