@@ -1,5 +1,6 @@
 // A whole short session of local play: the client as it runs against the test server's play world
 // and login web stand-in on loopback, under the stepped clock.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "RoadFixture.h"
@@ -101,7 +102,13 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     MainRole* role = MainRole::current();
     ASSERT_NE(role, nullptr);
     role->startAutoFight();
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.mCurExperience.value_or(0) > 0; }, 60000));
+    // Fight until a kill has paid experience and a monster has struck back (the lowest HP seen:
+    // a role that died meanwhile revives whole).
+    int lowest = hp(me()->id());
+    ASSERT_TRUE(play_until([&] {
+        if (hp(me()->id()) > 0) lowest = std::min(lowest, hp(me()->id()));
+        return net().mCharacter.mCurExperience.value_or(0) > 0 && lowest < int(me()->attr(native::net_maxhp));
+    }, 60000));
     role->stopAutoFight();
     EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
 
@@ -114,13 +121,26 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
             if (cc().getGhostByID(id)->attr(native::net_itemtype) == 19000) gold = id;
         return gold != 0;
     };
-    if (net().mCharacter.mGameMoney.value_or(0) <= 0) {
+    const auto rich = [&] { return net().mCharacter.mGameMoney.value_or(0) > 0; };
+    if (!rich() && !findGold()) {
+        // Not every kill drops gold in view (a role that died revives in the village): fight on.
+        role->startAutoFight();
+        ASSERT_TRUE(play_until([&] { return rich() || findGold(); }, 60000));
+        role->stopAutoFight();
+        play_until([&] { return !avatar()->autoMoving(); }, 5000);
+    }
+    if (!rich()) {
         ASSERT_TRUE(play_until(findGold, 2000));
         const int gx = cc().getGhostByID(gold)->x(), gy = cc().getGhostByID(gold)->y();
-        if (me()->x() != gx || me()->y() != gy) {
-            ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos)) << gx << "," << gy;
-            ASSERT_TRUE(play_until([&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); }, 20000));
+        // A wandering monster stepping into the way ends a walk early; walk on from where it stopped.
+        const auto arrived = [&] { return me()->x() == gx && me()->y() == gy && !avatar()->autoMoving(); };
+        for (int walk = 0; walk < 5 && !arrived(); ++walk) {
+            if (!avatar()->autoMoving()) {
+                ASSERT_TRUE(avatar()->startAutoMoveToPos(gx, gy, native::move_to_pos)) << gx << "," << gy;
+            }
+            play_until(arrived, 8000);
         }
+        ASSERT_TRUE(arrived()) << "at " << me()->x() << "," << me()->y() << ", gold at " << gx << "," << gy;
         net().PickUp(int(gold));
         ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
         EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
@@ -128,11 +148,13 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     EXPECT_GT(net().mCharacter.mGameMoney.value_or(0), 0);
 
     // Fighting back hurt the role, and the HP stays lowered.
+    EXPECT_LT(lowest, int(me()->attr(native::net_maxhp)));
     const int hurt = hp(me()->id());
     EXPECT_GT(hurt, 0);
-    EXPECT_LT(hurt, int(me()->attr(native::net_maxhp)));
     play_until([] { return false; }, 2000);
-    EXPECT_LE(hp(me()->id()), hurt);
+    if (hurt < int(me()->attr(native::net_maxhp))) {
+        EXPECT_LE(hp(me()->id()), hurt);
+    }
 
     // The village chief (at 12, 11) answers with his dialogue.
     ASSERT_TRUE(avatar()->startAutoMoveToPos(13, 12, native::move_to_pos));
