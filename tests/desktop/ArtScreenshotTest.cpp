@@ -54,11 +54,8 @@ std::unique_ptr<Shot> draw(const std::string& tag) {
     opt.title = tag;
     DesktopLoop loop(opt);
     if (!loop.open() || loop.run() != 0) return nullptr;
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) return nullptr;
     auto shot = std::make_unique<Shot>();
-    shot->png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
+    if (!shot->load(file.string())) return nullptr;
     if (!keep || tag.find('-') != std::string::npos) std::filesystem::remove(file);
     return shot;
 }

@@ -32,11 +32,8 @@ std::unique_ptr<Shot> shoot(const std::string& name) {
     opt.title = name;
     engine::DesktopLoop loop(opt);
     if (!loop.open() || loop.run() != 0) return nullptr;
-    SDL_Surface* raw = IMG_Load(file.string().c_str());
-    if (!raw) return nullptr;
     auto shot = std::make_unique<Shot>();
-    shot->png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
+    if (!shot->load(file.string())) return nullptr;
     // Kept beside the test's run for a look: FIGURES_SHOT_DIR.
     if (const char* keep = std::getenv("FIGURES_SHOT_DIR"))
         std::filesystem::copy_file(file, std::filesystem::path(keep) / (name + ".png"),
