@@ -35,7 +35,8 @@ run_ctest build/asan -LE desktop
 echo "test: sanitizer suite, desktop tests"
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" run_ctest build/asan -L desktop
 
-if [ -x scripts/fuzz.sh ]; then
+# FUZZ=0 leaves the fuzz stage out (a quicker local check; CI always runs it).
+if [ "${FUZZ:-1}" != 0 ] && [ -x scripts/fuzz.sh ]; then
   echo "test: fuzzing"
   bash scripts/fuzz.sh
 fi
