@@ -106,6 +106,9 @@ TEST(ArtRules, NamesChooseTheLook) {
         {"img_loading.png", Kind::Spinner},
         {"pic/img_hong.png", Kind::Dot},
         {"picicon/null.png", Kind::Blank},
+        {"img_skillmask.png", Kind::Shade},
+        {"n_img_z.png", Kind::Arrow},
+        {"n_img_y.png", Kind::Arrow},
         {"uiimage/btn_default_pressed.png", Kind::Button, State::Pressed},
         {"img_qwertyuiop.png", std::nullopt},
     };

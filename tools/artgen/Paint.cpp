@@ -894,6 +894,11 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::Dot: redDot(cr, w, h, l.colour); break;
         case Kind::ClickRing: clickRing(cr, w, h, l.number); break;
         case Kind::Blank: break;
+        case Kind::Shade:
+            circle(cr, w / 2, h / 2, std::min(w, h) / 2 - 1);
+            cairo_set_source_rgba(cr, 0.05, 0.04, 0.03, 0.6);
+            cairo_fill(cr);
+            break;
     }
 }
 

@@ -101,7 +101,7 @@ void defaultSize(Look& l) {
         {Kind::Portrait, 360, 520},    {Kind::EmptyRole, 220, 320}, {Kind::Marker, 40, 40},  {Kind::ItemIcon, 72, 72},
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
-        {Kind::ClickRing, 96, 64},     {Kind::Blank, 16, 16},
+        {Kind::ClickRing, 96, 64},     {Kind::Blank, 16, 16},      {Kind::Shade, 88, 88},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -121,6 +121,13 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         if (l.item == ItemClass::None && l.number >= 0) l.item = ItemClass(l.number % int(ItemClass::None));
         l.quality = std::clamp(hintInt(r, "quality", l.number >= 0 ? (l.number / 11) % 6 : 0), 0, 5);
         return l;
+    }
+    // A cool-down sweep: a translucent dark disc over a skill icon.
+    if (w.starts("skillmask") || w.has("mask")) return is(Kind::Shade);
+    // The bottom bar's fold arrows: "z" points left, "y" right.
+    if (w.list.size() == 3 && w.list[0] == "n" && w.list[1] == "img" && (w.list[2] == "z" || w.list[2] == "y")) {
+        l.direction = w.list[2] == "z" ? 3 : 1;
+        return is(Kind::Arrow);
     }
     if (w.inFolder("skill/") || w.starts("skill")) {
         l.number = std::max(0, w.lastNumber());

@@ -17,12 +17,8 @@ struct ScreenToBuild {
 
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
-    ScreenToBuild{"minirocker", "main screen: joystick"},
-    ScreenToBuild{"rightcenter", "main screen: right-centre buttons"},
-    ScreenToBuild{"miniskill", "main screen: skill wheel"},
     ScreenToBuild{"Panel_ghosthead", "main screen: target head frame"},
     ScreenToBuild{"Bottom_notice", "main screen: lower notice list"},
-    ScreenToBuild{"minibottom", "main screen: bottom bar"},
     ScreenToBuild{"minitop", "main screen: top bar"},
     ScreenToBuild{"Top_notice", "main screen: upper notice list"},
     ScreenToBuild{"minimap", "main screen: mini map"},
@@ -94,6 +90,12 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_chumo", "battles"},
     ScreenToBuild{"Panel_tumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
+    // Opened from the bottom bar and the right-centre bar.
+    ScreenToBuild{"Panel_friend", "social: friends"},
+    ScreenToBuild{"Panel_group", "social: team"},
+    ScreenToBuild{"Panel_mail", "social: mail"},
+    ScreenToBuild{"Panel_juexing", "growth: companion awakening"},
+    ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},
 };
 
 // The entry of a screen still to build, or null.

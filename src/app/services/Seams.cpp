@@ -14,6 +14,7 @@
 #include "app/services/ActorViews.h"
 #include "app/services/Events.h"
 #include "app/services/KitHost.h"
+#include "app/services/MainScreen.h"
 #include "app/util/Audio.h"
 #include "app/world/NativeHandlers.h"
 
@@ -200,6 +201,13 @@ void role(Audit& a, ::MainRole* r) {
     SEAM("role", h, openTejieBuff);
 }
 
+void mainScreen(Audit& a) {
+    const MainScreenHooks& h = mainScreenHooks();
+    SEAM("mainScreen", h, guideRunning);
+    SEAM("mainScreen", h, expBannerRunning);
+    SEAM("mainScreen", h, genHeroOndead);
+}
+
 void kit(Audit& a) {
     // The default host answers what the live session has; the rest waits for its managers.
     const bool own = typeid(kitHost()) != typeid(KitHost);
@@ -229,6 +237,7 @@ std::vector<SeamState> auditSeams(Session& session) {
     scene(a, UISceneGame::current());
     role(a, dynamic_cast<::MainRole*>(session.mainRole()));
     kit(a);
+    mainScreen(a);
     a.out.push_back({"actorViews", actorViews() != nullptr});
     for (std::string_view e : events::all)
         a.out.push_back({"event " + std::string(e), client && client->listenerCount(e) > 0});

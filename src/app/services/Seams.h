@@ -46,7 +46,9 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
     UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
-    UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},
+    UnbuiltSeam{"mainScreen.guideRunning", "manager/GuideManager"},
+    UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
+    UnbuiltSeam{"mainScreen.genHeroOndead", "main screen: mini map (minimap genHeroOndead)"},
     UnbuiltSeam{"panelSet.checkAutoUseDrug", "automatic play: potion use"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},

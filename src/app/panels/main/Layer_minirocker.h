@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/panels/framework/Panel.h"
+
+namespace engine {
+struct Touch;
+class TouchListener;
+}  // namespace engine
+
+// The joystick "minirocker" and the main screen's touch input for the map: joystick drags steer
+// the main role, map drags steer it toward the finger, taps on actors go to the game scene and a
+// touch that ends on the ground raises EVENT_MAP_TOUCHED.
+class Layer_minirocker : public Panel {
+public:
+    static constexpr float kRadius = 70;
+    static constexpr int64_t kTouchGapMs = 50;
+    static constexpr float kAreaReach = 120;
+    static constexpr float kAreaFloor = 95;
+    static constexpr engine::Vec2 kDefaultPos{100, 100};
+
+    engine::NodePtr init(const PanelEvent& event) override;
+    void onOpen(const PanelEvent& event) override;
+
+    // Whether a screen point lies in the joystick area.
+    bool hitTest(engine::Vec2 screenPoint) const;
+    // The touch handlers (the layer's touch listener calls them).
+    bool onTouchBegan(const engine::Touch& t);
+    void onTouchMoved(const engine::Touch& t);
+    void onTouchEnded(const engine::Touch& t);
+    void onTouchCancelled(const engine::Touch& t);
+
+    bool tracking() const { return tracked_.has_value(); }
+    bool joystickDrag() const { return active_; }
+    engine::Vec2 rockerCenter() const { return rockerCenter_; }
+
+private:
+    engine::ui::Widget* control(const std::string& name) const;
+    void registerLayerTouch();
+    void release();
+    // Knob and base at a point of the layer.
+    void placeRocker(engine::Vec2 at);
+
+    engine::Vec2 rockerCenter_ = kDefaultPos;
+    int64_t lastTouchTime_ = 0;
+    std::optional<int> tracked_;
+    bool active_ = false;
+    engine::NodeRef touchLayer_;
+};

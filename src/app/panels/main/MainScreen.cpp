@@ -1,0 +1,27 @@
+#include "app/services/MainScreen.h"
+
+#include "app/manager/LayerManager.h"
+
+namespace services {
+
+MainScreenHooks& mainScreenHooks() {
+    static MainScreenHooks h;
+    return h;
+}
+
+namespace {
+template <class T>
+T* layer(const std::string& key) {
+    LayerManager* lm = LayerManager::current();
+    if (!lm) return nullptr;
+    Panel* p = lm->getPanelByName(key);
+    return p && p->getWidget() ? dynamic_cast<T*>(p) : nullptr;
+}
+}  // namespace
+
+BottomBar* bottomBar() { return layer<BottomBar>("minibottom"); }
+SkillWheel* skillWheel() { return layer<SkillWheel>("miniskill"); }
+FightButtons* rightCenter() { return layer<FightButtons>("rightcenter"); }
+FoldFollower* foldFollower(const std::string& key) { return layer<FoldFollower>(key); }
+
+}  // namespace services
