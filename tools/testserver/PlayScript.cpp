@@ -10,8 +10,11 @@
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/mainscreen.h"
 #include "testserver/web/WebStandIn.h"
+#include "native/GameDefs.h"
 #include "testserver/world/PlayWorld.h"
+#include "testserver/world/World.h"
 
 namespace testserver {
 
@@ -28,8 +31,33 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
     bag::install(server);
     social::install(server);
-    script::installScriptAreas(server);
+    std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
+    World* world = play->world.get();
+    // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
+    script::roleJobSource() = [world](int session) {
+        for (const auto& [id, a] : world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
+        return 100;
+    };
+    router->add("newgui.PanelFly.onPanelData", "fly", [world](const script::Request& r) {
+        const platform::Json p = r.data.is_object() ? r.data.value("params", platform::Json()) : platform::Json();
+        if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() || !p["y"].is_number()) {
+            platform::log("testserver: session {}: fly without a place dropped", r.session);
+            return;
+        }
+        for (const auto& [id, a] : world->actors()) {
+            if (a.session != r.session || a.type != native::GHOST_PLAYER) continue;
+            Session* s = world->sessionOfRole(id);
+            const std::string map = p.contains("mapId") && p["mapId"].is_string() ? p["mapId"].get<std::string>() : a.map;
+            if (!world->map(map)) {
+                platform::log("testserver: session {}: fly to unknown map '{}' dropped", r.session, map);
+                return;
+            }
+            if (s) world->changeMap(*s, map, p["x"].get<int>(), p["y"].get<int>());
+            return;
+        }
+    });
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

@@ -215,6 +215,7 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.name = name;
     me.session = session.number();
     me.look = bodyLook(job, gender);
+    me.job = job;
     if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
     session.send(Writer(native::msg::cNotifyCharacterLoad)

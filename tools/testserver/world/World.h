@@ -35,6 +35,7 @@ public:
         int hp = 100, maxHp = 100;
         int level = 1;
         int look = 0;
+        int job = 100;
         int session = 0;  // the role of that session; 0 for actors of the world
     };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/panels/framework/Panel.h"
+#include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 #include "app/services/RedDots.h"
 

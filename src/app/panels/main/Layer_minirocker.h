@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/panels/framework/Panel.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
 struct Touch;

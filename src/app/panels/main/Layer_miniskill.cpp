@@ -209,7 +209,7 @@ void Layer_miniskill::tapSlot(int index) {
     sweep(index, 1.0);
     NetClient* n = mainkit::net();
     if (!n) return;
-    const Json type(int64_t(*v));
+    const Json type = int64_t(*v);
     const int pos = n->getItemPosByType(type);
     if (pos == -999) {
         n->alertLocalMsg(kNoItem);

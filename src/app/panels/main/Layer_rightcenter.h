@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/panels/framework/Panel.h"
+#include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 
 class Com_progressBar;

@@ -1,0 +1,38 @@
+#include "testserver/script/mainscreen.h"
+
+namespace testserver::script {
+
+using platform::Json;
+
+Json skillSlotsOf(int job) {
+    Json skills;
+    switch (job) {
+        case 101: skills = Json::array({201, 202, 205}); break;
+        case 102: skills = Json::array({301, 302, 304}); break;
+        default: skills = Json::array({100, 103, 105, 106}); break;
+    }
+    Json slots = skills;
+    slots.push_back(10002);
+    while (slots.size() < 12) slots.push_back(0);
+    return slots;
+}
+
+std::function<int(int session)>& roleJobSource() {
+    static std::function<int(int)> source;
+    return source;
+}
+
+void pushGlobalDef(const Request& r) {
+    r.push("BufferManager", {{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}});
+}
+
+void registerScriptArea_mainscreen(Router& router) {
+    // The skill wheel asks for its slots when it opens.
+    router.add("newgui.PanelSkill.onPanelData", "reqLoadSkillIds", [](const Request& r) {
+        const auto& source = roleJobSource();
+        const int job = source ? source(r.session) : 100;
+        r.push("miniskill", {{"actionid", "resSkillInfo"}, {"mSkillIds", skillSlotsOf(job)}});
+    });
+}
+
+}  // namespace testserver::script
