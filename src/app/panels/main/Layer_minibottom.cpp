@@ -152,6 +152,8 @@ bool Layer_minibottom::guideRunning() const {
 // ---- experience bar ----
 
 double Layer_minibottom::shownPercent() const { return expBar_ ? expBar_->getPercentage() : 0; }
+double Layer_minibottom::hpPercent() const { return hpBar_ ? hpBar_->getPercentage() : 0; }
+double Layer_minibottom::mpPercent() const { return mpBar_ ? mpBar_->getPercentage() : 0; }
 
 void Layer_minibottom::handleExpBarChange(bool noAnimation) {
     const auto& banner = services::mainScreenHooks().expBannerRunning;

@@ -64,6 +64,9 @@ public:
     void handleGuaji(Event& e);
     void showSubBox(const std::string& box, const std::string& other);
     double shownPercent() const;
+    // The globes' fill, 0 to 100.
+    double hpPercent() const;
+    double mpPercent() const;
 
 private:
     engine::ui::Widget* control(const std::string& name) const;

@@ -22,7 +22,31 @@ using namespace engine::ui;
 namespace {
 constexpr uint8_t kBaseOpacity = uint8_t(255 * 0.6);
 constexpr uint8_t kKnobRest = uint8_t(255 * 0.45);
+
+void touchMove(Vec2 p) {
+    if (const auto& f = rockerScene().findingTouchMove) f(p);
+    else if (UISceneGame* g = UISceneGame::current()) g->findingTouchMove(p);
+}
+void touchEnd(Vec2 p) {
+    if (const auto& f = rockerScene().findingTouchEnd) f(p);
+    else if (UISceneGame* g = UISceneGame::current()) g->findingTouchEnd(p);
+}
+bool ghostsTouched(Vec2 p) {
+    if (const auto& f = rockerScene().handleGhostsTouched) return f(p);
+    UISceneGame* g = UISceneGame::current();
+    return g && g->handleGhostsTouched(p);
+}
+std::optional<Vec2> rolePos() {
+    if (const auto& f = rockerScene().mainRolePos) return f();
+    UISceneGame* g = UISceneGame::current();
+    return g ? g->get_mainrole_pixespos() : std::nullopt;
+}
 }  // namespace
+
+RockerScene& rockerScene() {
+    static RockerScene s;
+    return s;
+}
 
 Widget* Layer_minirocker::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
 
@@ -91,10 +115,9 @@ bool Layer_minirocker::onTouchBegan(const Touch& t) {
         r->stopSkillAutoMove();
     }
     if (!inArea) {
-        UISceneGame* g = UISceneGame::current();
         Widget* block = control("layer_block");
         const bool blocked = block && block->isVisible() && block->hitTest(p);
-        if ((g && g->handleGhostsTouched(p)) || blocked) {
+        if (ghostsTouched(p) || blocked) {
             if (r) r->_rockCliecked = false;
             return false;
         }
@@ -114,10 +137,8 @@ bool Layer_minirocker::onTouchBegan(const Touch& t) {
 
 void Layer_minirocker::onTouchMoved(const Touch& t) {
     if (!tracked_ || *tracked_ != t.id) return;
-    UISceneGame* g = UISceneGame::current();
-    if (!g) return;
     if (!active_) {
-        g->findingTouchMove(t.location);
+        touchMove(t.location);
         return;
     }
     Node* w = getWidget();
@@ -126,9 +147,9 @@ void Layer_minirocker::onTouchMoved(const Touch& t) {
     const Vec2 off = q - rockerCenter_;
     if (off.length() > kRadius) q = rockerCenter_ + off * (kRadius / off.length());
     if (Widget* knob = control("btn_rocker")) knob->setPosition(q);
-    const Vec2 m = g->get_mainrole_pixespos().value_or(Const::center());
+    const Vec2 m = rolePos().value_or(Const::center());
     const float k = std::min(Const::VISIBLE_WIDTH(), Const::VISIBLE_HEIGHT()) / kRadius;
-    g->findingTouchMove(m + (q - rockerCenter_) * k);
+    touchMove(m + (q - rockerCenter_) * k);
 }
 
 void Layer_minirocker::release() {
@@ -143,14 +164,13 @@ void Layer_minirocker::onTouchEnded(const Touch& t) {
     if (!tracked_ || *tracked_ != t.id) return;
     tracked_.reset();
     if (MainRole* r = mainkit::role()) r->_rockCliecked = false;
-    UISceneGame* g = UISceneGame::current();
     if (active_) {
         active_ = false;
         release();
-        if (g) g->findingTouchEnd(Const::center());
+        touchEnd(Const::center());
         return;
     }
-    if (g) g->findingTouchEnd(Const::center());
+    touchEnd(Const::center());
     if (NetClient* n = mainkit::net())
         n->DispatchEvent(Notify::EVENT_MAP_TOUCHED, platform::Json{{"pos", {{"x", t.location.x}, {"y", t.location.y}}}});
 }
@@ -162,7 +182,7 @@ void Layer_minirocker::onTouchCancelled(const Touch& t) {
     if (active_) {
         active_ = false;
         release();
-        if (UISceneGame* g = UISceneGame::current()) g->findingTouchEnd(Const::center());
+        touchEnd(Const::center());
     }
 }
 

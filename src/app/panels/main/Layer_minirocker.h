@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,15 @@ namespace engine {
 struct Touch;
 class TouchListener;
 }  // namespace engine
+
+// The game scene's operations the joystick calls, by screen point; an empty member reaches the
+// live game scene (UISceneGame).
+struct RockerScene {
+    std::function<void(engine::Vec2)> findingTouchMove, findingTouchEnd;
+    std::function<bool(engine::Vec2)> handleGhostsTouched;
+    std::function<std::optional<engine::Vec2>()> mainRolePos;
+};
+RockerScene& rockerScene();
 
 // The joystick "minirocker" and the main screen's touch input for the map: joystick drags steer
 // the main role, map drags steer it toward the finger, taps on actors go to the game scene and a
