@@ -45,6 +45,12 @@ public:
     void requestQuit() { quit_ = true; }
     // Ends the run after the next frame, which is drawn as the last one (with the screenshot).
     void finishWithNextFrame() { finishNext_ = true; }
+    // The file the last frame of the next run is saved to; run() may then be called again, going
+    // on with the same window (a second look in one session).
+    void setScreenshot(std::string file) {
+        opt_.screenshot = std::move(file);
+        finishNext_ = false;
+    }
     // The window was minimised (the desktop's "background") or restored.
     std::function<void()> onEnterBackground;
     std::function<void()> onEnterForeground;

@@ -176,7 +176,9 @@ bool Layer_miniskill::fightDecision() {
     MainRole* r = mainkit::role();
     if (!r) return false;
     native::CCGhostManager& gm = mainkit::ghosts();
-    if (gm.getPixesAvatarByID(r->_aimGhostID)) {
+    // Any view of the target counts: monsters are drawn without body parts, so they have a view
+    // but no avatar view.
+    if (gm.getPixesGhostByID(r->_aimGhostID)) {
         native::NetGhost* g = gm.client().getGhostByID(r->_aimGhostID);
         return g && g->type() == native::GHOST_MONSTER;
     }

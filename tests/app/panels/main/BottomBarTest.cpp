@@ -165,7 +165,9 @@ TEST_F(BottomBar, FoldOperationsDriveTheWheel) {
         EXPECT_EQ(bar().getPKState(), c.folded) << c.what;
         EXPECT_EQ(shown("btn_role"), !c.folded) << c.what;
         EXPECT_TRUE(shown("btn_bag")) << c.what;
-        if (c.wheelLoaded) EXPECT_EQ(shown("image_ptgj"), c.wheelShown) << c.what;
+        if (c.wheelLoaded) {
+            EXPECT_EQ(shown("image_ptgj"), c.wheelShown) << c.what;
+        }
         EXPECT_FALSE(shown("box_duanzao")) << c.what;
     }
 }
@@ -177,13 +179,13 @@ TEST_F(BottomBar, ArrowDotsShowOnlyWhileFolded) {
     step(3.6);
     EXPECT_FALSE(dotOn("img_left"));
     EXPECT_FALSE(dotOn("img_right"));
-    // A dot on the bag button while folded lights the right arrow (the bag stands there).
+    // A dot on the bag button while folded lights both arrows: the bag is of the left group and
+    // stands in the right one's place.
     dots->addRedNodeTo(engine::NodeRef(find("btn_bag")), "", {1, 1}, {0, 0});
     bar().checkRedNode();
-    EXPECT_FALSE(dotOn("img_left"));
+    EXPECT_TRUE(dotOn("img_left"));
     EXPECT_TRUE(dotOn("img_right"));
     EXPECT_FLOAT_EQ(find("img_right")->getChildByName("__redNode__")->getScaleX(), 0.6f);
-    // The bag counts in the left group too, folded or not.
     EXPECT_TRUE(bar().isRedNodeInLeft());
     bar().switchPanelState();
     EXPECT_FALSE(dotOn("img_left"));

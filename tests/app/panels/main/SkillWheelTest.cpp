@@ -82,10 +82,10 @@ TEST_F(SkillWheel, SlotsShowWhatTheirValuesHold) {
 }
 
 TEST_F(SkillWheel, MasksSweepOnlyOnAcceptedCastsAndInEverySlotOfTheSkill) {
-    slots(Json::array({105, 201, 105}));
-    net().DispatchEvent(Notify::EVENT_SKILL_CHANGE, Json{{"result", 1}, {"skill", 105}});
+    slots(Json::array({201, 105, 201}));
+    net().DispatchEvent(Notify::EVENT_SKILL_CHANGE, Json{{"result", 1}, {"skill", 201}});
     EXPECT_FALSE(wheel().maskSweeps(1));
-    net().DispatchEvent(Notify::EVENT_SKILL_CHANGE, Json{{"result", 0}, {"skill", 105}});
+    net().DispatchEvent(Notify::EVENT_SKILL_CHANGE, Json{{"result", 0}, {"skill", 201}});
     EXPECT_TRUE(wheel().maskSweeps(1));
     EXPECT_FALSE(wheel().maskSweeps(2));
     EXPECT_TRUE(wheel().maskSweeps(3));
@@ -120,6 +120,7 @@ TEST_F(SkillWheel, TheBasicAttackByLevelJobAndTarget) {
 TEST_F(SkillWheel, ASweepingBasicSkillBlocksTheBasicAttack) {
     listen({"EVENT_SKILL_COOLDOWN"});
     putMe(100, 20);
+    step(1.0);  // the role's first cast waits for the common cool-down
     slots(Json::array({103, 100}));
     net().DispatchEvent(Notify::EVENT_SKILL_CHANGE, Json{{"result", 0}, {"skill", 100}});
     tap("btn_ptgj");
@@ -132,6 +133,7 @@ TEST_F(SkillWheel, ASweepingBasicSkillBlocksTheBasicAttack) {
 TEST_F(SkillWheel, ASkillTapCastsAndTheToggleSkillFlips) {
     listen({"EVENT_SKILL_COOLDOWN"});
     putMe(100, 20);
+    step(1.0);
     slots(Json::array({105, 103}));
     tap("image1");
     EXPECT_EQ(casts(), std::vector<int>{105});
