@@ -33,14 +33,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
-    World* world = play->world.get();
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
-    script::roleJobSource() = [world](int session) {
-        for (const auto& [id, a] : world->actors())
+    router->roleJob = [play](int session) {
+        for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
         return 100;
     };
-    router->add("newgui.PanelFly.onPanelData", "fly", [world](const script::Request& r) {
+    router->add("newgui.PanelFly.onPanelData", "fly", [play](const script::Request& r) {
+        World* world = play->world.get();
         const platform::Json p = r.data.is_object() ? r.data.value("params", platform::Json()) : platform::Json();
         if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() || !p["y"].is_number()) {
             platform::log("testserver: session {}: fly without a place dropped", r.session);

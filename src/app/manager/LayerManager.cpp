@@ -233,8 +233,8 @@ void LayerManager::create(PanelComponent& row, PanelPtr panel, const PanelEvent&
     panel->manager_ = this;
     panel->bus_ = &bus_;
     panel->panelName_ = key;
-    // A main-screen layer takes the pushes of its registry key; a screen those of its class.
-    if (panel->name_.empty()) panel->name_ = row.className.rfind("Layer_", 0) == 0 ? key : row.className;
+    // A main-screen layer (level 0) takes the pushes of its registry key; a screen those of its class.
+    if (panel->name_.empty()) panel->name_ = row.layerLv == 0 ? key : row.className;
     engine::NodePtr widget = panel->init(event);
     panel_list_[key] = panel;
     PanelComponent* again = getComponentByName(key);

@@ -1,6 +1,8 @@
 // The fixture's own reads and taps, on controls a test puts on the running scene.
 #include "ScreenFixture.h"
 
+#include "app/manager/LayerManager.h"
+
 #include "app/net/NetClient.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -55,8 +57,9 @@ TEST_F(ScreenTest, TapsGoThroughTheTouchDispatchAndFindPrefersTheShallowerAndLat
     std::vector<std::string> taps;
     auto panelA = Layout::create();
     auto panelB = Layout::create();
-    scene->addChild(panelA);
-    scene->addChild(panelB);
+    // On the screens' layer: below the UI root lies the world, whose touches the joystick takes.
+    panels().baseLayer(2)->addChild(panelA);
+    panels().baseLayer(2)->addChild(panelB);
     make(panelA.get(), "btn_x", {100, 100}, taps);
     Button* later = make(panelB.get(), "btn_x", {300, 100}, taps);
     auto deep = Layout::create();

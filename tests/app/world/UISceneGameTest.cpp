@@ -31,10 +31,13 @@ struct SceneTest : worldtest::Fixture {
         native::PixesGhost* v = ghosts().getPixesGhostByID(id);
         return v->convertToWorldSpace(engine::Vec2{0, 2});
     }
+    // The scene's script commands (the skill wheel's own request at entry carries no `cmd`).
     std::vector<std::string> scriptCmds() {
         std::vector<std::string> out;
-        for (auto& [entry, payload] : scriptRequests())
-            out.push_back(entry + " " + platform::Json::parse(payload).value("cmd", ""));
+        for (auto& [entry, payload] : scriptRequests()) {
+            const platform::Json body = platform::Json::parse(payload);
+            if (body.contains("cmd")) out.push_back(entry + " " + body.value("cmd", ""));
+        }
         return out;
     }
 };

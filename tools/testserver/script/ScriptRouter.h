@@ -49,6 +49,10 @@ public:
     const std::vector<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
+    // The job of the role of a connection, when the server keeps a world (the play script sets
+    // it); answers that follow the job take the warrior's (100) without it.
+    std::function<int(int session)> roleJob;
+
 private:
     std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;
     std::vector<Request> requests_;

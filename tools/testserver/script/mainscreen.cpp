@@ -17,20 +17,15 @@ Json skillSlotsOf(int job) {
     return slots;
 }
 
-std::function<int(int session)>& roleJobSource() {
-    static std::function<int(int)> source;
-    return source;
-}
-
 void pushGlobalDef(const Request& r) {
     r.push("BufferManager", {{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}});
 }
 
 void registerScriptArea_mainscreen(Router& router) {
     // The skill wheel asks for its slots when it opens.
-    router.add("newgui.PanelSkill.onPanelData", "reqLoadSkillIds", [](const Request& r) {
-        const auto& source = roleJobSource();
-        const int job = source ? source(r.session) : 100;
+    // The router keeps its answers, so it outlives this one.
+    router.add("newgui.PanelSkill.onPanelData", "reqLoadSkillIds", [&router](const Request& r) {
+        const int job = router.roleJob ? router.roleJob(r.session) : 100;
         r.push("miniskill", {{"actionid", "resSkillInfo"}, {"mSkillIds", skillSlotsOf(job)}});
     });
 }

@@ -149,7 +149,7 @@ TEST_F(TipsTest, ATouchBeginClosesTheTipsAndStillReachesWhatLiesBelow) {
     below->setPosition({60, 60});
     int taps = 0;
     below->addClickEventListener([&](engine::ui::Widget*) { ++taps; });
-    scene->addChild(below, 1);
+    panels().baseLayer(2)->addChild(below, 1);  // a screen's control under the tips
     auto c = cell(0);
     host().showTips(*c);
     ASSERT_EQ(windows(), 2);
