@@ -47,7 +47,7 @@ inline constexpr std::array kUnbuilt{
     // Main screen.
     UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
     UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},
-    UnbuiltSeam{"panelSet.checkAutoUseDrug", "automatic play: potion use"},
+    UnbuiltSeam{"aiManager.inSafeZone", "main screen: mini map (Layer_minimap isInSafe)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},
