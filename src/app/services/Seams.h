@@ -40,8 +40,6 @@ inline constexpr std::array kUnbuilt{
     // Function gate.
     UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
     // World views.
-    UnbuiltSeam{"actorViews", "game world: name plates and speech bubbles"},
-    UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
