@@ -3,6 +3,7 @@
 // opens the settings screen; the joystick walks the role. Both frames are saved for a look.
 #include <gtest/gtest.h>
 
+#include "LocalPlay.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -70,14 +71,9 @@ Vec2 centreOf(ui::Widget* w) {
 TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    platform::LogCapture log(true);
-    auto previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
-    testserver::GameServer server;
-    testserver::WebStandIn web;
-    server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-    auto play = testserver::installPlay(server, web);
-    ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-    LoginManager::setWebOverride(web.baseUrl());
+    desktoptest::LocalPlay local;
+    ASSERT_TRUE(local.ready);
+    testserver::GameServer& server = local.server;
 
     const auto first = shotFile("MAIN_SCREENSHOT", "main_"), second = shotFile("MAIN_SCREENSHOT2", "main_set_");
     DesktopOptions opt;
@@ -164,7 +160,10 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
         auto* knob = control("minirocker", "img_rockerBg");
         auto* guaji = control("rightcenter", "btn_guaji");
         ASSERT_TRUE(globe && attack && knob && guaji);
-        const auto hp = mean(shot, desktoptest::worldRect(*globe));
+        // The left half of the globe frame holds the HP globe.
+        const Rect frame = desktoptest::worldRect(*globe);
+        const auto hp = mean(shot, Rect(frame.minX() + frame.size.width * 0.15f, frame.minY() + frame.size.height * 0.3f,
+                                        frame.size.width * 0.3f, frame.size.height * 0.4f));
         EXPECT_GT(hp[0], hp[1] + 20) << "the red HP globe";
         for (ui::Widget* w : {attack, knob, guaji}) {
             const auto c = mean(shot, desktoptest::worldRect(*w));
@@ -200,9 +199,6 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     scenes::unattended() = false;
     app.reset();
     director().reset();
-    config::clearTestServerOverride();
-    LoginManager::setWebOverride("");
-    platform::setAudio(previousAudio);
 }
 
 }  // namespace

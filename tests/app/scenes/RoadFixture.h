@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include "app/MyApp.h"
+#include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/manager/LoginManager.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/KeyValueStore.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
@@ -43,6 +45,8 @@ struct RoadFixture : ::testing::Test {
     virtual void beforeApp() {}
 
     void SetUp() override {
+        // The settings of the device as a fresh install has them (an earlier road signed in).
+        platform::userDefault().remove(std::string(UserConfig::kDeviceKey));
         engine::director().reset();
         server.setResDir(resDir());
         play = testserver::installPlay(server, web);

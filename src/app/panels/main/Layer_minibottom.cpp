@@ -410,87 +410,67 @@ void Layer_minibottom::tellFollowers(bool fold, bool animated) {
     }
 }
 
-void Layer_minibottom::switchPanelState(std::optional<int> flag, std::function<void()> done) {
-    const int f = flag.value_or(folded_ ? 1 : 0);
+void Layer_minibottom::clearArrowDots() {
+    if (services::RedDots* dots = redDots())
+        for (const char* a : {"img_left", "img_right"}) dots->removeRedNodeFrom(NodeRef(control(a)));
+}
+
+void Layer_minibottom::placeButtons(bool fold, bool animated, std::function<void()> done) {
     Widget* box = control("box_bottom");
     if (!box) return;
-    const float centreX = box->convertToNodeSpace({director().getVisibleOrigin().x + director().getVisibleSize().width / 2, 0}).x;
-    if (f == 1) {
-        if (services::RedDots* dots = redDots())
-            for (const char* a : {"img_left", "img_right"}) dots->removeRedNodeFrom(NodeRef(control(a)));
-        folded_ = false;
-        for (const char* name : kFoldList) {
-            Widget* b = control(name);
-            if (!b) continue;
-            b->stopAllActions();
-            b->setVisible(true);
-            std::vector<ActionPtr> steps{Spawn::create({sineOut(MoveTo::create(kMoveTime, initPos_[name])),
-                                                        sineOut(FadeTo::create(kMoveTime, 255))})};
-            if (std::string(name) == "btn_chongzhi" && done) steps.push_back(CallFunc::create(done));
-            b->runAction(Sequence::create(steps));
+    // Folded buttons gather at the screen's horizontal centre; the bag takes the companion's place.
+    const Size vis = director().getVisibleSize();
+    const float centreX = box->convertToNodeSpace({director().getVisibleOrigin().x + vis.width / 2, 0}).x;
+    for (const char* name : kFoldList) {
+        Widget* b = control(name);
+        if (!b) continue;
+        b->stopAllActions();
+        const bool bag = std::string_view(name) == "btn_bag";
+        const bool stays = !fold || bag;
+        const Vec2 own = initPos_[name], companion = initPos_["btn_huwei"];
+        const Vec2 to = !fold ? own : !bag ? Vec2{centreX, own.y} : animated ? companion : Vec2{companion.x, own.y};
+        if (!animated) {
+            b->setVisible(stays);
+            b->setOpacity(stays ? 255 : 0);
+            b->setPosition(to);
+            continue;
         }
+        if (stays) b->setVisible(true);
+        std::vector<ActionPtr> steps;
+        if (fold && bag) steps.push_back(sineOut(MoveTo::create(kMoveTime, to)));
+        else steps.push_back(Spawn::create({sineOut(MoveTo::create(kMoveTime, to)), sineOut(FadeTo::create(kMoveTime, stays ? 255 : 0))}));
+        if (!stays) steps.push_back(Hide::create());
+        if (std::string_view(name) == "btn_chongzhi" && done) steps.push_back(CallFunc::create(done));
+        b->runAction(Sequence::create(steps));
+    }
+}
+
+void Layer_minibottom::switchPanelState(std::optional<int> flag, std::function<void()> done) {
+    if (flag.value_or(folded_ ? 1 : 0) == 1) {
+        clearArrowDots();
+        folded_ = false;
     } else {
         if (guideRunning()) return;
         folded_ = true;
         checkRedNode();
-        const Vec2 bagTo = initPos_["btn_huwei"];
-        for (const char* name : kFoldList) {
-            Widget* b = control(name);
-            if (!b) continue;
-            b->stopAllActions();
-            std::vector<ActionPtr> steps;
-            if (std::string(name) == "btn_bag") {
-                steps.push_back(sineOut(MoveTo::create(kMoveTime, bagTo)));
-            } else {
-                steps.push_back(Spawn::create({sineOut(MoveTo::create(kMoveTime, {centreX, initPos_[name].y})),
-                                               sineOut(FadeTo::create(kMoveTime, 0))}));
-                steps.push_back(Hide::create());
-            }
-            if (std::string(name) == "btn_chongzhi" && done) steps.push_back(CallFunc::create(done));
-            b->runAction(Sequence::create(steps));
-        }
     }
+    placeButtons(folded_, true, std::move(done));
     arrows();
     hideBoxDuanzaoSocial();
     tellFollowers(folded_, true);
 }
 
 void Layer_minibottom::setToState(const std::string& state) {
-    Widget* box = control("box_bottom");
     if (state == "fold") {
         folded_ = true;
         checkRedNode();
-        const float centreX =
-            box ? box->convertToNodeSpace({director().getVisibleOrigin().x + director().getVisibleSize().width / 2, 0}).x : 0;
-        for (const char* name : kFoldList) {
-            Widget* b = control(name);
-            if (!b) continue;
-            b->stopAllActions();
-            if (std::string(name) == "btn_bag") {
-                b->setVisible(true);
-                b->setOpacity(255);
-                b->setPosition({initPos_["btn_huwei"].x, initPos_[name].y});
-            } else {
-                b->setVisible(false);
-                b->setOpacity(0);
-                b->setPosition({centreX, initPos_[name].y});
-            }
-        }
     } else if (state == "unfold") {
-        if (services::RedDots* dots = redDots())
-            for (const char* a : {"img_left", "img_right"}) dots->removeRedNodeFrom(NodeRef(control(a)));
+        clearArrowDots();
         folded_ = false;
-        for (const char* name : kFoldList) {
-            Widget* b = control(name);
-            if (!b) continue;
-            b->stopAllActions();
-            b->setVisible(true);
-            b->setOpacity(255);
-            b->setPosition(initPos_[name]);
-        }
     } else {
         return;
     }
+    placeButtons(folded_, false, {});
     arrows();
     tellFollowers(folded_, false);
 }

@@ -81,6 +81,9 @@ private:
     void afterStop();
     void heroState(const platform::Json& d);
     void arrows();
+    void clearArrowDots();
+    // The fold list's buttons to the folded or unfolded places, moving or at once.
+    void placeButtons(bool fold, bool animated, std::function<void()> done);
     void tellFollowers(bool fold, bool animated);
     bool guideRunning() const;
 

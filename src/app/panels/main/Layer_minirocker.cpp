@@ -160,30 +160,21 @@ void Layer_minirocker::release() {
     placeRocker(kDefaultPos);
 }
 
-void Layer_minirocker::onTouchEnded(const Touch& t) {
+void Layer_minirocker::onTouchEnded(const Touch& t) { endTouch(t, false); }
+void Layer_minirocker::onTouchCancelled(const Touch& t) { endTouch(t, true); }
+
+void Layer_minirocker::endTouch(const Touch& t, bool cancelled) {
     if (!tracked_ || *tracked_ != t.id) return;
     tracked_.reset();
     if (MainRole* r = mainkit::role()) r->_rockCliecked = false;
-    if (active_) {
-        active_ = false;
-        release();
-        touchEnd(Const::center());
-        return;
-    }
-    touchEnd(Const::center());
+    const bool joystick = active_;
+    active_ = false;
+    if (joystick) release();
+    // A cancelled map drag ends with nothing further; an ended one is a tap on the map.
+    if (joystick || !cancelled) touchEnd(Const::center());
+    if (joystick || cancelled) return;
     if (NetClient* n = mainkit::net())
         n->DispatchEvent(Notify::EVENT_MAP_TOUCHED, platform::Json{{"pos", {{"x", t.location.x}, {"y", t.location.y}}}});
-}
-
-void Layer_minirocker::onTouchCancelled(const Touch& t) {
-    if (!tracked_ || *tracked_ != t.id) return;
-    tracked_.reset();
-    if (MainRole* r = mainkit::role()) r->_rockCliecked = false;
-    if (active_) {
-        active_ = false;
-        release();
-        touchEnd(Const::center());
-    }
 }
 
 CLIENT_REGISTER_PANEL(Layer_minirocker)

@@ -52,6 +52,7 @@ private:
     engine::ui::Widget* control(const std::string& name) const;
     void registerLayerTouch();
     void release();
+    void endTouch(const engine::Touch& t, bool cancelled);
     // Knob and base at a point of the layer.
     void placeRocker(engine::Vec2 at);
 
