@@ -37,8 +37,9 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
-    // Function gate.
-    UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
+    // Function gate: the guides it hands over to.
+    UnbuiltSeam{"funGate.isGuiding", "manager/GuideManager"},
+    UnbuiltSeam{"funGate.addGuide", "manager/GuideManager"},
     // World views.
     UnbuiltSeam{"actorViews", "game world: name plates and speech bubbles"},
     UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},
