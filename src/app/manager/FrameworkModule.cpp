@@ -145,6 +145,7 @@ FrameworkModule::FrameworkModule(Session& s) {
     funs_ = std::make_unique<FunManager>(bus, layers_.get(), fh);
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
+    ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));
     // "tips_" links of rich text: a type id or a name.
     actionLinkHooks().showTips = [](const std::string& item) {
         TipsManager* t = TipsManager::current();
@@ -159,6 +160,7 @@ FrameworkModule::FrameworkModule(Session& s) {
 FrameworkModule::~FrameworkModule() {
     layers_->hooks().funcOpen = nullptr;
     funs_.reset();
+    ai_.reset();
     tips_.reset();
     cmds_.reset();
     redDots_.reset();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/manager/AIManager.h"
 #include "app/manager/BufferManager.h"
 #include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
@@ -36,6 +37,7 @@ public:
     CmdManager& cmds() { return *cmds_; }
     TipsManager& tips() { return *tips_; }
     FunManager& funs() { return *funs_; }
+    AIManager& ai() { return *ai_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
@@ -64,4 +66,5 @@ private:
     std::unique_ptr<CmdManager> cmds_;
     std::unique_ptr<TipsManager> tips_;
     std::unique_ptr<FunManager> funs_;
+    std::unique_ptr<AIManager> ai_;
 };

@@ -99,6 +99,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
         {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
+        {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };
     std::map<std::string, std::set<std::string>> audited;
     for (const auto& st : services::auditSeams(*session)) {
