@@ -107,11 +107,38 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
         EXPECT_EQ(pushes[0].first, "RedNodeManager");
         EXPECT_EQ(pushes[0].second, (J{{"cmd", "redData"}, {"data", c.data}})) << c.payload;
     }
-    // Entering the game syncs a few numbers, persistent ones first.
+    // Entering the game syncs a few numbers, persistent ones first, then the main screen's settings.
     auto pushes = answer(router, "player.onPanelData", R"({"cmd":"afterEnterGame"})");
-    ASSERT_EQ(pushes.size(), 2u);
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[2].first, "BufferManager");
+    EXPECT_EQ(pushes[2].second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
     EXPECT_EQ(pushes[0].second["cmd"], "redData");
     EXPECT_EQ(pushes[0].second["data"].size(), 5u);
     EXPECT_EQ(pushes[1].second["cmd"], "oneTimeRed");
     EXPECT_EQ(pushes[1].second["data"][0], (J{{"index", 34}, {"vis", true}}));
+}
+
+TEST(ScriptAreas, TheSkillWheelGetsItsJobsSkillsAndAPotion) {
+    Router router;
+    testserver::script::addScriptAreas(router);
+    auto slotsFor = [&](int session) {
+        platform::Json slots;
+        Request r = request("newgui.PanelSkill.onPanelData", R"({"actionid":"reqLoadSkillIds"})");
+        r.session = session;
+        r.reply = [&](const testserver::Writer& w) {
+            native::ByteArray m(w.bytes());
+            EXPECT_EQ(m.readUShort(), NetProtocol::cNotifyPushLuaTable);
+            EXPECT_EQ(m.readString(), "miniskill");
+            const platform::Json d = platform::Json::parse(m.readString());
+            EXPECT_EQ(d["actionid"], "resSkillInfo");
+            slots = d["mSkillIds"];
+        };
+        EXPECT_TRUE(router.route(r));
+        return slots;
+    };
+    using J = platform::Json;
+    EXPECT_EQ(slotsFor(1), (J{100, 103, 105, 106, 10002, 0, 0, 0, 0, 0, 0, 0})) << "a warrior without a world";
+    router.roleJob = [](int session) { return session == 2 ? 101 : 102; };
+    EXPECT_EQ(slotsFor(2), (J{201, 202, 205, 10002, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(slotsFor(3), (J{301, 302, 304, 10002, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
