@@ -11,9 +11,11 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
+#include "app/ui/Com_pageView.h"
 #include "app/ui/ItemSource.h"
 #include "app/util/Live.h"
 #include "app/util/Text.h"
+#include "engine/ui/Text.h"
 
 using platform::Json;
 
@@ -82,6 +84,22 @@ std::string pageText(int page, int pages) {
     const std::string fill = std::to_string(page) + "/" + std::to_string(pages);
     const auto at = t.find("{}");
     return at == std::string::npos ? t + fill : t.replace(at, 2, fill);
+}
+
+void showPageText(engine::Node* label, const Com_pageView* grid) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(label); t && grid)
+        t->setString(pageText(grid->getCurrentPageIndex(), grid->getTotalPage().value_or(1)));
+}
+
+void restartWait(engine::Node* owner, uint64_t& timer, double delay, std::function<void()> fn) {
+    if (!owner) return;
+    if (timer) owner->unschedule(timer);
+    timer = owner->scheduleOnce(
+        [&timer, fn = std::move(fn)] {
+            timer = 0;
+            fn();
+        },
+        delay);
 }
 
 std::optional<int> slotPrice(int group) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ std::string shownValue(const platform::Json& v);
 bool depotAllowed();
 // The shared page text: the current page from 1, a slash, the number of pages.
 std::string pageText(int page, int pages);
+// Sets a label to the page text of a paged grid's current page.
+void showPageText(engine::Node* label, const Com_pageView* grid);
+// (Re)starts a one-shot wait on the owner: a pending one is dropped, `fn` runs `delay` seconds
+// after the last call.
+void restartWait(engine::Node* owner, uint64_t& timer, double delay, std::function<void()> fn);
 
 // ---- bag slots ----
 inline constexpr int kSlotPer = 5;

@@ -84,11 +84,7 @@ void Panel_bag::drawCell(Widget* w, int pos) {
     cell->setUpArrow(item && game::isBetterThanBody(item));
 }
 
-void Panel_bag::showPage() {
-    auto g = grid();
-    auto* t = dynamic_cast<Text*>(items::control(*this, "txt_page"));
-    if (g && t) t->setString(items::pageText(g->getCurrentPageIndex(), g->getTotalPage().value_or(1)));
-}
+void Panel_bag::showPage() { items::showPageText(items::control(*this, "txt_page"), grid().get()); }
 
 void Panel_bag::showMoney() {
     NetClient* net = items::net();
@@ -105,15 +101,7 @@ void Panel_bag::showMoney() {
 }
 
 void Panel_bag::restartArrows() {
-    Node* w = getWidget();
-    if (!w) return;
-    if (arrowTimer_) w->unschedule(arrowTimer_);
-    arrowTimer_ = w->scheduleOnce(
-        [this] {
-            arrowTimer_ = 0;
-            refreshArrows();
-        },
-        kArrowDelay);
+    items::restartWait(getWidget(), arrowTimer_, kArrowDelay, [this] { refreshArrows(); });
 }
 
 void Panel_bag::refreshArrows() {

@@ -126,31 +126,21 @@ void Panel_depot::drawDepot() {
 }
 
 void Panel_depot::showBagPage() {
-    auto g = Com_pageView::getWidget(items::control(*this, "page_bag"));
-    if (auto* t = dynamic_cast<Text*>(items::control(*this, "txt_pagebag")); g && t)
-        t->setString(items::pageText(g->getCurrentPageIndex(), g->getTotalPage().value_or(1)));
+    items::showPageText(items::control(*this, "txt_pagebag"), Com_pageView::getWidget(items::control(*this, "page_bag")).get());
 }
 
 void Panel_depot::showDepotPage() {
     auto g = Com_pageView::getWidget(items::control(*this, "page_depot"));
     if (!g) return;
-    const int page = g->getCurrentPageIndex();
-    if (auto* t = dynamic_cast<Text*>(items::control(*this, "txt_pagedepot")))
-        t->setString(items::pageText(page, g->getTotalPage().value_or(1)));
-    if (auto* hint = items::control(*this, "txt_tipvip")) hint->setVisible(pages_.hintOn(page));
+    items::showPageText(items::control(*this, "txt_pagedepot"), g.get());
+    if (auto* hint = items::control(*this, "txt_tipvip")) hint->setVisible(pages_.hintOn(g->getCurrentPageIndex()));
 }
 
 void Panel_depot::restartRedraw() {
-    Node* w = getWidget();
-    if (!w) return;
-    if (redrawTimer_) w->unschedule(redrawTimer_);
-    redrawTimer_ = w->scheduleOnce(
-        [this] {
-            redrawTimer_ = 0;
-            drawBag();
-            drawDepot();
-        },
-        kRedrawDelay);
+    items::restartWait(getWidget(), redrawTimer_, kRedrawDelay, [this] {
+        drawBag();
+        drawDepot();
+    });
 }
 
 void Panel_depot::takeOutAll(Widget* button) {

@@ -83,12 +83,6 @@ protected:
         }
         return out;
     }
-    std::vector<Json> scriptsTo(const std::string& entry) const {
-        std::vector<Json> out;
-        for (const auto& r : scriptRequests())
-            if (r.entry == entry) out.push_back(r.data);
-        return out;
-    }
     bool promptOpen() { return panels().isPanelOpened("Panel_prompt"); }
     void confirm() {
         tap(find("Panel_prompt", "btn_ok"));
