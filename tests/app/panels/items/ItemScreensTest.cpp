@@ -20,6 +20,7 @@
 #include "app/panels/items/Panel_depot.h"
 #include "app/panels/items/Panel_role.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
@@ -665,6 +666,23 @@ TEST_F(ItemScreens, WarehouseSidesRedrawOnceAfterABurstAndKeepTheirPages) {
     tap("btn_sortdepot");
     EXPECT_EQ(sentInts(np::cReqSortItem), (std::vector<std::vector<int32_t>>{{0}, {1}}));
     EXPECT_FALSE(bright("btn_sortdepot")) << "greyed for 0.3 s";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemScreens, RedDotsFindTheirControls) {
+    services::RedDots* dots = Session::current()->layerManager()->redDotService();
+    ASSERT_NE(dots, nullptr);
+    for (int id : {35, 87, 4, 17}) dots->checkRedNode(id, true, false);
+    open("Panel_bag");
+    EXPECT_NE(dots->hasRedNode(engine::NodeRef(find("Panel_bag", "btn_huishou"))), nullptr) << "35, the bag-full dot";
+    panels().close("Panel_bag", true);
+    open("Panel_role");
+    EXPECT_NE(dots->hasRedNode(engine::NodeRef(find("Panel_role", "tab_3"))), nullptr) << "4, rebirth";
+    EXPECT_NE(dots->hasRedNode(engine::NodeRef(find("Panel_role", "tab_2"))), nullptr) << "17, skills";
+    EXPECT_NE(dots->hasRedNode(engine::NodeRef(find("Panel_avatar", "btn_tujian"))), nullptr) << "87, collection sets";
 }
 
 }  // namespace
