@@ -14,6 +14,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
+#include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/world/World.h"
@@ -200,6 +201,47 @@ TEST(LiveWorld, AHitMonsterFightsBackUntilTheRoleDiesAndRevivesAtTheStart) {
     const auto* me = t.world.actor(1);
     EXPECT_EQ(std::make_pair(me->x, me->y), std::make_pair(20, 12));
     EXPECT_FALSE(t.live->progress(1)->dead);
+}
+
+// The script pushes of that type got so far, decoded.
+std::vector<platform::Json> pushesOf(const Client& c, std::string_view type) {
+    std::vector<platform::Json> out;
+    for (auto m : c.of(np::cNotifyPushLuaTable)) {
+        if (m.readString() != type) continue;
+        out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
+    }
+    return out;
+}
+
+TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
+    Live t(R"({"name": "狼王", "map": "novice", "hp": 100000, "hit": [200, 200], "attackMs": 300, "moveMs": 100000,
+              "sight": 0, "leash": 2, "at": [[6, 12]]})");
+    t.enter(5, 12);
+    const int session = t.server.session()->number();
+    EXPECT_FALSE(t.live->reviveOnRequest(session, false)) << "alive: nothing to revive";
+    const uint32_t wolf = t.monster();
+    t.attack(wolf);
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyDie).empty(); }));
+    ASSERT_TRUE(t.until([&] { return !pushesOf(t.client, "Panel_relive").empty(); }));
+    auto opens = pushesOf(t.client, "openPanel");
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens.back().value("name", ""), "Panel_relive");
+    const platform::Json open = pushesOf(t.client, "Panel_relive").back();
+    EXPECT_EQ(open.value("cmd", ""), "reliveopen");
+    EXPECT_EQ(open["extend"].value("freeTimes", -1), 3);
+    EXPECT_EQ(open["extend"].value("enemy", ""), "狼王");
+    // In place: where it fell, one free revival fewer, and the dialog closed.
+    ASSERT_TRUE(t.live->reviveOnRequest(session, true));
+    EXPECT_FALSE(t.live->progress(1)->dead);
+    EXPECT_EQ(t.live->progress(1)->freeRevives, 2);
+    EXPECT_EQ(std::make_pair(t.world.actor(1)->x, t.world.actor(1)->y), std::make_pair(5, 12));
+    ASSERT_TRUE(t.until([&] { return !pushesOf(t.client, "closePanel").empty(); }));
+    // Killed again; at home this time.
+    t.attack(wolf);
+    ASSERT_TRUE(t.until([&] { return t.live->progress(1)->dead; }));
+    ASSERT_TRUE(t.live->reviveOnRequest(session, false));
+    EXPECT_EQ(std::make_pair(t.world.actor(1)->x, t.world.actor(1)->y), std::make_pair(20, 12));
+    EXPECT_EQ(t.live->progress(1)->freeRevives, 2);
 }
 
 TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack) {

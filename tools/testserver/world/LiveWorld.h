@@ -73,6 +73,7 @@ public:
         int bagUsed = 0;
         bool dead = false;
         int64_t reviveAt = 0;
+        int freeRevives = 3;  // revivals in place that cost no ingots
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -91,6 +92,11 @@ public:
     const Progress* progress(uint32_t roleId) const;
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
+    // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the
+    // start point or where it fell (a free revival, else the ingot price). False when the session
+    // has no dead role or a revival in place is neither free nor paid.
+    bool reviveOnRequest(int sessionNumber, bool inPlace);
+    static constexpr int kReliveVcoin = 200;
 
 private:
     struct Mob {
@@ -119,7 +125,7 @@ private:
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
     void strike(uint32_t mobId, Mob& mob, World::Actor& role);
-    void revive(uint32_t roleId);
+    void revive(uint32_t roleId, bool inPlace = false);
     void sendStatus(Session& s, uint32_t roleId);
 
     GameServer& server_;
