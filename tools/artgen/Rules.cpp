@@ -101,7 +101,7 @@ void defaultSize(Look& l) {
         {Kind::Portrait, 360, 520},    {Kind::EmptyRole, 220, 320}, {Kind::Marker, 40, 40},  {Kind::ItemIcon, 72, 72},
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
-        {Kind::ClickRing, 96, 64},     {Kind::Blank, 16, 16},
+        {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Blank, 16, 16},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -211,6 +211,7 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.quality = std::max(0, w.lastNumber() - 1);
         return is(Kind::Slot);
     }
+    if (w.has("bubble")) return is(Kind::Bubble);
     if (w.any({"bg", "panel", "di", "board", "back", "frame", "tips"})) return is(Kind::Panel);
     if (!w.list.empty())
         if (auto c = colourWord(w.list.back())) {
