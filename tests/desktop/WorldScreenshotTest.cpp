@@ -25,6 +25,7 @@
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "native/GameDefs.h"
+#include "native/GuiTextTyper.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
@@ -127,13 +128,16 @@ TEST(DesktopWorld, PlatesABubbleAndAStrikeNumber) {
             world::attack_shunzhan(-36000, npc, 0);
             strike = views.mapLayer() && views.mapLayer()->getChildByName("_sp_shunzhan_");
         }
-        if (frame == 100)
+        // Once the bubble's text is typed in, the frame is kept.
+        if (frame > 30 && bubbleRect.size.width == 0)
             if (native::PixesGhost* v = views.getPixesGhostByID(nearestNpc(cc)))
-                if (engine::Node* b = v->getChildByName("img_bubble")) bubbleRect = desktoptest::worldRect(*b);
+                if (engine::Node* b = v->getChildByName("img_bubble"))
+                    if (auto* typer = dynamic_cast<native::GuiTextTyper*>(b->getChildByName("typer")); typer && typer->finished())
+                        bubbleRect = desktoptest::worldRect(*b);
     };
-    r.done = [](int frame) { return frame >= 100; };
+    r.done = [&](int frame) { return bubbleRect.size.width > 0 || frame >= 600; };
     r.run("WORLD_SCREENSHOT", "world_plates");
-    ASSERT_GE(r.frames, 100) << "the game scene did not come up";
+    ASSERT_GT(r.frames, 30) << "the game scene did not come up";
     EXPECT_TRUE(plate);
     EXPECT_TRUE(bubble) << "no NPC in view to speak";
     EXPECT_TRUE(strike);

@@ -84,9 +84,14 @@ struct Live {
     std::unique_ptr<testserver::LiveWorld> live;
     Client client;
 
-    explicit Live(const std::string& monsters) {
+    explicit Live(const std::string& monsters, const std::string& npcs = {}) {
         std::string error;
-        auto data = LiveWorldData::parse(worldText(monsters), error);
+        std::string text = worldText(monsters);
+        if (!npcs.empty()) {
+            const auto at = text.find("\"npcs\": ["), end = text.find("],", at);
+            text.replace(at, end + 1 - at, "\"npcs\": [" + npcs + "]");
+        }
+        auto data = LiveWorldData::parse(text, error);
         EXPECT_TRUE(data) << error;
         world.install();
         live = std::make_unique<testserver::LiveWorld>(server, world, std::move(*data), 7);
@@ -335,6 +340,38 @@ TEST(LiveWorld, NpcsAnswerTalkWithTheirLinesAndMapsAreAnnounced) {
         lines.push_back(b.readString());
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"村长：欢迎。", "村长：再会。"}));
+}
+
+TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
+    Live t("", R"({"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
+                  "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskAward": "金创药"})");
+    t.enter(9, 14);
+    auto say = [&](const char* choice) {
+        const size_t before = t.client.of(np::cResNPCTalk).size();
+        auto& b = t.client.request(np::cReqNPCTalk);
+        b.writeUInt(100001);
+        b.writeString(choice);
+        t.client.send();
+        EXPECT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() > before; }));
+        auto m = t.client.of(np::cResNPCTalk).back();
+        m.readUInt();
+        m.readInt();
+        m.readInt();
+        m.readString();
+        return m.readString();
+    };
+    auto offer = platform::decodeJson(say("100")).value_or(nullptr);
+    ASSERT_TRUE(offer.is_object());
+    EXPECT_EQ(offer.value("event", ""), "task_accept");
+    EXPECT_FALSE(offer.value("is_done", true));
+    EXPECT_EQ(offer["award"][0].value("name", ""), "金创药");
+    EXPECT_EQ(say("task_accept"), "村长：再会。");
+    auto handIn = platform::decodeJson(say("100")).value_or(nullptr);
+    EXPECT_EQ(handIn.value("event", ""), "task_done");
+    EXPECT_TRUE(handIn.value("is_done", false));
+    EXPECT_EQ(handIn.value("desc", ""), "辛苦了。");
+    say("task_done");
+    EXPECT_EQ(say("100"), "村长：欢迎。");
 }
 
 size_t heapInUse() {

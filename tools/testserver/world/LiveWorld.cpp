@@ -134,7 +134,9 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
         Npc n;
         if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
-              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye)))
+              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
+              r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
+              r.text("taskAward", n.taskAward)))
             return false;
         d.npcs.push_back(std::move(n));
         return true;
@@ -282,8 +284,23 @@ void LiveWorld::install() {
         auto it = npcs_.find(npc);
         if (m.body.bad() || !me || !a || it == npcs_.end() || a->map != me->map) return;
         const auto& n = *it->second;
+        auto answer = [&](const std::string& body) { s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(body)); };
+        if (!n.task.empty()) {
+            // The task talk: offered, then handed in; the dialogue's answer moves it on.
+            int& step = taskSteps_[{me->id, npc}];
+            if (choice == "task_accept" && step == 0) step = 1;
+            else if (choice == "task_done" && step == 1) step = 2;
+            if (choice == "100" && step < 2) {
+                platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
+                t["desc"] = step == 0 ? n.taskDesc : n.taskDoneDesc;
+                t["event"] = step == 0 ? "task_accept" : "task_done";
+                if (!n.taskAward.empty()) t["award"] = platform::Json::array({{{"name", n.taskAward}, {"num", 1}}});
+                answer(t.dump());
+                return;
+            }
+        }
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
-        s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(n.name + "：" + text));
+        answer(n.name + "：" + text);
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {

@@ -27,6 +27,8 @@ struct LiveWorldData {
         std::string name, map;
         int x = 0, y = 0, look = 0;
         std::string talk, bye;
+        // A task to give and take back: its name, the offer, the hand-in text and the reward item.
+        std::string task, taskDesc, taskDoneDesc, taskAward;
     };
     struct Drop {
         int type = 0;
@@ -138,6 +140,8 @@ private:
     std::map<uint32_t, Ground> ground_;
     std::map<uint32_t, Progress> progress_;
     std::map<uint32_t, const LiveWorldData::Npc*> npcs_;
+    // Task steps by role and NPC: 1 accepted, 2 handed in.
+    std::map<std::pair<uint32_t, uint32_t>, int> taskSteps_;
 };
 
 }  // namespace testserver

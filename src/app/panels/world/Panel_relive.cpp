@@ -9,6 +9,7 @@
 #include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
 #include "app/ui/MyUtil.h"
+#include "app/world/NativeHandlers.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -20,10 +21,6 @@ using namespace engine::ui;
 using platform::Json;
 
 namespace {
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 int intField(const Json& d, const char* key, int fallback) {
     if (!d.is_object() || !d.contains(key)) return fallback;
     const Json& v = d[key];
@@ -48,8 +45,7 @@ void Panel_relive::setText(const std::string& name, const std::string& text) {
 void Panel_relive::onOpen(const PanelEvent&) {
     if (G().num(GKey::G_ShieldSound) != 1)
         if (FrameworkModule* fw = FrameworkModule::current()) {
-            native::NetGhost* me = native::NetCC::getInstance().getMainGhost();
-            if (NetClient* n = liveNet(); n && n->netCC()) me = n->netCC()->getMainGhost();
+            native::NetGhost* me = world::liveCC().getMainGhost();
             const bool male = me && me->attr(native::net_gender) == 200;
             fw->sound().play(male ? "dieMan" : "dieWomen");
         }
@@ -98,7 +94,7 @@ void Panel_relive::handlePanelData(const Json& d) {
 }
 
 void Panel_relive::send(const char* action) {
-    if (NetClient* n = liveNet()) n->PushLuaTable(kScript, Json{{"actionid", action}}.dump());
+    if (NetClient* n = world::liveNet()) n->PushLuaTable(kScript, Json{{"actionid", action}}.dump());
 }
 
 void Panel_relive::close() {
@@ -116,7 +112,7 @@ void Panel_relive::reviveBack() {
 
 void Panel_relive::reviveLocal() {
     if (done_) return;
-    NetClient* n = liveNet();
+    NetClient* n = world::liveNet();
     const int vcoin = n ? n->mCharacter.mVCoin.value_or(0) : 0;
     if (freeTimes_ > 0 || vcoin >= needVcoin_) {
         send("relivelocal");
