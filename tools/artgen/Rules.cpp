@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
+#include <iterator>
 
 namespace artgen {
 
@@ -125,6 +127,14 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     if (w.inFolder("skill/") || w.starts("skill")) {
         l.number = std::max(0, w.lastNumber());
         return is(Kind::SkillIcon);
+    }
+    // Status icons: an emblem in a colour of the name's own.
+    if (w.inFolder("buff/")) {
+        static constexpr uint32_t kTints[] = {0x5a8ad0, 0xd05040, 0x3c9a50, 0xe0b040, 0x9a5cd0, 0x40a0b0};
+        size_t h = 0;
+        for (const std::string& word : w.list) h = h * 31 + std::hash<std::string>{}(word);
+        l.colour = kTints[h % std::size(kTints)];
+        return is(Kind::Emblem);
     }
     if (jpg || (w.any({"bg", "back", "background", "beijing"}) && big) || w.starts("bgdadi")) return is(Kind::Background);
     if (w.inFolder("createrole/") || w.inFolder("role/")) {
