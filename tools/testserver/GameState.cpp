@@ -146,8 +146,9 @@ std::map<int32_t, Def>& defTable() {
         {30001, {"金创药", 30001, 20, 30001, 0}},
         {30002, {"魔法药", 30002, 20, 30002, 0}},
         // The demo bag's items (tools/testserver/Bag.cpp).
-        {20011, {.name = "青铜剑", .type = 20011, .icon = 5, .color = 0x00ff00, .needLevel = 60}},
-        {20021, {.name = "铁剑", .type = 20021, .icon = 6, .color = 0xffffff, .needLevel = 30}},
+        {20011, {.name = "青铜剑", .type = 20011, .icon = 5, .resource = 1020, .color = 0x00ff00, .needLevel = 60}},
+        {20021, {.name = "铁剑", .type = 20021, .icon = 6, .resource = 1010, .color = 0xffffff, .needLevel = 30}},
+        {30031, {.name = "轻型盔甲", .type = 30031, .icon = 8, .resource = 1030, .color = 0xffffff, .needLevel = 1}},
         {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 13, .subType = 1}},
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 27, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 30, .color = 0xff00ff, .acMax = 1, .subType = 1}},
