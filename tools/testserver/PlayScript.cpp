@@ -33,6 +33,11 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
+    // The death dialog's two revivals.
+    LiveWorld* live = play->live.get();
+    for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
+        router->add("newgui.PanelRelive.onPanelData", action,
+                    [live, inPlace](const script::Request& r) { live->reviveOnRequest(r.session, inPlace); });
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
     router->roleJob = [play](int session) {
         for (const auto& [id, a] : play->world->actors())
