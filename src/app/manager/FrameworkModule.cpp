@@ -1,4 +1,6 @@
 #include "app/manager/FrameworkModule.h"
+
+#include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
 
 #include "app/Session.h"
@@ -150,7 +152,19 @@ FrameworkModule::FrameworkModule(Session& s) {
     GuideManager::Hooks gh;
     gh.isFunOpening = [this] { return funs_ && funs_->isFunOpening(); };
     if (net) gh.notice = [net](const std::string& text) { net->alert(1, 0, text); };
+    // The bottom bar, when loaded, prepares for a guide's step.
+    gh.hideBoxDuanzaoSocial = [] {
+        if (services::BottomBar* bar = services::bottomBar()) bar->hideBoxDuanzaoSocial();
+    };
+    gh.checkGuideState = [](const platform::Json& node) {
+        if (services::BottomBar* bar = services::bottomBar()) bar->checkGuideState(node.is_string() ? node.get<std::string>() : node.dump());
+    };
     guides_ = std::make_unique<GuideManager>(bus, layers_.get(), gh);
+    // The main-screen layers ask the live guide runner whether a guide runs.
+    services::mainScreenHooks().guideRunning = [] {
+        GuideManager* g = GuideManager::current();
+        return g && g->isGuiding();
+    };
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
     ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));

@@ -37,8 +37,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Guides: the main-screen bars they prepare for a step.
-    UnbuiltSeam{"guides.hideBoxDuanzaoSocial", "main screen: bottom bar (minibottom)"},
-    UnbuiltSeam{"guides.checkGuideState", "main screen: bottom bar (minibottom)"},
     UnbuiltSeam{"guides.setBoxVisibleByBtn", "main screen: top bar (minitop)"},
     // World views.
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
@@ -46,7 +44,6 @@ inline constexpr std::array kUnbuilt{
     // Main screen.
     UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
     UnbuiltSeam{"aiManager.inSafeZone", "main screen: mini map (Layer_minimap isInSafe)"},
-    UnbuiltSeam{"mainScreen.guideRunning", "manager/GuideManager"},
     UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     UnbuiltSeam{"mainScreen.genHeroOndead", "main screen: mini map (minimap genHeroOndead)"},
     // Phones and downloads.
