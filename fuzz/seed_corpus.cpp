@@ -18,6 +18,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/SignIn.h"
+#include "testserver/SignInRoad.h"
 #include "testserver/SocialState.h"
 #include "testserver/world/World.h"
 
@@ -44,15 +45,7 @@ int main(int argc, char** argv) {
     testserver::GameServer server;
     testserver::World world{server, mapDir};
     testserver::SignIn signIn{server};
-    world.install();
-    signIn.setWorld(&world);
-    signIn.setStartMap("novice", 20, 20);
-    signIn.addTicket("T-1", "acc1");
-    testserver::SignIn::Role old;
-    old.name = "老角色";
-    old.level = 12;
-    signIn.addRole("acc1", old);
-    signIn.install();
+    testserver::SignInRoad::install(signIn, world);
     testserver::state::install(server);
     testserver::social::install(server);
 
@@ -71,11 +64,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto settle = [&](size_t atLeast) { server.pumpUntil([&] { return heard.size() >= atLeast; }, 500); };
-    net.Authenticate(101, "T-1", 0, 11);
+    net.Authenticate(101, testserver::SignInRoad::kTicket, 0, 11);
     settle(heard.size() + 1);
     net.ListCharacter();
     settle(heard.size() + 1);
-    net.EnterGame(old.name, "seed1");
+    net.EnterGame(testserver::SignInRoad::kRole, "seed1");
     settle(heard.size() + 10);
     for (int step = 0; step < 4; ++step) {
         native::ByteArray& walk = socket.getSendByteArray();
