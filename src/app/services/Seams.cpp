@@ -173,9 +173,28 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("cmd", c, chatAddEquipToMsg);
     SEAM("cmd", c, tradeAddItems);
 
+    const FunManager::Hooks& f = fw->funs().hooks();
+    SEAM("funGate", f, roleLevels);
+    SEAM("funGate", f, notice);
+    SEAM("funGate", f, playClickSound);
+    SEAM("funGate", f, isGuiding);
+    SEAM("funGate", f, addGuide);
+
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);
+
+    const AIManager::Hooks& ai = fw->ai().hooks();
+    SEAM_FALLS_BACK("aiManager", ai, clock);
+    SEAM("aiManager", ai, role);
+    SEAM("aiManager", ai, itemPos);
+    SEAM("aiManager", ai, itemLevels);
+    SEAM("aiManager", ai, useItem);
+    SEAM("aiManager", ai, stopMoveAndFight);
+    SEAM("aiManager", ai, mapId);
+    SEAM("aiManager", ai, setting);
+    SEAM("aiManager", ai, inSafeZone);
+    SEAM("aiManager", ai, showDanger);
 }
 
 void scene(Audit& a, UISceneGame* g) {

@@ -96,8 +96,10 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
         {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
         {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
+        {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
         {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
+        {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };
     std::map<std::string, std::set<std::string>> audited;
     for (const auto& st : services::auditSeams(*session)) {
