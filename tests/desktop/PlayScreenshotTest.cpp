@@ -2,6 +2,7 @@
 // test server's play world, fighting until a monster has died; the frame is saved for a look.
 #include <gtest/gtest.h>
 
+#include "LocalPlayServer.h"
 #include "Screenshot.h"
 
 #include <SDL.h>
@@ -37,14 +38,9 @@ namespace {
 TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    platform::LogCapture log(true);
-    auto previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
-    testserver::GameServer server;
-    testserver::WebStandIn web;
-    server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-    auto play = testserver::installPlay(server, web);
-    ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-    LoginManager::setWebOverride(web.baseUrl());
+    desktoptest::LocalPlayServer local;
+    ASSERT_TRUE(local.pointed);
+    testserver::GameServer& server = local.server;
 
     const char* keep = std::getenv("PLAY_SCREENSHOT");
     const auto file = keep ? std::filesystem::path(keep)
@@ -94,9 +90,6 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     scenes::unattended() = false;
     app.reset();
     director().reset();
-    config::clearTestServerOverride();
-    LoginManager::setWebOverride("");
-    platform::setAudio(previousAudio);
 }
 
 }  // namespace
