@@ -3,7 +3,7 @@
 // opens the settings screen; the joystick walks the role. Both frames are saved for a look.
 #include <gtest/gtest.h>
 
-#include "LocalPlay.h"
+#include "LocalPlayServer.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -71,8 +71,8 @@ Vec2 centreOf(ui::Widget* w) {
 TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    desktoptest::LocalPlay local;
-    ASSERT_TRUE(local.ready);
+    desktoptest::LocalPlayServer local;
+    ASSERT_TRUE(local.pointed);
     testserver::GameServer& server = local.server;
 
     const auto first = shotFile("MAIN_SCREENSHOT", "main_"), second = shotFile("MAIN_SCREENSHOT2", "main_set_");

@@ -2,7 +2,7 @@
 // test server's play world, fighting until a monster has died; the frame is saved for a look.
 #include <gtest/gtest.h>
 
-#include "LocalPlay.h"
+#include "LocalPlayServer.h"
 #include "Screenshot.h"
 
 #include <SDL.h>
@@ -38,8 +38,8 @@ namespace {
 TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    desktoptest::LocalPlay local;
-    ASSERT_TRUE(local.ready);
+    desktoptest::LocalPlayServer local;
+    ASSERT_TRUE(local.pointed);
     testserver::GameServer& server = local.server;
 
     const char* keep = std::getenv("PLAY_SCREENSHOT");

@@ -1,7 +1,7 @@
 #pragma once
 
-// Local play for the desktop tests: the test server's play world and its web stand-in on
-// loopback, the client pointed at them and sound off; all undone when it goes.
+// The test server's play world for a desktop test of local play, on a free port, with the client
+// pointed at it and sound off; everything is put back when it goes.
 #include <memory>
 #include <string>
 
@@ -15,28 +15,27 @@
 
 namespace desktoptest {
 
-struct LocalPlay {
+struct LocalPlayServer {
     platform::LogCapture log{true};
     std::shared_ptr<platform::Audio> previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
     testserver::GameServer server;
     testserver::WebStandIn web;
     std::shared_ptr<void> play;
-    // False when the client could not be pointed at the server.
-    bool ready = false;
+    bool pointed = false;  // the client's server override took
 
-    LocalPlay() {
+    LocalPlayServer() {
         server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
         play = testserver::installPlay(server, web);
-        ready = config::overrideTestServer("127.0.0.1:" + std::to_string(server.port()));
+        pointed = config::overrideTestServer("127.0.0.1:" + std::to_string(server.port()));
         LoginManager::setWebOverride(web.baseUrl());
     }
-    ~LocalPlay() {
+    ~LocalPlayServer() {
         config::clearTestServerOverride();
         LoginManager::setWebOverride("");
         platform::setAudio(previousAudio);
     }
-    LocalPlay(const LocalPlay&) = delete;
-    LocalPlay& operator=(const LocalPlay&) = delete;
+    LocalPlayServer(const LocalPlayServer&) = delete;
+    LocalPlayServer& operator=(const LocalPlayServer&) = delete;
 };
 
 }  // namespace desktoptest
