@@ -25,6 +25,9 @@ using platform::Json;
 
 namespace {
 
+// The `params` of an event's fields; null when there are none.
+Json paramsOf(const Json& fields) { return fields.is_object() ? fields.value("params", Json()) : Json(); }
+
 constexpr const char* kDescName = "__desc";
 
 NetClient* net() {
@@ -76,10 +79,11 @@ void Layer_minitask::onOpen(const PanelEvent&) {
         .addEventListener(Notify::EVENT_TASK_CHANGE, [this](Event& e) { handleTaskChange(e.data); })
         .addEventListener(Notify::EVENT_GROUP_LIST_CHANGED, [this](Event&) { freshGroupInfo(); })
         .addEventListener(Notify::EVENT_CONTINUE_TASK,
-                          [this](Event& e) { handleContinueTask(e.data.value("params", Json())); })
+                          [this](Event& e) { handleContinueTask(paramsOf(e.data)); })
         // A main-screen layer takes the pushes addressed to its registry key.
         .addEventListener(Notify::EVENT_PUSH_PANEL_DATA, [this](Event& e) {
-            if (e.data.value("type", std::string()) == "minitask") handleMinitaskPush(e.data.value("data", Json()));
+            if (e.data.is_object() && e.data.value("type", std::string()) == "minitask")
+                handleMinitaskPush(e.data.value("data", Json()));
         });
     for (auto [name, index] : {std::pair{"btn_task", 1}, std::pair{"btn_group", 2}})
         if (auto* b = control(name))

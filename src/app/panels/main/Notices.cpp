@@ -20,6 +20,9 @@ using platform::Json;
 
 namespace {
 
+// The `params` of an event's fields; null when there are none.
+Json paramsOf(const Json& fields) { return fields.is_object() ? fields.value("params", Json()) : Json(); }
+
 NetClient* net() {
     Session* s = Session::current();
     return s ? s->netClient() : nullptr;
@@ -103,7 +106,7 @@ NodePtr Center_notice::init(const PanelEvent&) {
 }
 
 void Center_notice::onOpen(const PanelEvent&) {
-    listeners().addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(e.data.value("params", Json())); });
+    listeners().addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(paramsOf(e.data)); });
 }
 
 void Center_notice::handleNotifyAlert(const Json& params) {
@@ -127,7 +130,7 @@ NodePtr Top_notice::init(const PanelEvent&) {
 }
 
 void Top_notice::onOpen(const PanelEvent&) {
-    listeners().addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(e.data.value("params", Json())); });
+    listeners().addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(paramsOf(e.data)); });
 }
 
 void Top_notice::onClose() {
@@ -162,8 +165,8 @@ NodePtr Bottom_notice::init(const PanelEvent&) {
 
 void Bottom_notice::onOpen(const PanelEvent&) {
     listeners()
-        .addEventListener(Notify::EVENT_POP_ALERT, [this](Event& e) { handlePopAlert(e.data.value("params", Json())); })
-        .addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(e.data.value("params", Json())); });
+        .addEventListener(Notify::EVENT_POP_ALERT, [this](Event& e) { handlePopAlert(paramsOf(e.data)); })
+        .addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(paramsOf(e.data)); });
     if (auto* box = Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "box_alert"))
         box->addClickEventListener([this](Widget*) { tapAlert(); });
     if (manager()) manager()->registerPanelFunc("removeCurAlert", [this](const Json& args) {
