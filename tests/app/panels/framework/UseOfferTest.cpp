@@ -97,10 +97,12 @@ TEST_F(OfferFlowTest, FirstCheckRunsFiveSecondsAfterStartAndOffersLater) {
     EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));
     step(0.3);
     ASSERT_TRUE(lm->isPanelOpened("Panel_better_equip"));
-    auto j = fwtest::journal();
-    ASSERT_GE(j.size(), 3u);
-    EXPECT_NE(j[2].find("\"item\":30001"), std::string::npos);
-    EXPECT_NE(j[2].find("\"mPos\":12"), std::string::npos);
+    // The offer's opening data (the main-screen layers opened at the start add their own entries).
+    std::string update;
+    for (const auto& line : fwtest::journal())
+        if (line.rfind("update Panel_better_equip", 0) == 0) update = line;
+    EXPECT_NE(update.find("\"item\":30001"), std::string::npos);
+    EXPECT_NE(update.find("\"mPos\":12"), std::string::npos);
 }
 
 TEST_F(OfferFlowTest, LevelChangeChecksAndAnOpenOfferIsLeftAlone) {
