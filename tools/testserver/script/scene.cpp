@@ -1,11 +1,12 @@
 #include "platform/Log.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/maintask.h"
 #include "testserver/script/reddot.h"
 #include "testserver/script/tips.h"
 
 // The game scene's script requests. "afterEnterGame" tells the server the client has built its
 // game screen; the server notes the entry, opens the screens asked for on its
-// command line and syncs the demo red dots.
+// command line, syncs the demo red dots and sends the main screen's demo tasks and notices.
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
@@ -14,6 +15,7 @@ void registerScriptArea_scene(Router& router) {
         platform::log("testserver: session {} entered the game view ({})", r.session, platform);
         openDemoPanels(r);
         syncRedDots(r);
+        sendMainScreenDemo(r);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/script/maintask.h"
 #include "testserver/world/WorldFight.h"
 
 namespace testserver {
@@ -280,6 +281,9 @@ void LiveWorld::install() {
         const auto& n = *it->second;
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
         s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(n.name + "：" + text));
+        // Talking to the village chief completes the tracker's demo main task.
+        if (n.name == script::kMainTaskNpc)
+            s.send(Writer(np::cNotifyPushLuaTable).z("minitask").z(platform::Json{{"cmd", "removeTasks"}, {"tasks", platform::Json::array({1000})}}.dump()));
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {
