@@ -1,5 +1,6 @@
 #include "testserver/script/maintask.h"
 
+#include "app/net/NetProtocol.h"
 #include "testserver/GameState.h"
 
 // The main screen's script answers: the tracker's demo tasks at entry, the notices and the alert
@@ -23,12 +24,29 @@ platform::Json demoTasks() {
                            {"mParam_1", 0},
                            {"mInfo",
                             {{"task_type", "活动"},
-                             {"task_name", "野狼来袭"},
+                             {"task_name", "野狼"},
                              {"target_type", "actmap"},
                              {"target_name", "荒野"},
                              {"task_count", 300},
                              {"task_target", "local_walkto_field_3_18_守卫"}}}};
     return {{"cmd", "addTasks"}, {"tasks", Json::array({mainTask, activity})}};
+}
+
+std::vector<Writer> mainTaskDone() {
+    using platform::Json;
+    const Json next = {{"mTaskID", 1000},
+                       {"mState", 2},
+                       {"mParam_1", 0},
+                       {"mInfo",
+                        {{"task_type", "主线"},
+                         {"task_name", "前往荒野"},
+                         {"target_type", "npc"},
+                         {"target_name", "守卫"},
+                         {"doner", "守卫"},
+                         {"task_target", "local_walkto_field_3_18_守卫"}}}};
+    auto push = [](const Json& data) { return Writer(NetProtocol::cNotifyPushLuaTable).z("minitask").z(data.dump()); };
+    return {push({{"cmd", "removeTasks"}, {"tasks", Json::array({1000})}}),
+            push({{"cmd", "addTasks"}, {"tasks", Json::array({next})}}), state::alert(1, 0, "完成任务：拜见村长")};
 }
 
 void sendMainScreenDemo(const Request& r) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Json.h"
+#include "testserver/GameServer.h"
 #include "testserver/script/ScriptRouter.h"
 
 // The main screen's demo: the tracked tasks, notices of several levels and an event line of the
@@ -14,5 +17,8 @@ platform::Json demoTasks();
 inline constexpr const char* kMainTaskNpc = "村长";
 // Sends the demo tasks, notices and the event alert to the client of the request.
 void sendMainScreenDemo(const Request& r);
+// The messages that complete the main task when the role talks to the village chief: the task
+// removed, the next main task (walking to the guard) and a notice.
+std::vector<Writer> mainTaskDone();
 
 }  // namespace testserver::script

@@ -283,7 +283,7 @@ void LiveWorld::install() {
         s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(n.name + "：" + text));
         // Talking to the village chief completes the tracker's demo main task.
         if (n.name == script::kMainTaskNpc)
-            s.send(Writer(np::cNotifyPushLuaTable).z("minitask").z(platform::Json{{"cmd", "removeTasks"}, {"tasks", platform::Json::array({1000})}}.dump()));
+            for (const Writer& w : script::mainTaskDone()) s.send(w);
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {
