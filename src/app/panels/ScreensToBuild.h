@@ -29,6 +29,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
     ScreenToBuild{"Panel_helloworld", "main screen: first-login greeting"},
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
+    ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Opened from the task tracker, the alert box and the player action menu.
     ScreenToBuild{"Panel_group", "social: team window"},
     ScreenToBuild{"Panel_mail", "social: mail"},
