@@ -31,9 +31,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
     ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Opened from the task tracker, the alert box and the player action menu.
-    ScreenToBuild{"Panel_group", "social: team window"},
     ScreenToBuild{"Panel_mail", "social: mail"},
-    ScreenToBuild{"Panel_expbottle", "growth: experience gourd"},
     ScreenToBuild{"Panel_other_avatar", "social: another player's equipment"},
     // Chat and talk.
     ScreenToBuild{"Panel_chat", "social: chat window"},
