@@ -35,7 +35,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_other_avatar", "social: another player's equipment"},
     // Chat and talk.
     ScreenToBuild{"Panel_chat", "social: chat window"},
-    ScreenToBuild{"Panel_npctalk", "social: NPC talk"},
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},
     ScreenToBuild{"Panel_playertalk", "social: player talk"},
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
