@@ -111,10 +111,14 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
         EXPECT_EQ(pushes[0].second, (J{{"cmd", "redData"}, {"data", c.data}})) << c.payload;
     }
     // Entering the game syncs a few numbers, persistent ones first, then the main screen's settings.
-    auto pushes = answer(router, "player.onPanelData", R"({"cmd":"afterEnterGame"})");
-    ASSERT_EQ(pushes.size(), 3u);
-    EXPECT_EQ(pushes[2].first, "BufferManager");
-    EXPECT_EQ(pushes[2].second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
+    auto all = answer(router, "player.onPanelData", R"({"cmd":"afterEnterGame"})");
+    decltype(all) pushes;
+    for (auto& p : all) {
+        if (p.first == "RedNodeManager") pushes.push_back(p);
+        if (p.first == "BufferManager")
+            EXPECT_EQ(p.second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
+    }
+    ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[0].second["cmd"], "redData");
     EXPECT_EQ(pushes[0].second["data"].size(), 5u);
     EXPECT_EQ(pushes[1].second["cmd"], "oneTimeRed");
@@ -144,6 +148,33 @@ TEST(ScriptAreas, TheSkillWheelGetsItsJobsSkillsAndAPotion) {
     router.roleJob = [](int session) { return session == 2 ? 101 : 102; };
     EXPECT_EQ(slotsFor(2), (J{201, 202, 205, 10002, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(slotsFor(3), (J{301, 302, 304, 10002, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ScriptRouter, EnteringTheGameSendsTheMainScreenDemo) {
+    Router router;
+    testserver::script::addScriptAreas(router);
+    std::vector<std::pair<std::string, platform::Json>> pushes;
+    std::vector<int32_t> levels;
+    Request r = request("player.onPanelData", R"({"cmd":"afterEnterGame"})");
+    r.reply = [&](const testserver::Writer& w) {
+        native::ByteArray b(w.bytes());
+        const uint16_t id = b.readUShort();
+        if (id == NetProtocol::cNotifyAlert) levels.push_back(b.readInt());
+        if (id != NetProtocol::cNotifyPushLuaTable) return;
+        std::string type = b.readString();
+        if (type != "RedNodeManager" && type != "BufferManager") pushes.emplace_back(type, platform::decodeJson(b.readString()).value_or(platform::Json()));
+    };
+    ASSERT_TRUE(router.route(std::move(r)));
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].first, "minitask");
+    EXPECT_EQ(pushes[0].second["cmd"], "addTasks");
+    ASSERT_EQ(pushes[0].second["tasks"].size(), 2u);
+    EXPECT_EQ(pushes[0].second["tasks"][0]["mInfo"]["task_target"], "local_walkto_novice_12_11_村长");
+    EXPECT_EQ(pushes[0].second["tasks"][1]["mTaskID"], 3010);
+    EXPECT_EQ(pushes[1], (std::pair<std::string, platform::Json>{"Bottom_notice", {{"cmd", "alert"}, {"params", {{"mType", "flsbact"}}}}}));
+    EXPECT_EQ(levels, (std::vector<int32_t>{1, 100, 1000, 10000}));
+    // The player menu's usage count is taken without an answer.
+    EXPECT_TRUE(answer(router, "count.onClientData", R"({"cmd":"点击交易"})").empty());
 }
 
 TEST(ScriptItemsArea, SlotPurchasesFollowTheServersCountAndIngots) {

@@ -18,17 +18,16 @@ struct ScreenToBuild {
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
     ScreenToBuild{"Panel_ghosthead", "main screen: target head frame"},
-    ScreenToBuild{"Bottom_notice", "main screen: lower notice list"},
     ScreenToBuild{"minitop", "main screen: top bar"},
-    ScreenToBuild{"Top_notice", "main screen: upper notice list"},
     ScreenToBuild{"minimap", "main screen: mini map"},
-    ScreenToBuild{"minitask", "main screen: task list"},
     ScreenToBuild{"miniself", "main screen: own head frame"},
-    ScreenToBuild{"Center_notice", "main screen: centre notice list"},
     ScreenToBuild{"minichat", "main screen: mini chat"},
     ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
     ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
+    // Opened from the task tracker, the alert box and the player action menu.
+    ScreenToBuild{"Panel_mail", "social: mail"},
+    ScreenToBuild{"Panel_other_avatar", "social: another player's equipment"},
     // Chat and talk.
     ScreenToBuild{"Panel_chat", "social: chat window"},
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},

@@ -1,12 +1,13 @@
 #include "platform/Log.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/mainscreen.h"
+#include "testserver/script/maintask.h"
 #include "testserver/script/reddot.h"
 #include "testserver/script/tips.h"
 
 // The game scene's script requests. "afterEnterGame" tells the server the client has built its
 // game screen; the server notes the entry, opens the screens asked for on its
-// command line and syncs the demo red dots.
+// command line, syncs the demo red dots and sends the main screen's demo tasks and notices.
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
@@ -16,6 +17,7 @@ void registerScriptArea_scene(Router& router) {
         openDemoPanels(r);
         syncRedDots(r);
         pushGlobalDef(r);
+        sendMainScreenDemo(r);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "testserver/GameState.h"
 #include "testserver/SignIn.h"
 #include "testserver/script/funopen.h"
+#include "testserver/script/maintask.h"
 #include "testserver/world/WorldFight.h"
 
 namespace testserver {
@@ -308,6 +309,9 @@ void LiveWorld::install() {
         }
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
         answer(n.name + "：" + text);
+        // Talking to the village chief completes the tracker's demo main task.
+        if (n.name == script::kMainTaskNpc)
+            for (const Writer& w : script::mainTaskDone()) s.send(w);
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {

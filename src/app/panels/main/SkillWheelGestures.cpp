@@ -1,0 +1,429 @@
+#include "app/panels/main/SkillWheelGestures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Const.h"
+#include "app/MainRole.h"
+#include "app/autoplay/AutoPlay.h"
+#include "app/Session.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/UISceneGame.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace wheel {
+
+int ringPosition(int slot, int page) {
+    const int k = (slot - 1 - kPerPage * (page - 1)) % kSlots;
+    return (k + kSlots) % kSlots + 1;
+}
+
+std::optional<int> swipeTo(Vec2 begin, Vec2 end, int page) {
+    const float dx = end.x - begin.x, dy = end.y - begin.y;
+    if (dx < -kSwipe || dy < -kSwipe) return page < kPages ? std::optional<int>(page + 1) : std::nullopt;
+    if (dx > kSwipe || dy > kSwipe) return page > 1 ? std::optional<int>(page - 1) : std::nullopt;
+    return std::nullopt;
+}
+
+std::vector<int> turnPath(int from, bool next) {
+    std::vector<int> out;
+    for (int step = 0; step <= kPerPage; ++step) {
+        const int k = next ? from - 1 - step : from - 1 + step;
+        out.push_back((k % kSlots + kSlots) % kSlots + 1);
+    }
+    return out;
+}
+
+std::optional<std::vector<uint32_t>> hostileCandidates(const std::vector<uint32_t>& candidates, const HostileFacts& f) {
+    std::vector<uint32_t> out;
+    switch (f.attackMode) {
+        case Const::ATTACK_MODE_TYPE_ALL:
+        case Const::ATTACK_MODE_TYPE_PEACE:
+            return candidates;
+        case Const::ATTACK_MODE_TYPE_GROUP:
+            if (f.ownGroupId <= 1) return std::nullopt;
+            for (uint32_t id : candidates) {
+                auto it = f.groupOf.find(id);
+                if (it == f.groupOf.end() || it->second != f.ownGroupId) out.push_back(id);
+            }
+            return out;
+        case Const::ATTACK_MODE_TYPE_GUILD:
+            if (!f.ownGuild) return std::nullopt;
+            for (uint32_t id : candidates) {
+                auto it = f.guildOf.find(id);
+                const std::string g = it == f.guildOf.end() ? std::string() : it->second;
+                if (g.empty() || g != *f.ownGuild) out.push_back(id);
+            }
+            return out;
+        case Const::ATTACK_MODE_TYPE_TEAM:
+            if (f.mapId != "smzc") return std::nullopt;
+            for (uint32_t id : candidates) {
+                auto it = f.campOf.find(id);
+                const int camp = it == f.campOf.end() ? 0 : it->second;
+                if (camp != 0 && camp != f.ownCamp) out.push_back(id);
+            }
+            return out;
+        default:
+            return std::nullopt;
+    }
+}
+
+// ---- the live game ----
+
+World World::live() {
+    auto net = [] {
+        Session* s = Session::current();
+        return s ? s->netClient() : nullptr;
+    };
+    auto ghosts = [net]() -> native::CCGhostManager* {
+        NetClient* n = net();
+        return n ? n->ghosts() : nullptr;
+    };
+    auto ghostOf = [net](uint32_t id) -> native::NetGhost* {
+        NetClient* n = net();
+        native::NetCC* cc = n ? n->netCC() : nullptr;
+        return cc ? cc->getGhostByID(id) : nullptr;
+    };
+    World w;
+    w.aimId = [] { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; };
+    w.setAim = [](uint32_t id) {
+        if (MainRole* m = MainRole::current()) m->_aimGhostID = id;
+    };
+    w.lockId = [] { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; };
+    w.setLock = [](uint32_t id) {
+        if (MainRole* m = MainRole::current()) m->_lockTargetID = id;
+    };
+    w.lockedInView = []() -> uint32_t {
+        MainRole* m = MainRole::current();
+        if (!m) return 0;
+        auto [view, id] = m->getLockedTarget();
+        return view ? id : 0;
+    };
+    w.nearBossOrNormal = []() -> uint32_t {
+        MainRole* m = MainRole::current();
+        native::NetGhost* g = m ? m->autoPlay().getNearBossOrNormal() : nullptr;
+        return g ? static_cast<uint32_t>(g->attr(native::net_id)) : 0;
+    };
+    w.stopAutoFight = [] {
+        if (MainRole* m = MainRole::current()) m->stopAutoFight();
+    };
+    w.select = [ghosts](uint32_t id) {
+        if (auto* gm = ghosts()) gm->selectSomeOne(id);
+    };
+    w.clearFrameObject = [] {
+        if (UISceneGame* g = UISceneGame::current()) g->setCurObject(0);
+    };
+    w.viewType = [ghosts](uint32_t id) -> std::optional<int> {
+        auto* gm = ghosts();
+        native::PixesAvatar* v = gm && id ? gm->getPixesAvatarByID(id) : nullptr;
+        if (!v) return std::nullopt;
+        return v->ghostType();
+    };
+    w.onMap = [ghosts](uint32_t id) {
+        auto* gm = ghosts();
+        native::PixesAvatar* v = gm ? gm->getPixesAvatarByID(id) : nullptr;
+        return v && v->isAttached();
+    };
+    w.nearPlayers = [net] {
+        std::vector<std::pair<uint32_t, std::string>> out;
+        if (NetClient* n = net())
+            for (const auto& [id, p] : n->nearPlayers) out.emplace_back(id, p.pname);
+        return out;
+    };
+    w.facts = [net, ghostOf] {
+        HostileFacts f;
+        NetClient* n = net();
+        if (!n) return f;
+        f.attackMode = n->mAttackMode;
+        try {
+            f.ownGroupId = n->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->mCharacter.mGroupID);
+        } catch (const std::exception&) {
+            f.ownGroupId = 0;
+        }
+        for (const auto& [id, g] : n->nearByGroupInfo) f.groupOf[id] = g.group_id;
+        // The character record keeps the own guild name as it arrives ("" without a guild).
+        f.ownGuild = n->mCharacter.mGuildName;
+        f.mapId = n->mNetMap.mMapID.value_or("");
+        MainRole* m = MainRole::current();
+        f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
+        for (const auto& [id, p] : n->nearPlayers) {
+            if (native::NetGhost* g = ghostOf(id)) {
+                f.guildOf[id] = g->text(native::net_guild_name);
+                f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
+            }
+        }
+        return f;
+    };
+    w.prompt = [net](const std::string& text) {
+        if (NetClient* n = net()) n->alertLocalMsg(text);
+    };
+    w.random = [] {
+        static std::uint64_t state = 0x9E3779B97F4A7C15ull;
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    return w;
+}
+
+// ---- the gestures ----
+
+Gestures::Gestures(Widget* root, World world)
+    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(std::move(world)) {}
+
+std::shared_ptr<Gestures> Gestures::create(Widget* root, World world) {
+    return std::shared_ptr<Gestures>(new Gestures(root, std::move(world)));
+}
+
+Widget* Gestures::control(const char* name) const {
+    auto root = root_.lock();
+    return root ? Widget::seekWidgetByName(root.get(), name) : nullptr;
+}
+
+bool Gestures::inside(const char* name, Vec2 p) const {
+    Widget* w = control(name);
+    if (!w) return false;
+    const Vec2 local = w->convertToNodeSpace(p);
+    const Size s = w->getContentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
+}
+
+void Gestures::initLayerBlock() {
+    auto root = root_.lock();
+    if (!root) return;
+    auto layer = Layout::create();
+    layer->setName("layer_block");
+    layer->setContentSize(director().getVisibleSize());
+    auto l = TouchListener::create();
+    l->setSwallowTouches(false);
+    std::weak_ptr<Gestures> weak = weak_from_this();
+    l->onTouchBegan = [weak](const Touch& t) {
+        auto g = weak.lock();
+        return g && g->touchBegan(t.location);
+    };
+    l->onTouchMoved = [weak](const Touch& t) {
+        if (auto g = weak.lock()) g->touchMoved(t.location);
+    };
+    l->onTouchEnded = [weak](const Touch& t) {
+        if (auto g = weak.lock()) g->touchEnded(t.location);
+    };
+    l->onTouchCancelled = [weak](const Touch&) {
+        if (auto g = weak.lock()) g->clearChoice();
+    };
+    director().eventDispatcher().addTouchListenerWithSceneGraphPriority(l, layer.get());
+    root->addChild(layer, 100);
+    if (auto* list = control("list_near")) list->setVisible(false);
+    if (auto* near = control("btn_near")) {
+        near->addClickEventListener([weak](Widget*) {
+            if (auto g = weak.lock()) g->freshNearPlayers();
+        });
+    }
+}
+
+bool Gestures::touchBegan(Vec2 p) {
+    watching_ = inside("box_skills", p) && !inside("btn_shiqu", p);
+    if (!watching_) return false;
+    switch_target_ = inside("box_ptgj", p);
+    beginPos_ = p;
+    return true;
+}
+
+void Gestures::touchMoved(Vec2 p) {
+    if (!watching_ || !switch_target_) return;
+    auto show = [this](const char* name, bool on) {
+        if (auto* w = control(name)) w->setVisible(on);
+    };
+    if (inside("box_down", p)) {
+        chose_down_ = true;
+        chose_up_ = false;
+        show("img_xia", true);
+        show("img_shang", false);
+    } else if (inside("box_up", p)) {
+        chose_up_ = true;
+        chose_down_ = false;
+        show("img_shang", true);
+        show("img_xia", false);
+    }
+}
+
+void Gestures::clearChoice() {
+    switch_target_ = chose_down_ = chose_up_ = false;
+}
+
+void Gestures::hideLater(const char* marker) {
+    Widget* w = control(marker);
+    if (!w) return;
+    w->runAction(Sequence::create({DelayTime::create(kMarkerHide), Hide::create()}));
+}
+
+void Gestures::touchEnded(Vec2 p) {
+    if (!watching_) return;
+    watching_ = false;
+    if (switch_target_ && chose_down_) {
+        clearChoice();
+        hideLater("img_xia");
+        lowerSwitch();
+    } else if (switch_target_ && chose_up_) {
+        upperSwitch();
+    } else if (switch_target_) {
+        clearChoice();
+        for (const char* m : {"img_xia", "img_shang"})
+            if (auto* w = control(m)) w->setVisible(false);
+    } else {
+        clearChoice();
+        if (auto page = swipeTo(beginPos_, p, curPage_)) turnPage(*page > curPage_);
+    }
+}
+
+void Gestures::computeRing() {
+    if (ringSet_) return;
+    ringSet_ = true;
+    Widget* box = control("mini_skill");
+    Widget* first = control("image1");
+    if (!box || !first) return;
+    const float W = box->getContentSize().width, H = box->getContentSize().height;
+    const float h = first->getContentSize().height;
+    const Vec2 c{W - h / 2, h / 2};
+    const float R = H - h;
+    for (int k = 1; k <= kSlots; ++k) {
+        const double a = (k - 1) * 30.0 * 3.14159265358979323846 / 180.0;
+        ring_[k - 1] = {static_cast<float>(c.x - R * std::cos(a)), static_cast<float>(c.y + R * std::sin(a))};
+    }
+}
+
+void Gestures::setRing(std::array<Vec2, kSlots> positions) {
+    ring_ = positions;
+    ringSet_ = true;
+}
+
+void Gestures::turnPage(bool next) {
+    if (next ? curPage_ >= kPages : curPage_ <= 1) return;
+    computeRing();
+    for (int i = 1; i <= kSlots; ++i) {
+        Widget* slot = control(("image" + std::to_string(i)).c_str());
+        if (!slot) continue;
+        std::vector<Vec2> points;
+        for (int pos : turnPath(ringPosition(i, curPage_), next)) points.push_back(ring_[pos - 1]);
+        slot->stopAllActions();
+        slot->runAction(CardinalSplineTo::create(kTurnTime, points, kTension));
+    }
+    curPage_ += next ? 1 : -1;
+}
+
+void Gestures::lowerSwitch() {
+    const uint32_t c = world_.nearBossOrNormal();
+    if (c) {
+        if (c != world_.aimId()) world_.stopAutoFight();
+        world_.clearFrameObject();
+        world_.setAim(c);
+        world_.select(c);
+    } else {
+        world_.stopAutoFight();
+        world_.prompt("找不到可攻击目标");
+    }
+}
+
+void Gestures::alertNoEnemy() {
+    const auto type = world_.viewType(world_.aimId());
+    if (!type || *type != Const::GHOST_PLAYER) world_.prompt("找不到敌对玩家");
+}
+
+void Gestures::upperSwitch() {
+    world_.stopAutoFight();
+    clearChoice();
+    hideLater("img_shang");
+    const uint32_t aim = world_.aimId();
+    std::vector<uint32_t> candidates;
+    for (const auto& [id, name] : world_.nearPlayers())
+        if (world_.onMap(id) && !(aim > 0 && id == aim)) candidates.push_back(id);
+    if (candidates.empty()) {
+        alertNoEnemy();
+        return;
+    }
+    const HostileFacts facts = world_.facts();
+    auto hostile = hostileCandidates(candidates, facts);
+    if (!hostile) return;
+    const bool filtered = facts.attackMode != Const::ATTACK_MODE_TYPE_ALL && facts.attackMode != Const::ATTACK_MODE_TYPE_PEACE;
+    if (filtered) {
+        if (hostile->empty()) {
+            alertNoEnemy();
+            return;
+        }
+        world_.stopAutoFight();
+    }
+    world_.clearFrameObject();
+    uint32_t choice = world_.lockedInView();
+    if (!choice) {
+        const double r = std::clamp(world_.random(), 0.0, 0.999999999);
+        choice = (*hostile)[static_cast<size_t>(r * static_cast<double>(hostile->size()))];
+    }
+    world_.setAim(choice);
+    world_.select(choice);
+}
+
+void Gestures::freshNearPlayers() {
+    auto* list = dynamic_cast<ListView*>(control("list_near"));
+    if (!list) return;
+    if (list->isVisible()) {
+        list->setVisible(false);
+        return;
+    }
+    list->setVisible(true);
+    // The first item is the row model.
+    static const char* kModelKey = "__nearModel";
+    auto* root = root_.lock().get();
+    WidgetPtr model;
+    if (auto* kept = root ? root->getChildByName(kModelKey) : nullptr) {
+        model = std::static_pointer_cast<Widget>(kept->self());
+    } else if (list->getItemCount() > 0) {
+        model = list->getItems().front()->clone();
+        model->setName(kModelKey);
+        model->setVisible(false);
+        root->addChild(model);
+    }
+    if (!model) return;
+    std::vector<std::pair<uint32_t, std::string>> rows;
+    for (const auto& p : world_.nearPlayers())
+        if (world_.onMap(p.first)) rows.push_back(p);
+    if (rows.empty()) rows.emplace_back(0, "附近无其他玩家");
+    list->removeAllItems();
+    list->setItemsMargin(0);
+    std::weak_ptr<Gestures> weak = weak_from_this();
+    for (const auto& [id, name] : rows) {
+        auto row = model->clone();
+        row->setName("near_" + std::to_string(id));
+        row->setVisible(true);
+        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row.get(), "txt_name"))) t->setString(name);
+        row->setTouchEnabled(true);
+        const uint32_t pid = id;
+        row->addClickEventListener([weak, pid](Widget*) {
+            if (auto g = weak.lock()) g->chooseNear(pid);
+        });
+        list->pushBackCustomItem(row);
+    }
+    list->refreshView();
+}
+
+void Gestures::chooseNear(uint32_t id) {
+    if (id > 0) {
+        world_.clearFrameObject();
+        if (world_.lockId() != id) world_.setLock(0);
+        world_.setAim(id);
+        world_.select(id);
+    }
+    if (auto* list = control("list_near")) list->setVisible(false);
+}
+
+}  // namespace wheel

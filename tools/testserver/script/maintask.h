@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Json.h"
+#include "testserver/GameServer.h"
+#include "testserver/script/ScriptRouter.h"
+
+// The main screen's demo: the tracked tasks, notices of several levels and an event line of the
+// alert box, sent once a client has entered the game view.
+namespace testserver::script {
+
+// The "minitask" push that gives the demo tasks: the main task walking to the village chief and
+// the activity task with its monster count-down.
+platform::Json demoTasks();
+// The NPC that completes the main task.
+inline constexpr const char* kMainTaskNpc = "村长";
+// Sends the demo tasks, notices and the event alert to the client of the request.
+void sendMainScreenDemo(const Request& r);
+// The messages that complete the main task when the role talks to the village chief: the task
+// removed, the next main task (walking to the guard) and a notice.
+std::vector<Writer> mainTaskDone();
+
+}  // namespace testserver::script
