@@ -115,8 +115,9 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
     decltype(all) pushes;
     for (auto& p : all) {
         if (p.first == "RedNodeManager") pushes.push_back(p);
-        if (p.first == "BufferManager")
+        if (p.first == "BufferManager") {
             EXPECT_EQ(p.second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
+        }
     }
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[0].second["cmd"], "redData");
