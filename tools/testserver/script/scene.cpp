@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/maintop.h"
 #include "testserver/script/reddot.h"
 #include "testserver/script/tips.h"
 
@@ -14,6 +15,7 @@ void registerScriptArea_scene(Router& router) {
         platform::log("testserver: session {} entered the game view ({})", r.session, platform);
         openDemoPanels(r);
         syncRedDots(r);
+        greetInChat(r);
     });
 }
 

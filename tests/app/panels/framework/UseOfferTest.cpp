@@ -97,7 +97,10 @@ TEST_F(OfferFlowTest, FirstCheckRunsFiveSecondsAfterStartAndOffersLater) {
     EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));
     step(0.3);
     ASSERT_TRUE(lm->isPanelOpened("Panel_better_equip"));
-    auto j = fwtest::journal();
+    // The offer's own entries (the main-screen layers journal their red-dot checks too).
+    std::vector<std::string> j;
+    for (const auto& line : fwtest::journal())
+        if (line.find("Panel_better_equip") != std::string::npos) j.push_back(line);
     ASSERT_GE(j.size(), 3u);
     EXPECT_NE(j[2].find("\"item\":30001"), std::string::npos);
     EXPECT_NE(j[2].find("\"mPos\":12"), std::string::npos);

@@ -331,8 +331,11 @@ TEST_F(MainTopTest, TheAreaLabelIsTheOneSafeAreaTest) {
 }
 
 TEST_F(MainTopTest, BoxTextsThroughTheirCountDowns) {
-    push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "世界BOSS"}}}});
-    EXPECT_FALSE(shown("box_activity")) << "without counttime nothing happens";
+    step(2);  // the test server's own answers to the companion request come first
+    push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "世界BOSS"}, {"counttime", 0}}}});
+    push("minimap", {{"cmd", "resBossIndex"}, {"exist", 0}, {"mon", "魔龙教主"}, {"stime", 0}, {"goto", ""}});
+    push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "别的"}}}});
+    EXPECT_EQ(text("txt_act"), "世界BOSS") << "without counttime nothing happens";
     push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "世界BOSS"}, {"counttime", 5}}}});
     EXPECT_TRUE(shown("box_activity"));
     EXPECT_EQ(text("txt_act"), "世界BOSS");
@@ -344,8 +347,8 @@ TEST_F(MainTopTest, BoxTextsThroughTheirCountDowns) {
     push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "别的"}, {"counttime", -1}}}});
     EXPECT_EQ(text("txt_act"), "沙城争霸") << "a negative count changes neither label";
 
-    push("minimap", {{"cmd", "resBossIndex"}, {"mon", "魔龙教主"}});
-    EXPECT_FALSE(shown("box_boss"));
+    push("minimap", {{"cmd", "resBossIndex"}, {"mon", "别的"}});
+    EXPECT_EQ(text("txt_boss"), "魔龙教主") << "without exist nothing happens";
     push("minimap", {{"cmd", "resBossIndex"}, {"exist", 0}, {"mon", "魔龙教主"}, {"stime", 90}, {"goto", ""}});
     EXPECT_TRUE(shown("box_boss"));
     EXPECT_EQ(text("txt_live"), "01:30");
@@ -356,7 +359,7 @@ TEST_F(MainTopTest, BoxTextsThroughTheirCountDowns) {
     step(2);
     EXPECT_EQ(text("txt_live"), "点击前往");
     // A map change hides the boss box and keeps the activity box.
-    net().mNetMap.mMapID = "novice";
+    net().mNetMap.mMapID = "fbzyt1";
     net().mNetMap.mName = "新手村1";
     dynamic_cast<Layer_minimap*>(panels().getPanelByName("minimap"))->handleMapEnter();
     EXPECT_FALSE(shown("box_boss"));
@@ -412,6 +415,8 @@ TEST_F(MiniChatTest, PrivateLinesMarkTheTalkButtonAndABurstRebuildsOnce) {
     EXPECT_FALSE(chat().getMiniChatRed());
     say(std::string(CString::str_chat_private), "张三", "在吗");
     EXPECT_TRUE(talkDot());
+    step(3);
+    EXPECT_TRUE(talkDot()) << "the red-dot checks leave the dot alone";
     EXPECT_TRUE(chat().getMiniChatRed());
     for (int i = 0; i < 5; ++i) say(std::string(CString::str_chat_world), "李四", "第" + std::to_string(i) + "句");
     const auto before = shownLines();
