@@ -133,6 +133,7 @@ FrameworkModule::FrameworkModule(Session& s) {
     redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
+    ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));
     // "tips_" links of rich text: a type id or a name.
     actionLinkHooks().showTips = [](const std::string& item) {
         TipsManager* t = TipsManager::current();
@@ -145,6 +146,7 @@ FrameworkModule::FrameworkModule(Session& s) {
 }
 
 FrameworkModule::~FrameworkModule() {
+    ai_.reset();
     tips_.reset();
     cmds_.reset();
     redDots_.reset();

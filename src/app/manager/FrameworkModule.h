@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/manager/AIManager.h"
 #include "app/manager/BufferManager.h"
 #include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
@@ -34,6 +35,7 @@ public:
     RedNodeManager& redDots() { return *redDots_; }
     CmdManager& cmds() { return *cmds_; }
     TipsManager& tips() { return *tips_; }
+    AIManager& ai() { return *ai_; }
 
     void dispose() override;
     void open(const std::string& name, const platform::Json& event) override { layers_->open(name, event); }
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<RedNodeManager> redDots_;
     std::unique_ptr<CmdManager> cmds_;
     std::unique_ptr<TipsManager> tips_;
+    std::unique_ptr<AIManager> ai_;
 };

@@ -28,6 +28,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
     ScreenToBuild{"Panel_helloworld", "main screen: first-login greeting"},
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
+    ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Chat and talk.
     ScreenToBuild{"Panel_chat", "social: chat window"},
     ScreenToBuild{"Panel_npctalk", "social: NPC talk"},

@@ -2,6 +2,7 @@
 #include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
+#include "app/world/NamePlates.h"
 
 #include "app/Const.h"
 #include "app/MainRole.h"
@@ -176,6 +177,10 @@ void UISceneGame::subscribe(engine::Node* scene) {
         })
         .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
             native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
+        })
+        .addEventListener(services::events::EVENT_SHOW_PLAYER_VIP, [](Event& e) {
+            if (e.data.is_object() && e.data.contains("srcid") && e.data["srcid"].is_number_integer())
+                world::show_player_vip(e.data["srcid"].get<uint32_t>());
         });
 }
 

@@ -176,6 +176,18 @@ void framework(Audit& a, FrameworkModule* fw) {
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);
+
+    const AIManager::Hooks& ai = fw->ai().hooks();
+    SEAM_FALLS_BACK("aiManager", ai, clock);
+    SEAM("aiManager", ai, role);
+    SEAM("aiManager", ai, itemPos);
+    SEAM("aiManager", ai, itemLevels);
+    SEAM("aiManager", ai, useItem);
+    SEAM("aiManager", ai, stopMoveAndFight);
+    SEAM("aiManager", ai, mapId);
+    SEAM("aiManager", ai, setting);
+    SEAM("aiManager", ai, inSafeZone);
+    SEAM("aiManager", ai, showDanger);
 }
 
 void scene(Audit& a, UISceneGame* g) {

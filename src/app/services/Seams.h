@@ -40,13 +40,11 @@ inline constexpr std::array kUnbuilt{
     // Function gate.
     UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
     // World views.
-    UnbuiltSeam{"actorViews", "game world: name plates and speech bubbles"},
-    UnbuiltSeam{"event EVENT_SHOW_PLAYER_VIP", "game world: name plates (show_player_vip)"},
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
     UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},
-    UnbuiltSeam{"panelSet.checkAutoUseDrug", "automatic play: potion use"},
+    UnbuiltSeam{"aiManager.inSafeZone", "main screen: mini map (Layer_minimap isInSafe)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},

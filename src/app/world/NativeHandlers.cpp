@@ -1,4 +1,5 @@
 #include "app/world/NativeHandlers.h"
+#include "app/world/NamePlates.h"
 
 #include <string>
 
@@ -20,18 +21,9 @@
 namespace world {
 namespace {
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-native::NetCC& cc() {
-    NetClient* n = net();
-    return n && n->netCC() ? *n->netCC() : native::NetCC::getInstance();
-}
-native::CCGhostManager& ghosts() {
-    NetClient* n = net();
-    return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
-}
+NetClient* net() { return liveNet(); }
+native::NetCC& cc() { return liveCC(); }
+native::CCGhostManager& ghosts() { return liveGhosts(); }
 SoundManager* sound() {
     FrameworkModule* fm = liveFramework();
     return fm ? &fm->sound() : nullptr;
@@ -47,6 +39,19 @@ void play(const std::string& alias) {
 constexpr int kMagicShield = 241211;
 
 }  // namespace
+
+NetClient* liveNet() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+native::NetCC& liveCC() {
+    NetClient* n = liveNet();
+    return n && n->netCC() ? *n->netCC() : native::NetCC::getInstance();
+}
+native::CCGhostManager& liveGhosts() {
+    NetClient* n = liveNet();
+    return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
+}
 
 FrameworkModule* liveFramework() {
     Session* s = Session::current();
@@ -94,9 +99,10 @@ void setAvatarScale(uint32_t actorId) {
 
 void loadNativeHandlers(native::EventRegistry& events) {
     installSettingsHooks();
+    loadNamePlates(events);
     for (auto [id, name] : {std::pair{6, "walk_update"}, {16, "attacked_callback"}, {20, "doAction"},
                             {32, "mainrole_status"}, {34, "cast_skill_effect"}, {35, "downFileSuccess"},
-                            {39, "handleHpMpChange"}, {40, "attack_shunzhan"}, {41, "setAvatarScale"},
+                            {39, "handleHpMpChange"}, {41, "setAvatarScale"},
                             {42, "showPixesEffect"}})
         events.bindEvent(id, name);
 

@@ -6,8 +6,11 @@
 
 class FrameworkModule;
 class LayerManager;
+class NetClient;
 namespace native {
+class CCGhostManager;
 class EventRegistry;
+class NetCC;
 }
 
 namespace world {
@@ -35,6 +38,11 @@ void loadNativeHandlers(native::EventRegistry& events);
 // The live session's panel framework and its panel manager, or null.
 FrameworkModule* liveFramework();
 LayerManager* liveLayers();
+// The live session's network client (or null), and the native game client and actor manager it
+// uses (the process's instances when none).
+NetClient* liveNet();
+native::NetCC& liveCC();
+native::CCGhostManager& liveGhosts();
 
 // Gives the settings store its reach into the world (nearby actors, visibility, redraws, scale).
 void installSettingsHooks();

@@ -11,16 +11,8 @@
 
 namespace world {
 namespace {
-native::NetCC& cc() {
-    Session* s = Session::current();
-    NetClient* n = s ? s->netClient() : nullptr;
-    return n && n->netCC() ? *n->netCC() : native::NetCC::getInstance();
-}
-native::CCGhostManager& ghosts() {
-    Session* s = Session::current();
-    NetClient* n = s ? s->netClient() : nullptr;
-    return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
-}
+native::NetCC& cc() { return liveCC(); }
+native::CCGhostManager& ghosts() { return liveGhosts(); }
 }  // namespace
 
 void installSettingsHooks() {

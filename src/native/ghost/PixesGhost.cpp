@@ -222,9 +222,13 @@ void PixesGhost::placePlates() {
     if (h == plateHeight_) return;
     plateHeight_ = h;
     namePlate_->setPosition(0, h + 12);
-    if (!blood_) return;
-    blood_->setPosition(0, h + 4);
-    manager_.events().call("set_blood_pos", {double(h + 4), static_cast<engine::Node*>(blood_.get())});
+    if (blood_) {
+        blood_->setPosition(0, h + 4);
+        manager_.events().call("set_blood_pos", {double(h + 4), static_cast<engine::Node*>(blood_.get())});
+    }
+    // A player's plate is arranged by the game client again.
+    if (nameLabel_ && nameLabel_->isVisible() && (type_ == GHOST_PLAYER || type_ == GHOST_THIS))
+        manager_.events().call("show_player_title", {int64_t(id_), static_cast<engine::Node*>(namePlate_.get())});
 }
 
 void PixesGhost::updateName() {
@@ -237,7 +241,14 @@ void PixesGhost::updateName() {
     if (!nameLabel_) {
         nameLabel_ = engine::Label::createWithSystemFont(name, "", 16);
         nameLabel_->setAnchorPoint({0.5f, 0});
-        namePlate_->addChild(nameLabel_, 0, "label");
+        namePlate_->addChild(nameLabel_, 0, "mNameLabel");
+        // Players carry a guild line above the name, filled by the game client.
+        if (type_ == GHOST_PLAYER || type_ == GHOST_THIS) {
+            auto guild = engine::Label::createWithSystemFont("", "", 16);
+            guild->setAnchorPoint({0.5f, 0});
+            guild->setPosition(0, 20);
+            namePlate_->addChild(guild, 0, "mGuildLabel");
+        }
     } else if (nameLabel_->getString() != name) {
         nameLabel_->setString(name);
     }

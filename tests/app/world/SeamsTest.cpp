@@ -98,6 +98,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
         {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
+        {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };
     std::map<std::string, std::set<std::string>> audited;
     for (const auto& st : services::auditSeams(*session)) {
