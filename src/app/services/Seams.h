@@ -44,7 +44,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
     UnbuiltSeam{"role.openTejieBuff", "main screen: skill wheel (miniskill)"},
-    UnbuiltSeam{"aiManager.inSafeZone", "main screen: mini map (Layer_minimap isInSafe)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},

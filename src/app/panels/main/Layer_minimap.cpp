@@ -49,15 +49,15 @@ bool bottomBarFolded() {
     return !bar || bar->getPKState();
 }
 
-Layer_minimap* liveMinimap() {
+}  // namespace
+
+Layer_minimap* Layer_minimap::live() {
     LayerManager* lm = maintop::layers();
     return lm && lm->isPanelOpened("minimap") ? dynamic_cast<Layer_minimap*>(lm->getPanelByName("minimap")) : nullptr;
 }
 
-}  // namespace
-
 bool Layer_minimap::liveInSafe() {
-    Layer_minimap* m = liveMinimap();
+    Layer_minimap* m = live();
     return m && m->isInSafe();
 }
 

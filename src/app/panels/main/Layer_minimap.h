@@ -26,7 +26,8 @@ public:
     void showBossIndex(const platform::Json& data);
     void freshHeroBox(const platform::Json& state, const platform::Json& herolv);
 
-    // The safe-area test of the live layer (false without it).
+    // The live layer, or null; the safe-area test of the live layer (false without it).
+    static Layer_minimap* live();
     static bool liveInSafe();
 
 private:
