@@ -3,6 +3,7 @@
 // target frame drawn. The frame is saved for a look (MAINTOP_SCREENSHOT keeps it).
 #include <gtest/gtest.h>
 
+#include "LocalPlayWindow.h"
 #include "Screenshot.h"
 
 #include <SDL.h>
@@ -54,28 +55,13 @@ std::string labelOf(const char* panel, const char* name, const char* box = nullp
 TEST(DesktopMainTop, TheTopOfTheScreenAndTheFrameOfATappedBoss) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    platform::LogCapture log(true);
-    auto previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
-    testserver::GameServer server;
-    testserver::WebStandIn web;
-    server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-    auto play = testserver::installPlay(server, web);
-    ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-    LoginManager::setWebOverride(web.baseUrl());
-
-    const char* keep = std::getenv("MAINTOP_SCREENSHOT");
-    const auto file = keep ? std::filesystem::path(keep)
-                           : std::filesystem::temp_directory_path() / ("maintop_" + std::to_string(::getpid()) + ".png");
-    DesktopOptions opt;
-    opt.frames = 3000;  // a bound; the run ends once the boss frame has been up a while
-    opt.screenshot = file.string();
-    opt.title = "main screen top";
-    director().reset();
-    DesktopLoop loop(opt);
-    ASSERT_TRUE(loop.open());
-    scenes::unattended() = true;
-    auto app = MyApp::entry({});
-    game::vars().mAccount = "toplook";
+    desktoptest::LocalPlayWindow w;
+    // A bound; the run ends once the boss frame has been up a while.
+    ASSERT_TRUE(w.open("MAINTOP_SCREENSHOT", "maintop", "main screen top", "toplook", 3000));
+    testserver::GameServer& server = w.server;
+    DesktopLoop& loop = *w.loop;
+    auto& app = w.app;
+    auto& play = w.play;
 
     // In the game: into the field beside its boss, tap the boss, hit it, and keep the frame up.
     enum class Step { Entering, Moved, Tapped, Done } step = Step::Entering;
@@ -139,15 +125,7 @@ TEST(DesktopMainTop, TheTopOfTheScreenAndTheFrameOfATappedBoss) {
     EXPECT_EQ(labelOf("Panel_ghosthead", "txt_bnum", "box_monster_head"), "X 3");
     EXPECT_NE(labelOf("Panel_ghosthead", "txt_guishu", "box_monster_head"), "空");
     desktoptest::Shot shot;
-    ASSERT_TRUE(shot.load(file.string())) << "screenshot written";
-    if (!keep) std::filesystem::remove(file);
-
-    scenes::unattended() = false;
-    app.reset();
-    director().reset();
-    config::clearTestServerOverride();
-    LoginManager::setWebOverride("");
-    platform::setAudio(previousAudio);
+    ASSERT_TRUE(shot.load(w.file.string())) << "screenshot written";
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ namespace {
 constexpr int kFadeTag = 7501;
 }
 
-Layer_minichat* Layer_minichat::live() {
-    LayerManager* lm = maintop::layers();
-    return lm && lm->isPanelOpened("minichat") ? dynamic_cast<Layer_minichat*>(lm->getPanelByName("minichat")) : nullptr;
-}
+Layer_minichat* Layer_minichat::live() { return maintop::livePanel<Layer_minichat>("minichat"); }
 
 NodePtr Layer_minichat::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_main_minichat.csb");

@@ -43,18 +43,13 @@ void underline(Text* label, bool on, Color3B colour, float thickness) {
 }
 
 bool bottomBarFolded() {
-    LayerManager* lm = maintop::layers();
-    if (!lm || !lm->isPanelOpened("minibottom")) return true;
-    auto* bar = dynamic_cast<services::FoldState*>(lm->getPanelByName("minibottom"));
+    auto* bar = maintop::livePanel<services::FoldState>("minibottom");
     return !bar || bar->getPKState();
 }
 
 }  // namespace
 
-Layer_minimap* Layer_minimap::live() {
-    LayerManager* lm = maintop::layers();
-    return lm && lm->isPanelOpened("minimap") ? dynamic_cast<Layer_minimap*>(lm->getPanelByName("minimap")) : nullptr;
-}
+Layer_minimap* Layer_minimap::live() { return maintop::livePanel<Layer_minimap>("minimap"); }
 
 bool Layer_minimap::liveInSafe() {
     Layer_minimap* m = live();

@@ -37,10 +37,7 @@ bool bossFeatureOpen() {
 
 }  // namespace
 
-Layer_minitop* Layer_minitop::live() {
-    LayerManager* lm = maintop::layers();
-    return lm && lm->isPanelOpened("minitop") ? dynamic_cast<Layer_minitop*>(lm->getPanelByName("minitop")) : nullptr;
-}
+Layer_minitop* Layer_minitop::live() { return maintop::livePanel<Layer_minitop>("minitop"); }
 
 NodePtr Layer_minitop::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_main_minitop.csb");

@@ -25,6 +25,11 @@ services::RedDots* redDots() {
     return fw ? fw->redDotService() : nullptr;
 }
 
+Panel* openPanel(const std::string& key) {
+    LayerManager* lm = layers();
+    return lm && lm->isPanelOpened(key) ? lm->getPanelByName(key) : nullptr;
+}
+
 void clickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
 }

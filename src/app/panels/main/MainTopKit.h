@@ -26,6 +26,12 @@ services::RedDots* redDots();
 void clickSound();
 // A server-script request (entry, JSON payload); nothing without a network client.
 void sendScript(const std::string& entry, const platform::Json& data);
+// The open panel of that registry key as its class, or null.
+Panel* openPanel(const std::string& key);
+template <class P>
+P* livePanel(const std::string& key) {
+    return dynamic_cast<P*>(openPanel(key));
+}
 // A control under root by name, or null.
 engine::ui::Widget* child(engine::Node* root, const std::string& name);
 template <class W>

@@ -87,12 +87,15 @@ void Panel_ghosthead::onUpdate(const PanelEvent& event) {
     if (Layer_minitop* top = Layer_minitop::live()) top->hideBox();
 }
 
-void Panel_ghosthead::buildPlayer() {
-    Node* player = box("box_player_head");
-    Node* boss = box("box_monster_head");
-    if (player) player->setVisible(true);
-    if (boss) boss->setVisible(false);
+void Panel_ghosthead::showFace(bool player) {
+    if (Node* p = box("box_player_head")) p->setVisible(player);
+    if (Node* b = box("box_monster_head")) b->setVisible(!player);
     if (Node* outer = box("box_player_monster")) outer->setVisible(true);
+}
+
+void Panel_ghosthead::buildPlayer() {
+    showFace(true);
+    Node* player = box("box_player_head");
     native::PixesGhost* view = maintop::actorView(targetId_);
     MainRole* role = MainRole::current();
     if (auto* lock = maintop::childAs<Button>(player, "btn_lock")) {
@@ -140,17 +143,13 @@ void Panel_ghosthead::closeFrame() {
     if (lm) lm->close(panelName());
     // The bottom bar's fold state is not known until the bar is built: its unfolded face opens the
     // top box again.
-    if (lm && lm->isPanelOpened("minibottom")) {
-        if (auto* bottom = dynamic_cast<services::FoldState*>(lm->getPanelByName("minibottom")); bottom && !bottom->getPKState())
-            if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
-    }
+    if (auto* bottom = maintop::livePanel<services::FoldState>("minibottom"); bottom && !bottom->getPKState())
+        if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
 }
 
 void Panel_ghosthead::buildBoss() {
-    Node* player = box("box_player_head");
+    showFace(false);
     Node* boss = box("box_monster_head");
-    if (player) player->setVisible(false);
-    if (boss) boss->setVisible(true);
     native::PixesGhost* view = maintop::actorView(targetId_);
     maintop::setText(boss, "txt_name", maintop::withoutDigits(native::asText(view->NetAttr(native::net_name))));
     maintop::setText(boss, "txt_level", std::to_string(native::asInt(view->NetAttr(native::net_level))));

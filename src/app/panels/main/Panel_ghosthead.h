@@ -27,6 +27,8 @@ public:
     const std::string& ghostType() const { return ghostType_; }
 
 private:
+    // The player box or the boss box.
+    void showFace(bool player);
     void buildPlayer();
     void buildBoss();
     void drawBossHp(int64_t hp, int64_t maxHp, bool first);
