@@ -133,6 +133,18 @@ FrameworkModule::FrameworkModule(Session& s) {
     redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
+    FunManager::Hooks fh;
+    fh.roleLevels = [session]() -> std::optional<std::pair<int, int>> {
+        auto* role = dynamic_cast<MainRole*>(session->mainRole());
+        native::PixesMainAvatar* me = role ? role->mainAvatar() : nullptr;
+        if (!me) return std::nullopt;
+        return std::make_pair(me->PAttr(native::net_level), me->PAttr(native::net_zslevel));
+    };
+    if (net) fh.notice = [net](const std::string& text) { net->alert(1, 0, text); };
+    fh.playClickSound = [this] { sound_->playClickSound(); };
+    funs_ = std::make_unique<FunManager>(bus, layers_.get(), fh);
+    // Every panel open passes the gate first.
+    layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
     ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));
     // "tips_" links of rich text: a type id or a name.
     actionLinkHooks().showTips = [](const std::string& item) {
@@ -146,6 +158,8 @@ FrameworkModule::FrameworkModule(Session& s) {
 }
 
 FrameworkModule::~FrameworkModule() {
+    layers_->hooks().funcOpen = nullptr;
+    funs_.reset();
     ai_.reset();
     tips_.reset();
     cmds_.reset();

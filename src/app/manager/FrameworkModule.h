@@ -7,6 +7,7 @@
 #include "app/manager/CmdManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
+#include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/manager/RedNodeManager.h"
@@ -18,7 +19,7 @@ class Session;
 
 // The panel framework as one reloadable module of the session: the panel manager and the
 // managers that set themselves up when the client code loads (sound, effects, prompts, the data
-// cache, red dots). The game scene calls layers().init() when it is entered.
+// cache, red dots, the function gate). The game scene calls layers().init() when it is entered.
 class FrameworkModule final : public services::PanelFramework {
 public:
     explicit FrameworkModule(Session& s);
@@ -35,6 +36,7 @@ public:
     RedNodeManager& redDots() { return *redDots_; }
     CmdManager& cmds() { return *cmds_; }
     TipsManager& tips() { return *tips_; }
+    FunManager& funs() { return *funs_; }
     AIManager& ai() { return *ai_; }
 
     void dispose() override;
@@ -50,6 +52,7 @@ public:
     void playDie(int cloth) override { sound_->playDie(cloth); }
     void showPrompt(const std::string& text) override { prompts_->showPrompt(text); }
     services::RedDots* redDotService() override { return redDots_.get(); }
+    services::FunctionGate* functionGate() override { return funs_.get(); }
 
 private:
     std::unique_ptr<EventBus> ownBus_;  // when the session has no network client
@@ -62,5 +65,6 @@ private:
     std::unique_ptr<RedNodeManager> redDots_;
     std::unique_ptr<CmdManager> cmds_;
     std::unique_ptr<TipsManager> tips_;
+    std::unique_ptr<FunManager> funs_;
     std::unique_ptr<AIManager> ai_;
 };

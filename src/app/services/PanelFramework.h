@@ -6,6 +6,7 @@
 
 namespace services {
 
+class FunctionGate;
 class RedDots;
 
 // What the application core and the network client ask of the panel framework.
@@ -46,6 +47,8 @@ public:
     virtual void showPrompt(const std::string& /*text*/) {}
     // The red dots of the screens; null while the framework has none.
     virtual RedDots* redDotService() { return nullptr; }
+    // The function-opening gate; null while the framework has none.
+    virtual FunctionGate* functionGate() { return nullptr; }
 };
 
 }  // namespace services

@@ -173,6 +173,13 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("cmd", c, chatAddEquipToMsg);
     SEAM("cmd", c, tradeAddItems);
 
+    const FunManager::Hooks& f = fw->funs().hooks();
+    SEAM("funGate", f, roleLevels);
+    SEAM("funGate", f, notice);
+    SEAM("funGate", f, playClickSound);
+    SEAM("funGate", f, isGuiding);
+    SEAM("funGate", f, addGuide);
+
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);

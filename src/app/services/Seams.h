@@ -37,8 +37,9 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
-    // Function gate.
-    UnbuiltSeam{"framework.funcOpen", "manager/FunManager"},
+    // Function gate: the guides it hands over to.
+    UnbuiltSeam{"funGate.isGuiding", "manager/GuideManager"},
+    UnbuiltSeam{"funGate.addGuide", "manager/GuideManager"},
     // World views.
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},

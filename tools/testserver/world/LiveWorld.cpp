@@ -12,6 +12,8 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/SignIn.h"
+#include "testserver/script/funopen.h"
 #include "testserver/world/WorldFight.h"
 
 namespace testserver {
@@ -244,7 +246,12 @@ void LiveWorld::install() {
     };
     world_.onEnter = [this](Session& s) {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
-        if (const World::Actor* me = world_.role(s)) sendStatus(s, me->id);
+        if (const World::Actor* me = world_.role(s)) {
+            sendStatus(s, me->id);
+            // The function gate's full sync: every row's state without shows.
+            sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level)));
+            sendScriptPush(s, "FunManager", platform::encodeJson(script::funLevelData()));
+        }
     };
     world_.onMapEntered = [this](Session& s, const World::Actor& role) {
         const native::LogicMap* m = world_.map(role.map);
@@ -365,6 +372,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp) {
     if (exp <= 0) return;
     Progress& p = progress_[roleId];
     p.exp += exp;
+    const int before = p.level;
     bool up = false;
     while (p.exp >= expToNext(p.level)) {
         p.exp -= expToNext(p.level);
@@ -384,6 +392,14 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp) {
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
+    // Functions and skills that open at the levels passed; the character record makes every role
+    // a warrior (job 100).
+    for (int lv = before + 1; lv <= p.level; ++lv) {
+        const platform::Json opened = script::funOpenAt(lv);
+        if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
+        const platform::Json skill = script::skillOpenAt(lv, 100);
+        if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
+    }
 }
 
 void LiveWorld::pickUp(Session& s, uint32_t item) {

@@ -1,0 +1,62 @@
+#include "testserver/script/funopen.h"
+
+#include <utility>
+#include <vector>
+
+namespace testserver::script {
+
+namespace {
+
+using J = platform::Json;
+
+struct Row {
+    const char* key;
+    int lv;  // above 10000: level 80 and rebirth level lv mod 10000
+};
+
+// The demo opening levels; rows of the client's table missing here stay closed.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> r = {
+        {"Panel_skill", 1},   {"Panel_qianghua", 2}, {"Panel_blood", 3},     {"Panel_dun", 4},
+        {"Panel_wing", 5},    {"Panel_group", 6},    {"Panel_rank", 6},      {"Panel_guild", 8},
+        {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
+    };
+    return r;
+}
+
+// Skills a warrior learns on reaching a level.
+const std::vector<std::pair<int, int>>& skillLevels() {
+    static const std::vector<std::pair<int, int>> s = {{3, 103}, {5, 104}, {7, 105}};
+    return s;
+}
+
+}  // namespace
+
+J funOpenSync(int level) {
+    J data = J::object();
+    for (const Row& r : rows()) data[r.key] = {{"op", r.lv <= level ? 1 : 0}, {"lv", r.lv}, {"init", 1}};
+    return {{"cmd", "openData"}, {"data", data}};
+}
+
+J funLevelData() {
+    return {{"cmd", "levelData"},
+            {"data", {{"Panel_fabao", {{"needLv", 12}, {"name", "法宝系统"}}},
+                      {"Panel_recycle", {{"needLv", 4}, {"name", "装备回收"}}}}}};
+}
+
+J funOpenAt(int level) {
+    J data = J::object();
+    for (const Row& r : rows())
+        if (r.lv == level) data[r.key] = {{"op", 1}, {"lv", r.lv}, {"init", 0}};
+    if (data.empty()) return nullptr;
+    return {{"cmd", "openData"}, {"data", data}};
+}
+
+J skillOpenAt(int level, int job) {
+    if (job != 100) return nullptr;
+    for (const auto& [lv, skill] : skillLevels())
+        if (lv == level) return {{"cmd", "openSkill"}, {"data", {{"job", job}, {"skill", skill}}}};
+    return nullptr;
+}
+
+}  // namespace testserver::script

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Json.h"
+
+// The function gate's server side in local play: which functions open at which level, and the
+// "FunManager" pushes of a role's entry and of its level-ups.
+namespace testserver::script {
+
+// "openData" of a full sync at entry: every demo row with `init` 1, open when the level meets it.
+platform::Json funOpenSync(int level);
+// "levelData" at entry: level needs of keys without a function row.
+platform::Json funLevelData();
+// "openData" of a level-up: the rows that open exactly at that level (null when none).
+platform::Json funOpenAt(int level);
+// "openSkill" of a level-up for the job, or null when no skill comes at that level.
+platform::Json skillOpenAt(int level, int job);
+
+}  // namespace testserver::script
