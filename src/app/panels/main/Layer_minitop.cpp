@@ -1,5 +1,6 @@
 #include "app/panels/main/Layer_minitop.h"
 
+#include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
@@ -30,9 +31,9 @@ bool frameOpen() {
 }
 
 bool bossFeatureOpen() {
-    LayerManager* lm = maintop::layers();
-    // Without the function gate every feature counts as open.
-    return !lm || !lm->hooks().funcOpen || lm->hooks().funcOpen("Panel_boss");
+    // Asked without a notice; without the function gate every feature counts as open.
+    FunManager* funs = FunManager::current();
+    return !funs || funs->isOpen("Panel_boss", true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/CString.h"
 #include "app/MainRole.h"
 #include "app/game/game.h"
+#include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minichat.h"
@@ -100,6 +101,8 @@ TEST_F(MainTopTest, TheTopBarAsksAtOpeningAndLaysItsRowsOutAfterEachPush) {
     }
     EXPECT_TRUE(reqHide);
     EXPECT_TRUE(reqTimed);
+    auto bossFeature = [](int open) { FunManager::current()->setOpenData({{"Panel_boss", {{"op", open}, {"init", 1}}}}); };
+    bossFeature(1);
     const float anchor = x("btn_boss");
     const float w = find("minitop", "btn_boss")->getContentSize().width;
 
@@ -125,14 +128,13 @@ TEST_F(MainTopTest, TheTopBarAsksAtOpeningAndLaysItsRowsOutAfterEachPush) {
     EXPECT_FLOAT_EQ(x("btn_kaiqu"), anchor - 2 * (w + 5));
 
     // The boss hidden and its feature closed: the rows end 20 to the left of its place.
-    panels().hooks().funcOpen = [](const std::string& p) { return p != "Panel_boss"; };
+    bossFeature(0);
     push("minitop", {{"actionid", "hideButton"}, {"result", {"btn_boss"}}});
     EXPECT_FLOAT_EQ(x("btn_shop"), anchor - 20);
     EXPECT_FLOAT_EQ(x("btn_jfshop"), anchor - 20);
     const std::vector<float> closed = rowXs();
     push("minitop", {{"actionid", "hideButton"}, {"result", {"btn_boss"}}});
     EXPECT_EQ(rowXs(), closed);
-    panels().hooks().funcOpen = {};
 }
 
 TEST_F(MainTopTest, TheTimedButtonCountsDownAndRestartsOnANewCount) {
