@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/script/items.h"
 
 using testserver::script::Request;
 using testserver::script::Router;
@@ -114,4 +117,38 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
     EXPECT_EQ(pushes[0].second["data"].size(), 5u);
     EXPECT_EQ(pushes[1].second["cmd"], "oneTimeRed");
     EXPECT_EQ(pushes[1].second["data"][0], (J{{"index", 34}, {"vis", true}}));
+}
+
+TEST(ScriptItemsArea, SlotPurchasesFollowTheServersCountAndIngots) {
+    Router router;
+    testserver::script::addScriptAreas(router);
+    testserver::script::itemsLedger(7) = {};
+    testserver::script::itemsLedger(7).vcoin = 5000;
+    std::vector<uint16_t> replies;
+    auto buy = [&](int index, int slot, int per) {
+        replies.clear();
+        Request r = Request::of(7, "player.onPanelData",
+                                platform::Json{{"cmd", "addBagSlot"}, {"index", index}, {"slot", slot}, {"per", per}}.dump());
+        r.reply = [&](const testserver::Writer& w) {
+            const auto bytes = w.bytes();
+            replies.push_back(uint16_t(bytes.at(0) << 8 | bytes.at(1)));
+        };
+        EXPECT_TRUE(router.route(std::move(r)));
+    };
+    namespace np = NetProtocol;
+    const std::vector<uint16_t> bought{np::cNotifyGameMoneyChange, np::cNotifySlotAdd, np::cNotifyPushLuaTable};
+    buy(1, 0, 5);
+    EXPECT_EQ(replies, bought);
+    EXPECT_EQ(testserver::script::itemsLedger(7).bagAdd, 5);
+    EXPECT_EQ(testserver::script::itemsLedger(7).vcoin, 2800);
+    // Not the server's count, a wrong group or group size, too few ingots: a notice, nothing charged.
+    for (auto [index, slot, per] : {std::tuple{2, 0, 5}, {1, 5, 5}, {2, 5, 4}, {2, 5, 5}}) {
+        buy(index, slot, per);
+        EXPECT_EQ(replies, std::vector<uint16_t>{np::cNotifyAlert}) << index << " " << slot << " " << per;
+    }
+    EXPECT_EQ(testserver::script::itemsLedger(7).bagAdd, 5);
+    EXPECT_EQ(testserver::script::itemsLedger(7).vcoin, 2800);
+    // Warehouse pages by VIP level.
+    for (auto [vip, pages] : {std::pair{0, 1}, {1, 1}, {2, 2}, {5, 3}, {6, 4}, {12, 4}})
+        EXPECT_EQ(testserver::script::depotPagesOfVip(vip), pages) << vip;
 }

@@ -127,6 +127,18 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         return is(Kind::SkillIcon);
     }
     if (jpg || (w.any({"bg", "back", "background", "beijing"}) && big) || w.starts("bgdadi")) return is(Kind::Background);
+    // The role pages' paper doll: clothes as a figure (odd ids a woman's), weapons as a sword,
+    // wings as a glow behind them.
+    if (w.inFolder("miniavatar/cloth/")) {
+        l.gender = w.lastNumber() % 2 == 1 ? 2 : 1;
+        return is(Kind::Portrait);
+    }
+    if (w.inFolder("miniavatar/weapon/")) {
+        l.item = ItemClass::Sword;
+        l.number = w.lastNumber();
+        return is(Kind::ItemIcon);
+    }
+    if (w.inFolder("miniavatar/wing/")) return is(Kind::Glow);
     if (w.inFolder("createrole/") || w.inFolder("role/")) {
         if (w.has("mark")) return is(Kind::Marker);
         if (w.has("wu") || w.has("none")) return is(Kind::EmptyRole);

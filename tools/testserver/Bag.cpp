@@ -1,5 +1,6 @@
 #include "testserver/Bag.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace np = NetProtocol;
 
 namespace {
 
-constexpr int32_t kBagBegin = 0, kBagSize = 80;
+constexpr int32_t kBagBegin = 0, kBagSize = 80, kDepotBegin = 1000, kDepotEnd = 1100;
 
 std::map<const GameServer*, std::shared_ptr<Bags>>& installed() {
     static std::map<const GameServer*, std::shared_ptr<Bags>> m;
@@ -103,6 +104,25 @@ void Bags::exchange(Session& s, int32_t from, int32_t to) {
     put(s, first, to);
 }
 
+void Bags::sort(Session& s, int32_t flag) {
+    if (flag != 0 && flag != 1) return refuse(s, "无法整理");
+    const int32_t begin = flag == 0 ? kBagBegin : kDepotBegin;
+    const int32_t end = flag == 0 ? kBagBegin + kBagSize : kDepotEnd;
+    std::vector<state::Item> kept;
+    for (const auto& [pos, it] : of(s))
+        if (pos >= begin && pos < end) kept.push_back(it);
+    std::stable_sort(kept.begin(), kept.end(), [](const state::Item& a, const state::Item& b) { return a.type < b.type; });
+    // Only the positions whose content changes are told.
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const int32_t to = begin + int32_t(i);
+        const state::Item* was = itemAt(s, to);
+        if (was && was->type == kept[i].type && was->number == kept[i].number) continue;
+        put(s, kept[i], to);
+    }
+    for (int32_t pos = begin + int32_t(kept.size()); pos < end; ++pos)
+        if (itemAt(s, pos)) empty(s, pos);
+}
+
 std::vector<state::Item> demoBag() {
     // Definitions in state::defTable(); sent without an event (no gain offers at entry).
     std::vector<state::Item> items{
@@ -112,6 +132,7 @@ std::vector<state::Item> demoBag() {
         {.pos = 3, .type = 10002, .number = 12},  // potions to split and use
         {.pos = 4, .type = 10305, .number = 3},   // ring fragments (the special-ring screen)
         {.pos = -4, .type = 20021, .number = 1},  // the worn weapon
+        {.pos = -6, .type = 30031, .number = 1},  // the worn clothes (the role page's doll)
         {.pos = 1000, .type = 10101, .number = 3},  // in the warehouse
     };
     for (auto& it : items) it.showFlag = -1000;
@@ -137,6 +158,10 @@ std::shared_ptr<Bags> install(GameServer& server) {
     server.on(np::cReqSplitItem, [bags](Session& s, Message& m) {
         const int32_t pos = m.body.readInt(), type = m.body.readInt(), number = m.body.readInt();
         if (!m.body.bad()) bags->split(s, pos, type, number);
+    });
+    server.on(np::cReqSortItem, [bags](Session& s, Message& m) {
+        const int32_t flag = m.body.readInt();
+        if (!m.body.bad()) bags->sort(s, flag);
     });
     server.on(np::cReqItemPositionExchange, [bags](Session& s, Message& m) {
         const int32_t from = m.body.readInt(), to = m.body.readInt();

@@ -26,6 +26,8 @@ public:
     void undress(Session& s, int32_t pos);
     void split(Session& s, int32_t pos, int32_t type, int32_t number);
     void exchange(Session& s, int32_t from, int32_t to);
+    // Packs the bag (flag 0) or the warehouse (flag 1) from its first position, by type id.
+    void sort(Session& s, int32_t flag);
 
 private:
     using Items = std::map<int32_t, state::Item>;

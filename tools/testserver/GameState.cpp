@@ -140,18 +140,20 @@ Writer alert(int32_t lv, int32_t flags, const std::string& text) {
 }
 
 std::map<int32_t, Def>& defTable() {
+    // Icon ids pick the generated picture's class and quality (id mod 11, id / 11 mod 6).
     static std::map<int32_t, Def> table{
-        {10001, {"木剑", 10001, 1, 10001, 10001}},
-        {20001, {"布衣", 20001, 1, 20001, 20001}},
-        {30001, {"金创药", 30001, 20, 30001, 0}},
-        {30002, {"魔法药", 30002, 20, 30002, 0}},
+        {10001, {"木剑", 10001, 1, 11, 10001}},
+        {20001, {"布衣", 20001, 1, 1, 20001}},
+        {30001, {"金创药", 30001, 20, 6, 0}},
+        {30002, {"魔法药", 30002, 20, 17, 0}},
         // The demo bag's items (tools/testserver/Bag.cpp).
-        {20011, {.name = "青铜剑", .type = 20011, .icon = 5, .color = 0x00ff00, .needLevel = 60}},
-        {20021, {.name = "铁剑", .type = 20021, .icon = 6, .color = 0xffffff, .needLevel = 30}},
-        {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 13, .subType = 1}},
-        {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 27, .color = 0x3a9bff, .macMax = 5}},
-        {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 30, .color = 0xff00ff, .acMax = 1, .subType = 1}},
-        {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 40, .color = 0xffa500, .macMax = 1}},
+        {20011, {.name = "青铜剑", .type = 20011, .icon = 22, .resource = 1020, .color = 0x00ff00, .needLevel = 60}},
+        {20021, {.name = "铁剑", .type = 20021, .icon = 11, .resource = 1010, .color = 0xffffff, .needLevel = 30}},
+        {30031, {.name = "轻型盔甲", .type = 30031, .icon = 12, .resource = 1030, .color = 0xffffff, .needLevel = 1}},
+        {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 28, .subType = 1}},
+        {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
+        {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
+        {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
     };
     return table;
 }

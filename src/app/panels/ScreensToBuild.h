@@ -53,10 +53,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     ScreenToBuild{"Panel_guide", "guidance: guide arrow"},
     // Bag and growth (named by the red-dot table too).
-    ScreenToBuild{"Panel_bag", "bag: inventory"},
     ScreenToBuild{"Panel_hecheng", "bag: crafting"},
-    ScreenToBuild{"Panel_role", "growth: role"},
-    ScreenToBuild{"Panel_avatar", "growth"},
     ScreenToBuild{"Panel_skill", "growth: skills"},
     ScreenToBuild{"Panel_hero", "growth"},
     ScreenToBuild{"Panel_reborn", "growth: rebirth"},
@@ -126,6 +123,12 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_minimap", "game world: full map"},
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
+    // Opened by the bag, warehouse and role screens.
+    ScreenToBuild{"Panel_chenghao", "growth: titles"},
+    ScreenToBuild{"Panel_shizhuang", "bag: fashion"},
+    ScreenToBuild{"Panel_fashion_yigui", "bag: wardrobe"},
+    ScreenToBuild{"Panel_birth", "bag: zodiac"},
+    ScreenToBuild{"Panel_huanzhuang", "bag: illusory outfits"},
 };
 
 // The entry of a screen still to build, or null.

@@ -71,3 +71,35 @@ TEST(ItemActionsLoopback, SplitDropAndDepotMovesChangeTheBagAsAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemActionsLoopback, SortPacksEachStoreByTypeAndTakingOutFillsTheBag) {
+    Wire w;
+    ASSERT_TRUE(w.server.waitForSession());
+    testserver::Session& s = *w.server.session();
+    w.bags->give(s, {{.pos = 3, .type = 30001, .number = 2}, {.pos = 7, .type = 10101, .number = 4},
+                     {.pos = 1004, .type = 10102, .number = 1}, {.pos = 1002, .type = 10101, .number = 6}});
+    ASSERT_TRUE(w.until([&] { return w.count(1002) == 6; }));
+
+    w.net.SortItem(0);
+    ASSERT_TRUE(w.until([&] { return w.count(1) == 2; }));
+    EXPECT_EQ(w.net.getNetItem(0)->mTypeID, 10101);
+    EXPECT_EQ(w.net.getNetItem(1)->mTypeID, 30001);
+    EXPECT_EQ(w.net.getNetItem(3), nullptr);
+    EXPECT_EQ(w.net.getNetItem(7), nullptr);
+    EXPECT_EQ(w.count(1002), 6) << "the warehouse is left as it was";
+
+    w.net.SortItem(1);
+    ASSERT_TRUE(w.until([&] { return w.count(1001) == 1; }));
+    EXPECT_EQ(w.net.getNetItem(1000)->mTypeID, 10101);
+    EXPECT_EQ(w.net.getNetItem(1002), nullptr);
+    EXPECT_EQ(w.net.getNetItem(1004), nullptr);
+
+    // Taking out moves a warehouse item to the first free bag slot.
+    w.net.UndressItem(1001);
+    ASSERT_TRUE(w.until([&] { return w.count(2) == 1; }));
+    EXPECT_EQ(w.net.getNetItem(1001), nullptr);
+}
+
+}  // namespace

@@ -131,6 +131,13 @@ std::vector<ScriptRequest> ScreenTest::scriptRequests() const {
     return out;
 }
 
+std::vector<platform::Json> ScreenTest::scriptsTo(std::string_view entry) const {
+    std::vector<platform::Json> out;
+    for (const auto& r : socket_->router.requests())
+        if (r.entry == entry) out.push_back(r.data);
+    return out;
+}
+
 void ScreenTest::push(std::string_view type, const platform::Json& data) {
     deliver(testserver::Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
 }

@@ -92,6 +92,8 @@ protected:
     // --- the server side ---
     // The server-script requests sent so far, in order.
     std::vector<ScriptRequest> scriptRequests() const;
+    // The decoded data of the requests to one entry, in order.
+    std::vector<platform::Json> scriptsTo(std::string_view entry) const;
     void clearScriptRequests() { socket_->router.clearRequests(); }
     // The script answers; a test adds the ones its screen needs.
     testserver::script::Router& scripts() { return socket_->router; }

@@ -56,12 +56,6 @@ protected:
         }
         return out;
     }
-    std::vector<Json> scriptsTo(const std::string& entry) const {
-        std::vector<Json> out;
-        for (const auto& r : scriptRequests())
-            if (r.entry == entry) out.push_back(r.data);
-        return out;
-    }
     std::string promptText() const { return text("rich_msg"); }
     NumberDialog* numberDialog() { return dynamic_cast<NumberDialog*>(panels().getPanelByName("Panel_prompt_input")); }
 

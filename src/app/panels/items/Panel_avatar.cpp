@@ -1,0 +1,189 @@
+#include <string>
+
+#include "app/Const.h"
+#include "app/GlobalDef.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "app/net/Notify.h"
+#include "app/panels/items/ItemScreens.h"
+#include "app/panels/items/Panel_role.h"
+#include "app/ui/Com_item.h"
+#include "app/ui/Com_listView.h"
+#include "app/ui/Com_progressBar.h"
+#include "app/ui/MyUtil.h"
+#include "engine/display/Sprite.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
+#include "platform/Json.h"
+
+using namespace engine;
+using namespace engine::ui;
+using platform::Json;
+
+namespace {
+
+constexpr const char* kDollSprites[] = {"sprite_wing", "sprite_cloth", "sprite_weapon"};
+
+void setText(Node* root, const std::string& name, const std::string& text) {
+    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name))) t->setString(text);
+}
+
+void fillRows(ListView* list, const std::vector<items::AttrRow>& rows) {
+    if (!list) return;
+    Json data = Json::array();
+    for (const auto& r : rows) data.push_back({{"name", r.name}, {"value", r.value}});
+    Com_listView::create(list, data, {}, [](Widget* row, const Json& entry, int, Com_listView&) {
+        setText(row, "txt_name", entry.value("name", std::string()));
+        setText(row, "txt_value", entry.value("value", std::string()));
+    });
+}
+
+}  // namespace
+
+NodePtr Panel_avatar::init(const PanelEvent&) {
+    auto w = LayerManager::LoadWidget("uilayout/UI_avatar.csb");
+    if (!w) return nullptr;
+    // The doll: three stacked pictures at their natural size, wing behind.
+    if (auto* box = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll")) {
+        const Vec2 centre{box->getContentSize().width / 2, box->getContentSize().height / 2};
+        int z = 0;
+        for (const char* name : kDollSprites) {
+            auto s = Sprite::create();
+            s->setName(name);
+            s->setPosition(centre);
+            s->setVisible(false);
+            box->addChild(s, z++);
+        }
+    }
+    // HP and MP bars in their backgrounds.
+    for (int k = 1; k <= 2; ++k) {
+        auto* box = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_hpmp" + std::to_string(k));
+        Widget* bg = box ? Widget::seekWidgetByName(box, "img_barbg") : nullptr;
+        if (!bg) continue;
+        auto bar = Com_progressBar::create("bar_com" + std::to_string(k) + ".png", bg, Vec2{10, 0});
+        bar->setName("bar");
+        bar->autoAdjustSize(0.92, std::nullopt);
+    }
+    return w;
+}
+
+void Panel_avatar::onOpen(const PanelEvent&) {
+    listeners().addEventListener(Notify::EVENT_ATTRIBUTE_CHANGE, [this](Event&) {
+        showDoll();
+        showMainAttrs();
+        showSubAttrs();
+    });
+    items::sendScript("newgui.PanelWing.onPanelData", {{"cmd", "getWingData"}, {"src", "Panel_avatar"}});
+    showHeader();
+    showCells();
+    showDoll();
+    showMainAttrs();
+    if (Node* w = getWidget()) w->scheduleOnce([this] { showSubAttrs(); }, 0);
+    bindButtons();
+}
+
+void Panel_avatar::handlePanelData(const Json& d) {
+    if (!d.is_object() || d.value("cmd", std::string()) != "getWingData") return;
+    MyUtil::showWing2(dollSprite("sprite_wing"), items::wingStage(d));
+}
+
+void Panel_avatar::preClose() {
+    if (LayerManager* m = manager())
+        for (const char* page : {"Panel_huanzhuang", "Panel_fashion_yigui"})
+            if (m->isPanelOpened(page)) m->close(page, true);
+}
+
+void Panel_avatar::showHeader() {
+    Node* w = getWidget();
+    setText(w, "txt_roleName", items::roleText(Const::net_name));
+    setText(w, "txt_lv", items::levelText(items::roleAttr(Const::net_zslevel), items::roleAttr(Const::net_level)));
+    setText(w, "txt_job", std::string(Const::gender_name(int(items::roleAttr(Const::net_gender)))) +
+                              std::string(Const::job_name(int(items::roleAttr(Const::net_job)))));
+    setText(w, "txt_guildName", items::guildText(items::roleText(Const::net_guild_name)));
+}
+
+void Panel_avatar::showCells() {
+    Widget* box = items::control(*this, "box_items");
+    Node* w = getWidget();
+    if (!box || !w) return;
+    for (size_t k = 0; k < Const::bodyPoses.size(); ++k) {
+        NodeRef holder(Widget::seekWidgetByName(box, "img_" + std::to_string(k + 1)));
+        const int pos = Const::bodyPoses[k];
+        // Each cell a frame later, fading in, to keep the opening frame short.
+        w->scheduleOnce(
+            [holder, pos] {
+                auto h = holder.lock();
+                if (!h) return;
+                Com_item* cell = MyUtil::showItemByPos(h.get(), pos);
+                if (!cell) return;
+                cell->setTipsType(2);  // "body"
+                cell->hideNoItem(true);
+                MyUtil::FadeIn(cell, kCellFade, 0);
+            },
+            0);
+    }
+}
+
+Node* Panel_avatar::dollSprite(const char* name) const {
+    Widget* box = items::control(*this, "box_doll");
+    return box ? box->getChildByName(name) : nullptr;
+}
+
+void Panel_avatar::showDoll() {
+    Node* w = getWidget();
+    NetClient* net = items::net();
+    if (!w || !net) return;
+    MyUtil::showCloth(dollSprite("sprite_cloth"),
+                      items::dollClothId(*net, items::roleAttr(Const::net_gender), Const::ITEM_CLOTH_POSITION));
+    MyUtil::showWeapon(dollSprite("sprite_weapon"), items::dollWeaponId(*net, Const::ITEM_WEAPON_POSITION));
+}
+
+void Panel_avatar::showMainAttrs() {
+    NetClient* net = items::net();
+    if (!net) return;
+    const int64_t fight = net->mCharacter.attrs ? net->mCharacter.attrs->mFightPoint : 0;
+    if (auto* atlas = dynamic_cast<Text*>(items::control(*this, "atlas_fight"))) atlas->setString(std::to_string(fight));
+    const std::pair<int, int> bars[] = {{Const::net_hp, Const::net_maxhp}, {Const::net_mp, Const::net_maxmp}};
+    for (int k = 1; k <= 2; ++k) {
+        Widget* box = items::control(*this, "box_hpmp" + std::to_string(k));
+        if (!box) continue;
+        const int64_t now = items::roleAttr(bars[k - 1].first), max = items::roleAttr(bars[k - 1].second);
+        setText(box, "txt_value", std::to_string(now) + "/" + std::to_string(max));
+        Widget* bg = Widget::seekWidgetByName(box, "img_barbg");
+        if (auto* bar = bg ? dynamic_cast<Com_progressBar*>(bg->getChildByName("bar")) : nullptr)
+            bar->setPercent(max > 0 ? double(now) / double(max) : 0);
+    }
+    fillRows(dynamic_cast<ListView*>(items::control(*this, "list_baseAttr")), items::baseAttrRows(*net));
+}
+
+void Panel_avatar::showSubAttrs() {
+    NetClient* net = items::net();
+    if (!net) return;
+    fillRows(dynamic_cast<ListView*>(items::control(*this, "list_subAttr")),
+             items::subAttrRows(*net, items::roleAttr(Const::net_pkvalue)));
+}
+
+void Panel_avatar::bindButtons() {
+    LayerManager* m = manager();
+    if (!m) return;
+    // Leaving for get-stronger or the collection sets closes the whole sheet.
+    const std::pair<const char*, const char*> away[] = {{"btn_bianqiang", "Panel_bianqiang"}, {"btn_tujian", "Panel_tujian"}};
+    for (const auto& [button, screen] : away)
+        if (auto* b = items::control(*this, button))
+            b->addClickEventListener([m, screen = screen](Widget*) {
+                m->open(screen);
+                m->close("Panel_role");
+            });
+    if (auto* b = items::control(*this, "btn_birth"))
+        b->addClickEventListener([m](Widget*) {
+            if (items::roleAttr(Const::net_zslevel) > 3) {
+                m->open("Panel_birth");
+            } else if (NetClient* net = items::net()) {
+                net->alertLocalMsg("4转以后开启十二生肖");
+            }
+        });
+    if (auto* b = items::control(*this, "btn_huanzhuang"))
+        b->addClickEventListener([m](Widget*) { m->open("Panel_huanzhuang"); });
+}
+
+CLIENT_REGISTER_PANEL(Panel_avatar)

@@ -1,0 +1,189 @@
+// The bag, the role page and the warehouse in a real window, opened from the main screen of local
+// play against the test server's play world (its demo bag), each frame saved and read back.
+#include <gtest/gtest.h>
+
+#include "Screenshot.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/LoginManager.h"
+#include "app/manager/TipsManager.h"
+#include "app/ui/Com_tips.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/SceneBase.h"
+#include "app/ui/Com_item.h"
+#include "app/ui/Com_pageView.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "engine/ui/Widget.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+using namespace engine;
+using engine::ui::Widget;
+
+namespace {
+
+class DesktopItems : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+        previousAudio_ = platform::setAudio(std::make_shared<platform::NullAudio>());
+        server_.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        play_ = testserver::installPlay(server_, web_);
+        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server_.port())));
+        LoginManager::setWebOverride(web_.baseUrl());
+        director().reset();
+        scenes::unattended() = true;
+        app_ = MyApp::entry({});
+        game::vars().mAccount = "painter";
+    }
+    void TearDown() override {
+        if (!app_) return;
+        scenes::unattended() = false;
+        app_.reset();
+        director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+        platform::setAudio(previousAudio_);
+    }
+
+    // Runs frames until `ready` has held for `settle` frames, then saves the last one and reads it.
+    void runUntil(const std::string& name, const std::function<bool()>& ready, int settle = 40) {
+        const char* dir = std::getenv("ITEMS_SCREENSHOTS");
+        file_ = (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
+                (name + "_" + std::to_string(::getpid()) + ".png");
+        DesktopOptions opt;
+        opt.frames = 4000;
+        opt.screenshot = file_.string();
+        opt.title = "items";
+        DesktopLoop loop(opt);
+        ASSERT_TRUE(loop.open());
+        int held = 0;
+        auto id = director().scheduler().scheduleRepeat(
+            [&](double) {
+                server_.poll();
+                if (held < settle && ready()) ++held;
+                if (held == settle) {
+                    ++held;
+                    loop.finishWithNextFrame();
+                }
+            },
+            0);
+        EXPECT_EQ(loop.run(), 0);
+        director().scheduler().cancel(id);
+        ASSERT_GT(held, settle) << name << ": not ready in " << loop.framesRun() << " frames";
+        ASSERT_TRUE(shot_.load(file_.string())) << "screenshot written";
+        if (!dir) std::filesystem::remove(file_);
+    }
+
+    NetClient* net() { return app_->session().netClient(); }
+    LayerManager* panels() { return LayerManager::current(); }
+    bool inGameWithBag() {
+        NetClient* n = app_->currentSceneName() == "MainScene" ? net() : nullptr;
+        return n && panels() && n->getNetItem(0) && n->getNetItem(-6) && n->getItemDefByID(20011) &&
+               n->getItemDefByID(30031);
+    }
+    Widget* find(const std::string& panel, const std::string& name) {
+        Node* root = panels() ? panels()->getWidgetByName(panel) : nullptr;
+        return Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name);
+    }
+    // Ink of a control's rectangle over its most common colour.
+    double inkOf(const std::string& panel, const std::string& name) {
+        Widget* w = find(panel, name);
+        EXPECT_NE(w, nullptr) << name;
+        return w ? shot_.ink(desktoptest::worldRect(*w)) : 0;
+    }
+
+    platform::LogCapture log_{true};
+    std::shared_ptr<platform::Audio> previousAudio_;
+    testserver::GameServer server_;
+    testserver::WebStandIn web_;
+    std::shared_ptr<void> play_;
+    std::unique_ptr<MyApp> app_;
+    std::filesystem::path file_;
+    desktoptest::Shot shot_;
+};
+
+TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCellsAndTexts) {
+    // The bag: the demo items on page 1, the money and the page text.
+    bool opened = false;
+    runUntil("bag", [&] {
+        if (!inGameWithBag()) return false;
+        if (!opened) opened = panels()->open("Panel_bag") != nullptr;
+        return opened && panels()->isPanelVisible("Panel_bag");
+    });
+    auto grid = Com_pageView::getWidget(find("Panel_bag", "page_item"));
+    ASSERT_TRUE(grid);
+    auto page1 = grid->getItems(1);
+    ASSERT_EQ(page1.size(), 40u);
+    EXPECT_GT(shot_.ink(desktoptest::worldRect(*page1[0])), 0.2) << "the weapon's icon in cell 0";
+    EXPECT_GT(inkOf("Panel_bag", "txt_page"), 0.05);
+    EXPECT_GT(inkOf("Panel_bag", "btn_sort"), 0.05);
+    EXPECT_GT(inkOf("Panel_bag", "box_gmoney"), 0.05);
+
+    // The tips comparison: the unworn sword beside the worn one.
+    runUntil("bag_tips", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            page1[0]->doClickEventListener();
+        }
+        return true;
+    });
+    ASSERT_NE(TipsManager::current(), nullptr);
+    Com_tips* left = TipsManager::current()->tips();
+    Com_tips* right = TipsManager::current()->tips2();
+    ASSERT_TRUE(left && right) << "the worn piece beside the bag piece";
+    EXPECT_TRUE(left->isVisible() && right->isVisible());
+
+    // Page 3: the locked slots.
+    runUntil("bag_locked", [&] {
+        if (TipsManager::current()) TipsManager::current()->close();
+        grid->jumpToPage(3);
+        return true;
+    });
+    auto page3 = grid->getItems(3);
+    ASSERT_EQ(page3.size(), 40u);
+    EXPECT_TRUE(asItemCell(page3[0])->isLocked());
+    EXPECT_GT(shot_.ink(desktoptest::worldRect(*page3[0])), 0.2) << "the lock mark";
+
+    // The role page over the role sheet: the doll, the worn cells and the attributes.
+    runUntil("role", [&] {
+        if (panels()->isPanelOpened("Panel_bag")) panels()->close("Panel_bag", true);
+        if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role");
+        return panels()->isPanelVisible("Panel_avatar");
+    });
+    EXPECT_GT(inkOf("Panel_avatar", "box_doll"), 0.1) << "the doll";
+    EXPECT_GT(inkOf("Panel_avatar", "img_1"), 0.2) << "the worn weapon";
+    EXPECT_GT(inkOf("Panel_avatar", "list_baseAttr"), 0.05);
+    EXPECT_GT(inkOf("Panel_avatar", "txt_lv"), 0.05);
+
+    // The warehouse: the bag side packed, the warehouse side with its item.
+    runUntil("depot", [&] {
+        if (panels()->isPanelOpened("Panel_role")) panels()->close("Panel_role", true);
+        if (!panels()->isPanelOpened("Panel_depot")) panels()->open("Panel_depot");
+        return panels()->isPanelVisible("Panel_depot");
+    });
+    auto depot = Com_pageView::getWidget(find("Panel_depot", "page_depot"));
+    ASSERT_TRUE(depot);
+    EXPECT_GT(shot_.ink(desktoptest::worldRect(*depot->getItems(1).at(0))), 0.2) << "the stored item";
+    EXPECT_GT(inkOf("Panel_depot", "txt_pagedepot"), 0.05);
+    EXPECT_GT(inkOf("Panel_depot", "page_bag"), 0.05);
+}
+
+}  // namespace
