@@ -14,6 +14,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
+#include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/world/World.h"
@@ -83,9 +84,14 @@ struct Live {
     std::unique_ptr<testserver::LiveWorld> live;
     Client client;
 
-    explicit Live(const std::string& monsters) {
+    explicit Live(const std::string& monsters, const std::string& npcs = {}) {
         std::string error;
-        auto data = LiveWorldData::parse(worldText(monsters), error);
+        std::string text = worldText(monsters);
+        if (!npcs.empty()) {
+            const auto at = text.find("\"npcs\": ["), end = text.find("],", at);
+            text.replace(at, end + 1 - at, "\"npcs\": [" + npcs + "]");
+        }
+        auto data = LiveWorldData::parse(text, error);
         EXPECT_TRUE(data) << error;
         world.install();
         live = std::make_unique<testserver::LiveWorld>(server, world, std::move(*data), 7);
@@ -202,6 +208,47 @@ TEST(LiveWorld, AHitMonsterFightsBackUntilTheRoleDiesAndRevivesAtTheStart) {
     EXPECT_FALSE(t.live->progress(1)->dead);
 }
 
+// The script pushes of that type got so far, decoded.
+std::vector<platform::Json> pushesOf(const Client& c, std::string_view type) {
+    std::vector<platform::Json> out;
+    for (auto m : c.of(np::cNotifyPushLuaTable)) {
+        if (m.readString() != type) continue;
+        out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
+    }
+    return out;
+}
+
+TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
+    Live t(R"({"name": "狼王", "map": "novice", "hp": 100000, "hit": [200, 200], "attackMs": 300, "moveMs": 100000,
+              "sight": 0, "leash": 2, "at": [[6, 12]]})");
+    t.enter(5, 12);
+    const int session = t.server.session()->number();
+    EXPECT_FALSE(t.live->reviveOnRequest(session, false)) << "alive: nothing to revive";
+    const uint32_t wolf = t.monster();
+    t.attack(wolf);
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyDie).empty(); }));
+    ASSERT_TRUE(t.until([&] { return !pushesOf(t.client, "Panel_relive").empty(); }));
+    auto opens = pushesOf(t.client, "openPanel");
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens.back().value("name", ""), "Panel_relive");
+    const platform::Json open = pushesOf(t.client, "Panel_relive").back();
+    EXPECT_EQ(open.value("cmd", ""), "reliveopen");
+    EXPECT_EQ(open["extend"].value("freeTimes", -1), 3);
+    EXPECT_EQ(open["extend"].value("enemy", ""), "狼王");
+    // In place: where it fell, one free revival fewer, and the dialog closed.
+    ASSERT_TRUE(t.live->reviveOnRequest(session, true));
+    EXPECT_FALSE(t.live->progress(1)->dead);
+    EXPECT_EQ(t.live->progress(1)->freeRevives, 2);
+    EXPECT_EQ(std::make_pair(t.world.actor(1)->x, t.world.actor(1)->y), std::make_pair(5, 12));
+    ASSERT_TRUE(t.until([&] { return !pushesOf(t.client, "closePanel").empty(); }));
+    // Killed again; at home this time.
+    t.attack(wolf);
+    ASSERT_TRUE(t.until([&] { return t.live->progress(1)->dead; }));
+    ASSERT_TRUE(t.live->reviveOnRequest(session, false));
+    EXPECT_EQ(std::make_pair(t.world.actor(1)->x, t.world.actor(1)->y), std::make_pair(20, 12));
+    EXPECT_EQ(t.live->progress(1)->freeRevives, 2);
+}
+
 TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack) {
     Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 25, "gold": [7, 7], "respawnMs": 1000, "moveMs": 100000,
               "drop": {"type": 30001, "name": "金创药", "chance": 100}, "at": [[6, 12]]})");
@@ -293,6 +340,38 @@ TEST(LiveWorld, NpcsAnswerTalkWithTheirLinesAndMapsAreAnnounced) {
         lines.push_back(b.readString());
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"村长：欢迎。", "村长：再会。"}));
+}
+
+TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
+    Live t("", R"({"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
+                  "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskAward": "金创药"})");
+    t.enter(9, 14);
+    auto say = [&](const char* choice) {
+        const size_t before = t.client.of(np::cResNPCTalk).size();
+        auto& b = t.client.request(np::cReqNPCTalk);
+        b.writeUInt(100001);
+        b.writeString(choice);
+        t.client.send();
+        EXPECT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() > before; }));
+        auto m = t.client.of(np::cResNPCTalk).back();
+        m.readUInt();
+        m.readInt();
+        m.readInt();
+        m.readString();
+        return m.readString();
+    };
+    auto offer = platform::decodeJson(say("100")).value_or(nullptr);
+    ASSERT_TRUE(offer.is_object());
+    EXPECT_EQ(offer.value("event", ""), "task_accept");
+    EXPECT_FALSE(offer.value("is_done", true));
+    EXPECT_EQ(offer["award"][0].value("name", ""), "金创药");
+    EXPECT_EQ(say("task_accept"), "村长：再会。");
+    auto handIn = platform::decodeJson(say("100")).value_or(nullptr);
+    EXPECT_EQ(handIn.value("event", ""), "task_done");
+    EXPECT_TRUE(handIn.value("is_done", false));
+    EXPECT_EQ(handIn.value("desc", ""), "辛苦了。");
+    say("task_done");
+    EXPECT_EQ(say("100"), "村长：欢迎。");
 }
 
 size_t heapInUse() {

@@ -667,6 +667,14 @@ void emblem(cairo_t* cr, double w, double h, uint32_t c) {
     cairo_fill(cr);
 }
 
+// A speech bubble: pale parchment with a bronze edge, stretched around dark text.
+void bubble(cairo_t* cr, double w, double h) {
+    roundedRect(cr, 1, 1, w - 2, h - 2, std::min({10.0, w / 4, h / 4}));
+    fillVertical(cr, 0, h, 0xfbf3de, 0xe9d9b4, 0.95);
+    strokeWith(cr, kBronze, 1.5);
+    cairo_new_path(cr);
+}
+
 void clickRing(cairo_t* cr, double w, double h, int frame) {
     const double t = std::clamp((frame - 1) / 5.0, 0.0, 1.0);
     cairo_save(cr);
@@ -893,6 +901,7 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::Emblem: emblem(cr, w, h, l.colour); break;
         case Kind::Dot: redDot(cr, w, h, l.colour); break;
         case Kind::ClickRing: clickRing(cr, w, h, l.number); break;
+        case Kind::Bubble: bubble(cr, w, h); break;
         case Kind::Blank: break;
     }
 }

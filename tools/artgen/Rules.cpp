@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
+#include <iterator>
 
 namespace artgen {
 
@@ -101,7 +103,7 @@ void defaultSize(Look& l) {
         {Kind::Portrait, 360, 520},    {Kind::EmptyRole, 220, 320}, {Kind::Marker, 40, 40},  {Kind::ItemIcon, 72, 72},
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
-        {Kind::ClickRing, 96, 64},     {Kind::Blank, 16, 16},
+        {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Blank, 16, 16},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -125,6 +127,14 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     if (w.inFolder("skill/") || w.starts("skill")) {
         l.number = std::max(0, w.lastNumber());
         return is(Kind::SkillIcon);
+    }
+    // Status icons: an emblem in a colour of the name's own.
+    if (w.inFolder("buff/")) {
+        static constexpr uint32_t kTints[] = {0x5a8ad0, 0xd05040, 0x3c9a50, 0xe0b040, 0x9a5cd0, 0x40a0b0};
+        size_t h = 0;
+        for (const std::string& word : w.list) h = h * 31 + std::hash<std::string>{}(word);
+        l.colour = kTints[h % std::size(kTints)];
+        return is(Kind::Emblem);
     }
     if (jpg || (w.any({"bg", "back", "background", "beijing"}) && big) || w.starts("bgdadi")) return is(Kind::Background);
     // The role pages' paper doll: clothes as a figure (odd ids a woman's), weapons as a sword,
@@ -239,6 +249,7 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.quality = std::max(0, w.lastNumber() - 1);
         return is(Kind::Slot);
     }
+    if (w.has("bubble")) return is(Kind::Bubble);
     if (w.any({"bg", "panel", "di", "board", "back", "frame", "tips"})) return is(Kind::Panel);
     if (!w.list.empty())
         if (auto c = colourWord(w.list.back())) {

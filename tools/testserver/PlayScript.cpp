@@ -28,8 +28,13 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
     bag::install(server);
     social::install(server);
-    script::installScriptAreas(server);
+    std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
+    // The death dialog's two revivals.
+    LiveWorld* live = play->live.get();
+    for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
+        router->add("newgui.PanelRelive.onPanelData", action,
+                    [live, inPlace](const script::Request& r) { live->reviveOnRequest(r.session, inPlace); });
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

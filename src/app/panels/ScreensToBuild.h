@@ -31,7 +31,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Chat and talk.
     ScreenToBuild{"Panel_chat", "social: chat window"},
-    ScreenToBuild{"Panel_npctalk", "social: NPC talk"},
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},
     ScreenToBuild{"Panel_playertalk", "social: player talk"},
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
@@ -119,7 +118,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_module_activity", "event activities: activity modules"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     ScreenToBuild{"Panel_vip", "welfare: VIP"},
-    ScreenToBuild{"Panel_buff", "game world: buff list"},
     ScreenToBuild{"Panel_minimap", "game world: full map"},
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},

@@ -459,13 +459,14 @@ bool addTypewritter(uint32_t actorId, const std::string& text) {
     if (!v || v->getChildByName(kBubbleName)) return false;
     const native::AnimFrame* frame = v->getDressFrame(0);
     const BubbleSize b = bubbleSize(text);
-    // The bubble stands 35 above the figure's top (the frame's height; the placeholder's own).
+    // The bubble stands 45 above the figure's top (the frame's height; the placeholder's own),
+    // clear of the name.
     const float top = frame && frame->height > 0 ? float(frame->height) : v->figureHeight();
     auto bubble = engine::Scale9Sprite::createWithSpriteFrameName("img_talk_bubble.png", {10, 10, 10, 10});
     if (!bubble) bubble = engine::Scale9Sprite::create();
     bubble->setContentSize({b.width, b.height + 10});
     bubble->setAnchorPoint({0.5f, 0});
-    bubble->setPosition(0, 35 + top);
+    bubble->setPosition(0, 45 + top);
     auto arrow = engine::Sprite::createWithSpriteFrameName("img_talk_bubble_arrow.png");
     if (!arrow) arrow = engine::Sprite::create();
     arrow->setAnchorPoint({0.5f, 1});

@@ -242,10 +242,12 @@ void PixesGhost::updateName() {
         nameLabel_ = engine::Label::createWithSystemFont(name, "", 16);
         nameLabel_->setAnchorPoint({0.5f, 0});
         namePlate_->addChild(nameLabel_, 0, "mNameLabel");
-        // Players carry a guild line above the name, filled by the game client.
+        // Players carry a guild line above the name, filled by the game client, which stacks the
+        // plate's rows on centred lines.
         if (type_ == GHOST_PLAYER || type_ == GHOST_THIS) {
+            nameLabel_->setAnchorPoint({0.5f, 0.5f});
             auto guild = engine::Label::createWithSystemFont("", "", 16);
-            guild->setAnchorPoint({0.5f, 0});
+            guild->setAnchorPoint({0.5f, 0.5f});
             guild->setPosition(0, 20);
             namePlate_->addChild(guild, 0, "mGuildLabel");
         }

@@ -25,6 +25,10 @@ namespace {
 constexpr int kBagSlots = 80;
 // The top-middle notice list (the thousands digit of an alert level).
 constexpr int kTopNotice = 1000;
+
+Writer pushLua(std::string_view type, const platform::Json& data) {
+    return std::move(Writer(np::cNotifyPushLuaTable).z(type).z(data.dump()));
+}
 constexpr int kLowerNotice = 1;
 
 int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
@@ -132,7 +136,9 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
         Npc n;
         if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
-              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye)))
+              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
+              r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
+              r.text("taskAward", n.taskAward)))
             return false;
         d.npcs.push_back(std::move(n));
         return true;
@@ -296,8 +302,23 @@ void LiveWorld::install() {
         auto it = npcs_.find(npc);
         if (m.body.bad() || !me || !a || it == npcs_.end() || a->map != me->map) return;
         const auto& n = *it->second;
+        auto answer = [&](const std::string& body) { s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(body)); };
+        if (!n.task.empty()) {
+            // The task talk: offered, then handed in; the dialogue's answer moves it on.
+            int& step = taskSteps_[{me->id, npc}];
+            if (choice == "task_accept" && step == 0) step = 1;
+            else if (choice == "task_done" && step == 1) step = 2;
+            if (choice == "100" && step < 2) {
+                platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
+                t["desc"] = step == 0 ? n.taskDesc : n.taskDoneDesc;
+                t["event"] = step == 0 ? "task_accept" : "task_done";
+                if (!n.taskAward.empty()) t["award"] = platform::Json::array({{{"name", n.taskAward}, {"num", 1}}});
+                answer(t.dump());
+                return;
+            }
+        }
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
-        s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(n.name + "：" + text));
+        answer(n.name + "：" + text);
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {
@@ -501,13 +522,35 @@ void LiveWorld::strike(uint32_t mobId, Mob& mob, World::Actor& role) {
     mob.target = 0;
     world_.tellViewers(hurt, [&](Session& to) { to.send(state::die(hurt.id)); });
     if (Session* s = world_.sessionOfRole(role.id)) {
-        s->send(state::alert(kTopNotice, 0, "你被" + mob.kind->name + "击败了，" + std::to_string(data_.reviveMs / 1000) +
-                                                "秒后在" + data_.startMap + "复活"));
+        s->send(state::alert(kTopNotice, 0, "你被" + mob.kind->name + "击败了"));
+        // The death dialog: revive at home or in place; the timed revival stays as the fallback.
+        s->send(pushLua("openPanel", {{"name", "Panel_relive"}}));
+        s->send(pushLua("Panel_relive", {{"cmd", "reliveopen"},
+                                         {"extend", {{"freeTimes", p.freeRevives}, {"needVcoin", kReliveVcoin},
+                                                     {"enemy", mob.kind->name}, {"vip", 0}}}}));
         platform::log("testserver: session {}: {} was killed by {}", s->number(), role.name, mob.kind->name);
     }
 }
 
-void LiveWorld::revive(uint32_t roleId) {
+bool LiveWorld::reviveOnRequest(int sessionNumber, bool inPlace) {
+    for (auto& [id, p] : progress_) {
+        Session* s = world_.sessionOfRole(id);
+        if (!s || s->number() != sessionNumber || !p.dead) continue;
+        if (inPlace) {
+            if (p.freeRevives > 0) {
+                --p.freeRevives;
+            } else {
+                platform::log("testserver: session {}: no free revival left", sessionNumber);
+                return false;
+            }
+        }
+        revive(id, inPlace);
+        return true;
+    }
+    return false;
+}
+
+void LiveWorld::revive(uint32_t roleId, bool inPlace) {
     Progress& p = progress_[roleId];
     p.dead = false;
     p.hp = p.maxHp;
@@ -515,9 +558,10 @@ void LiveWorld::revive(uint32_t roleId) {
     World::Actor* me = world_.findActor(roleId);
     if (!s || !me) return;
     me->hp = p.hp;
-    // Back to the start tile, then the HP that lifts the dead role up again.
-    const auto [x, y] = world_.freeTileNear(data_.startMap, data_.startX, data_.startY);
-    world_.changeMap(*s, data_.startMap, x, y);
+    s->send(pushLua("closePanel", {{"name", "Panel_relive"}}));
+    // Back to the start tile (or where it fell), then the HP that lifts the dead role up again.
+    const auto [x, y] = inPlace ? std::pair{me->x, me->y} : world_.freeTileNear(data_.startMap, data_.startX, data_.startY);
+    world_.changeMap(*s, inPlace ? std::string(me->map) : data_.startMap, x, y);
     world_.tellViewers(*me, [&](Session& to) { to.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50, p.maxHp)); });
 }
 

@@ -27,6 +27,8 @@ struct LiveWorldData {
         std::string name, map;
         int x = 0, y = 0, look = 0;
         std::string talk, bye;
+        // A task to give and take back: its name, the offer, the hand-in text and the reward item.
+        std::string task, taskDesc, taskDoneDesc, taskAward;
     };
     struct Drop {
         int type = 0;
@@ -75,6 +77,7 @@ public:
         int bagUsed = 0;
         bool dead = false;
         int64_t reviveAt = 0;
+        int freeRevives = 3;  // revivals in place that cost no ingots
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -93,6 +96,11 @@ public:
     const Progress* progress(uint32_t roleId) const;
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
+    // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the
+    // start point or where it fell (a free revival, else the ingot price). False when the session
+    // has no dead role or a revival in place is neither free nor paid.
+    bool reviveOnRequest(int sessionNumber, bool inPlace);
+    static constexpr int kReliveVcoin = 200;
 
 private:
     struct Mob {
@@ -121,7 +129,7 @@ private:
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
     void strike(uint32_t mobId, Mob& mob, World::Actor& role);
-    void revive(uint32_t roleId);
+    void revive(uint32_t roleId, bool inPlace = false);
     void sendStatus(Session& s, uint32_t roleId);
 
     GameServer& server_;
@@ -134,6 +142,8 @@ private:
     std::map<uint32_t, Ground> ground_;
     std::map<uint32_t, Progress> progress_;
     std::map<uint32_t, const LiveWorldData::Npc*> npcs_;
+    // Task steps by role and NPC: 1 accepted, 2 handed in.
+    std::map<std::pair<uint32_t, uint32_t>, int> taskSteps_;
 };
 
 }  // namespace testserver

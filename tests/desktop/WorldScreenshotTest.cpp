@@ -1,0 +1,170 @@
+// The game world's overlays in a real window, in local play: the own name plate with titles,
+// spouse and guild rows, an NPC's speech bubble, a strike number and the revive dialog. The frame
+// is saved for a look (WORLD_SCREENSHOT keeps it).
+#include <gtest/gtest.h>
+
+#include "Screenshot.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app/MainRole.h"
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/LoginManager.h"
+#include "app/net/NetClient.h"
+#include "app/scenes/SceneBase.h"
+#include "app/world/NamePlates.h"
+#include "app/world/NativeHandlers.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "native/GameDefs.h"
+#include "native/GuiTextTyper.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+using namespace engine;
+
+namespace {
+
+// Local play in a window until `done` says so; `inGame` runs every frame once the own role is in
+// view, with the number of such frames. The frame is kept under `keepEnv`, else in a temporary file.
+struct WorldRun {
+    std::function<void(NetClient&, int frame)> inGame;
+    std::function<bool(int frame)> done;
+    int frames = 0;
+    desktoptest::Shot shot;
+
+    void run(const char* keepEnv, const char* title) {
+        platform::LogCapture log(true);
+        auto previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
+        testserver::GameServer server;
+        testserver::WebStandIn web;
+        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        auto play = testserver::installPlay(server, web);
+        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
+        LoginManager::setWebOverride(web.baseUrl());
+        const char* keep = std::getenv(keepEnv);
+        const auto file = keep ? std::filesystem::path(keep)
+                               : std::filesystem::temp_directory_path() /
+                                     (std::string(title) + "_" + std::to_string(::getpid()) + ".png");
+        DesktopOptions opt;
+        opt.frames = 2400;  // a bound; the run ends once the overlays have been on screen a moment
+        opt.screenshot = file.string();
+        opt.title = title;
+        director().reset();
+        DesktopLoop loop(opt);
+        ASSERT_TRUE(loop.open());
+        scenes::unattended() = true;
+        auto app = MyApp::entry({});
+        game::vars().mAccount = title;
+        director().scheduler().scheduleRepeat(
+            [&](double) {
+                server.poll();
+                NetClient* net = app->session().netClient();
+                if (app->currentSceneName() != "MainScene" || !net || !net->netCC()) return;
+                if (!net->netCC()->getMainGhost() || !world::liveGhosts().getMainAvatar()) return;
+                inGame(*net, ++frames);
+                if (done(frames)) loop.finishWithNextFrame();
+            },
+            0);
+        EXPECT_EQ(loop.run(), 0);
+        EXPECT_TRUE(shot.load(file.string())) << "screenshot written";
+        if (!keep) std::filesystem::remove(file);
+        scenes::unattended() = false;
+        app.reset();
+        director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+        platform::setAudio(previousAudio);
+    }
+};
+
+// The NPC in view nearest to the own role.
+uint32_t nearestNpc(native::NetCC& cc) {
+    native::NetGhost* me = cc.getMainGhost();
+    uint32_t best = 0;
+    int bestD = 1 << 30;
+    for (uint32_t id : cc.getNearGhost(native::GHOST_NPC, false))
+        if (native::NetGhost* g = cc.getGhostByID(id)) {
+            const int d = std::abs(g->x() - me->x()) + std::abs(g->y() - me->y());
+            if (d < bestD) bestD = d, best = id;
+        }
+    return best;
+}
+
+TEST(DesktopWorld, PlatesABubbleAndAStrikeNumber) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    bool plate = false, bubble = false, strike = false;
+    engine::Rect bubbleRect;
+    WorldRun r;
+    r.inGame = [&](NetClient& net, int frame) {
+        native::NetCC& cc = *net.netCC();
+        native::NetGhost* me = cc.getMainGhost();
+        native::CCGhostManager& views = world::liveGhosts();
+        if (frame == 30) {
+            // The own plate with a spouse, a guild and a title.
+            me->setNetValue(native::net_love_name, std::string("小红"));
+            me->setNetValue(native::net_guild_name, std::string("龙门"));
+            me->setNetValue(native::net_guild_title, int64_t(1000));
+            me->setNetValue(native::net_name_pre, std::string("1|img_title_V3.png"));
+            plate = world::show_player_title(me->id(), views.getMainAvatar()->getNameSprite());
+            // The nearest NPC speaks and takes a heavy hit.
+            const uint32_t npc = nearestNpc(cc);
+            bubble = npc && world::addTypewritter(npc, "勇士，前方山林里有狼群出没，小心行事！");
+            world::attack_shunzhan(-36000, npc, 0);
+            strike = views.mapLayer() && views.mapLayer()->getChildByName("_sp_shunzhan_");
+        }
+        // Once the bubble's text is typed in, the frame is kept.
+        if (frame > 30 && bubbleRect.size.width == 0)
+            if (native::PixesGhost* v = views.getPixesGhostByID(nearestNpc(cc)))
+                if (engine::Node* b = v->getChildByName("img_bubble"))
+                    if (auto* typer = dynamic_cast<native::GuiTextTyper*>(b->getChildByName("typer")); typer && typer->finished())
+                        bubbleRect = desktoptest::worldRect(*b);
+    };
+    r.done = [&](int frame) { return bubbleRect.size.width > 0 || frame >= 600; };
+    r.run("WORLD_SCREENSHOT", "world_plates");
+    ASSERT_GT(r.frames, 30) << "the game scene did not come up";
+    EXPECT_TRUE(plate);
+    EXPECT_TRUE(bubble) << "no NPC in view to speak";
+    EXPECT_TRUE(strike);
+    ASSERT_GT(bubbleRect.size.width, 0) << "the bubble was gone too soon";
+    // The bubble's text is typed in.
+    EXPECT_GT(r.shot.ink(bubbleRect), 0.05);
+}
+
+TEST(DesktopWorld, TheReviveDialog) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    WorldRun r;
+    bool open = false;
+    r.inGame = [&](NetClient& net, int frame) {
+        // The death dialog as the server opens and fills it.
+        if (frame == 10) net.handlePushLuaTable("openPanel", R"({"name": "Panel_relive"})");
+        if (frame == 30)
+            net.handlePushLuaTable("Panel_relive", R"({"cmd": "reliveopen", "extend": {"freeTimes": 0,
+                "needVcoin": 200, "enemy": "狼王07", "vip": 0}})");
+        if (frame == 60) open = world::liveLayers() && world::liveLayers()->isPanelOpened("Panel_relive");
+    };
+    r.done = [](int frame) { return frame >= 60; };
+    r.run("RELIVE_SCREENSHOT", "world_relive");
+    ASSERT_GE(r.frames, 60) << "the game scene did not come up";
+    EXPECT_TRUE(open);
+    // The dialog sits at the centre of the design space with its dark panel and its texts.
+    EXPECT_GT(r.shot.ink(Rect(667 - 240, 375 - 130, 480, 260)), 0.05);
+}
+
+}  // namespace
