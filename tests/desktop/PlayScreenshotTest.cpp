@@ -2,7 +2,7 @@
 // test server's play world, fighting until a monster has died; the frame is saved for a look.
 #include <gtest/gtest.h>
 
-#include "LocalPlayWindow.h"
+#include "LocalPlayServer.h"
 #include "Screenshot.h"
 
 #include <SDL.h>
@@ -38,12 +38,23 @@ namespace {
 TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
-    desktoptest::LocalPlayWindow w;
-    // A bound of 3000 frames; the run ends once a monster has died.
-    ASSERT_TRUE(w.open("PLAY_SCREENSHOT", "play", "local play", "painter", 3000));
-    testserver::GameServer& server = w.server;
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
+    desktoptest::LocalPlayServer local;
+    ASSERT_TRUE(local.pointed);
+    testserver::GameServer& server = local.server;
+
+    const char* keep = std::getenv("PLAY_SCREENSHOT");
+    const auto file = keep ? std::filesystem::path(keep)
+                           : std::filesystem::temp_directory_path() / ("play_" + std::to_string(::getpid()) + ".png");
+    DesktopOptions opt;
+    opt.frames = 3000;  // a bound; the run ends once a monster has died
+    opt.screenshot = file.string();
+    opt.title = "local play";
+    director().reset();
+    DesktopLoop loop(opt);
+    ASSERT_TRUE(loop.open());
+    scenes::unattended() = true;
+    auto app = MyApp::entry({});
+    game::vars().mAccount = "painter";
 
     // Each frame also serves the test server; in the game the role fights by itself.
     bool fighting = false;
@@ -69,11 +80,16 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     EXPECT_EQ(loop.run(), 0);
     EXPECT_GE(deaths, 20) << "no monster died in " << loop.framesRun() << " frames";
     EXPECT_GT(hurtFrames, 0) << "the monsters never hit back";
-    SDL_Surface* raw = IMG_Load(w.file.string().c_str());
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
     ASSERT_NE(raw, nullptr) << "screenshot written";
     desktoptest::Shot shot;
     shot.png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
+    if (!keep) std::filesystem::remove(file);
+
+    scenes::unattended() = false;
+    app.reset();
+    director().reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is saved for a look (WORLD_SCREENSHOT keeps it).
 #include <gtest/gtest.h>
 
+#include "LocalPlayServer.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -48,14 +49,9 @@ struct WorldRun {
     desktoptest::Shot shot;
 
     void run(const char* keepEnv, const char* title) {
-        platform::LogCapture log(true);
-        auto previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
-        testserver::GameServer server;
-        testserver::WebStandIn web;
-        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-        auto play = testserver::installPlay(server, web);
-        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
-        LoginManager::setWebOverride(web.baseUrl());
+        desktoptest::LocalPlayServer local;
+        ASSERT_TRUE(local.pointed);
+        testserver::GameServer& server = local.server;
         const char* keep = std::getenv(keepEnv);
         const auto file = keep ? std::filesystem::path(keep)
                                : std::filesystem::temp_directory_path() /
@@ -86,9 +82,6 @@ struct WorldRun {
         scenes::unattended() = false;
         app.reset();
         director().reset();
-        config::clearTestServerOverride();
-        LoginManager::setWebOverride("");
-        platform::setAudio(previousAudio);
     }
 };
 

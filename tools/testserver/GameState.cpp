@@ -154,6 +154,7 @@ std::map<int32_t, Def>& defTable() {
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
         {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
+        {40011, {.name = "青铜头盔", .type = 40011, .icon = 8, .color = 0x00ff00, .needLevel = 1, .acMax = 4}},
     };
     return table;
 }

@@ -142,7 +142,15 @@ FrameworkModule::FrameworkModule(Session& s) {
     };
     if (net) fh.notice = [net](const std::string& text) { net->alert(1, 0, text); };
     fh.playClickSound = [this] { sound_->playClickSound(); };
+    fh.isGuiding = [this] { return guides_ && guides_->isGuiding(); };
+    fh.addGuide = [this](const std::string& name) {
+        if (guides_) guides_->addGuide(name);
+    };
     funs_ = std::make_unique<FunManager>(bus, layers_.get(), fh);
+    GuideManager::Hooks gh;
+    gh.isFunOpening = [this] { return funs_ && funs_->isFunOpening(); };
+    if (net) gh.notice = [net](const std::string& text) { net->alert(1, 0, text); };
+    guides_ = std::make_unique<GuideManager>(bus, layers_.get(), gh);
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
     ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));
@@ -159,6 +167,7 @@ FrameworkModule::FrameworkModule(Session& s) {
 
 FrameworkModule::~FrameworkModule() {
     layers_->hooks().funcOpen = nullptr;
+    guides_.reset();
     funs_.reset();
     ai_.reset();
     tips_.reset();

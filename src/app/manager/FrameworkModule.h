@@ -8,6 +8,7 @@
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
 #include "app/manager/FunManager.h"
+#include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/manager/RedNodeManager.h"
@@ -19,7 +20,7 @@ class Session;
 
 // The panel framework as one reloadable module of the session: the panel manager and the
 // managers that set themselves up when the client code loads (sound, effects, prompts, the data
-// cache, red dots, the function gate). The game scene calls layers().init() when it is entered.
+// cache, red dots, the function gate, the guides). The game scene calls layers().init() when it is entered.
 class FrameworkModule final : public services::PanelFramework {
 public:
     explicit FrameworkModule(Session& s);
@@ -37,6 +38,7 @@ public:
     CmdManager& cmds() { return *cmds_; }
     TipsManager& tips() { return *tips_; }
     FunManager& funs() { return *funs_; }
+    GuideManager& guides() { return *guides_; }
     AIManager& ai() { return *ai_; }
 
     void dispose() override;
@@ -53,6 +55,7 @@ public:
     void showPrompt(const std::string& text) override { prompts_->showPrompt(text); }
     services::RedDots* redDotService() override { return redDots_.get(); }
     services::FunctionGate* functionGate() override { return funs_.get(); }
+    services::Guides* guideService() override { return guides_.get(); }
 
 private:
     std::unique_ptr<EventBus> ownBus_;  // when the session has no network client
@@ -66,5 +69,6 @@ private:
     std::unique_ptr<CmdManager> cmds_;
     std::unique_ptr<TipsManager> tips_;
     std::unique_ptr<FunManager> funs_;
+    std::unique_ptr<GuideManager> guides_;
     std::unique_ptr<AIManager> ai_;
 };

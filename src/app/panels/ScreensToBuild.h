@@ -26,7 +26,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"minitask", "main screen: task list"},
     ScreenToBuild{"Center_notice", "main screen: centre notice list"},
     ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
-    ScreenToBuild{"Panel_helloworld", "main screen: first-login greeting"},
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
     ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Chat and talk.
@@ -39,8 +38,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
-    ScreenToBuild{"Panel_attr", "growth: role attributes"},
-    ScreenToBuild{"Panel_better_equip", "bag: better equipment offer"},
     ScreenToBuild{"Panel_recycle", "bag: recycling"},
     ScreenToBuild{"Panel_tejie", "growth: special rings"},
     ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
@@ -50,7 +47,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
-    ScreenToBuild{"Panel_guide", "guidance: guide arrow"},
     // Bag and growth (named by the red-dot table too).
     ScreenToBuild{"Panel_hecheng", "bag: crafting"},
     ScreenToBuild{"Panel_skill", "growth: skills"},
@@ -87,10 +83,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_tumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_weakguide", "guidance: weak guide arrow"},
-    ScreenToBuild{"Panel_fun_open", "guidance: function-opened splash"},
-    ScreenToBuild{"Panel_skill_open", "guidance: new-skill splash"},
-    ScreenToBuild{"Panel_fly_item", "guidance: flying icons"},
     ScreenToBuild{"Panel_show_yugao", "guidance: function preview popup"},
     ScreenToBuild{"Panel_boss", "battles: personal boss"},
     ScreenToBuild{"Panel_fuben", "battles: dungeons"},

@@ -5,6 +5,8 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/TipsManager.h"
+#include "app/panels/funopen/Panel_fly_item.h"
+#include "app/ui/Com_item.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
 
@@ -46,7 +48,28 @@ engine::Node* KitHost::getTargetNode(const std::string& panel, const std::string
     LayerManager* layers = LayerManager::current();
     return layers ? layers->getTargetNode(panel, node) : nullptr;
 }
-void KitHost::flyItem(const ItemFlight&) { platform::log("kit: no flying-icon screen"); }
+void KitHost::flyItem(const ItemFlight& f) {
+    LayerManager* lm = LayerManager::current();
+    if (!lm || !f.item) {
+        platform::log("kit: no flying-icon layer for a flight");
+        return;
+    }
+    FlightRecord r;
+    r.item = f.item;
+    if (f.startNode) {
+        r.startNode = f.startNode;
+        r.startIsNode = true;
+    } else {
+        r.startPoint = f.startPos;
+    }
+    if (f.endNode) {
+        r.endNode = f.endNode;
+        r.endIsNode = true;
+    }
+    r.flyTime = f.flyTime;
+    if (f.hasJump) r.jumpData = FlightRecord::Jump{f.jumpTime, f.jumpBy.x, f.jumpBy.y, f.jumpHeight};
+    Panel_fly_item::fly(*lm, std::move(r));
+}
 bool KitHost::playBinAnimate(engine::Node& sprite, int group, const std::string& id, int, int loop, bool, bool,
                              std::function<void()> end) {
     if (group != native::BIZ_GROUP_EFFECT) return false;

@@ -7,6 +7,7 @@
 namespace services {
 
 class FunctionGate;
+class Guides;
 class RedDots;
 
 // What the application core and the network client ask of the panel framework.
@@ -49,6 +50,8 @@ public:
     virtual RedDots* redDotService() { return nullptr; }
     // The function-opening gate; null while the framework has none.
     virtual FunctionGate* functionGate() { return nullptr; }
+    // The tutorial guides; null while the framework has none.
+    virtual Guides* guideService() { return nullptr; }
 };
 
 }  // namespace services

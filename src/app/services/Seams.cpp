@@ -180,6 +180,14 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("funGate", f, isGuiding);
     SEAM("funGate", f, addGuide);
 
+    const GuideManager::Hooks& g = fw->guides().hooks();
+    SEAM("guides", g, isFunOpening);
+    SEAM_FALLS_BACK("guides", g, skipGuide);
+    SEAM("guides", g, hideBoxDuanzaoSocial);
+    SEAM("guides", g, checkGuideState);
+    SEAM("guides", g, setBoxVisibleByBtn);
+    SEAM("guides", g, notice);
+
     const SoundManager::Hooks& s = fw->sound().hooks();
     SEAM_FALLS_BACK("soundManager", s, fileExists);
     SEAM("soundManager", s, currentMapId);
@@ -220,12 +228,10 @@ void role(Audit& a, ::MainRole* r) {
 }
 
 void kit(Audit& a) {
-    // The default host answers what the live session has; the rest waits for its managers.
-    const bool own = typeid(kitHost()) != typeid(KitHost);
-    a.set("kitHost", "flyItem", own);
-    // The tips and item actions are the live framework's TipsManager and CmdManager.
-    for (const char* m : {"showTips", "closeTips", "runCommand", "playClickSound", "showColorEffect", "getTargetNode",
-                          "playBinAnimate"})
+    // The tips and item actions are the live framework's TipsManager and CmdManager; the flights
+    // its flying-icon layer.
+    for (const char* m : {"flyItem", "showTips", "closeTips", "runCommand", "playClickSound", "showColorEffect",
+                          "getTargetNode", "playBinAnimate"})
         a.set("kitHost", m, true);
 }
 

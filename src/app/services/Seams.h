@@ -36,10 +36,10 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
-    UnbuiltSeam{"kitHost.flyItem", "flying-icon screen"},
-    // Function gate: the guides it hands over to.
-    UnbuiltSeam{"funGate.isGuiding", "manager/GuideManager"},
-    UnbuiltSeam{"funGate.addGuide", "manager/GuideManager"},
+    // Guides: the main-screen bars they prepare for a step.
+    UnbuiltSeam{"guides.hideBoxDuanzaoSocial", "main screen: bottom bar (minibottom)"},
+    UnbuiltSeam{"guides.checkGuideState", "main screen: bottom bar (minibottom)"},
+    UnbuiltSeam{"guides.setBoxVisibleByBtn", "main screen: top bar (minitop)"},
     // World views.
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},

@@ -97,6 +97,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
         {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
         {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
+        {"guides", "src/app/manager/GuideManager.h", "struct Hooks"},
         {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
         {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},

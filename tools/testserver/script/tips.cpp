@@ -54,6 +54,11 @@ Json demoPanelEvent(const std::string& panel) {
                                        {"num", 2}, {"max", 5}}})},
                 {"itemToBuy", 10101}};
     if (panel == "Panel_bianqiang") return {{"tab", 1}};
+    // The function-opened splash and the choice list, as their server sides open them.
+    if (panel == "Panel_fun_open")
+        return {{"name", "强化功能"}, {"flyTo", "btn_qh"}, {"icon", "icon-qianghua01.png"}, {"mGuide", "qianghua"}};
+    if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
+    if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
     return Json::object();
 }
 
@@ -82,6 +87,10 @@ void registerScriptArea_tips(Router& router) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
+    // The choice list's rows answer with their number.
+    router.add("item.panel.onPanelData", "", [](const Request& r) {
+        notice(r, "选择了第" + std::to_string(intField(r, "index")) + "项");
+    });
     router.add("posnpc.onPanelData", "go", [](const Request& r) {
         notice(r, "正在前往" + r.data.value("npc_name", std::string()));
     });
