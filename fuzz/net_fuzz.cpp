@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,12 +54,26 @@ public:
             incoming_.setPosition(0);
         }
         native::EventRegistry::instance().raise(native::NativeEvent::ON_MESSAGE, {int64_t{0}, &incoming_});
+        if (tally && size >= 2) {
+            Reads& r = (*tally)[static_cast<uint16_t>(body[0] << 8 | body[1])];
+            ++r.got;
+            if (!incoming_.bad()) ++r.whole;
+        }
     }
+
+    // Per message id: messages delivered, and those the game layer read without running short.
+    struct Reads {
+        uint64_t got = 0, whole = 0;
+    };
+    std::map<uint16_t, Reads>* tally = nullptr;
 
 private:
     native::ByteArray buf_;
     native::ByteArray incoming_;
 };
+
+struct Harness;
+Harness& harness();
 
 struct Harness {
     FuzzSocket* socket = nullptr;
@@ -79,6 +95,27 @@ struct Harness {
         // The handler table is the same for every client.
         for (const auto& [id, handler] : session->netClient()->NetFunc) ids.push_back(id);
         std::sort(ids.begin(), ids.end());
+        if (const char* path = std::getenv("FUZZ_HANDLER_REPORT"); path && *path) {
+            reportPath = path;
+            socket->tally = &tally;
+            std::atexit([] { harness().writeReport(); });
+        }
+    }
+
+    // FUZZ_HANDLER_REPORT=FILE: at exit, one line per id that has a handler:
+    // "0xID messages whole-reads" (scripts/fuzz_handlers.py turns it into a table).
+    std::string reportPath;
+    std::map<uint16_t, FuzzSocket::Reads> tally;
+    void writeReport() {
+        std::string out;
+        for (uint16_t id : ids) {
+            const FuzzSocket::Reads& r = tally[id];
+            char line[64];
+            std::snprintf(line, sizeof line, "0x%04X %llu %llu\n", id, static_cast<unsigned long long>(r.got),
+                          static_cast<unsigned long long>(r.whole));
+            out += line;
+        }
+        platform::writeFile(reportPath, out);
     }
 };
 
@@ -103,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Harness& h = harness();
     platform::LogCapture quiet;
     // A fresh network client, panel framework and main role per input, and fresh native state,
-    // as every login gets them: state never carries over between inputs. The framework and the
-    // role are rebuilt after the client, as the full reload orders them, so none keeps the
-    // retired client.
-    for (const char* module : {"NetClient", "LayerManager", "MainRole"}) h.session->reload(module);
+    // as every login gets them: state never carries over between inputs. Reloading the client
+    // rebuilds the framework after it (it holds the client's bus), so none keeps the retired
+    // client; the rest of the session is built once per process.
+    for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
     if (auto* native = h.session->native()) native->initClient();
 
     uint64_t seed = size;

@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus from the test server's own messages: a client signs in on
 // loopback (authenticate, role list, enter game) and plays a little in the world (walks, item
-// definitions), and everything the server sends is recorded. Each message becomes one seed in the
+// definitions), and everything the server sends is recorded, with the game-state, social and
+// server-script messages of the test server's builders. Each message becomes one seed in the
 // fuzzer's aimed form, and the whole road one seed as the raw framed stream.
 //
 //   seed_corpus OUT_DIR [MAP_DIR]
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/net/NetClient.h"
+#include "app/net/NetProtocol.h"
 #include "native/NetIds.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/Frame.h"
@@ -18,7 +20,9 @@
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/SignIn.h"
+#include "testserver/SignInRoad.h"
 #include "testserver/SocialState.h"
+#include "testserver/script/ScriptRouter.h"
 #include "testserver/world/World.h"
 
 namespace {
@@ -44,15 +48,7 @@ int main(int argc, char** argv) {
     testserver::GameServer server;
     testserver::World world{server, mapDir};
     testserver::SignIn signIn{server};
-    world.install();
-    signIn.setWorld(&world);
-    signIn.setStartMap("novice", 20, 20);
-    signIn.addTicket("T-1", "acc1");
-    testserver::SignIn::Role old;
-    old.name = "老角色";
-    old.level = 12;
-    signIn.addRole("acc1", old);
-    signIn.install();
+    testserver::SignInRoad::install(signIn, world);
     testserver::state::install(server);
     testserver::social::install(server);
 
@@ -71,11 +67,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto settle = [&](size_t atLeast) { server.pumpUntil([&] { return heard.size() >= atLeast; }, 500); };
-    net.Authenticate(101, "T-1", 0, 11);
+    net.Authenticate(101, testserver::SignInRoad::kTicket, 0, 11);
     settle(heard.size() + 1);
     net.ListCharacter();
     settle(heard.size() + 1);
-    net.EnterGame(old.name, "seed1");
+    net.EnterGame(testserver::SignInRoad::kRole, "seed1");
     settle(heard.size() + 10);
     for (int step = 0; step < 4; ++step) {
         native::ByteArray& walk = socket.getSendByteArray();
@@ -126,6 +122,49 @@ int main(int argc, char** argv) {
         st::alert(1, 0, "<font color='#FF0000'>欢迎</font>"),
     };
     for (const auto& w : road) heard.push_back(w.bytes());
+
+    // The social road: relations, every chat channel (others' lines and the own echoes, one with
+    // markup), the team, a guild red packet, a trade, the mailbox.
+    namespace so = testserver::social;
+    namespace np = NetProtocol;
+    const std::string markup = "<font color='#00FF00' size='20'>你好</font><img src='img_rednode.png' width='20'/>";
+    for (uint16_t id : {np::cNotifyMapChat, np::cNotifyPrivateChat, np::cNotifyGroupChat, np::cNotifyGuildChat,
+                        np::cNotifyHornChat, np::cNotifyWorldChat})
+        heard.push_back(so::chatNotify(id, 0x20000, "路人", id == np::cNotifyWorldChat ? markup : "你好").bytes());
+    for (uint16_t id : {np::cResMapChat, np::cResPrivateChat, np::cResGroupChat, np::cResGuildChat, np::cResHornChat,
+                        np::cResWorldChat, np::cResNormalChat})
+        heard.push_back(so::chatEcho(id, "收到", id == np::cResPrivateChat ? "路人" : "").bytes());
+    so::Gift gift;
+    gift.giver = "会长";
+    gift.takers = {"路人"};
+    so::Mail mail;
+    mail.seed = "m1";
+    mail.title = "来信";
+    mail.items = {{1, 2}};
+    const testserver::Writer social[] = {
+        so::friendChange("路人", 1),
+        so::groupInfoChange(1, "队伍", testserver::SignInRoad::kRole, {{"路人", 10, 1, 1, 100}}),
+        so::giftGuildInfo(gift),
+        so::tradeInfo(10, "路人", 5, 0),
+        so::tradeItem(0, 1, 1, 1),
+        so::mails({mail}),
+        st::itemPlusGroup({std::vector<int32_t>(37, 2)}),
+        st::positionAttrs(0x10000, {{1, 2}}),
+        st::slotAdd(0, 10, 60),
+    };
+    for (const auto& w : social) heard.push_back(w.bytes());
+
+    // Server-script pushes of the kinds the client acts on.
+    auto push = testserver::script::Request::of(0, "player.onPanelData", "{}");
+    push.reply = [&](const testserver::Writer& w) { heard.push_back(w.bytes()); };
+    push.push("npc_echo", {{"id", 7}, {"talk_str", "你好"}});
+    push.push("guide", {{"guideName", "first"}, {"params", platform::Json::array({1})}});
+    push.push("alert", {{"title", "确认"}, {"text", "继续？"}});
+    push.push("open", {{"name", "main_bag"}, {"extend", 1}});
+    push.push("openPanel", {{"name", "main_bag"}, {"event", {{"tab", 1}}}});
+    push.push("setPanelData", {{"name", "main_bag"}, {"actions", {{"tab", 2}}}});
+    push.push("closePanel", {{"name", "main_bag"}});
+    push.push("continueTask", {{"task", 1}});
 
     platform::createDirectory(out);
     std::vector<uint8_t> stream;

@@ -86,6 +86,9 @@ public:
     void wait(int maxMs);
     // Number of requests not yet ended.
     size_t pending() const;
+    // Secure requests started from now on trust the certificates of this PEM file instead of the
+    // system's (a private server); empty: the system's.
+    void setTrustedCertificates(std::string pemFile) { caFile_ = std::move(pemFile); }
 
     struct Transfer;  // one request in flight; defined with the client
 
@@ -98,6 +101,7 @@ private:
     uint64_t nextId_ = 1;
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
     std::set<uint64_t> ending_;  // ended this poll, completion not yet run
+    std::string caFile_;
 };
 
 // The client's HTTP client; the frame loop polls it.

@@ -11,12 +11,21 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -99,6 +108,118 @@ private:
     int answered_ = 0;
     bool released_ = false;
 };
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files.
+bool writeSelfSigned(const std::string& certFile, const std::string& keyFile) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+        ok = san && X509_add_ext(cert, san, -1) == 1 && X509_sign(cert, key, EVP_sha256()) > 0;
+        X509_EXTENSION_free(san);
+    }
+    if (ok) {
+        FILE* c = std::fopen(certFile.c_str(), "w");
+        FILE* k = std::fopen(keyFile.c_str(), "w");
+        ok = c && k && PEM_write_X509(c, cert) == 1 &&
+             PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        if (c) std::fclose(c);
+        if (k) std::fclose(k);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+// A loopback HTTPS server answering one connection at a time: answer(path) is the whole reply.
+class TlsServer {
+public:
+    TlsServer(const std::string& certFile, const std::string& keyFile, std::function<std::string(const std::string&)> answer)
+        : answer_(std::move(answer)) {
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        ready_ = ctx_ && SSL_CTX_use_certificate_file(ctx_, certFile.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                 SSL_CTX_use_PrivateKey_file(ctx_, keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ready_ = ready_ && fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                 ::listen(fd_, 8) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+        port_ = ntohs(a.sin_port);
+        if (ready_) thread_ = std::thread([this] { loop(); });
+    }
+    ~TlsServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+        SSL_CTX_free(ctx_);
+    }
+    bool ready() const { return ready_; }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    int requests() const { return requests_; }
+
+private:
+    void loop() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c >= 0) serve(c);
+        }
+    }
+    void serve(int c) {
+        timeval tv{5, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, c);
+        if (SSL_accept(ssl) == 1) {
+            std::string req;
+            char buf[1024];
+            while (req.find("\r\n\r\n") == std::string::npos) {
+                const int n = SSL_read(ssl, buf, sizeof buf);
+                if (n <= 0) break;
+                req.append(buf, static_cast<size_t>(n));
+            }
+            const size_t from = req.find(' ');
+            const size_t to = from == std::string::npos ? from : req.find(' ', from + 1);
+            if (to != std::string::npos) {
+                ++requests_;
+                const std::string out = answer_(req.substr(from + 1, to - from - 1));
+                SSL_write(ssl, out.data(), static_cast<int>(out.size()));
+            }
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+        ::close(c);
+    }
+
+    std::function<std::string(const std::string&)> answer_;
+    SSL_CTX* ctx_ = nullptr;
+    int fd_ = -1;
+    int port_ = 0;
+    bool ready_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+std::string redirectTo(const std::string& location) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
 
 // Polls like the frame loop until the condition holds; the bound is on real I/O, not a timer.
 template <typename Pred>
@@ -459,4 +580,37 @@ TEST(Http, CredentialsInAddressesNeverReachTheLog) {
     EXPECT_TRUE(logs.contains("http://127.0.0.1:1/x"));
     EXPECT_FALSE(logs.contains("s3cret"));
     EXPECT_FALSE(logs.contains("T9"));
+}
+
+TEST(Http, ASecureRequestNeverFollowsARedirectInTheClear) {
+    platform_test::TempDir dir;
+    ASSERT_TRUE(writeSelfSigned(dir / "cert.pem", dir / "key.pem"));
+    WebServer plain;
+    std::string secureUrl;
+    TlsServer tls(dir / "cert.pem", dir / "key.pem", [&](const std::string& path) -> std::string {
+        if (path == "/to-http") return redirectTo(plain.url("/text"));
+        if (path == "/to-https") return redirectTo(secureUrl);
+        return "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
+    });
+    ASSERT_TRUE(tls.ready());
+    secureUrl = tls.url("/final");
+
+    HttpClient http;
+    http.setTrustedCertificates(dir / "cert.pem");
+    Recorder rec;
+    // Secure to secure is followed: the server is trusted and redirects work.
+    http.get(tls.url("/to-https"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 1; }));
+    EXPECT_TRUE(rec.got[0].ok()) << rec.got[0].error;
+    EXPECT_EQ(rec.got[0].body, "secure");
+    EXPECT_EQ(tls.requests(), 2);
+
+    // Secure to plain is refused before anything is sent in the clear.
+    http.get(tls.url("/to-http"), rec.callback());
+    ASSERT_TRUE(pumpUntil(http, [&] { return rec.got.size() == 2; }));
+    EXPECT_FALSE(rec.got[1].ok());
+    EXPECT_FALSE(rec.got[1].error.empty());
+    EXPECT_NE(rec.got[1].body, "hello 世界");
+    EXPECT_EQ(tls.requests(), 3);
+    EXPECT_EQ(plain.answered(), 0) << "the plain server was reached";
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 #include "engine/display/AssetPaths.h"
 #include "platform/Files.h"
@@ -251,12 +253,28 @@ RedTable RedTable::load() {
         platform::log("reddot: config/reddot.json not found; no red dots");
         return {};
     }
+    // Every reload of the panel framework loads the table: a file that has not changed since the
+    // last clean decode is not decoded again. A table with faults is decoded (and reported) anew.
+    static std::mutex mutex;
+    static std::string lastText;
+    static std::optional<RedTable> last;
+    {
+        std::lock_guard lock(mutex);
+        if (last && lastText == *text) return *last;
+    }
     auto doc = J::parse(*text, nullptr, false, true);
     if (doc.is_discarded()) {
         platform::log("reddot: config/reddot.json is not JSON; no red dots");
         return {};
     }
-    return fromJson(doc);
+    std::vector<std::string> errors;
+    RedTable table = fromJson(doc, &errors);
+    if (errors.empty()) {
+        std::lock_guard lock(mutex);
+        lastText = std::move(*text);
+        last = table;
+    }
+    return table;
 }
 
 RedPath* RedTable::find(int id) {

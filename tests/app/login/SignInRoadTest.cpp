@@ -16,6 +16,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/SignIn.h"
+#include "testserver/SignInRoad.h"
 #include "testserver/world/World.h"
 
 using testserver::Writer;
@@ -59,15 +60,7 @@ struct Road : ::testing::Test {
 
     void SetUp() override {
         engine::director().reset();
-        world.install();
-        signIn.setWorld(&world);
-        signIn.setStartMap("novice", 20, 20);
-        signIn.addTicket("T-1", "acc1");
-        testserver::SignIn::Role old;
-        old.name = "老角色";
-        old.level = 12;
-        signIn.addRole("acc1", old);
-        signIn.install();
+        testserver::SignInRoad::install(signIn, world);
 
         if (!services::scenes().has("MainScene"))
             services::scenes().add("MainScene", [](MyApp*, const std::string& n) {

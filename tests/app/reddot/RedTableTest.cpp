@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "app/manager/RedNodeManager.h"
+#include "engine/display/AssetPaths.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -34,6 +39,25 @@ TEST(RedTable, ShippedTableLoadsCleanWithEveryNumber) {
         EXPECT_FLOAT_EQ(*r->scaleY, g.sy) << g.name;
     }
     EXPECT_EQ(t.glow("btn_nothing"), nullptr);
+}
+
+TEST(RedTable, ALoadDecodesTheFileAgainWhenItChanges) {
+    const auto shipped = platform::readFile(engine::resolveAsset("config/reddot.json"));
+    ASSERT_TRUE(shipped);
+    const std::string path = ::testing::TempDir() + "reddot_" + std::to_string(::getpid()) + ".json";
+    engine::setAssetResolver([&](std::string_view name) { return name == "config/reddot.json" ? path : std::string(); });
+    platform::LogCapture logs;
+    struct Step {
+        std::string text;
+        size_t paths;
+    } steps[] = {{*shipped, 88}, {*shipped, 88}, {"{}", 0}, {*shipped, 88}, {"{", 0}, {*shipped, 88}};
+    for (const Step& s : steps) {
+        ASSERT_TRUE(platform::writeFile(path, s.text));
+        EXPECT_EQ(RedTable::load().paths.size(), s.paths) << s.text.substr(0, 10);
+    }
+    EXPECT_TRUE(logs.contains("not JSON"));
+    engine::setAssetResolver(nullptr);
+    platform::removeFile(path);
 }
 
 TEST(RedTable, RowNumbersOfTheListPaths) {
