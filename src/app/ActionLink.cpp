@@ -215,7 +215,12 @@ void clickUrl(std::string_view link) {
         if (form == "tips") {
             if (h.hasItemDef && h.hasItemDef(f[1])) call(h.showTips, "the item tips", f[1]);
         } else if (form == "voice") {
-            call(h.playAudioRecord, "playAudioRecord", f[1]);
+            // "voice_" + URL + "_" + seconds: the URL itself may hold "_", so it ends at the last one.
+            const std::string_view body = link.substr(6);
+            const size_t last = body.rfind('_');
+            const std::string_view url = last == std::string_view::npos ? body : body.substr(0, last);
+            if (url.empty()) return;
+            call(h.playAudioRecord, "playAudioRecord", std::string(url));
         } else {
             auto guild = ownGuildName();
             if (!guild || !h.alert) {

@@ -169,6 +169,22 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
                 return is(Kind::Portrait);
             }
     }
+    // Head portraits of the main screen, "head_" + gender (m, f) + job (zs, fs, ds).
+    if (w.list.size() == 2 && w.list[0] == "head" && w.list[1].size() == 3 &&
+        (w.list[1][0] == 'm' || w.list[1][0] == 'f')) {
+        const std::string_view job = std::string_view(w.list[1]).substr(1);
+        if (job == "zs" || job == "fs" || job == "ds") {
+            l.job = job == "zs" ? 0 : job == "fs" ? 1 : 2;
+            l.gender = w.list[1][0] == 'f' ? 2 : 1;
+            return is(Kind::Portrait);
+        }
+    }
+    // Monster heads, emoticons, VIP marks and the voice bubble of the chat lines.
+    if (w.inFolder("monhead/") || w.any({"biaoqing", "qipao"})) return is(Kind::Emblem);
+    if (w.has("xv")) {
+        l.text = "V" + std::to_string(std::max(0, w.lastNumber()));
+        return is(Kind::Badge);
+    }
     if (w.has("logo")) return is(Kind::Logo);
     if (w.has("close") || w.has("guanbi")) return is(Kind::Close);
     if (w.any({"add", "plus", "jia"})) return is(Kind::Plus);

@@ -11,6 +11,7 @@
 #include "app/manager/LiveInstance.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/panels/main/Layer_minimap.h"
 #include "app/panels/set/Panel_set.h"
 #include "engine/Director.h"
 
@@ -193,6 +194,11 @@ AIManager::Hooks AIManager::sessionHooks(Session& s) {
         UserConfig* c = UserConfig::current();
         auto v = c ? c->getConf(key) : std::nullopt;
         return v ? *v : platform::Json();
+    };
+    h.inSafeZone = []() -> std::optional<bool> {
+        Layer_minimap* map = Layer_minimap::live();
+        if (!map) return std::nullopt;
+        return map->isInSafe();
     };
     h.showDanger = [session](bool open) {
         services::PanelFramework* p = session->layerManager();

@@ -85,13 +85,17 @@ engine::NodePtr LayerManager::init(std::optional<PanelRegistry> registry) {
         if (e.data.contains("str") && e.data["str"].is_string()) close(e.data["str"].get<std::string>(), false);
     });
     listeners_->addEventListener(Notify::EVENT_CALL_PANEL_FUNC, [this](Event& e) { callPanelFunc(e.data); });
-    // Server data goes to the listed panels whose module name is the push's type.
+    // Server data goes to the listed panels whose module name is the push's type; a main-screen
+    // layer (layer level 0) also takes the pushes typed with its registry key ("minitop").
     listeners_->addEventListener(Notify::EVENT_PUSH_PANEL_DATA, [this](Event& e) {
         if (!e.data.contains("type") || !e.data["type"].is_string()) return;
         const std::string type = e.data["type"].get<std::string>();
         std::vector<PanelPtr> targets;
-        for (auto& [k, p] : panel_list_)
-            if (p->name() == type && p->getWidget()) targets.push_back(p);
+        for (auto& [k, p] : panel_list_) {
+            if (!p->getWidget()) continue;
+            const PanelComponent* row = p->name() == type ? nullptr : getComponentByName(k);
+            if (p->name() == type || (k == type && row && row->layerLv == 0)) targets.push_back(p);
+        }
         const platform::Json data = e.data.value("data", platform::Json());
         for (auto& p : targets) p->handlePanelData(data);
     });

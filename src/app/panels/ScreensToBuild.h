@@ -17,11 +17,6 @@ struct ScreenToBuild {
 
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
-    ScreenToBuild{"Panel_ghosthead", "main screen: target head frame"},
-    ScreenToBuild{"minitop", "main screen: top bar"},
-    ScreenToBuild{"minimap", "main screen: mini map"},
-    ScreenToBuild{"miniself", "main screen: own head frame"},
-    ScreenToBuild{"minichat", "main screen: mini chat"},
     ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
     ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
     ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
@@ -103,6 +98,16 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_fuli_shacheng", "welfare"},
     ScreenToBuild{"Panel_fuli_shouji", "welfare"},
     ScreenToBuild{"Panel_wing_shenyou", "growth: wings"},
+    // Screens the top of the main screen opens (top bar, mini map, self box).
+    ScreenToBuild{"Panel_fuli", "welfare: welfare centre"},
+    ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
+    ScreenToBuild{"Panel_shop", "shops: shop"},
+    ScreenToBuild{"Panel_module_activity", "event activities: activity modules"},
+    ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
+    ScreenToBuild{"Panel_vip", "welfare: VIP"},
+    ScreenToBuild{"Panel_minimap", "game world: full map"},
+    ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
+    ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
     ScreenToBuild{"Panel_chenghao", "growth: titles"},
     ScreenToBuild{"Panel_shizhuang", "bag: fashion"},

@@ -30,7 +30,7 @@ struct UnbuiltSeam {
 inline constexpr std::array kUnbuilt{
     // Chat and voice.
     UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
-    UnbuiltSeam{"actionLink.openMiniChatOperate", "mini chat: player menu"},
+    UnbuiltSeam{"actionLink.openMiniChatOperate", "main screen: player action menu (mini chat openOperate)"},
     UnbuiltSeam{"actionLink.playAudioRecord", "manager/VoiceManager"},
     // Item actions that call other screens, and the flying icons.
     UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
@@ -42,8 +42,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
-    UnbuiltSeam{"event EVENT_SHOW_ACTIVITY_BOX", "main screen: top bar (minitop)"},
-    UnbuiltSeam{"aiManager.inSafeZone", "main screen: mini map (Layer_minimap isInSafe)"},
     UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     UnbuiltSeam{"mainScreen.genHeroOndead", "main screen: mini map (minimap genHeroOndead)"},
     // Phones and downloads.

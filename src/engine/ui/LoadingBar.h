@@ -22,6 +22,9 @@ public:
     // 0 to 100; values outside are clamped.
     void setPercent(float percent);
     float getPercent() const { return percent_; }
+    // The progress actions drive the bar through these.
+    void setPercentage(float p) override { setPercent(p); }
+    float getPercentage() const override { return percent_; }
     void setScale9Enabled(bool enabled) { picture_.setScale9(enabled, picture_.capInsets()); }
     void setCapInsets(const Rect& insets) { picture_.setScale9(picture_.isScale9(), insets); }
     // The part of the widget the bar covers now (node space).

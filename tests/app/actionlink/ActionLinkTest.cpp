@@ -150,6 +150,8 @@ TEST_F(ActionLinkFixture, RichTextLinks) {
         {"tips_无名", {"getItemDef 无名"}},  // definition not held yet: asked for, nothing shown
         {"event:voice_rec/a.amr_5", {"playAudioRecord rec/a.amr"}},
         {"voice_rec/b.amr", {"playAudioRecord rec/b.amr"}},
+        // The URL runs to the last "_": the seconds follow it, and the URL may hold "_" itself.
+        {"event:voice_http://v.host/rec_12_ab.amr_3", {"playAudioRecord http://v.host/rec_12_ab.amr"}},
         {"event:guild_飞龙", {"JoinGuild 飞龙 0", "alert 1 0 已申请加入<font color='#39a3eb'>【飞龙】</font>公会，正在审核中！"}},
         {"event:local_func_chat_张三", {"chatMenu 张三"}},
         {"event:local_goto_v001_3_4_noFeiXie", {"stop", "target=noFeiXie", "move v001 3 4 flag=2 noFeiXie=true", "fight=0"}},

@@ -42,6 +42,10 @@ struct SceneTest : worldtest::Fixture {
     }
 };
 
+// The top bar asks the server for its buttons and count-down as soon as the main screen opens.
+const std::vector<std::string> kTopBarAsks{"newgui.MinitopManager.onPanelData reqHideBtns",
+                                           "newgui.MinitopManager.onPanelData reqTimedCount"};
+
 TEST_F(SceneTest, EntrySequenceWithItsOneSecondAndOnePointTwoSecondSteps) {
     listen({Notify::EVENT_POP_ALERT, Notify::EVENT_FRESH_NPC_FLAG});
     for (int i = 0; i < 3; ++i) {
@@ -57,10 +61,12 @@ TEST_F(SceneTest, EntrySequenceWithItsOneSecondAndOnePointTwoSecondSteps) {
     EXPECT_EQ(world::liveLayers()->root()->getLocalZOrder(), 10);
     EXPECT_TRUE(scene().state().destlayer.lock());
     step(0.95);
-    EXPECT_TRUE(scriptCmds().empty());
+    EXPECT_EQ(scriptCmds(), kTopBarAsks) << "only the top bar's opening requests";
     EXPECT_TRUE(events.empty());
     step(0.1);
-    EXPECT_EQ(scriptCmds(), std::vector<std::string>{"player.onPanelData afterEnterGame"});
+    std::vector<std::string> entered = kTopBarAsks;
+    entered.push_back("player.onPanelData afterEnterGame");
+    EXPECT_EQ(scriptCmds(), entered);
     ASSERT_EQ(eventNames(), std::vector<std::string>{"EVENT_POP_ALERT"}) << "one notice for three unread mails";
     EXPECT_EQ(events[0].second["params"]["mType"], "mail");
     step(0.1);
@@ -86,7 +92,7 @@ TEST_F(SceneTest, LeavingEarlyCancelsTheDelaysAndTearsDown) {
     EXPECT_EQ(cc().ghostCount(), 0u);
     EXPECT_EQ(ghosts().viewCount(), 0u);
     step(1.0);
-    EXPECT_TRUE(scriptCmds().empty());
+    EXPECT_EQ(scriptCmds(), kTopBarAsks) << "nothing after the top bar's opening requests";
     EXPECT_TRUE(events.empty());
 }
 
@@ -97,7 +103,7 @@ TEST_F(SceneTest, MailsAllReadAndTakenRaiseNoNotice) {
     net().mails.push_back(m);
     enter();
     step(1.05);
-    EXPECT_EQ(scriptCmds().size(), 1u);
+    EXPECT_EQ(scriptCmds().size(), kTopBarAsks.size() + 1);
     EXPECT_TRUE(events.empty());
 }
 

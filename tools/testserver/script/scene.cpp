@@ -2,6 +2,7 @@
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/maintask.h"
+#include "testserver/script/maintop.h"
 #include "testserver/script/reddot.h"
 #include "testserver/script/tips.h"
 
@@ -18,6 +19,7 @@ void registerScriptArea_scene(Router& router) {
         syncRedDots(r);
         pushGlobalDef(r);
         sendMainScreenDemo(r);
+        greetInChat(r);
     });
 }
 

@@ -152,6 +152,10 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
               r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash)))
             return false;
         if (m.hp <= 0) return r.fail("\"hp\" is below 1");
+        if (r.obj.contains("boss")) {
+            if (!r.obj["boss"].is_boolean()) return r.fail("\"boss\" is not true or false");
+            m.boss = r.obj["boss"].get<bool>();
+        }
         if (m.moveMs <= 0 || m.attackMs <= 0 || m.respawnMs < 0) return r.fail("a time is below 1 ms");
         if (isObject(r.obj, "drop")) {
             Reader dr{r.obj["drop"], r.where + " drop", error};
@@ -216,7 +220,8 @@ uint32_t LiveWorld::spawn(Mob mob) {
     mob.nextAttack = 0;
     mobs_[id] = mob;
     world_.addActor(World::Actor{.id = id, .type = native::GHOST_MONSTER, .name = mob.kind->name, .map = mob.map, .x = x,
-                                 .y = y, .dir = 4, .hp = mob.kind->hp, .maxHp = mob.kind->hp, .look = mob.kind->look});
+                                 .y = y, .dir = 4, .hp = mob.kind->hp, .maxHp = mob.kind->hp, .look = mob.kind->look,
+                                 .boss = mob.kind->boss});
     return id;
 }
 
@@ -258,6 +263,12 @@ void LiveWorld::install() {
     world_.onMapEntered = [this](Session& s, const World::Actor& role) {
         const native::LogicMap* m = world_.map(role.map);
         s.send(state::alert(kTopNotice, 0, "进入" + (m && !m->name().empty() ? m->name() : role.map)));
+        // The mini map's area label: the start map is the safe area.
+        const platform::Json area{{"name", "minimap"},
+                                  {"actions", {{"var", "txt_area"},
+                                               {"does", platform::Json::array({platform::Json::array(
+                                                            {"setString", role.map == data_.startMap ? "安全区" : "危险区"})})}}}};
+        s.send(Writer(np::cNotifyPushLuaTable).z("setPanelData").z(area.dump()));
     };
     world_.onRoleLeft = [this](uint32_t roleId) {
         for (auto& [id, mob] : mobs_)
@@ -350,6 +361,12 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     }
     const World::Actor hurt = *mon;
     world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, me.id)); });
+    // A boss tells its attacker who owns the drops (the last to hit) and what it may drop.
+    if (mob.kind->boss) {
+        std::string drops = std::to_string(data_.goldType);
+        if (mob.kind->drop) drops = std::to_string(mob.kind->drop->type) + "_" + drops;
+        s.send(Writer(np::cNotifyMonAttackInfo).i(int32_t(hurt.id)).i(0).i(int32_t(me.id)).z(drops));
+    }
     if (hurt.hp > 0) return;
     const int exp = mob.kind->exp;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this

@@ -41,6 +41,8 @@ struct LiveWorldData {
         Range hit, gold;
         int sight = 0;  // tiles within which it attacks a role unprovoked; 0: only when hit
         int moveMs = 1000, attackMs = 1000, respawnMs = 5000, leash = 6;
+        // A boss: its meet carries the boss flag and each hit tells the attacker who owns the drops.
+        bool boss = false;
         std::optional<Drop> drop;
         std::vector<std::pair<int, int>> at;
     };

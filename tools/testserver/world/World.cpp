@@ -153,7 +153,7 @@ bool World::sees(const Actor& viewer, const Actor& other) const {
 void World::sendMeet(Session& to, const Actor& a) {
     to.send(Writer(native::msg::cNotifyMapMeet)
                 .i(int32_t(a.id)).s(a.type).z(a.name).z("").z("").i(a.level).i(100).i(a.look).i(0).i(0).i(0).i(0)
-                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(0).b(a.hp <= 0 ? 1 : 0).i(0).i(0).b(0).i(0).i(0).i(0).i(0)
+                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(0).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(0).i(0).i(0).i(0).i(0)
                 .i(0).i(native::GHOST_PLAYER == a.type ? 200 : 0).z(""));
 }
 

@@ -37,6 +37,7 @@ public:
         int look = 0;
         int job = 100;
         int session = 0;  // the role of that session; 0 for actors of the world
+        bool boss = false;  // a monster with the boss flag
     };
 
     explicit World(GameServer& server, std::string mapDir);

@@ -27,6 +27,7 @@
 #include "app/ui/ItemSource.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Texture.h"
+#include "engine/ui/Text.h"
 #include "native/net/ByteArray.h"
 #include "testserver/GameState.h"
 #include "testserver/script/items.h"
@@ -143,8 +144,8 @@ TEST_F(ItemScreens, BagLocksAndPricesFollowTheSlotsBoughtNotTheCell) {
         tap(cellAt("Panel_bag", "page_item", 3, c.tappedPos - 80));
         confirm();
         ASSERT_EQ(scriptsTo("player.onPanelData").size(), 1u);
-        EXPECT_EQ(scriptRequests().front().payload,
-                  Json({{"cmd", "addBagSlot"}, {"index", c.group}, {"slot", c.bought}, {"per", 5}}).dump());
+        EXPECT_EQ(scriptsTo("player.onPanelData").front(),
+                  Json({{"cmd", "addBagSlot"}, {"index", c.group}, {"slot", c.bought}, {"per", 5}}));
         panels().close("Panel_bag", true);
         step(1);
         testserver::script::itemsLedger(0) = {};
@@ -457,7 +458,10 @@ TEST_F(ItemScreens, RolePageHeaderAndAttributes) {
     EXPECT_EQ(text("txt_guildName"), items::guildText(""));
     EXPECT_NE(items::guildText("").find(": 暂无"), std::string::npos);
     EXPECT_NE(items::guildText("沙城").find(": 沙城"), std::string::npos);
-    EXPECT_EQ(text("atlas_fight"), "5678");
+    // The self box of the main screen has a figure of that name too: read the role page's own.
+    auto* fight = dynamic_cast<engine::ui::Text*>(find("Panel_avatar", "atlas_fight"));
+    ASSERT_NE(fight, nullptr);
+    EXPECT_EQ(fight->getString(), "5678");
     auto value = [this](int box) {
         return rowText(find("box_hpmp" + std::to_string(box)), "txt_value");
     };

@@ -1,0 +1,164 @@
+#include "app/panels/main/Layer_minichat.h"
+
+#include "app/CString.h"
+#include "app/GlobalDef.h"
+#include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "app/panels/main/MainTopKit.h"
+#include "app/panels/main/MainTopRules.h"
+#include "app/services/RedDots.h"
+#include "app/ui/Com_listTable.h"
+#include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
+#include "engine/Actions.h"
+#include "engine/ui/Widget.h"
+#include "platform/Log.h"
+
+using namespace engine;
+using namespace engine::ui;
+using platform::Json;
+
+namespace {
+constexpr int kFadeTag = 7501;
+}
+
+Layer_minichat* Layer_minichat::live() { return maintop::livePanel<Layer_minichat>("minichat"); }
+
+NodePtr Layer_minichat::init(const PanelEvent&) {
+    NodePtr root = LayerManager::LoadWidget("uilayout/UI_main_minichat.csb");
+    if (!root) return root;
+    if (Node* menu = maintop::child(root.get(), "box_operate")) menu->setVisible(false);
+    auto probe = UIRichText::create({{"fontSize", kFontSize}, {"width", 400}});
+    probe->setString("我");
+    if (probe->getContentSize().height > 0) minRowHeight_ = probe->getContentSize().height;
+    return root;
+}
+
+void Layer_minichat::onOpen(const PanelEvent&) {
+    listeners().addEventListener(Notify::EVENT_CHAT_MSG, [this](Event& e) { handleNewChatMsg(e.data); });
+    if (Widget* talk = maintop::child(getWidget(), "btn_talk"))
+        talk->addClickEventListener([this](Widget*) {
+            if (LayerManager* lm = maintop::layers()) lm->open("Panel_chat");
+            removeTalkDot();
+        });
+    if (Widget* bg = maintop::child(getWidget(), "img_boxbg")) {
+        bg->setTouchEnabled(true);
+        bg->addClickEventListener([](Widget*) {
+            if (LayerManager* lm = maintop::layers()) lm->open("Panel_chat");
+        });
+    }
+    updateMsgs(0);
+}
+
+void Layer_minichat::removeTalkDot() {
+    if (services::RedDots* dots = maintop::redDots())
+        if (Widget* talk = maintop::child(getWidget(), "btn_talk")) dots->removeRedNodeFrom(NodeRef(talk));
+}
+
+void Layer_minichat::setMiniChatRed(bool value) {
+    hasPrivate_ = value;
+    if (!value) removeTalkDot();
+}
+
+void Layer_minichat::switchPanelState(double actTime, const std::string& cState) {
+    Widget* box = maintop::child(getWidget(), "box_chat");
+    if (!box) return;
+    if (actTime <= 0) actTime = kFadeTime;
+    box->stopActionByTag(kFadeTag);
+    ActionPtr act;
+    if (cState == "show") {
+        box->setVisible(true);
+        act = EaseAction::create(FadeTo::create(actTime, 255), EaseKind::Out);
+    } else if (cState == "hide") {
+        act = Sequence::create({EaseAction::create(FadeTo::create(actTime, 0), EaseKind::Out), Hide::create()});
+    } else {
+        return;
+    }
+    act->setTag(kFadeTag);
+    box->setCascadeOpacityEnabled(true);
+    box->runAction(act);
+}
+
+void Layer_minichat::setToState(const std::string& cState) {
+    Widget* box = maintop::child(getWidget(), "box_chat");
+    if (!box) return;
+    box->stopActionByTag(kFadeTag);
+    box->setCascadeOpacityEnabled(true);
+    if (cState == "show") {
+        box->setVisible(true);
+        box->setOpacity(255);
+    } else if (cState == "hide") {
+        box->setVisible(false);
+        box->setOpacity(0);
+    }
+}
+
+void Layer_minichat::updateMsgs(double delay) {
+    Node* w = getWidget();
+    if (!w) return;
+    if (pending_) w->unschedule(pending_);
+    pending_ = 0;
+    if (delay <= 0) {
+        rebuild();
+        return;
+    }
+    pending_ = w->scheduleOnce(
+        [this] {
+            pending_ = 0;
+            rebuild();
+        },
+        delay);
+}
+
+void Layer_minichat::handleNewChatMsg(const Json& event) {
+    if (!event.is_object() || !event.contains("msg") || !event["msg"].is_object()) return;
+    updateMsgs(kRebuildDelay);
+    const Json& msg = event["msg"];
+    if (msg.value("m_strType", std::string()) != CString::str_chat_private) return;
+    if (msg.contains("m_MyName") && msg["m_MyName"].is_string() &&
+        msg["m_MyName"].get<std::string>() == game::vars().chrName)
+        return;
+    hasPrivate_ = true;
+    if (services::RedDots* dots = maintop::redDots())
+        if (Widget* talk = maintop::child(getWidget(), "btn_talk"); talk && !dots->hasRedNode(NodeRef(talk)))
+            dots->addRedNodeTo(NodeRef(talk), "img_rednode.png", {0.98f, 0.93f}, {-10, -5});
+}
+
+std::string Layer_minichat::changeModel(const NetChat& chat) const {
+    maintop::ChatView view;
+    view.ownName = game::vars().chrName;
+    view.showVoiceText = G().num(GKey::G_Chat_Show_Voice_Msg) == 1;
+    return maintop::changeModel(chat, view);
+}
+
+void Layer_minichat::rebuild() {
+    NetClient* n = maintop::net();
+    Widget* area = maintop::child(getWidget(), "list_chat");
+    if (!n || !area) return;
+    Json lines = Json::array();
+    for (const NetChat& c : n->mChatHistroy) lines.push_back(changeModel(c));
+    const float width = area->getContentSize().width - 2;
+    Com_listTable::Options o;
+    auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}, {"outline", "#1E1E1E"}});
+    model->setContentSize({width, minRowHeight_});
+    o.itemModel = model;
+    o.spaceX = 1;
+    o.hideTailItem = true;
+    const float minH = minRowHeight_;
+    auto table = Com_listTable::create(area, lines, o, [minH](Widget* cell, const Json& entry, int, Com_listTable&) {
+        auto* text = dynamic_cast<UIRichText*>(cell);
+        if (!text || !entry.is_string()) return;
+        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 18, 18);
+        if (text->getString() != markup) text->setString(markup);
+        if (text->getContentSize().height < minH) text->setContentSize({text->getContentSize().width, minH});
+    });
+    if (table) table->jumpToBottom();
+}
+
+void Layer_minichat::openOperate(const std::string& name) {
+    // The player action menu is a component still to build.
+    platform::log("mini chat: the player action menu is not built yet ({})", name);
+}
+
+CLIENT_REGISTER_PANEL(Layer_minichat)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/panels/framework/Panel.h"
+#include "app/services/MainScreen.h"
+#include "platform/Json.h"
+
+struct NetChat;
+
+// The mini chat: the network client's chat history, all channels mixed, newest at the bottom;
+// a red dot on the talk button for unread private lines; voice icons and sender names as links.
+class Layer_minichat : public Panel, public services::FoldFollower {
+public:
+    static constexpr int kFontSize = 16;
+    static constexpr double kRebuildDelay = 0.1;
+    static constexpr double kFadeTime = 0.2;
+
+    engine::NodePtr init(const PanelEvent& event) override;
+    void onOpen(const PanelEvent& event) override;
+
+    bool getMiniChatRed() const { return hasPrivate_; }
+    void setMiniChatRed(bool value);
+    void switchPanelState(double actTime, const std::string& cState) override;
+    void setToState(const std::string& cState) override;
+    void updateMsgs(double delay = 0);
+    void handleNewChatMsg(const platform::Json& event);
+    std::string changeModel(const NetChat& chat) const;
+    void openOperate(const std::string& name);
+
+    static Layer_minichat* live();
+
+private:
+    void rebuild();
+    void removeTalkDot();
+
+    bool hasPrivate_ = false;
+    float minRowHeight_ = 20;
+    uint64_t pending_ = 0;
+};

@@ -1,0 +1,68 @@
+#include "app/panels/main/MainTopKit.h"
+
+#include "app/Const.h"
+#include "app/MainRole.h"
+#include "app/Session.h"
+#include "app/manager/FrameworkModule.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/SoundManager.h"
+#include "app/net/NetClient.h"
+#include "engine/ui/Text.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+
+namespace maintop {
+
+NetClient* net() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+
+LayerManager* layers() { return LayerManager::current(); }
+
+services::RedDots* redDots() {
+    FrameworkModule* fw = FrameworkModule::current();
+    return fw ? fw->redDotService() : nullptr;
+}
+
+Panel* openPanel(const std::string& key) {
+    LayerManager* lm = layers();
+    return lm && lm->isPanelOpened(key) ? lm->getPanelByName(key) : nullptr;
+}
+
+void clickSound() {
+    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
+}
+
+void sendScript(const std::string& entry, const platform::Json& data) {
+    if (NetClient* n = net()) n->PushLuaTable(entry, data.dump());
+}
+
+engine::ui::Widget* child(engine::Node* root, const std::string& name) {
+    return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), name);
+}
+
+void setText(engine::Node* root, const std::string& name, const std::string& text) {
+    if (auto* t = childAs<engine::ui::Text>(root, name)) t->setString(text);
+}
+
+native::PixesGhost* actorView(uint32_t id) {
+    NetClient* n = net();
+    native::CCGhostManager* gm = n ? n->ghosts() : nullptr;
+    return gm && id ? gm->getPixesGhostByID(id) : nullptr;
+}
+
+Aim aimedKind() {
+    MainRole* role = MainRole::current();
+    const uint32_t id = role ? role->aimGhostID() : 0;
+    if (!id) return Aim::None;
+    native::PixesGhost* view = actorView(id);
+    if (!view) return Aim::None;
+    const int type = int(native::asInt(view->NetAttr(native::net_type)));
+    if (type == Const::GHOST_PLAYER) return Aim::Player;
+    if (type == Const::GHOST_MONSTER)
+        return native::asInt(view->NetAttr(native::net_isboss)) == 1 ? Aim::Boss : Aim::Monster;
+    return Aim::Other;
+}
+
+}  // namespace maintop

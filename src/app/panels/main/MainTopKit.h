@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/panels/framework/Panel.h"
+#include "engine/ui/Widget.h"
+#include "platform/Json.h"
+
+class NetClient;
+class LayerManager;
+namespace native {
+class PixesGhost;
+}
+namespace services {
+class RedDots;
+}
+
+// What the layers at the top of the main screen share: the live session's modules, their server
+// requests and the kind of the main role's target.
+namespace maintop {
+
+NetClient* net();
+LayerManager* layers();
+services::RedDots* redDots();
+void clickSound();
+// A server-script request (entry, JSON payload); nothing without a network client.
+void sendScript(const std::string& entry, const platform::Json& data);
+// The open panel of that registry key as its class, or null.
+Panel* openPanel(const std::string& key);
+template <class P>
+P* livePanel(const std::string& key) {
+    return dynamic_cast<P*>(openPanel(key));
+}
+// A control under root by name, or null.
+engine::ui::Widget* child(engine::Node* root, const std::string& name);
+template <class W>
+W* childAs(engine::Node* root, const std::string& name) {
+    return dynamic_cast<W*>(child(root, name));
+}
+void setText(engine::Node* root, const std::string& name, const std::string& text);
+
+// The main role's aimed target as the top of the screen sees it.
+enum class Aim { None, Player, Boss, Monster, Other };
+Aim aimedKind();
+// An actor's view, or null when it is gone.
+native::PixesGhost* actorView(uint32_t id);
+
+}  // namespace maintop

@@ -1,0 +1,79 @@
+#pragma once
+
+// Local play in a real window for the screenshot tests: the test server's play world and login
+// stand-in on loopback, the desktop loop saving its last frame, and the client started unattended
+// with an account. Everything is undone when it goes (the frame file too unless kept).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/MyApp.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LoginManager.h"
+#include "app/scenes/SceneBase.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+
+namespace desktoptest {
+
+struct LocalPlayWindow {
+    platform::LogCapture log{true};
+    std::shared_ptr<platform::Audio> previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
+    testserver::GameServer server;
+    testserver::WebStandIn web;
+    std::shared_ptr<void> play;
+    std::filesystem::path file;
+    bool keep = false;
+    std::unique_ptr<engine::DesktopLoop> loop;
+    std::unique_ptr<MyApp> app;
+
+    // keepEnv names the variable that keeps the frame in a file of its own; frames bounds the run.
+    // False when the window or the server override cannot be set up.
+    bool open(const char* keepEnv, const std::string& stem, const std::string& title, const std::string& account,
+              int frames) {
+        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        play = testserver::installPlay(server, web);
+        if (!config::overrideTestServer("127.0.0.1:" + std::to_string(server.port()))) return false;
+        LoginManager::setWebOverride(web.baseUrl());
+        const char* kept = std::getenv(keepEnv);
+        keep = kept != nullptr;
+        file = kept ? std::filesystem::path(kept)
+                    : std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".png");
+        engine::DesktopOptions opt;
+        opt.frames = frames;
+        opt.screenshot = file.string();
+        opt.title = title;
+        engine::director().reset();
+        loop = std::make_unique<engine::DesktopLoop>(opt);
+        if (!loop->open()) return false;
+        scenes::unattended() = true;
+        app = MyApp::entry({});
+        game::vars().mAccount = account;
+        return true;
+    }
+
+    ~LocalPlayWindow() {
+        if (!keep && !file.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
+        scenes::unattended() = false;
+        app.reset();
+        engine::director().reset();
+        config::clearTestServerOverride();
+        LoginManager::setWebOverride("");
+        platform::setAudio(previousAudio);
+    }
+};
+
+}  // namespace desktoptest

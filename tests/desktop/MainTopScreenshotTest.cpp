@@ -1,0 +1,131 @@
+// The top of the main screen in local play, in a real window: the top bar, the mini map with its
+// area and boxes, the self box and the mini chat; then the boss of the field tapped and hit, its
+// target frame drawn. The frame is saved for a look (MAINTOP_SCREENSHOT keeps it).
+#include <gtest/gtest.h>
+
+#include "LocalPlayWindow.h"
+#include "Screenshot.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/MainRole.h"
+#include "app/MyApp.h"
+#include "app/Session.h"
+#include "app/config.h"
+#include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/LoginManager.h"
+#include "app/net/NetClient.h"
+#include "app/panels/main/Layer_minimap.h"
+#include "app/panels/main/Layer_minitop.h"
+#include "app/scenes/SceneBase.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "native/GameDefs.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/web/WebStandIn.h"
+#include "testserver/world/PlayWorld.h"
+#include "testserver/world/World.h"
+
+using namespace engine;
+
+namespace {
+
+// A label of a panel, inside one of its boxes when given.
+std::string labelOf(const char* panel, const char* name, const char* box = nullptr) {
+    LayerManager* lm = LayerManager::current();
+    auto* root = lm ? dynamic_cast<ui::Widget*>(lm->getWidgetByName(panel)) : nullptr;
+    if (box) root = ui::Widget::seekWidgetByName(root, box);
+    auto* t = dynamic_cast<ui::Text*>(ui::Widget::seekWidgetByName(root, name));
+    return t ? t->getString() : "<none>";
+}
+
+TEST(DesktopMainTop, TheTopOfTheScreenAndTheFrameOfATappedBoss) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    desktoptest::LocalPlayWindow w;
+    // A bound; the run ends once the boss frame has been up a while.
+    ASSERT_TRUE(w.open("MAINTOP_SCREENSHOT", "maintop", "main screen top", "toplook", 3000));
+    testserver::GameServer& server = w.server;
+    DesktopLoop& loop = *w.loop;
+    auto& app = w.app;
+    auto& play = w.play;
+
+    // In the game: into the field beside its boss, tap the boss, hit it, and keep the frame up.
+    enum class Step { Entering, Moved, Tapped, Done } step = Step::Entering;
+    int wait = 0;
+    uint32_t boss = 0;
+    std::string villageArea, fieldArea;
+    bool foldedByFrame = false;
+    auto net = [&]() { return app->session().netClient(); };
+    testserver::PlayWorld& world = testserver::playWorldOf(play);
+    director().scheduler().scheduleRepeat(
+        [&](double) {
+            server.poll();
+            if (app->currentSceneName() != "MainScene" || !net() || !net()->netCC()) return;
+            native::NetCC& cc = *net()->netCC();
+            native::NetGhost* me = cc.getMainGhost();
+            MainRole* role = MainRole::current();
+            if (!me || !role) return;
+            ++wait;
+            switch (step) {
+                case Step::Entering:
+                    if (wait < 150) return;  // the layers' first answers and the chat lines
+                    villageArea = labelOf("minimap", "txt_area");
+                    if (testserver::Session* s = world.world->sessionOfRole(me->id())) world.world->changeMap(*s, "field", 41, 13);
+                    step = Step::Moved;
+                    wait = 0;
+                    return;
+                case Step::Moved:
+                    for (uint32_t id : cc.getNearGhost(native::GHOST_MONSTER))
+                        if (native::NetGhost* g = cc.getGhostByID(id); g && g->attr(native::net_isboss) == 1) boss = id;
+                    if (!boss || wait < 60) return;
+                    fieldArea = labelOf("minimap", "txt_area");
+                    net()->ghosts()->selectSomeOne(boss);
+                    foldedByFrame = Layer_minitop::live() && !Layer_minitop::live()->isMinitopVisible();
+                    role->startAutoCastSkill(boss);
+                    step = Step::Tapped;
+                    wait = 0;
+                    return;
+                case Step::Tapped:
+                    if (wait == 120) role->stopMoveAndFight();
+                    if (wait < 180) return;
+                    step = Step::Done;
+                    loop.finishWithNextFrame();
+                    return;
+                case Step::Done: return;
+            }
+        },
+        0);
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+    EXPECT_EQ(villageArea, "安全区");
+    EXPECT_EQ(fieldArea, "危险区");
+    EXPECT_TRUE(foldedByFrame) << "the boss frame folds the top box";
+    LayerManager* lm = LayerManager::current();
+    ASSERT_NE(lm, nullptr);
+    EXPECT_TRUE(lm->isPanelOpened("Panel_ghosthead"));
+    EXPECT_EQ(labelOf("Panel_ghosthead", "txt_name", "box_monster_head"), "魔龙教主");
+    EXPECT_EQ(labelOf("minimap", "txt_boss"), "魔龙教主");
+    EXPECT_EQ(labelOf("minimap", "txt_mapName"), "荒野");
+    EXPECT_FALSE(Layer_minimap::liveInSafe());
+    // The owner is the role that hit it, and the counter names the layers left.
+    EXPECT_EQ(labelOf("Panel_ghosthead", "txt_bnum", "box_monster_head"), "X 3");
+    EXPECT_NE(labelOf("Panel_ghosthead", "txt_guishu", "box_monster_head"), "空");
+    desktoptest::Shot shot;
+    ASSERT_TRUE(shot.load(w.file.string())) << "screenshot written";
+}
+
+}  // namespace

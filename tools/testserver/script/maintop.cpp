@@ -1,0 +1,51 @@
+// The answers of the top of the main screen: the top bar's buttons and count-down, the companion
+// check of the mini map with its two boxes.
+#include "testserver/script/maintop.h"
+
+#include "app/net/NetProtocol.h"
+#include "platform/Json.h"
+#include "testserver/SocialState.h"
+
+namespace testserver::script {
+
+namespace {
+
+using platform::Json;
+
+// The top bar's buttons: none of their screens exists in the client yet, so all are hidden.
+const Json& hiddenButtons() {
+    static const Json names = Json::array(
+        {"btn_fuliDown", "btn_zzun", "btn_xunbao", "btn_fuli", "btn_mrhd", "btn_hequ", "btn_kaiqu", "btn_shop", "btn_boss",
+         "btn_moduleact", "btn_sczb", "btn_rcrw", "btn_jylz", "btn_timed", "btn_shouchong", "btn_expbottle", "btn_tumo",
+         "btn_rank", "btn_jfshop"});
+    return names;
+}
+
+}  // namespace
+
+void greetInChat(const Request& r) {
+    if (!r.reply) return;
+    namespace np = NetProtocol;
+    r.reply(social::chatNotify(np::cNotifyWorldChat, 9001, "路人甲", "新区开服，一起打##木剑##/wx"));
+    r.reply(social::chatNotify(np::cNotifyPrivateChat, 9002, "张三", "在吗？组队去打魔龙教主"));
+}
+
+void registerScriptArea_maintop(Router& router) {
+    router.add("newgui.MinitopManager.onPanelData", "reqHideBtns", [](const Request& r) {
+        r.push("minitop", {{"actionid", "hideButton"}, {"result", hiddenButtons()}});
+    });
+    // The timed tasks open in half an hour.
+    router.add("newgui.MinitopManager.onPanelData", "reqTimedCount", [](const Request& r) {
+        r.push("minitop", {{"actionid", "showButtonCount"}, {"result", r.data.value("btn", std::string("btn_timed"))},
+                           {"count", 1800}});
+    });
+    // No companion to summon; the next activity and the map's boss come along.
+    router.add("newgui.PanelHero.onPanelData", "reqHeroInfo", [](const Request& r) {
+        r.push("minimap", {{"cmd", "resHeroInfo"}, {"state", 1}, {"herolv", 0}});
+        r.push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "世界BOSS"}, {"counttime", 600}}}});
+        r.push("minimap", {{"cmd", "resBossIndex"}, {"exist", 1}, {"mon", "魔龙教主"}, {"stime", 0},
+                           {"goto", "local_goto_field_44_13_noFeiXie"}});
+    });
+}
+
+}  // namespace testserver::script
