@@ -116,8 +116,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_huanzhuang", "bag: illusory outfits"},
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},
-    ScreenToBuild{"Panel_mail", "social: mail"},
-    ScreenToBuild{"Panel_juexing", "growth: companion awakening"},
     ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},
 };
 

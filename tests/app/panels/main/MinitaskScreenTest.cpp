@@ -112,15 +112,15 @@ TEST_F(MinitaskTest, ActivityCountDownRunsAndEnds) {
 
 TEST_F(MinitaskTest, TabsFoldTheListsAndTheTeamTabListsMembers) {
     EXPECT_TRUE(shown("list_task"));
-    tap("btn_group");
+    tap(find("minitask", "btn_group"));
     step(0.4);
     EXPECT_TRUE(shown("list_groupmembers"));
     EXPECT_FALSE(shown("list_task"));
     EXPECT_EQ(rowNames("list_groupmembers"), std::vector<std::string>{"创建队伍"});
-    tap("btn_group");
+    tap(find("minitask", "btn_group"));
     step(0.4);
     EXPECT_FALSE(shown("box_lists"));
-    tap("btn_group");
+    tap(find("minitask", "btn_group"));
     step(0.4);
     EXPECT_TRUE(shown("box_lists"));
     // Outside any team the one row creates a team.

@@ -42,7 +42,11 @@ protected:
         auto label = engine::ui::Text::create();
         label->setName("txt_friendname");
         host->addChild(label);
-        scene->addChild(host, 100);
+        // Inside a holder above the main-screen layers, as the frame sits in its layer: the menu's
+        // tap-elsewhere catcher goes beside the box, above the joystick's touch layer.
+        holder = engine::ui::Layout::create();
+        holder->addChild(host);
+        scene->addChild(holder, 100);
         listeners = std::make_unique<ListenerGroup>(net());
         listeners->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
             if (e.data.is_object() && e.data["params"].value("lv", 0) == 1)
@@ -55,6 +59,7 @@ protected:
         listeners.reset();
         PlayerMenu::own() = saved;
         host->removeFromParent();
+        holder->removeFromParent();
         ScreenTest::TearDown();
     }
     // The requests sent since the last call, as short lines.
@@ -94,6 +99,7 @@ protected:
         tap(w ? w : find(name));
     }
 
+    std::shared_ptr<engine::ui::Layout> holder;
     std::shared_ptr<engine::ui::Layout> host;
     std::string ownName = "我";
     std::string ownGuild;
