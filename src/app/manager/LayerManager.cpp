@@ -351,13 +351,23 @@ void LayerManager::addOwnShade(engine::Node* w, const PanelComponent& row, const
     shade->setBackgroundColorOpacity(uint8_t(std::clamp(opacity, 0, 255)));
     shade->setContentSize(engine::director().getVisibleSize());
     shade->setAnchorPoint({0.5f, 0.5f});
-    shade->setPosition(w->convertToNodeSpace(screenCentre()));
     shade->setTouchEnabled(true);
     if (*row.shade == 1) {
         const std::string key = row.key;
         shade->addClickEventListener([this, key](engine::ui::Widget*) { close(key); });
     }
     w->addChild(shade, -101);
+    centreShade(w);
+}
+
+void LayerManager::centreShade(engine::Node* w) {
+    engine::Node* shade = w ? w->getChildByName("panel_shade") : nullptr;
+    if (!shade) return;
+    // The opening animation scales the panel from 0: its current transform cannot be inverted, so
+    // the centre is taken in the parent's space and moved into the unscaled panel.
+    engine::Node* parent = w->getParent();
+    const engine::Vec2 c = parent ? parent->convertToNodeSpace(screenCentre()) : screenCentre();
+    shade->setPosition(c - w->getPosition() + w->getAnchorPointInPoints());
 }
 
 void LayerManager::addBgFrame(engine::Node* w, const PanelComponent& row, Panel& panel) {

@@ -356,6 +356,23 @@ TEST_F(FrameworkTest, OwnShadeSwallowsOrClosesByItsRow) {
     EXPECT_FALSE(lm->isPanelOpened("Shade1"));
 }
 
+TEST_F(FrameworkTest, OwnShadeCoversTheScreenAfterAScaledOpening) {
+    // The shade is added while the panel is scaled from 0: it must still end on the whole screen.
+    start({{"ShadeS", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 2}, {"shade", 1},
+                       {"openAnimation", "Scale"}, {"animateTime", 0.2}}}});
+    lm->open("ShadeS");
+    step(1.0);
+    auto* s = lm->getWidgetByName("ShadeS")->getChildByName("panel_shade");
+    ASSERT_NE(s, nullptr);
+    const auto vs = engine::director().getVisibleSize();
+    const engine::Vec2 lo = s->convertToWorldSpace({0, 0});
+    const engine::Vec2 hi = s->convertToWorldSpace({s->getContentSize().width, s->getContentSize().height});
+    EXPECT_NEAR(lo.x, 0, 1);
+    EXPECT_NEAR(lo.y, 0, 1);
+    EXPECT_NEAR(hi.x, vs.width, 1);
+    EXPECT_NEAR(hi.y, vs.height, 1);
+}
+
 TEST_F(FrameworkTest, CloseButtonAndFrameCloseThePanel) {
     start();
     lm->open("Panel_test");

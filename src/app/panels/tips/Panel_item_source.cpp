@@ -202,10 +202,7 @@ void Panel_item_source::fillWays(const Json& srcs) {
     list->setPositionY(list->getPositionY() - d);
     Node* w = getWidget();
     w->setPositionY(w->getPositionY() + d / 2);
-    if (auto* shade = w->getChildByName("panel_shade")) {
-        auto vs = director().getVisibleSize();
-        shade->setPosition(w->convertToNodeSpace({vs.width / 2, vs.height / 2}));
-    }
+    LayerManager::centreShade(w);
 }
 
 CLIENT_REGISTER_PANEL(Panel_item_source)
