@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "GeneratedArt.h"
 #include "Screenshot.h"
 #include "native/NativeWorld.h"
@@ -66,8 +67,7 @@ Compare compare(const Shot& a, const Shot& b, const engine::Rect& r) {
 // The game scene with generated figures: the own role in its clothes with weapon and wing,
 // players, an NPC and monsters. Two shots a moment apart differ where figures walk and idle.
 TEST(DesktopFigures, GameSceneFiguresAreDrawnAndMove) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     engine::director().reset();
     // Time moves only when the test says: the window's frames see none of their own.
     auto previous = platform::setClock(std::make_shared<platform::ManualClock>());

@@ -2,6 +2,7 @@
 // play against the test server's play world (its demo bag), each frame saved and read back.
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -40,8 +41,7 @@ namespace {
 class DesktopItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+        DESKTOP_NEEDS_DISPLAY();
         previousAudio_ = platform::setAudio(std::make_shared<platform::NullAudio>());
         server_.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
         play_ = testserver::installPlay(server_, web_);

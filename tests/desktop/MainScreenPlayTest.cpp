@@ -3,6 +3,7 @@
 // opens the settings screen; the joystick walks the role. Both frames are saved for a look.
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "LocalPlayServer.h"
 #include "Screenshot.h"
 
@@ -69,8 +70,7 @@ Vec2 centreOf(ui::Widget* w) {
 }
 
 TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayServer local;
     ASSERT_TRUE(local.pointed);
     testserver::GameServer& server = local.server;

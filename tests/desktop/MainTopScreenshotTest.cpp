@@ -3,6 +3,7 @@
 // target frame drawn. The frame is saved for a look (MAINTOP_SCREENSHOT keeps it).
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "LocalPlayWindow.h"
 #include "Screenshot.h"
 
@@ -53,8 +54,7 @@ std::string labelOf(const char* panel, const char* name, const char* box = nullp
 }
 
 TEST(DesktopMainTop, TheTopOfTheScreenAndTheFrameOfATappedBoss) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     // A bound; the run ends once the boss frame has been up a while.
     ASSERT_TRUE(w.open("MAINTOP_SCREENSHOT", "maintop", "main screen top", "toplook", 3000));

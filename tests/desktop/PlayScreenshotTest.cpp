@@ -2,6 +2,7 @@
 // test server's play world, fighting until a monster has died; the frame is saved for a look.
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "LocalPlayServer.h"
 #include "Screenshot.h"
 
@@ -36,8 +37,7 @@ using namespace engine;
 namespace {
 
 TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayServer local;
     ASSERT_TRUE(local.pointed);
     testserver::GameServer& server = local.server;

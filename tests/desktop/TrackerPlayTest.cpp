@@ -3,7 +3,8 @@
 // last frame is saved for a look.
 #include <gtest/gtest.h>
 
-#include "LocalPlay.h"
+#include "Display.h"
+#include "LocalPlayWindow.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -35,12 +36,10 @@ using namespace engine;
 namespace {
 
 TEST(DesktopTracker, TheMainTaskWalksTheRoleToItsNpc) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     // A bound; the run ends once the chief has completed the task.
-    desktoptest::LocalPlay lp("TRACKER_SCREENSHOT", "tracker", "task tracker", 4000, "tracker");
-    ASSERT_TRUE(lp.overridden);
-    ASSERT_TRUE(lp.opened);
+    desktoptest::LocalPlayWindow lp;
+    ASSERT_TRUE(lp.open("TRACKER_SCREENSHOT", "tracker", "task tracker", "tracker", 4000));
     auto& app = lp.app;
     auto& loop = *lp.loop;
     auto& server = lp.server;

@@ -3,6 +3,7 @@
 // is saved for a look (WORLD_SCREENSHOT keeps it).
 #include <gtest/gtest.h>
 
+#include "Display.h"
 #include "LocalPlayServer.h"
 #include "Screenshot.h"
 
@@ -99,8 +100,7 @@ uint32_t nearestNpc(native::NetCC& cc) {
 }
 
 TEST(DesktopWorld, PlatesABubbleAndAStrikeNumber) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     bool plate = false, bubble = false, strike = false;
     engine::Rect bubbleRect;
     WorldRun r;
@@ -140,8 +140,7 @@ TEST(DesktopWorld, PlatesABubbleAndAStrikeNumber) {
 }
 
 TEST(DesktopWorld, TheReviveDialog) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display; the suite runs this under xvfb-run";
+    DESKTOP_NEEDS_DISPLAY();
     WorldRun r;
     bool open = false;
     r.inGame = [&](NetClient& net, int frame) {
