@@ -5,6 +5,7 @@
 #include "app/ErrorHook.h"
 #include "app/MyApp.h"
 #include "app/config.h"
+#include "app/panels/main/Layer_minichat.h"
 #include "app/services/ActorViews.h"
 #include "native/GameDefs.h"
 #include "app/UserConfig.h"
@@ -46,6 +47,11 @@ void installSenderHooks() {
     auto live = []() -> NetClient* {
         Session* s = Session::current();
         return s ? s->netClient() : nullptr;
+    };
+    // A name link of the mini chat opens its player action menu.
+    if (!links.openMiniChatOperate) links.openMiniChatOperate = [](const std::string& player) {
+        if (Layer_minichat* chat = Layer_minichat::live()) chat->openOperate(player);
+        else platform::log("mini chat: not loaded, no player menu for {}", player);
     };
     if (!links.directFly) links.directFly = [live](int flyId) {
         if (NetClient* net = live()) net->DirectFly(flyId);

@@ -7,6 +7,7 @@
 #include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
+#include "app/panels/main/PlayerMenu.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/MyUtil.h"
@@ -28,7 +29,8 @@ Layer_minichat* Layer_minichat::live() { return maintop::livePanel<Layer_minicha
 NodePtr Layer_minichat::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_main_minichat.csb");
     if (!root) return root;
-    if (Node* menu = maintop::child(root.get(), "box_operate")) menu->setVisible(false);
+    if (auto* box = dynamic_cast<Widget*>(maintop::child(root.get(), "box_operate")))
+        menu_ = PlayerMenu::create(box, PlayerMenuCopy::miniChat());
     auto probe = UIRichText::create({{"fontSize", kFontSize}, {"width", 400}});
     probe->setString("我");
     if (probe->getContentSize().height > 0) minRowHeight_ = probe->getContentSize().height;
@@ -157,8 +159,7 @@ void Layer_minichat::rebuild() {
 }
 
 void Layer_minichat::openOperate(const std::string& name) {
-    // The player action menu is a component still to build.
-    platform::log("mini chat: the player action menu is not built yet ({})", name);
+    if (menu_) menu_->open(name);
 }
 
 CLIENT_REGISTER_PANEL(Layer_minichat)

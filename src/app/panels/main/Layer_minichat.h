@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/panels/framework/Panel.h"
@@ -8,6 +9,7 @@
 #include "platform/Json.h"
 
 struct NetChat;
+class PlayerMenu;
 
 // The mini chat: the network client's chat history, all channels mixed, newest at the bottom;
 // a red dot on the talk button for unread private lines; voice icons and sender names as links.
@@ -32,6 +34,7 @@ public:
     static Layer_minichat* live();
 
 private:
+    std::shared_ptr<PlayerMenu> menu_;  // the player action menu on "box_operate"
     void rebuild();
     void removeTalkDot();
 

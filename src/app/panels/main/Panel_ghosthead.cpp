@@ -9,6 +9,7 @@
 #include "app/panels/main/Layer_minitop.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
+#include "app/panels/main/PlayerMenu.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/Com_item.h"
@@ -56,7 +57,10 @@ void slide(LoadingBar* lag, float to) {
 NodePtr Panel_ghosthead::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_ghosthead.csb");
     if (!root) return root;
-    if (Node* menu = maintop::child(root.get(), "box_operate")) menu->setVisible(false);
+    if (auto* box = dynamic_cast<Widget*>(maintop::child(root.get(), "box_operate"))) {
+        menu_ = PlayerMenu::create(box, PlayerMenuCopy::targetFrame());
+        if (auto* op = dynamic_cast<Widget*>(maintop::child(root.get(), "btn_operate"))) menu_->bindToggle(op);
+    }
     return root;
 }
 
@@ -123,11 +127,10 @@ void Panel_ghosthead::buildPlayer() {
     const int64_t maxHp = native::asInt(view->NetAttr(native::net_maxhp));
     if (auto* b = maintop::childAs<LoadingBar>(player, "sprite")) b->setPercent(float(maintop::hpFraction(hp, maxHp) * 100));
     maintop::setText(player, "txt_progress", std::to_string(hp) + "/" + std::to_string(maxHp));
-    if (auto* op = maintop::child(player, "btn_operate"))
-        op->addClickEventListener([this](Widget*) {
-            // The player action menu belongs to the menu component, which is not built yet.
-            platform::log("target frame: the player action menu is not built yet (target {})", targetId_);
-        });
+    if (menu_) {
+        menu_->hide();
+        menu_->bind(native::asText(view->NetAttr(native::net_name)), targetId_);
+    }
     if (auto* close = maintop::child(player, "btn_close")) close->addClickEventListener([this](Widget*) { closeFrame(); });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,8 @@ class LoadingBar;
 
 // The target frame: the aimed player (portrait, HP, lock, close, action menu) or boss (HP in
 // stacked layers of one million with lag bars, layer counter, drop owner and drops).
+class PlayerMenu;
+
 class Panel_ghosthead : public Panel, public world::HpMpListener {
 public:
     static constexpr double kLagPerPoint = 0.08;
@@ -39,6 +43,7 @@ private:
     engine::Node* box(const char* name) const;
 
     uint32_t targetId_ = 0;
+    std::shared_ptr<PlayerMenu> menu_;  // the player action menu on "box_operate"
     std::string ghostType_;
     uint32_t atker_ = 0;
     std::string dropItems_;
