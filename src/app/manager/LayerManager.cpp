@@ -1,5 +1,7 @@
 #include "app/manager/LayerManager.h"
+
 #include "app/manager/LiveInstance.h"
+#include "app/manager/PanelShade.h"
 
 #include "app/GlobalDef.h"
 #include "app/manager/SoundManager.h"
@@ -357,10 +359,10 @@ void LayerManager::addOwnShade(engine::Node* w, const PanelComponent& row, const
         shade->addClickEventListener([this, key](engine::ui::Widget*) { close(key); });
     }
     w->addChild(shade, -101);
-    centreShade(w);
+    centrePanelShade(w);
 }
 
-void LayerManager::centreShade(engine::Node* w) {
+void centrePanelShade(engine::Node* w) {
     engine::Node* shade = w ? w->getChildByName("panel_shade") : nullptr;
     if (!shade) return;
     // The opening animation scales the panel from 0: its current transform cannot be inverted, so

@@ -108,9 +108,6 @@ public:
     EventBus& bus() { return bus_; }
     // The display operations "setPanelData" may apply, by name.
     static bool applyDisplayOp(engine::Node* target, const platform::Json& op);
-    // Puts the panel's own shade ("panel_shade") on the screen's centre as the panel stands when
-    // its opening animation is over (unscaled), so a shade placed mid-animation covers the screen.
-    static void centreShade(engine::Node* w);
 
 private:
     using PanelPtr = std::shared_ptr<Panel>;

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/PanelShade.h"
 #include "app/net/NetClient.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -202,7 +203,7 @@ void Panel_item_source::fillWays(const Json& srcs) {
     list->setPositionY(list->getPositionY() - d);
     Node* w = getWidget();
     w->setPositionY(w->getPositionY() + d / 2);
-    LayerManager::centreShade(w);
+    centrePanelShade(w);
 }
 
 CLIENT_REGISTER_PANEL(Panel_item_source)
