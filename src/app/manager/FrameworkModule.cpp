@@ -1,5 +1,6 @@
 #include "app/manager/FrameworkModule.h"
 
+#include "app/panels/main/Layer_minimap.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
 
@@ -164,6 +165,10 @@ FrameworkModule::FrameworkModule(Session& s) {
     services::mainScreenHooks().guideRunning = [] {
         GuideManager* g = GuideManager::current();
         return g && g->isGuiding();
+    };
+    // The bottom bar's summon check after a death goes to the live mini map.
+    services::mainScreenHooks().genHeroOndead = [] {
+        if (Layer_minimap* map = Layer_minimap::live()) map->genHeroOndead();
     };
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };

@@ -42,7 +42,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Main screen.
     UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
-    UnbuiltSeam{"mainScreen.genHeroOndead", "main screen: mini map (minimap genHeroOndead)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},

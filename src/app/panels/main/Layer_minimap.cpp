@@ -4,6 +4,7 @@
 
 #include "app/ActionLink.h"
 #include "app/MainRole.h"
+#include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minitop.h"
@@ -209,7 +210,8 @@ void Layer_minimap::showBossIndex(const Json& d) {
 void Layer_minimap::openSummon() {
     LayerManager* lm = maintop::layers();
     if (!lm) return;
-    // The guides are not built yet: no guide can be in progress ("heroup", "huwei").
+    // No prompt during the companion guides or while the awakening screen is open.
+    if (GuideManager* g = GuideManager::current(); g && (g->isGuiding("heroup") || g->isGuiding("huwei"))) return;
     if (lm->isPanelOpened("Panel_juexing")) return;
     lm->open("Panel_zhaohuan");
 }
