@@ -72,12 +72,6 @@ TEST_F(SourceTest, ThePopUpGrowsByUpToTwoRowsAndTheRestScroll) {
         EXPECT_NEAR(centre.x, vs.width / 2, 0.5);
         EXPECT_NEAR(centre.y, vs.height / 2, 0.5);
         EXPECT_TRUE(shown("panel_shade"));
-        {
-            auto* L = dynamic_cast<engine::ui::Layout*>(shade);
-            auto w = shade->getNodeToWorldTransform();
-            fprintf(stderr, "DBG op=%d disp=%d size=%f,%f world a=%f d=%f tx=%f ty=%f vis=%d\n", (int)L->getBackgroundColorOpacity(), (int)shade->getDisplayedOpacity(), shade->getContentSize().width, shade->getContentSize().height, w.a, w.d, w.tx, w.ty, (int)shade->isVisible());
-            for (auto* n = shade->getParent(); n; n = n->getParent()) fprintf(stderr, "DBG parent %s op=%d disp=%d vis=%d z=%d\n", n->getName().c_str(), (int)n->getOpacity(), (int)n->getDisplayedOpacity(), (int)n->isVisible(), n->getLocalZOrder());
-        }
         closeSource();
     }
 }
