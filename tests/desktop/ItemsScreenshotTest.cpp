@@ -121,12 +121,17 @@ protected:
 };
 
 TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCellsAndTexts) {
-    // The bag: the demo items on page 1, the money and the page text.
-    bool opened = false;
+    // The bag, opened by the bottom bar's bag button: the demo items on page 1, the money and the
+    // page text.
+    bool tappedBag = false;
     runUntil("bag", [&] {
         if (!inGameWithBag()) return false;
-        if (!opened) opened = panels()->open("Panel_bag") != nullptr;
-        return opened && panels()->isPanelVisible("Panel_bag");
+        Widget* bagButton = find("minibottom", "btn_bag");
+        if (!tappedBag && bagButton && bagButton->isVisible()) {
+            tappedBag = true;
+            bagButton->doClickEventListener();
+        }
+        return panels()->isPanelVisible("Panel_bag");
     });
     auto grid = Com_pageView::getWidget(find("Panel_bag", "page_item"));
     ASSERT_TRUE(grid);
@@ -163,10 +168,19 @@ TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCell
     EXPECT_TRUE(asItemCell(page3[0])->isLocked());
     EXPECT_GT(shot_.ink(desktoptest::worldRect(*page3[0])), 0.2) << "the lock mark";
 
-    // The role page over the role sheet: the doll, the worn cells and the attributes.
+    // The role page over the role sheet, opened by the self box's portrait: the doll, the worn
+    // cells and the attributes.
+    bool tappedHead = false;
     runUntil("role", [&] {
-        if (panels()->isPanelOpened("Panel_bag")) panels()->close("Panel_bag", true);
-        if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role");
+        if (panels()->isPanelOpened("Panel_bag")) {
+            panels()->close("Panel_bag", true);
+            return false;
+        }
+        Widget* head = find("miniself", "btn_head");
+        if (!tappedHead && head) {
+            tappedHead = true;
+            head->doClickEventListener();
+        }
         return panels()->isPanelVisible("Panel_avatar");
     });
     EXPECT_GT(inkOf("Panel_avatar", "box_doll"), 0.1) << "the doll";
