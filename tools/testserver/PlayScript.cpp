@@ -44,6 +44,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
         return 100;
     };
+    router->roleLevel = [play](int session) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) {
+                const LiveWorld::Progress* p = play->live->progress(id);
+                return p ? p->level : 1;
+            }
+        return 1;
+    };
     router->add("newgui.PanelFly.onPanelData", "fly", [play](const script::Request& r) {
         World* world = play->world.get();
         const platform::Json p = r.data.is_object() ? r.data.value("params", platform::Json()) : platform::Json();

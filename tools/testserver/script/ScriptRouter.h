@@ -52,6 +52,8 @@ public:
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;
+    // The level of the role of a connection, likewise (1 without it).
+    std::function<int(int session)> roleLevel;
 
 private:
     std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;
