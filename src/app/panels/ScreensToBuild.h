@@ -36,20 +36,17 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_recycle", "bag: recycling"},
     ScreenToBuild{"Panel_tejie", "growth: special rings"},
     ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
-    ScreenToBuild{"Panel_qianghua", "growth: equipment strengthening"},
     // Welfare and shops.
     ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
     ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
-    ScreenToBuild{"Panel_hecheng", "bag: crafting"},
     ScreenToBuild{"Panel_skill", "growth: skills"},
     ScreenToBuild{"Panel_hero", "growth"},
     ScreenToBuild{"Panel_reborn", "growth: rebirth"},
     ScreenToBuild{"Panel_wing", "growth: wings"},
     ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
-    ScreenToBuild{"Panel_xiangqian", "growth: gems"},
     ScreenToBuild{"Panel_blood", "growth"},
     ScreenToBuild{"Panel_dun", "growth"},
     ScreenToBuild{"Panel_huti", "growth"},
