@@ -54,6 +54,12 @@ void showTarget(Widget* row, int typeId, std::string suffix = {}) {
                      });
 }
 
+// A new list on the list view: its rows drawn and placed at once.
+void drawList(ListView* l, const Json& data, Com_listView::Render render) {
+    Com_listView::create(l, data, {}, std::move(render));
+    l->refreshView();
+}
+
 std::vector<Json> rowsOf(int n) {
     std::vector<Json> rows;
     for (int i = 1; i <= n; ++i) rows.push_back(i);
@@ -78,7 +84,11 @@ void Panel_hecheng::onOpen(const PanelEvent& event) {
         defaultSubTab_ = static_cast<int>(*sub);
     // The lists start empty: their first rows are the models of the rows to come.
     for (const char* name : {"list_hc", "list_hz"})
-        if (ListView* l = list(name)) Com_listView::create(l, Json::array());
+        if (ListView* l = list(name)) {
+            Com_listView::Options o;
+            o.delayRender = false;
+            Com_listView::create(l, Json::array(), o);
+        }
     tabs_ = std::make_unique<Com_tab>(getWidget(), [this](int index, Widget*) { return selectTab(index); },
                                       defaultTab_);
 }
@@ -172,7 +182,7 @@ void Panel_hecheng::showEquips(const Json& r) {
     const int64_t neednum = forge::intOf(r.value("neednum", Json())).value_or(0);
     equipLevel_ = static_cast<int>(*level);
     const int L = equipLevel_;
-    Com_listView::create(l, Json(shows), {}, [this, L, highs, lows, neednum](Widget* row, const Json& id, int i, Com_listView&) {
+    drawList(l, Json(shows), [this, L, highs, lows, neednum](Widget* row, const Json& id, int i, Com_listView&) {
         const int typeId = static_cast<int>(forge::intOf(id).value_or(0));
         setShown(row, "btnMergeAll", false);
         if (L <= 100) {
@@ -200,7 +210,7 @@ void Panel_hecheng::showGem(int cls) {
     ListView* l = list("list_hc");
     if (!l || cls < 1 || cls > 4) return;
     NetClient* net = items::net();
-    Com_listView::create(l, Json(rowsOf(12)), {}, [this, cls, net](Widget* row, const Json&, int i, Com_listView&) {
+    drawList(l, Json(rowsOf(12)), [this, cls, net](Widget* row, const Json&, int i, Com_listView&) {
         const int level = i + 1;
         const int target = forge::gemId(cls, level), lower = forge::gemId(cls, level - 1);
         const int64_t have = net ? net->getGemNumByType(lower) : 0;
@@ -218,7 +228,7 @@ void Panel_hecheng::showMeterial(const Json& r) {
     if (!l || !r.is_array()) return;
     NetClient* net = items::net();
     const int cl = selectCl_;
-    Com_listView::create(l, r, {}, [this, net, cl](Widget* row, const Json& e, int, Com_listView&) {
+    drawList(l, r, [this, net, cl](Widget* row, const Json& e, int, Com_listView&) {
         const int typeId = static_cast<int>(forge::intOf(e.value("typeid", Json())).value_or(0));
         const Json needtype = e.value("needtype", Json());
         const int64_t have = net && forge::intOf(needtype) ? net->getTypeItemNum(needtype) : 0;
@@ -250,7 +260,7 @@ void Panel_hecheng::showPieces(const Json& r, bool zodiac) {
     }
     const std::vector<Json> has = forge::elements(r.value("addhas", Json()));
     const char* kind = zodiac ? "birth" : "huju";
-    Com_listView::create(l, Json(rowsOf(static_cast<int>(rows->size()))), {},
+    drawList(l, Json(rowsOf(static_cast<int>(rows->size()))),
                          [this, rows, has, tier, kind](Widget* row, const Json&, int i, Com_listView&) {
                              const forge::RecipeRow& rr = (*rows)[size_t(i - 1)];
                              MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), rr.id);
@@ -273,7 +283,7 @@ void Panel_hecheng::showHuanzhuangData(const Json& r) {
         platform::logLine("Panel_hecheng: grade " + std::to_string(grade) + " outside the table; the reply is dropped");
         return;
     }
-    Com_listView::create(l, Json(rowsOf(static_cast<int>(rows->size()))), {},
+    drawList(l, Json(rowsOf(static_cast<int>(rows->size()))),
                          [this, rows, grade](Widget* row, const Json&, int i, Com_listView&) {
                              const forge::RecipeRow& rr = (*rows)[size_t(i - 1)];
                              MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), rr.id);

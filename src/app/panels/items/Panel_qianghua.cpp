@@ -223,11 +223,14 @@ void Panel_qianghua::showAttrRows(const Json& now, const Json& next) {
         if ((cur.is_number() || cur.is_string()) && n && *n > 0)
             rows.push_back({spec.label + ": ", forge::shown(cur), forge::shown(nxt)});
     }
-    Com_listView::create(list, rows, {}, [](Widget* row, const Json& r, int, Com_listView&) {
+    Com_listView::Options ro;
+    ro.delayRender = false;
+    Com_listView::create(list, rows, ro, [](Widget* row, const Json& r, int, Com_listView&) {
         setText(Widget::seekWidgetByName(row, "txt_desp"), r[0].get<std::string>());
         setText(Widget::seekWidgetByName(row, "txt_cur"), r[1].get<std::string>());
         setText(Widget::seekWidgetByName(row, "txt_next"), r[2].get<std::string>());
     });
+    list->refreshView();
 }
 
 void Panel_qianghua::showCosts(const Json& next, const Json& haveStones, const Json& stoneId) {
@@ -260,9 +263,11 @@ void Panel_qianghua::showTotals(const Json& seven) {
     o.spaceX = 7;
     o.spaceY = 35;
     o.hideTailItem = true;
+    o.delayRender = false;
     Com_listView::create(list, lines, o, [](Widget* cell, const Json& line, int, Com_listView&) {
         setText(cell, line.is_string() ? line.get<std::string>() : std::string());
     });
+    list->refreshView();
 }
 
 void Panel_qianghua::showEquipJinjieAttr(const Json& params) {

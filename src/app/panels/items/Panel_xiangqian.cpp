@@ -220,9 +220,11 @@ void Panel_xiangqian::showAllGemAttr(const Json& lines, const Json& zlv) {
     o.repeatY = 1;
     o.spaceX = 3;
     o.hideTailItem = true;
+    o.delayRender = false;
     Com_listView::create(list, rows, o, [](Widget* cell, const Json& line, int, Com_listView&) {
         if (auto* t = dynamic_cast<Text*>(cell)) t->setString(line.is_string() ? line.get<std::string>() : "");
     });
+    list->refreshView();
 }
 
 void Panel_xiangqian::handlePanelData(const Json& d) {
