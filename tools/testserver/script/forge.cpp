@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testserver/GameState.h"
-#include "testserver/script/items.h"
+#include "testserver/Purse.h"
 
 namespace testserver::script {
 
@@ -290,16 +290,16 @@ bool enhance(const Request& r, ForgeState& s) {
     const int level = s.levels[size_t(s.current - 1)];
     const int need = stonesFor(level);
     if (s.stones < need) {
-        ItemsLedger& l = itemsLedger(r.session);
+        Purse& purse = purseOf(r.session);
         const int missing = need - s.stones, price = missing * kStoneVcoins;
         const bool autoBuy = r.data.is_object() && r.data.value("autoBuy", false);
-        if (!autoBuy || l.vcoin < price) {
+        if (!autoBuy || purse.vcoin < price) {
             notice(r, "强化石不足");
             return false;
         }
-        l.vcoin -= price;
+        purse.vcoin -= price;
         s.stones += missing;
-        if (r.reply) r.reply(state::moneyChange(0, 0, l.vcoin, 0, 0, -price, 0, 0));
+        if (r.reply) r.reply(purseChange(purse, 0, -price));
     }
     s.stones -= need;
     s.levels[size_t(s.current - 1)] += 1;
