@@ -102,7 +102,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_fuli", "welfare: welfare centre"},
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
     ScreenToBuild{"Panel_shop", "shops: shop"},
-    ScreenToBuild{"Panel_module_activity", "event activities: activity modules"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     ScreenToBuild{"Panel_vip", "welfare: VIP"},
     ScreenToBuild{"Panel_minimap", "game world: full map"},
