@@ -234,6 +234,7 @@ std::vector<Com_item*> fillRewards(engine::ui::ListView* list, const Json& award
         list->pushBackCustomItem(cell);
         cells.push_back(cell.get());
     }
+    list->refreshView();
     return cells;
 }
 

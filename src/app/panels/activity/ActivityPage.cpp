@@ -22,6 +22,7 @@ void ActivityPage::onOpen(const PanelEvent& event) {
             Json empty = Json::array();
             for (int i = 0; i < n; ++i) empty.push_back(Json::object());
             Com_listView::create(rows, empty, activity::allAtOnce());
+            rows->refreshView();
         }
     send({{"cmd", "onOpen"}});
 }

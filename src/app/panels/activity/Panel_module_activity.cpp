@@ -74,10 +74,14 @@ void Panel_module_activity::showList(const Json& reply) {
     const int chosen = activity::preselect(rows_, reply.value("actFlag", Json()));
     ListView* view = rowList(*this);
     if (!view) return;
+    // Rows are reused: a new list starts without the dots of the rows it replaces.
+    if (auto old = Com_listView::getWidget(view); old && redDots())
+        for (Widget* cell : old->getItems()) redDots()->removeRedNodeFrom(engine::NodeRef(cell));
     auto grid = Com_listView::create(view, rows_, activity::allAtOnce(), [](Widget* cell, const Json& row, int, Com_listView&) {
         if (auto* b = dynamic_cast<Button*>(cell)) b->setTitleText(activity::str(row, "actName"));
     });
     if (!grid) return;
+    view->refreshView();
     grid->addSelectListener([this](Widget*, const Json& row, int, Com_listView&) { select(row); }, {});
     if (chosen >= 0) grid->setSelected(chosen + 1);
     if (reply.contains("titlePic") && reply["titlePic"].is_string())

@@ -106,6 +106,7 @@ protected:
             if (n < 1 || size_t(n) > views.size()) return;
             drawRow(row, item, n, views[size_t(n - 1)]);
         });
+        rows->refreshView();
     }
 
 private:

@@ -58,6 +58,7 @@ protected:
         Com_listView::create(rows, shown, {}, [this, claimed, amount, unit, txtName](Widget* row, const Json& e, int, Com_listView&) {
             drawRow(row, e.value("tier", Json()), e.value("index", 0), claimed, amount, unit, txtName);
         });
+        rows->refreshView();
     }
 
 private:
