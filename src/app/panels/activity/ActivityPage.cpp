@@ -48,6 +48,13 @@ void ActivityPage::send(Json request) const {
 
 void ActivityPage::sendGo() const { activity::send(target_, Json{{"cmd", "readyGo"}}); }
 
+void ActivityPage::go(const std::string& screen) const {
+    if (screen.empty())
+        sendGo();
+    else
+        activity::openScreen(screen);
+}
+
 Widget* ActivityPage::control(const std::string& n) const {
     return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n);
 }

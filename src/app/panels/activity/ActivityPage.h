@@ -40,6 +40,8 @@ protected:
     void send(platform::Json request) const;
     // {"cmd": "readyGo"} to the target, without `src`.
     void sendGo() const;
+    // A go action: the go request, or the named screen opened without arguments.
+    void go(const std::string& screen) const;
 
     engine::ui::Widget* control(const std::string& name) const;
     engine::ui::Text* label(const std::string& name) const;

@@ -170,12 +170,7 @@ private:
             b.title = "前 往";
             b.look = v.button == activity::RankButton::GoDimmed ? activity::Look::Dimmed : activity::Look::Bright;
             const std::string screen = kind_.goScreen;
-            b.onTap = [this, screen](Widget*) {
-                if (screen.empty())
-                    sendGo();
-                else
-                    activity::openScreen(screen);
-            };
+            b.onTap = [this, screen](Widget*) { go(screen); };
         }
         activity::drawButton(button(row, "btn_get"), b);
         activity::fillRewards(dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award")), item.value("awards", Json()),

@@ -93,12 +93,7 @@ private:
         } else {
             b.title = "前 往";
             const std::string screen = kind_.goScreen;
-            b.onTap = [this, screen](Widget*) {
-                if (screen.empty())
-                    sendGo();
-                else
-                    openScreen(screen);
-            };
+            b.onTap = [this, screen](Widget*) { go(screen); };
         }
         drawButton(button(row, "btn_get"), b);
     }

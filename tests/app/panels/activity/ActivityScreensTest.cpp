@@ -296,6 +296,7 @@ Json tiers(int claimed, int amount, bool rule = true) {
 }
 
 TEST_F(ActivityTest, TierPagesSinkClaimedTiersAndClaimByTierIndex) {
+    ASSERT_TRUE(panels().isPanelOpened("minibottom")) << "the flights' target";
     clearScriptRequests();
     openPage("Panel_module_leijijh", {{"serverLua", "act.tier"}});
     EXPECT_EQ(cells("Panel_module_leijijh", "list_data").size(), 4u);
@@ -315,6 +316,7 @@ TEST_F(ActivityTest, TierPagesSinkClaimedTiersAndClaimByTierIndex) {
     clearScriptRequests();
     tapLater(get(rows[0]));
     EXPECT_EQ(sentTo("act.tier"), (std::vector<Json>{{{"cmd", "getLeijiAward"}, {"index", 3}, {"src", "Panel_module_leijijh"}}}));
+    EXPECT_TRUE(panels().isPanelOpened("Panel_fly_item")) << "the rewards fly to the bag without a bag test";
     clearScriptRequests();
     tapLater(get(rows[3]));
     EXPECT_TRUE(scriptRequests().empty()) << "a claimed tier sends nothing";
