@@ -402,6 +402,20 @@ TEST_F(ForgeScreens, MaterialPieceAndOutfitLists) {
               Json({{"actionid", "btnMergeHuan"}, {"params", {{"typeId", 380003}, {"hcLevel", 3}, {"index", 8}}}}));
 }
 
+TEST_F(ForgeScreens, RedDotAndGuideTargetsResolveOnTheScreens) {
+    open("Panel_hecheng");
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(panels().getTargetNode("Panel_hecheng", Json::array({"box_bs", "tab_" + std::to_string(k)})), subTab("box_bs", k));
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(panels().getTargetNode("Panel_hecheng", Json::array({"box_cl", "tab_" + std::to_string(k)})), subTab("box_cl", k));
+    EXPECT_EQ(panels().getTargetNode("Panel_hecheng", "tab_4"), find("Panel_hecheng", "tab_4"));
+    open("Panel_qianghua");
+    EXPECT_EQ(panels().getTargetNode("Panel_qianghua", "btn_upgrade"), find("Panel_qianghua", "btn_upgrade"));
+    EXPECT_NE(panels().getTargetNode("Panel_qianghua", "btn_close"), nullptr) << "the frame's close button";
+    open("Panel_xiangqian");
+    EXPECT_EQ(panels().getTargetNode("Panel_xiangqian", "btn_embed"), find("Panel_xiangqian", "btn_embed"));
+}
+
 // ---- enhancement ----
 
 TEST_F(ForgeScreens, EnhancementOpensAsksAndFollowsTheCurrentCell) {
