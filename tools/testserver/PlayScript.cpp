@@ -10,6 +10,7 @@
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/items.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
@@ -29,9 +30,10 @@ struct Kept {
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
-    bag::install(server);
+    auto bags = bag::install(server);
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
+    script::keptBags() = bags;
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
