@@ -14,7 +14,7 @@ namespace testserver::script {
 
 // The type ids the area defines in the server's definition table.
 namespace recycledemo {
-inline constexpr int kSword = 20051, kHelmet = 40051, kNecklace = 70051, kFabao = 130051, kMohe = 10451,
+inline constexpr int kSword = 20051, kHelmet = 40051, kNecklace = 70051, kFabao = 15051, kMohe = 10451,
                      kStone = 10191;
 }
 

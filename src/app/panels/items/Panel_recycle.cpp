@@ -258,6 +258,7 @@ void Panel_recycle::showListFilter() {
         }
         list->pushBackCustomItem(row);
     }
+    list->refreshView();
     list->jumpToTop();
 }
 
@@ -306,6 +307,7 @@ void Panel_recycle::toggleGroup(size_t g, Widget* button) {
         if (sw) sw->loadTextures("btn_shang01.png", "btn_shang02.png", "");
     }
     folded_[g] = !folded_[g];
+    list->refreshView();
     MyUtil::delayEnabled(button, 0.1, true);
 }
 

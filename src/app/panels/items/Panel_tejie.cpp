@@ -234,8 +234,8 @@ void Panel_tejie::toggleChooser() {
 void Panel_tejie::showListTejie() {
     if (auto* bg = dynamic_cast<ImageView*>(items::control(*this, "img_tsbg"))) {
         // The background is made for six entries.
-        static const Size made = bg->getContentSize();
-        bg->setContentSize({made.width, made.height * 5 / 6 - 2});
+        if (tsbgHeight_ <= 0) tsbgHeight_ = bg->getContentSize().height;
+        bg->setContentSize({bg->getContentSize().width, tsbgHeight_ * 5 / 6 - 2});
     }
     auto* list = dynamic_cast<ListView*>(items::control(*this, "list_tejie"));
     if (!list) return;

@@ -71,5 +71,6 @@ private:
 
     int mIndex = 1;
     int mChose = 1;
+    float tsbgHeight_ = 0;  // the chooser background's height as made
     std::unique_ptr<Com_tab> tabs_;
 };

@@ -324,6 +324,8 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
     if (auto* box = items::control(*this, "box_jhNeed")) box->setVisible(false);
     if (!putting && jihuo) {
         auto* b = dynamic_cast<Button*>(jihuo);
+        // A pending re-enable of the last tap would undo the state drawn here.
+        jihuo->stopAllActions();
         if (!belowTop[tab]) {
             if (b) b->setTitleText("已激活");
             jihuo->setBright(false);
