@@ -20,6 +20,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"
 #include "app/net/NetClient.h"
+#include "app/net/NetProtocol.h"
 #include "app/panels/items/Panel_recycle.h"
 #include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
@@ -109,14 +110,23 @@ protected:
         ASSERT_TRUE(bags && server_.session());
         testserver::Session& s = *server_.session();
         s.send(testserver::state::levelChange(60, 0));
-        bags->give(s, {{.pos = 10, .type = demo::kSword},
-                       {.pos = 11, .type = demo::kHelmet},
-                       {.pos = 12, .type = demo::kNecklace},
-                       {.pos = 13, .type = demo::kFabao},
-                       {.pos = 14, .type = demo::kMohe, .number = 3},
-                       {.pos = 15, .type = demo::kStone, .number = 8},
-                       {.pos = 16, .type = 10187, .number = 12},
-                       {.pos = 17, .type = 150901, .number = 1}});
+        // Without gain events: no wear offers for the new pieces.
+        std::vector<testserver::state::Item> items{{.pos = 10, .type = demo::kSword},
+                                                   {.pos = 11, .type = demo::kHelmet},
+                                                   {.pos = 12, .type = demo::kNecklace},
+                                                   {.pos = 13, .type = demo::kFabao},
+                                                   {.pos = 14, .type = demo::kMohe, .number = 3},
+                                                   {.pos = 15, .type = demo::kStone, .number = 8},
+                                                   {.pos = 16, .type = 10187, .number = 12},
+                                                   {.pos = 17, .type = 150901, .number = 1}};
+        for (auto& it : items) it.showFlag = -1000;
+        bags->give(s, items);
+    }
+    // The server opens recycling from level 1 for this role.
+    void openRecycling() {
+        const platform::Json open{{"cmd", "openData"},
+                                  {"data", {{"Panel_recycle", {{"op", 1}, {"lv", 1}, {"init", 1}, {"name", "装备回收"}}}}}};
+        server_.session()->send(testserver::Writer(NetProtocol::cNotifyPushLuaTable).z("FunManager").z(open.dump()));
     }
     bool defined() {
         for (int t : {demo::kSword, demo::kHelmet, demo::kNecklace, demo::kFabao, demo::kMohe, demo::kStone})
@@ -145,14 +155,16 @@ protected:
 
 TEST_F(DesktopRecycle, RecyclingRingsAndCollectionSetsDrawAndARecycleRunEmptiesTheBag) {
     bool given = false, opened = false;
+    int waited = 0;
     runUntil("recycle", [&] {
         if (!inGame()) return false;
         if (!given) {
             giveItems();
             given = true;
         }
-        if (!defined() || !net()->getNetItem(17)) return false;
-        if (!opened) opened = panels()->open("Panel_recycle") != nullptr;
+        if (!defined() || !net()->getNetItem(16)) return false;
+        if (waited++ == 0) openRecycling();
+        if (!opened && waited > 20) opened = panels()->open("Panel_recycle") != nullptr;
         return opened && panels()->isPanelVisible("Panel_recycle");
     });
     auto* screen = dynamic_cast<Panel_recycle*>(panels()->getPanelByName("Panel_recycle"));
