@@ -10,7 +10,6 @@
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
-#include "testserver/script/items.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
@@ -33,7 +32,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     auto bags = bag::install(server);
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
-    script::keptBags() = bags;
+    router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();

@@ -58,11 +58,6 @@ ItemsLedger& itemsLedger(int session) {
     return ledgers[session];
 }
 
-std::weak_ptr<bag::Bags>& keptBags() {
-    static std::weak_ptr<bag::Bags> bags;
-    return bags;
-}
-
 int depotPagesOfVip(int vip) { return std::clamp(1 + vip / 2, 1, kDepotPages); }
 
 void registerScriptArea_items(Router& router) {

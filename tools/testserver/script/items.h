@@ -1,12 +1,6 @@
 #pragma once
 
-#include <memory>
-
 #include "testserver/script/ScriptRouter.h"
-
-namespace testserver::bag {
-class Bags;
-}
 
 // The answers of the bag, warehouse and role screens: bag-slot purchases, the warehouse pages by
 // VIP level, the wing stage of the role page and the magic-weapon boosts.
@@ -19,9 +13,6 @@ struct ItemsLedger {
     int wingStage = 3;
 };
 ItemsLedger& itemsLedger(int session);
-// The bags the server keeps (bag::install), for the answers that take or give items; empty where
-// no bags are kept (the screen tests' in-process router).
-std::weak_ptr<bag::Bags>& keptBags();
 // The usable warehouse pages of a VIP level: 1 + vip / 2, at most 4, of 4 shown.
 int depotPagesOfVip(int vip);
 

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "platform/Log.h"
-#include "testserver/Bag.h"
 #include "testserver/GameState.h"
-#include "testserver/script/items.h"
 
 namespace testserver::script {
 
@@ -31,10 +29,7 @@ int intField(const Request& r, const char* key, int otherwise = 0) {
                                                                                           : otherwise;
 }
 
-std::map<int32_t, state::Item>* keptItems(const Request& r) {
-    auto bags = keptBags().lock();
-    return bags ? &bags->itemsOf(r.session) : nullptr;
-}
+using Kept = std::map<int32_t, state::Item>*;
 
 void tellGone(const Request& r, int pos) {
     if (r.reply) r.reply(state::itemChange({.pos = pos, .type = 0, .number = 0, .showFlag = 0}));
@@ -82,7 +77,7 @@ void defineDemoItems() {
 
 // ---- recycling ----
 
-void doRecycle(const Request& r) {
+void doRecycle(const Request& r, Kept kept) {
     const Json table = r.data.is_object() ? r.data.value("posTable", Json()) : Json();
     if (!table.is_array()) return notice(r, "回收数据有误");
     std::vector<int> positions;
@@ -90,7 +85,6 @@ void doRecycle(const Request& r) {
         if (p.is_number_integer() && p.get<int>() >= 0 && p.get<int>() < kBagEnd &&
             std::find(positions.begin(), positions.end(), p.get<int>()) == positions.end())
             positions.push_back(p.get<int>());
-    auto* kept = keptItems(r);
     if (!kept) {
         for (int pos : positions) tellGone(r, pos);
         return notice(r, "回收了" + std::to_string(positions.size()) + "件物品");
@@ -166,8 +160,8 @@ bool give(const Request& r, std::map<int32_t, state::Item>& items, int type) {
 }
 
 // A merge of `need` of `from` into one `to`.
-void merge(const Request& r, int from, int need, int to, const char* reply) {
-    if (auto* kept = keptItems(r)) {
+void merge(const Request& r, Kept kept, int from, int need, int to, const char* reply) {
+    if (kept) {
         if (bagCount(*kept, from) < need) {
             notice(r, "材料不足");
         } else if (!give(r, *kept, to)) {
@@ -180,17 +174,17 @@ void merge(const Request& r, int from, int need, int to, const char* reply) {
     r.push("Panel_tejie", {{"actionid", reply}});
 }
 
-void tejieMerge(const Request& r) {
+void tejieMerge(const Request& r, Kept kept) {
     const int kind = intField(r, "index");
     if (kind < 1 || kind > 3) return notice(r, "特戒数据有误");
-    merge(r, 10186 + kind, 10, kRingChains[kind - 1][0], "resTejieInfo");
+    merge(r, kept, 10186 + kind, 10, kRingChains[kind - 1][0], "resTejieInfo");
 }
 
-void tejieUp(const Request& r) {
+void tejieUp(const Request& r, Kept kept) {
     const int index = intField(r, "index");
     if (index < 1 || index > 15) return notice(r, "特戒数据有误");
     const int kind = (index - 1) % 3 + 1, tier = (index - 1) / 3 + 1;
-    merge(r, kRingChains[kind - 1][tier - 1], 2, kRingChains[kind - 1][tier], "resTejieUp");
+    merge(r, kept, kRingChains[kind - 1][tier - 1], 2, kRingChains[kind - 1][tier], "resTejieUp");
 }
 
 // ---- collection sets ----
@@ -253,7 +247,7 @@ void pushAllAttr(const Request& r) {
     r.push("Panel_tujian", {{"cmd", "getAllAttr"}, {"attr", attrsOf(total)}});
 }
 
-void tujianOpen(const Request& r) {
+void tujianOpen(const Request& r, Kept) {
     Json halves = Json::array();
     for (int half : {1, 2}) {
         Json rows = Json::array();
@@ -267,22 +261,21 @@ void tujianOpen(const Request& r) {
     pushAllAttr(r);
 }
 
-void tujianSet(const Request& r) {
+void tujianSet(const Request& r, Kept) {
     const SetDef* set = setOf(intField(r, "ind"));
     if (!set) return notice(r, "图鉴数据有误");
     pushInfo(r, *set);
 }
 
-void tujianAttr(const Request& r) {
+void tujianAttr(const Request& r, Kept) {
     const int ind = intField(r, "ind"), half = intField(r, "mType");
     r.push("Panel_tujian", {{"cmd", "getAttr"}, {"attr", attrsOf(tujianLedger(r.session).tiers[{ind, half}])}});
 }
 
-void tujianHandIn(const Request& r) {
+void tujianHandIn(const Request& r, Kept kept) {
     const SetDef* set = setOf(intField(r, "ind"));
     const Json equips = r.data.is_object() ? r.data.value("equips", Json()) : Json();
     if (!set || !equips.is_array()) return notice(r, "图鉴数据有误");
-    auto* kept = keptItems(r);
     TujianLedger& l = tujianLedger(r.session);
     int handed = 0;
     for (const Json& e : equips) {
@@ -300,7 +293,7 @@ void tujianHandIn(const Request& r) {
     pushInfo(r, *set);
 }
 
-void tujianActivate(const Request& r) {
+void tujianActivate(const Request& r, Kept) {
     const SetDef* set = setOf(intField(r, "ind"));
     if (!set) return notice(r, "图鉴数据有误");
     TujianLedger& l = tujianLedger(r.session);
@@ -328,14 +321,22 @@ TujianLedger& tujianLedger(int session) {
 
 void registerScriptArea_recycle(Router& router) {
     defineDemoItems();
-    router.add("newgui.PanelRecycle.onPanelData", "doRecycle", doRecycle);
-    router.add("newgui.PanelDuanzao.handlePanelData", "reqTejieHecheng", tejieMerge);
-    router.add("newgui.PanelDuanzao.handlePanelData", "reqTejieUp", tejieUp);
-    const std::pair<const char*, Router::Answer> tujian[] = {
-        {"onOpen", tujianOpen},       {"getTaoZhuang", tujianSet},    {"getAttr", tujianAttr},
-        {"tjEquip", tujianHandIn},    {"tjJihuo", tujianActivate},
+    using Answer = void (*)(const Request&, Kept);
+    // The router outlives its answers; its kept bags are read at each request.
+    auto add = [&router](const char* entry, const char* action, Answer answer) {
+        Router* self = &router;
+        router.add(entry, action, [self, answer](const Request& r) {
+            answer(r, self->keptItems ? self->keptItems(r.session) : nullptr);
+        });
     };
-    for (const auto& [cmd, answer] : tujian) router.add("newgui.PanelTujian.onPanelData", cmd, answer);
+    add("newgui.PanelRecycle.onPanelData", "doRecycle", doRecycle);
+    add("newgui.PanelDuanzao.handlePanelData", "reqTejieHecheng", tejieMerge);
+    add("newgui.PanelDuanzao.handlePanelData", "reqTejieUp", tejieUp);
+    const std::pair<const char*, Answer> tujian[] = {
+        {"onOpen", tujianOpen}, {"getTaoZhuang", tujianSet}, {"getAttr", tujianAttr},
+        {"tjEquip", tujianHandIn}, {"tjJihuo", tujianActivate},
+    };
+    for (const auto& [cmd, answer] : tujian) add("newgui.PanelTujian.onPanelData", cmd, answer);
 }
 
 }  // namespace testserver::script
