@@ -29,9 +29,10 @@ struct Kept {
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
-    bag::install(server);
+    auto bags = bag::install(server);
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
+    router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();

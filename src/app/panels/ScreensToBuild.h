@@ -33,8 +33,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
-    ScreenToBuild{"Panel_recycle", "bag: recycling"},
-    ScreenToBuild{"Panel_tejie", "growth: special rings"},
     ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
     // Welfare and shops.
     ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
@@ -82,7 +80,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_tumo_tmj", "battles"},
     ScreenToBuild{"Panel_tumo_lt", "battles"},
     ScreenToBuild{"Panel_expbottle", "growth: experience gourd"},
-    ScreenToBuild{"Panel_tujian", "bag: equipment atlas"},
     ScreenToBuild{"Panel_group", "social: team"},
     ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
