@@ -3,6 +3,7 @@
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
 #include "app/world/NamePlates.h"
+#include "app/world/Adornments.h"
 
 #include "app/Const.h"
 #include "app/MainRole.h"
@@ -172,11 +173,15 @@ void UISceneGame::subscribe(engine::Node* scene) {
         .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
         .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
         .addEventListener(services::events::EVENT_VOICE_SETTING, [this](Event&) { initVoiceSetting(); })
-        .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
-            // NPC task marks are drawn by the actor adornments when they are loaded.
-        })
+        .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event& e) { world::freshNpcFlags(e.data); })
         .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
             native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
+        })
+        .addEventListener(services::events::EVENT_PROTECT_BODY, [](Event& e) {
+            if (e.data.is_object()) world::handle_avatar_protectbody(e.data.value("srcid", 0u));
+        })
+        .addEventListener(services::events::EVENT_AVATAR_ORNAMENT, [](Event& e) {
+            if (e.data.is_object()) world::handle_avatar_ornament(e.data.value("srcid", 0u));
         })
         .addEventListener(services::events::EVENT_SHOW_PLAYER_VIP, [](Event& e) {
             if (e.data.is_object() && e.data.contains("srcid") && e.data["srcid"].is_number_integer())
