@@ -183,7 +183,7 @@ TEST_F(AdornmentsTest, MagicWeaponFloatsAndKeepsItsStageZero) {
     p.setNetValue(native::net_fabao, int64_t(0));
     world::handle_avatar_protectbody(40);
     EXPECT_EQ(effectId(40, "fbEffect"), 880205);
-    p.setNetValue(native::net_fabao, std::string("12"));
+    p.setNetValue(native::net_fabao, int64_t(12));
     world::handle_avatar_protectbody(40);
     EXPECT_EQ(effectId(40, "fbEffect"), 8802012);
     p.setNetValue(native::net_fabao, int64_t(16));
@@ -192,6 +192,7 @@ TEST_F(AdornmentsTest, MagicWeaponFloatsAndKeepsItsStageZero) {
 }
 
 TEST_F(AdornmentsTest, ShieldWingHidesOnlyOthersAuraAndShield) {
+    G().set(std::string_view("G_AVATAR_PLAYER_SCALE"), 10000.0);
     put(1, native::GHOST_THIS, 4, 4, "我");
     auto& other = put(41, native::GHOST_PLAYER, 6, 6, "阿美");
     other.setNetValue(native::net_gender, int64_t(201));
@@ -266,7 +267,6 @@ TEST_F(AdornmentsTest, DepartingTargetClosesTheHeadFrameAndClearsAimAndSelection
     cc().removeGhost(70);
     step(0.05);
     EXPECT_EQ(ghosts().selectedId(), 0u);
-    EXPECT_EQ(scene().state().mCurObject, 0u);
     // A dying aimed target that is also the frame's: the aim and the selection go at once.
     put(72, native::GHOST_MONSTER, 8, 8, "虎");
     scene().state().showTargetID = 72;

@@ -40,7 +40,7 @@ public:
         bool boss = false;  // a monster with the boss flag
         // A decorated player: spouse and guild labels, VIP badge, gender (0: by type), camp team,
         // aura and shield stages (told after its meet).
-        std::string spouse, guild;
+        std::string spouse = {}, guild = {};
         int vip = 0, gender = 0, team = 0;
         uint32_t aura = 0, shield = 0;
     };

@@ -15,20 +15,25 @@ namespace {
 using M = Panel_minimap;
 using engine::ui::Widget;
 
+void expectAt(engine::Vec2 got, engine::Vec2 want, const char* what = "") {
+    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+}
+
 TEST(MinimapRules, CornersAndTaps) {
-    // A map of 100 x 80 tiles, a picture of 500 x 400 shown at 1.2.
-    const M::Geometry g{100, 80, 500, 400, 1.2f};
-    EXPECT_EQ(M::mapPosToMini(g, 0, 80), (engine::Vec2{0, 0})) << "bottom-left corner";
-    EXPECT_EQ(M::mapPosToMini(g, 0, 0), (engine::Vec2{0, 480})) << "top-left corner";
-    EXPECT_EQ(M::mapPosToMini(g, 100, 0), (engine::Vec2{600, 480}));
-    EXPECT_EQ(M::mapPosToMini(g, 50, 40), (engine::Vec2{300, 240}));
+    // A map of 100 x 80 tiles, a picture of 480 x 400 shown at 1.25.
+    const M::Geometry g{100, 80, 480, 400, 1.25f};
+    expectAt(M::mapPosToMini(g, 0, 80), {0, 0}, "bottom-left corner");
+    expectAt(M::mapPosToMini(g, 0, 0), {0, 500}, "top-left corner");
+    expectAt(M::mapPosToMini(g, 100, 0), {600, 500});
+    expectAt(M::mapPosToMini(g, 50, 40), {300, 250});
     auto t = M::miniPosToMap(g, {0, 0});
     ASSERT_TRUE(t);
     EXPECT_EQ(t->x, 0);
     EXPECT_EQ(t->y, 80);
-    t = M::miniPosToMap(g, {0, 480});
+    t = M::miniPosToMap(g, {0, 500});
     EXPECT_EQ(t->y, 0);
-    t = M::miniPosToMap(g, {301, 239});
+    t = M::miniPosToMap(g, {301, 249});
     EXPECT_EQ(t->x, 50);
     EXPECT_EQ(t->y, 40);
     EXPECT_FALSE(M::miniPosToMap(M::Geometry{100, 80, 0, 0, 1}, {10, 10})) << "no picture size yet";
@@ -217,10 +222,9 @@ TEST_F(MinimapTest, PathDotsShrinkAsTheRoleWalks) {
     M* p = open();
     ASSERT_TRUE(p);
     ASSERT_TRUE(role().startAutoMoveToMap(std::string(), 30, 30, native::move_to_pos, true));
-    const size_t steps = ghosts().getMainAvatar()->autoSteps().size();
-    ASSERT_GT(steps, 4u);
+    ASSERT_GT(ghosts().getMainAvatar()->autoSteps().size(), 4u);
     step(0.05);
-    EXPECT_EQ(p->pathDots(), steps) << "trimmed from the front to the steps left";
+    EXPECT_EQ(p->pathDots(), ghosts().getMainAvatar()->autoSteps().size()) << "trimmed from the front to the steps left";
     size_t before = p->pathDots();
     step(1.5);
     EXPECT_LT(p->pathDots(), before);
