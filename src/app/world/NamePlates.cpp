@@ -452,6 +452,14 @@ void set_item_name(uint32_t itemId, engine::Label* label) {
     }
 }
 
+void refreshGroundItems(int64_t typeId) {
+    for (uint32_t id : liveCC().getNearGhost(native::GHOST_ITEM, false)) {
+        native::NetGhost* g = ghostOf(id);
+        native::PixesGhost* v = viewOf(id);
+        if (g && v && g->attr(native::net_itemtype) == typeId) v->updateName();
+    }
+}
+
 void set_blood_pos(double height, engine::Node* bar) {
     if (bar) bar->setPositionY(float(std::min(height, 150.0)));
 }

@@ -79,12 +79,7 @@ TEST(AdornmentRules, EffectIdsScalesAndOffsetsByStage) {
 struct AdornmentsTest : worldtest::Fixture {
     void SetUp() override {
         Fixture::SetUp();
-        auto scene = engine::Scene::create();
-        layer = engine::Node::create();
-        scene->addChild(layer);
-        engine::director().runWithScene(scene);
-        step(1.0 / 60);
-        ghosts().setMapLayer(layer.get());
+        layer = runMapLayer();
         // Effects of one frame for every id the decorations use.
         std::vector<native::AnimClip> clips;
         auto clip = [&](uint32_t id) {
@@ -299,6 +294,18 @@ TEST_F(AdornmentsTest, MeetShowsBossesAndDecoratesThroughTheBoundCallbacks) {
     EXPECT_EQ(effectId(81, "htEffect"), 0) << "callback 38 is the magic weapon only";
     registry().raise(native::Callback::AFTER_ADD_NET_GHOST, {int64_t(81)});
     EXPECT_EQ(effectId(81, "htEffect"), 880006);
+}
+
+TEST_F(AdornmentsTest, SceneEntryDecoratesPlayersAlreadyInView) {
+    // The first map's meets and ornaments arrive before the game scene listens.
+    put(1, native::GHOST_THIS, 4, 4, "我");
+    put(45, native::GHOST_PLAYER, 6, 6, "阿强");
+    net().setNetAttr(45, Const::net_huti, 3);
+    net().setNetAttr(45, Const::net_dun, 1);
+    auto view = enterGameScene();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(effectId(45, "htEffect"), 880006);
+    EXPECT_EQ(effectId(45, "sdEffect"), 861013);
 }
 
 }  // namespace

@@ -109,13 +109,7 @@ TEST(NamePlateRules, BubbleSizeByLength) {
 struct NamePlatesTest : worldtest::Fixture {
     void SetUp() override {
         Fixture::SetUp();
-        // The map layer on a running scene, so actions and timers of the views run.
-        auto scene = engine::Scene::create();
-        layer = engine::Node::create();
-        scene->addChild(layer);
-        engine::director().runWithScene(scene);
-        step(1.0 / 60);
-        ghosts().setMapLayer(layer.get());
+        layer = runMapLayer();
     }
     void TearDown() override {
         G().set(GKey::G_AttackCamp, 0.0);
@@ -335,14 +329,18 @@ TEST_F(NamePlatesTest, GroundItemsShowTheirNamePictureAndColour) {
         net().mItemDesp[type] = d;
         net().mItemDespNames[name] = type;
     };
-    def(10001, "木剑", 0x00ff00, 11);
     def(19000, "金币", 0, 45);
-    // The native layer first writes the record's name into the label.
+    // The native layer first writes the record's name into the label; the sword's definition
+    // comes later and its arrival names the label.
     auto& sword = put(90, native::GHOST_ITEM, 6, 6, "木剑");
     sword.setNetValue(native::net_itemtype, int64_t(10001));
+    ghosts().getPixesGhostByID(90)->updateName();
+    EXPECT_FALSE(ghosts().getPixesGhostByID(90)->getChildByName("mItemIcon"));
+    def(10001, "木剑", 0x00ff00, 11);
+    world::refreshGroundItems(10001);
     auto& gold = put(91, native::GHOST_ITEM, 7, 6, "金币");
     gold.setNetValue(native::net_itemtype, int64_t(19000));
-    for (uint32_t id : {90u, 91u}) ghosts().getPixesGhostByID(id)->updateName();
+    ghosts().getPixesGhostByID(91)->updateName();
     native::PixesGhost* v = ghosts().getPixesGhostByID(90);
     auto* label = dynamic_cast<engine::Label*>(v->getNameSprite()->getChildByName("mNameLabel"));
     ASSERT_TRUE(label);

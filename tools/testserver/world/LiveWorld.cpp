@@ -115,7 +115,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         Reader r{j["player"], "player", error};
         ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
              r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
-             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs);
+             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
+             r.integer("heavyChance", d.heavyChance) && r.range("heavyHit", d.heavyHit);
         if (ok && r.has("levelExp")) {
             const auto& v = j["player"]["levelExp"];
             if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
@@ -132,7 +133,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     }
     if (ok) {
         Reader r{j, "world", error};
-        ok = r.integer("groundMs", d.groundMs);
+        ok = r.integer("groundMs", d.groundMs) && r.integer("corpseMs", d.corpseMs);
     }
     ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
         Npc n;
@@ -432,7 +433,10 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         s.send(state::alert(kLowerNotice, 0, "距离太远"));
         return;
     }
-    const int dmg = std::min(mon->hp, roll(data_.hit) + data_.hitPerLevel * (p.level - 1));
+    int blow = roll(data_.hit) + data_.hitPerLevel * (p.level - 1);
+    if (data_.heavyChance > 0 && std::uniform_int_distribution<int>(1, 100)(rng_) <= data_.heavyChance)
+        blow = roll(data_.heavyHit);
+    const int dmg = std::min(mon->hp, blow);
     mon->hp -= dmg;
     // The monster fights back.
     Mob& mob = mit->second;
@@ -441,7 +445,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         mob.nextAttack = std::max(mob.nextAttack, platform::nowMs() + mob.kind->attackMs / 2);
     }
     const World::Actor hurt = *mon;
-    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, me.id)); });
+    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -blow, me.id)); });
     // A boss tells its attacker who owns the drops (the last to hit) and what it may drop.
     if (mob.kind->boss) {
         std::string drops = std::to_string(data_.goldType);
@@ -460,7 +464,8 @@ void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
     const int64_t now = platform::nowMs();
     respawns_.push_back({mob, now + mob.kind->respawnMs});
     mobs_.erase(id);
-    world_.removeActor(id);
+    if (data_.corpseMs > 0) corpses_[id] = now + data_.corpseMs;
+    else world_.removeActor(id);
     (void)by;
     auto place = [&](int type, const std::string& name, int64_t gold) {
         const auto [x, y] = world_.freeTileNear(dead.map, dead.x, dead.y);
@@ -552,7 +557,8 @@ void LiveWorld::mobTurn(uint32_t id, Mob& mob, int64_t now) {
     if (!role && mob.kind->sight > 0) {
         for (const auto& [rid, a] : world_.actors()) {
             const Progress* p = progress(rid);
-            if (a.type == native::GHOST_PLAYER && a.map == mob.map && (!p || !p->dead) &&
+            // Roles of sessions only: the world's demo players are not fought.
+            if (a.type == native::GHOST_PLAYER && a.session && a.map == mob.map && (!p || !p->dead) &&
                 cheb(a.x, a.y, self->x, self->y) <= mob.kind->sight) {
                 mob.target = rid;
                 role = world_.findActor(rid);
@@ -715,6 +721,14 @@ void LiveWorld::tick() {
         at = now + n->echoMs;
         if (const World::Actor* a = world_.actor(id))
             world_.tellViewers(*a, [&](Session& to) { to.send(pushLua("npc_echo", {{"id", id}, {"talk_str", n->echo}})); });
+    }
+    for (auto it = corpses_.begin(); it != corpses_.end();) {
+        if (it->second <= now) {
+            world_.removeActor(it->first);
+            it = corpses_.erase(it);
+        } else {
+            ++it;
+        }
     }
     for (auto it = ground_.begin(); it != ground_.end();) {
         if (it->second.until <= now) {

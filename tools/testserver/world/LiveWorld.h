@@ -70,10 +70,16 @@ struct LiveWorldData {
     std::vector<std::pair<std::string, std::string>> mapGraph;
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
     Range hit{10, 15};
+    // A heavy blow now and then (percent and strength): its injury tells the whole blow, so the
+    // client's strike number shows; the HP lost is what the monster had.
+    int heavyChance = 0;
+    Range heavyHit{0, 0};
     std::vector<int> levelExp;  // experience of each level's step to the next
     int goldType = 19000;
     std::string goldName = "金币";
     int groundMs = 60000;
+    // How long a dead monster lies before it leaves sight (its death is seen on the client).
+    int corpseMs = 0;
     std::vector<Npc> npcs;
     std::vector<Monster> monsters;
     std::vector<Player> players;
@@ -172,6 +178,7 @@ private:
     std::map<uint32_t, Progress> progress_;
     std::map<uint32_t, const LiveWorldData::Npc*> npcs_;
     std::map<uint32_t, int64_t> echoAt_;
+    std::map<uint32_t, int64_t> corpses_;  // dead monsters still in sight, until
     // Task steps by role and NPC: 1 accepted, 2 handed in.
     std::map<std::pair<uint32_t, uint32_t>, int> taskSteps_;
 };

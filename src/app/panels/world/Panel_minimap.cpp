@@ -220,6 +220,17 @@ Widget* Panel_minimap::addLabel(const char* model, const std::string& text, Vec2
     return label.get();
 }
 
+void Panel_minimap::addMarker(Widget& model, Widget& img, Vec2 at, const Target& t) {
+    WidgetPtr marker = model.clone();
+    marker->setAnchorPoint({0.5f, 0.5f});
+    marker->setPosition(at);
+    marker->setVisible(true);
+    marker->setTouchEnabled(true);
+    marker->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });
+    targets_[marker.get()] = t;
+    img.addChild(marker, 5);
+}
+
 void Panel_minimap::showMiniNpc() {
     NetClient* net = world::liveNet();
     Widget* model = control("img_npc");
@@ -229,18 +240,11 @@ void Panel_minimap::showMiniNpc() {
     for (const MiniNpc& n : net->mMiniNpc) {
         if (n.mNpcShortName.empty() || n.mMapID != mapId) continue;
         const Vec2 at = mapPosToMini(geo_, n.mX, n.mY);
-        WidgetPtr marker = model->clone();
-        marker->setAnchorPoint({0.5f, 0.5f});
-        marker->setPosition(at);
-        marker->setVisible(true);
-        marker->setTouchEnabled(true);
-        marker->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });
         Target t;
         t.mShowNpcFlag = n.mShowNpcFlag;
         if (n.mDirectFlyID > 0) t.flyID = n.mDirectFlyID;
         else t.targetPos = native::TilePos{n.mX, n.mY};
-        targets_[marker.get()] = t;
-        img->addChild(marker, 5);
+        addMarker(*model, *img, at, t);
         addLabel("txt_npc", markerName(n), at, Target{0, native::TilePos{n.mX, n.mY}, 0, n.mShowNpcFlag});
     }
 }
@@ -253,14 +257,7 @@ void Panel_minimap::showMapConn() {
     for (const MapConn& c : net->mMapConn) {
         const Vec2 at = mapPosToMini(geo_, c.mFromX, c.mFromY);
         const Target t{0, native::TilePos{c.mFromX, c.mFromY}, 1, 0};
-        WidgetPtr marker = model->clone();
-        marker->setAnchorPoint({0.5f, 0.5f});
-        marker->setPosition(at);
-        marker->setVisible(true);
-        marker->setTouchEnabled(true);
-        marker->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });
-        targets_[marker.get()] = t;
-        img->addChild(marker, 5);
+        addMarker(*model, *img, at, t);
         addLabel("txt_conn", c.mDesMapName, at, t);
     }
 }

@@ -83,6 +83,7 @@ private:
     void useStone(std::string_view name, bool closeOnUse);
     void startAutoMoveToPos(int x, int y, bool hasFeixie, bool toNpc);
     void close();
+    void addMarker(engine::ui::Widget& model, engine::ui::Widget& img, engine::Vec2 at, const Target& t);
     engine::ui::Widget* addLabel(const char* model, const std::string& text, engine::Vec2 at, const Target& t);
     engine::ui::Widget* control(const char* name) const;
 

@@ -102,12 +102,8 @@ struct MinimapTest : worldtest::Fixture {
         net().mNetMap.mMapID = "v001";
         net().mNetMap.mName = "新手村";
         net().mNetMap.mMiniMapID = 1;
-        const services::SceneFactory* f = services::scenes().find("MainScene");
-        ASSERT_TRUE(f);
-        view = (*f)(nullptr, "MainScene");
-        auto scene = engine::Scene::create();
-        scene->addChild(view);
-        engine::director().runWithScene(scene);
+        view = enterGameScene();
+        ASSERT_TRUE(view);
         step(0.05);
         put(7, native::GHOST_THIS, 20, 30, "我");
         ghosts().getMainAvatar()->placeAt({20, 30}, 4);
