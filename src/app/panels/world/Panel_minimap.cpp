@@ -1,7 +1,6 @@
 #include "app/panels/world/Panel_minimap.h"
 
 #include <cmath>
-#include <regex>
 
 #include <fmt/format.h>
 
@@ -79,8 +78,29 @@ std::optional<native::TilePos> Panel_minimap::miniPosToMap(const Geometry& g, Ve
 }
 
 std::string Panel_minimap::handleNpcName(const std::string& name) {
-    static const std::regex kLevel(R"(\d*\(Lv:\d*\))");
-    return std::regex_replace(name, kLevel, "");
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    size_t i = 0;
+    while (i < name.size()) {
+        const size_t at = name.find("(Lv:", i);
+        if (at == std::string::npos) {
+            out += name.substr(i);
+            break;
+        }
+        size_t end = at + 4;
+        while (end < name.size() && digit(name[end])) ++end;
+        if (end < name.size() && name[end] == ')') {
+            // The piece goes with the digits right before it.
+            std::string before = name.substr(i, at - i);
+            while (!before.empty() && digit(before.back())) before.pop_back();
+            out += before;
+            i = end + 1;
+        } else {
+            out += name.substr(i, at + 1 - i);
+            i = at + 1;
+        }
+    }
+    return out;
 }
 
 std::string Panel_minimap::listTitle(const std::string& fullName) {

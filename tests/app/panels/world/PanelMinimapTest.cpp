@@ -43,6 +43,8 @@ TEST(MinimapRules, NameCleaning) {
     EXPECT_EQ(M::handleNpcName("Guard12(Lv:50)"), "Guard");
     EXPECT_EQ(M::handleNpcName("卫士(Lv:5)长(Lv:12)"), "卫士长");
     EXPECT_EQ(M::handleNpcName("老村长"), "老村长");
+    EXPECT_EQ(M::handleNpcName("卫兵(Lv:"), "卫兵(Lv:") << "an unclosed piece stays";
+    EXPECT_EQ(M::handleNpcName("(Lv:3)门卫(Lv:a)"), "门卫(Lv:a)");
     EXPECT_EQ(M::listTitle("【Shop】Keeper(Lv:30)"), "Keeper");
     EXPECT_EQ(M::listTitle("铁匠3"), "铁匠");
     EXPECT_EQ(M::listTitle("铁匠0"), "铁匠0") << "only 1 to 9 are dropped";
