@@ -50,7 +50,7 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     const auto file = keep ? std::filesystem::path(keep)
                            : std::filesystem::temp_directory_path() / ("play_" + std::to_string(::getpid()) + ".png");
     DesktopOptions opt;
-    opt.frames = 4000;  // a bound; the run ends once a strike number and a dead monster show
+    opt.frames = 6000;  // a bound; the run ends once a strike number and a dead monster show
     opt.screenshot = file.string();
     opt.title = "local play";
     director().reset();

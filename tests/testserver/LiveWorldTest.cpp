@@ -86,9 +86,11 @@ struct Live {
     std::unique_ptr<testserver::LiveWorld> live;
     Client client;
 
-    explicit Live(const std::string& monsters, const std::string& npcs = {}, const std::string& extra = {}) {
+    explicit Live(const std::string& monsters, const std::string& npcs = {}, const std::string& extra = {},
+                  const std::string& playerExtra = {}) {
         std::string error;
         std::string text = worldText(monsters);
+        if (!playerExtra.empty()) text.replace(text.find("\"reviveMs\""), 0, playerExtra);
         if (!extra.empty()) text.replace(text.find("\"groundMs\""), 0, extra + ",\n  ");
         if (!npcs.empty()) {
             const auto at = text.find("\"npcs\": ["), end = text.find("],", at);
@@ -476,6 +478,37 @@ TEST(LiveWorld, DecoratedPlayersTeleportersDirectFliesAndSpeech) {
     t.client.send();
     ASSERT_TRUE(t.until([&] { return me->map == "novice"; }));
     EXPECT_LE(std::abs(me->x - 8) + std::abs(me->y - 15), 3);
+}
+
+TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpseLies) {
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 500, "hit": [1, 1], "moveMs": 100000,
+               "attackMs": 100000, "respawnMs": 100000, "leash": 1, "at": [[21, 12]]})",
+           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyHit": [30000, 30000], )");
+    t.enter(20, 12);
+    const uint32_t hen = t.monster();
+    ASSERT_TRUE(hen);
+    std::vector<int> changes;
+    auto injuries = [&] {
+        changes.clear();
+        for (auto b : t.client.of(np::cNotifyInjury))
+            if (b.readUInt() == hen) {
+                b.readInt();
+                changes.push_back(b.readInt());
+            }
+        return changes.size();
+    };
+    for (size_t k = 1; k <= 3; ++k) {
+        t.attack(hen);
+        ASSERT_TRUE(t.until([&] { return injuries() == k; }));
+    }
+    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -30000})) << "the third blow is heavy and told whole";
+    // The hen died of it and lies a moment before it leaves sight.
+    ASSERT_FALSE(t.client.of(np::cNotifyDie).empty());
+    EXPECT_TRUE(t.client.of(np::cNotifyMapBye).empty());
+    EXPECT_TRUE(t.world.actor(hen));
+    t.run(1200);
+    EXPECT_FALSE(t.client.of(np::cNotifyMapBye).empty());
+    EXPECT_FALSE(t.world.actor(hen));
 }
 
 size_t heapInUse() {

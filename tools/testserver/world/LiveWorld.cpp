@@ -117,7 +117,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
              r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
              r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
-             r.integer("heavyChance", d.heavyChance) && r.range("heavyHit", d.heavyHit);
+             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit);
         if (ok && r.has("levelExp")) {
             const auto& v = j["player"]["levelExp"];
             if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
@@ -437,8 +437,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         return;
     }
     int blow = roll(data_.hit) + data_.hitPerLevel * (p.level - 1);
-    if (data_.heavyChance > 0 && std::uniform_int_distribution<int>(1, 100)(rng_) <= data_.heavyChance)
-        blow = roll(data_.heavyHit);
+    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow = roll(data_.heavyHit);
     const int dmg = std::min(mon->hp, blow);
     mon->hp -= dmg;
     // The monster fights back.

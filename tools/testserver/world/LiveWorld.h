@@ -70,9 +70,9 @@ struct LiveWorldData {
     std::vector<std::pair<std::string, std::string>> mapGraph;
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
     Range hit{10, 15};
-    // A heavy blow now and then (percent and strength): its injury tells the whole blow, so the
-    // client's strike number shows; the HP lost is what the monster had.
-    int heavyChance = 0;
+    // Every heavyEvery-th blow of a role is heavy (0: none), of heavyHit strength: its injury tells
+    // the whole blow, so the client's strike number shows; the HP lost is what the monster had.
+    int heavyEvery = 0;
     Range heavyHit{0, 0};
     std::vector<int> levelExp;  // experience of each level's step to the next
     int goldType = 19000;
@@ -105,6 +105,7 @@ public:
         bool dead = false;
         int64_t reviveAt = 0;
         int freeRevives = 3;  // revivals in place that cost no ingots
+        int blows = 0;        // blows struck, for the heavy ones
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
