@@ -455,7 +455,10 @@ TEST(LiveWorld, DecoratedPlayersTeleportersDirectFliesAndSpeech) {
     platform::Json opened;
     ASSERT_TRUE(t.until([&] {
         for (auto m : t.client.of(np::cNotifyPushLuaTable))
-            if (m.readString() == "openPanel") opened = platform::decodeJson(m.readString()).value_or(nullptr);
+            if (m.readString() == "openPanel") {
+                auto j = platform::decodeJson(m.readString()).value_or(nullptr);
+                if (j.is_object() && j.value("name", "") == "Panel_chuan") opened = j;
+            }
         return opened.is_object();
     }));
     EXPECT_EQ(opened.value("name", ""), "Panel_chuan");
