@@ -30,7 +30,6 @@ struct UnbuiltSeam {
 inline constexpr std::array kUnbuilt{
     // Chat and voice.
     UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
-    UnbuiltSeam{"actionLink.playAudioRecord", "manager/VoiceManager"},
     // Item actions that call other screens, and the flying icons.
     UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
