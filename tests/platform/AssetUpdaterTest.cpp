@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "TempDir.h"
+#include "BackgroundWork.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/MainQueue.h"
@@ -35,7 +36,7 @@ TEST(Manifest, ParsesAndRefuses) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->dump(), good->dump());
 
-    for (const std::string bad : {std::string("not json"), std::string("[1]"), std::string(R"({"assets":{}})"),
+    for (const std::string& bad : std::vector<std::string>{std::string("not json"), std::string("[1]"), std::string(R"({"assets":{}})"),
                                   R"({"version":"1","assets":{"a":{"sha256":"abc"}}})",
                                   R"({"version":"1","assets":{"a":{"size":1}}})",
                                   R"({"version":"1","assets":{"a":{"sha256":")" + d + R"(","size":-1}}})",
@@ -116,7 +117,7 @@ struct UpdaterRun {
         updater->checkUpdate();
         for (int i = 0; i < 3000 && !ended(); ++i) {
             platform::pollServices();
-            platform::httpClient().wait(5);
+            testwork::waitForWork();
         }
         updater->join();
         return events.empty() ? Event::Progress : events.back().code;

@@ -42,8 +42,6 @@ inline constexpr std::array kUnbuilt{
     // Main screen.
     UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     // Phones and downloads.
-    UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
-    UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},
     UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
 };

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
+#include "BackgroundWork.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/KeyValueStore.h"
@@ -95,6 +96,8 @@ struct PhoneUpdate : ::testing::Test {
         savedWritable = platform::fileUtils().writablePath();
         platform::fileUtils().setWritablePath(dir + "files/");
         store = std::make_unique<platform::KeyValueStore>(dir + "prefs.db");
+        // Not the first start of this version: the writable folder is left as the test sets it.
+        store->setBool("1.0", true);
         scenes::registerAll(true);
         scenes::SceneUpdate::exitApp() = [this] { ++exits; };
         bridge->version = "1.0";
@@ -145,7 +148,7 @@ struct PhoneUpdate : ::testing::Test {
             if (scene() && (scene()->alertShown() || messageShown()) && !scene()->pendingRequest() &&
                 platform::httpClient().pending() == 0)
                 return;
-            platform::httpClient().wait(5);
+            testwork::waitForWork();
         }
     }
     size_t asked(const std::string& tail) const {
@@ -336,8 +339,10 @@ TEST_F(PhoneUpdate, EscapedTextsDecodeAndOnlyTheFirstEntryIsUsed) {
 
 TEST_F(PhoneUpdate, ProgressShowsTheTextAndUnpackingAtOneHundred) {
     launch(Platform::Android, false);
+    auto scene = engine::Scene::create();
+    engine::director().runWithScene(scene);
     auto view = std::make_shared<scenes::SceneUpdate>();
-    engine::director().runningScenePtr()->addChild(view);
+    scene->addChild(view);
     view->onEnter();
     view->progressCallBack(40, "[ 正在更新，文件大小:1.50M 版本数:3/8 ]");
     EXPECT_EQ(view->findAs<engine::ui::Text>("txt_loading")->getString(), "[ 正在更新，文件大小:1.50M 版本数:3/8 ]");
@@ -357,7 +362,7 @@ TEST_F(PhoneUpdate, AnswersAfterTheSceneLeftChangeNothing) {
     for (int i = 0; i < 200; ++i) {
         engine::director().tick();
         platform::pollServices();
-        platform::httpClient().wait(5);
+        testwork::waitForWork();
     }
     EXPECT_EQ(app->currentSceneName(), "SceneWaiting");
     EXPECT_FALSE(platform::isFile(writable() + "update/update/res/a.txt"));

@@ -44,6 +44,8 @@ public:
     // The SHA-256 of bytes, lower-case hex.
     static std::string digest(const std::string& bytes);
     struct Asset {
+        Asset(std::string b, bool c = false, std::optional<std::string> wrong = std::nullopt)
+            : bytes(std::move(b)), compressed(c), wrongDigest(std::move(wrong)) {}
         std::string bytes;
         bool compressed = false;
         std::optional<std::string> wrongDigest;  // announced instead of the real one
