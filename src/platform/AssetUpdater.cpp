@@ -123,20 +123,7 @@ void AssetUpdater::checkUpdate() {
         emit(Event::NoLocalManifest);
         return;
     }
-    HttpRequest req;
-    req.url = config_.packageUrl + config_.versionFileName;
-    req.timeoutMs = config_.controlTimeoutMs;
-    std::weak_ptr<AssetUpdater> weak = weak_from_this();
-    req.onProgress = [weak](int64_t got, int64_t total) {
-        if (auto self = weak.lock(); self && total > 0)
-            self->emit(Event::Progress, std::string(kVersionId), 100.0 * static_cast<double>(got) / static_cast<double>(total));
-    };
-    http_.send(std::move(req), [this](const HttpResponse& r) {
-        if (!r.ok()) {
-            log("updater: the version file {} failed (status {}, {})", urlForLog(config_.packageUrl + config_.versionFileName), r.status, r.error);
-            emit(Event::ManifestDownloadError, std::string(kVersionId), 0, r.error);
-            return;
-        }
+    fetchControl(config_.versionFileName, kVersionId, [this](const HttpResponse& r) {
         std::string why;
         auto j = decodeJson(r.body, &why);
         if (!j || !j->is_object() || !j->contains("version") || !(*j)["version"].is_string()) {
@@ -149,24 +136,11 @@ void AssetUpdater::checkUpdate() {
             return;
         }
         fetchManifest();
-    }, weak_from_this());
+    });
 }
 
 void AssetUpdater::fetchManifest() {
-    HttpRequest req;
-    req.url = config_.packageUrl + config_.manifestFileName;
-    req.timeoutMs = config_.controlTimeoutMs;
-    std::weak_ptr<AssetUpdater> weak = weak_from_this();
-    req.onProgress = [weak](int64_t got, int64_t total) {
-        if (auto self = weak.lock(); self && total > 0)
-            self->emit(Event::Progress, std::string(kManifestId), 100.0 * static_cast<double>(got) / static_cast<double>(total));
-    };
-    http_.send(std::move(req), [this](const HttpResponse& r) {
-        if (!r.ok()) {
-            log("updater: the manifest {} failed (status {}, {})", urlForLog(config_.packageUrl + config_.manifestFileName), r.status, r.error);
-            emit(Event::ManifestDownloadError, std::string(kManifestId), 0, r.error);
-            return;
-        }
+    fetchControl(config_.manifestFileName, kManifestId, [this](const HttpResponse& r) {
         std::string why;
         remote_ = Manifest::parse(r.body, &why);
         if (remote_) {
@@ -205,6 +179,25 @@ void AssetUpdater::fetchManifest() {
             return;
         }
         emit(Event::NewVersionFound);
+    });
+}
+
+void AssetUpdater::fetchControl(const std::string& name, std::string_view id, std::function<void(const HttpResponse&)> done) {
+    HttpRequest req;
+    req.url = config_.packageUrl + name;
+    req.timeoutMs = config_.controlTimeoutMs;
+    std::weak_ptr<AssetUpdater> weak = weak_from_this();
+    req.onProgress = [weak, id](int64_t got, int64_t total) {
+        if (auto self = weak.lock(); self && total > 0)
+            self->emit(Event::Progress, std::string(id), 100.0 * static_cast<double>(got) / static_cast<double>(total));
+    };
+    http_.send(std::move(req), [this, name, id, done = std::move(done)](const HttpResponse& r) {
+        if (!r.ok()) {
+            log("updater: {} failed (status {}, {})", urlForLog(config_.packageUrl + name), r.status, r.error);
+            emit(Event::ManifestDownloadError, std::string(id), 0, r.error);
+            return;
+        }
+        done(r);
     }, weak_from_this());
 }
 

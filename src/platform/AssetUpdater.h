@@ -13,6 +13,7 @@
 namespace platform {
 
 class HttpClient;
+struct HttpResponse;
 
 // One file of a manifest: its SHA-256 digest (lower-case hex), its size in bytes, and whether it
 // is a zip package to unpack into the install folder instead of a file to put there.
@@ -107,6 +108,8 @@ private:
     AssetUpdater(Config config, HttpClient& http);
     void emit(Event code, std::string assetId = {}, double percent = 0, std::string message = {});
     void fetchManifest();
+    // GET of the version file or the manifest; a failed answer is the manifest download error.
+    void fetchControl(const std::string& name, std::string_view id, std::function<void(const HttpResponse&)> done);
     void downloadNext();
     void verify(const std::string& name, const ManifestAsset& asset, const std::string& staged);
     void finish();

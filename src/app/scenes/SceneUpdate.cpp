@@ -131,6 +131,21 @@ void SceneUpdate::getUpdateVersion() {
     }, alive_);
 }
 
+UpdateParams SceneUpdate::passParams(const std::string& url, const std::string& version, const std::string& filename) {
+    std::weak_ptr<int> alive = alive_;
+    UpdateParams p;
+    p.onProgress = [this, alive](double percent, const std::string& text) {
+        if (!alive.expired()) progressCallBack(percent, text);
+    };
+    p.onError = [this, alive](const std::string& message) {
+        if (!alive.expired()) errorCallBack(message);
+    };
+    p.packageUrl = url;
+    p.versionFileName = version;
+    p.projectFileName = filename;
+    return p;
+}
+
 void SceneUpdate::updateGame(const std::string& url, const std::string& platformid, const std::string& version,
                              const std::string& filename, const std::string& libversion,
                              const std::string& libfilename) {
@@ -147,20 +162,11 @@ void SceneUpdate::updateGame(const std::string& url, const std::string& platform
             successCallBack();
         }
     };
-    UpdateParams p;
-    p.onProgress = [this, alive](double percent, const std::string& text) {
-        if (!alive.expired()) progressCallBack(percent, text);
-    };
-    p.onError = [this, alive](const std::string& message) {
-        if (!alive.expired()) errorCallBack(message);
-    };
+    UpdateParams p = passParams(url, version, filename);
     p.onSuccess = [next](const std::string&, bool restart) { next(restart); };
     p.onAlreadyUpdate = [next] { next(false); };
     p.updateName = "update";
     p.rootPath = "games/";
-    p.packageUrl = url;
-    p.versionFileName = version;
-    p.projectFileName = filename;
     p.localManifest = "res/manifest/update.manifest";
     p.bCheckZip = false;
     UpdateManager::create().update(std::move(p));
@@ -169,13 +175,7 @@ void SceneUpdate::updateGame(const std::string& url, const std::string& platform
 void SceneUpdate::updateAndroidSo(const std::string& url, const std::string&, const std::string& version,
                                   const std::string& filename) {
     std::weak_ptr<int> alive = alive_;
-    UpdateParams p;
-    p.onProgress = [this, alive](double percent, const std::string& text) {
-        if (!alive.expired()) progressCallBack(percent, text);
-    };
-    p.onError = [this, alive](const std::string& message) {
-        if (!alive.expired()) errorCallBack(message);
-    };
+    UpdateParams p = passParams(url, version, filename);
     p.onSuccess = [this, alive](const std::string& fileName, bool) {
         if (!alive.expired()) successCallBackUpdateSo(fileName, "games/lib/", "update/");
     };
@@ -189,9 +189,6 @@ void SceneUpdate::updateAndroidSo(const std::string& url, const std::string&, co
     };
     p.updateName = "update/";
     p.rootPath = "games/lib/";
-    p.packageUrl = url;
-    p.versionFileName = version;
-    p.projectFileName = filename;
     p.localManifest = "res/manifest/lib.manifest";
     p.bCheckZip = true;
     p.library = true;

@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 
 class LoginManager;
+struct UpdateParams;
 class ListenerGroup;
 
 namespace util {
@@ -59,6 +60,8 @@ public:
     uint64_t pendingRequest() const { return request_; }
 
 private:
+    // What both passes share: the address and file names, progress and errors while the scene lives.
+    UpdateParams passParams(const std::string& url, const std::string& version, const std::string& filename);
     bool live() const { return alive_ != nullptr; }
     std::shared_ptr<int> alive_;  // reset when the scene leaves: late answers change nothing
     uint64_t request_ = 0;

@@ -113,7 +113,9 @@ struct PhoneUpdate : ::testing::Test {
         platform::removeDirectory(dir);
     }
     std::string writable() const { return dir + "files/"; }
-    void launch(Platform p, bool login = true) {
+    // A fresh start of the client; a phone logs in with the centre server at that address.
+    void launch(Platform p, bool login = true, const UpdateStandIn* centre = nullptr) {
+        app.reset();
         engine::director().reset();
         MyApp::Options o;
         o.session = apptest::fakeOptions(j, p);
@@ -121,7 +123,7 @@ struct PhoneUpdate : ::testing::Test {
         o.bridge = bridge;
         app = MyApp::entry(std::move(o));
         if (p == Platform::Desktop || !login) return;
-        bridge->push("onInit|android|888|WPQ|os|vendor|dev|type|" + web.baseUrl());
+        bridge->push("onInit|android|888|WPQ|os|vendor|dev|type|" + (centre ? centre : &web)->baseUrl());
         bridge->push("onLogin|acc|tok");
         bridge->deliver();
     }
@@ -244,16 +246,7 @@ TEST_F(PhoneUpdate, RestartPromptCases) {
         // "1.0.0" is the shipped library manifest's version: up to date.
         w.setPass("upd", c.libUpToDate ? "1.0.0" : "7", false, {{"libgame.so", {"ELF"}}}, UpdateStandIn::kLibPrefix);
         w.setVersionReply(200, UpdateStandIn::versionReply(w.baseUrl(), "upd", c.library));
-        app.reset();
-        engine::director().reset();
-        MyApp::Options o;
-        o.session = apptest::fakeOptions(j, Platform::Android);
-        o.store = store.get();
-        o.bridge = bridge;
-        app = MyApp::entry(std::move(o));
-        bridge->push("onInit|android|888|WPQ|os|vendor|dev|type|" + w.baseUrl());
-        bridge->push("onLogin|acc|tok");
-        bridge->deliver();
+        launch(Platform::Android, true, &w);
         settle();
         if (c.prompt) {
             ASSERT_NE(scene(), nullptr);
@@ -282,16 +275,7 @@ TEST_F(PhoneUpdate, TheLibraryPassNeedsBothNamesNonBlank) {
         reply["result"][0]["libversion"] = b[0];
         reply["result"][0]["libfilename"] = b[1];
         w.setVersionReply(200, reply.dump());
-        app.reset();
-        engine::director().reset();
-        MyApp::Options o;
-        o.session = apptest::fakeOptions(j, Platform::Android);
-        o.store = store.get();
-        o.bridge = bridge;
-        app = MyApp::entry(std::move(o));
-        bridge->push("onInit|android|888|WPQ|os|vendor|dev|type|" + w.baseUrl());
-        bridge->push("onLogin|acc|tok");
-        bridge->deliver();
+        launch(Platform::Android, true, &w);
         settle();
         EXPECT_EQ(app->currentSceneName(), "SceneStart") << b[0] << "|" << b[1];
         for (const auto& r : w.requests()) EXPECT_EQ(r.find("lib_"), std::string::npos) << r;
