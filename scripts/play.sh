@@ -31,7 +31,8 @@ trap cleanup EXIT
 # OPEN_PANELS="Panel_item_source Panel_bianqiang": screens the server opens after entering.
 open_args=()
 for p in ${OPEN_PANELS:-}; do open_args+=(--open "$p"); done
-"$bin/testserver" --port "$port" --web-port "$web_port" --res "$root/res" "${open_args[@]}" &
+# The centre server stand-in of the sub-package download: the desktop client's default address.
+"$bin/testserver" --port "$port" --web-port "$web_port" --update-port 7865 --res "$root/res" "${open_args[@]}" &
 server_pid=$!
 # The client starts once the server listens; a server that stopped (a port taken meanwhile, a
 # broken world file) ends the play command with its message above.

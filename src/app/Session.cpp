@@ -77,6 +77,8 @@ std::shared_ptr<services::Native> Session::defaultNative() {
 Session* Session::current() { return currentSession(); }
 
 Session::Session(Options options) : options_(std::move(options)) {
+    static uint64_t serials = 0;
+    serial_ = ++serials;
     previous_ = currentSession();
     currentSession() = this;
 

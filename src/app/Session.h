@@ -79,6 +79,8 @@ public:
     // True once the first full reload has run.
     bool fullyLoaded() const { return reloads_ > 0; }
     int reloadCount() const { return reloads_; }
+    // A number of this session's own, never given to another in the process.
+    uint64_t serial() const { return serial_; }
 
     // The network client of this login: the object (netClient) and the core's view (network).
     // Both null before the first full reload.
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<PlatformManager> platformManager_;
     uint64_t dropTimer_ = 0;
     int reloads_ = 0;
+    uint64_t serial_ = 0;
     std::vector<std::string> log_;
     Session* previous_ = nullptr;
 };

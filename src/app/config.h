@@ -34,6 +34,8 @@ struct Values {
 
     // Operator web services (deployment settings; only their paths are fixed).
     std::string CONFIG_CENTER_URL = "https://127.0.0.1/Api.php/Api/";
+    // The desktop build's test centre server (the sub-package list): the play command's stand-in.
+    std::string CONFIG_DESK_CENTER_URL = "http://127.0.0.1:7865";
     std::string CONFIG_APPLE_PAY_URL = "http://127.0.0.1/dist/apple/payment";
     std::string CONFIG_TEST_IP = "localhost";
     std::string CONFIG_TEST_PORT = "7882";

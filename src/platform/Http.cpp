@@ -182,6 +182,8 @@ uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r.lowSpeedSeconds));
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(r.lowSpeedSeconds));
         }
+        if (r.connectTimeoutSeconds > 0)
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(r.connectTimeoutSeconds));
         // Addresses come from servers: web schemes only, also after a redirect, and a secure
         // request never continues in the clear.
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");

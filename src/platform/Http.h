@@ -26,6 +26,8 @@ struct HttpRequest {
     int64_t timeoutMs = 8000;          // on the client clock (platform::nowMs); 0: none
     // Fewer than one byte a second for this long ends the request, time-out or not; 0: never.
     int lowSpeedSeconds = 30;
+    // Seconds to wait for the connection; 0: lowSpeedSeconds (or curl's own when that is 0).
+    int connectTimeoutSeconds = 0;
     // The most answer bytes taken, counted after decompression; a longer answer ends with an
     // error. 0: kMaxTextBytes for a text answer, the announced size for a download (saveTo),
     // or kMaxDownloadBytes when the server announces none.

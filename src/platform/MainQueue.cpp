@@ -1,5 +1,7 @@
 #include "platform/MainQueue.h"
 
+#include <chrono>
+
 #include "platform/Http.h"
 #include "platform/Log.h"
 
@@ -7,8 +9,16 @@ namespace platform {
 
 void MainQueue::post(std::function<void()> task) {
     if (!task) return;
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    posted_.notify_all();
+}
+
+bool MainQueue::wait(int maxMs) {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, std::chrono::milliseconds(maxMs), [this] { return !tasks_.empty(); });
 }
 
 size_t MainQueue::drain() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -18,9 +19,13 @@ public:
     size_t drain();
     // Tasks waiting.
     size_t size() const;
+    // Blocks up to maxMs until a task waits (tools and tests that have no frame loop); true when
+    // one does.
+    bool wait(int maxMs);
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<std::function<void()>> tasks_;
 };
 

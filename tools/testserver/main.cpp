@@ -4,6 +4,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/script/tips.h"
+#include "testserver/web/UpdateStandIn.h"
 #include "testserver/web/WebStandIn.h"
 
 // The game server of the local play command, and the web stand-in of the login, on loopback only.
@@ -11,9 +12,12 @@ int main(int argc, char** argv) {
     CLI::App cli{"Local game server for play and tests (listens on 127.0.0.1 only)"};
     int port = 7863;
     int webPort = -1;
+    int updatePort = -1;
     std::string res = "res";
     cli.add_option("--port", port, "port to listen on (0 picks a free one)")->check(CLI::Range(0, 65535));
     cli.add_option("--web-port", webPort, "port of the login web stand-in (0 picks a free one; default: none)")
+        ->check(CLI::Range(0, 65535));
+    cli.add_option("--update-port", updatePort, "port of the centre server stand-in with the sample sub-packages (default: none)")
         ->check(CLI::Range(0, 65535));
     cli.add_option("--res", res, "resource folder of the play data");
     std::string world;
@@ -35,6 +39,17 @@ int main(int argc, char** argv) {
             platform::log("testserver: login web stand-in on {}", web->baseUrl());
         } else {
             testserver::installPlayScript(server);
+        }
+        std::unique_ptr<testserver::UpdateStandIn> update;
+        if (updatePort >= 0) {
+            // Local play goes on without it when its port is taken.
+            try {
+                update = std::make_unique<testserver::UpdateStandIn>(static_cast<uint16_t>(updatePort));
+                update->loadSample();
+                platform::log("testserver: centre server stand-in on {}", update->baseUrl());
+            } catch (const std::exception& e) {
+                platform::log("testserver: no centre server stand-in ({})", e.what());
+            }
         }
         server.stopOnSignals();
         platform::log("testserver: listening on 127.0.0.1:{}", server.port());

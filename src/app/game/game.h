@@ -30,6 +30,7 @@ struct Vars {
     std::string mGiftUrl;
     std::string mRenameUrl;
     std::string mLoginUrl;
+    std::string mCenterUrl;  // the centre server's address with a "/" at the end (phones)
     std::optional<int> mServerIndex;
     std::optional<std::string> mTicket;
 
@@ -58,6 +59,7 @@ struct Vars {
     int needLoadNum = 0;
     int isGetLoadAwarded = 0;
     bool isKwSDKLogin = false;                 // survives
+    std::string kwLoginKey;                    // survives; server, account and role of that login
     std::optional<bool> mFirstLogin;           // survives
     platform::Json annc;                       // survives; notice list of the start scene
     uint64_t scheduler_check_better_equip = 0;  // engine timer ids, 0 none; survive

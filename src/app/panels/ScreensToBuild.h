@@ -60,7 +60,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_fuli_lixian", "welfare"},
     ScreenToBuild{"Panel_fuli_caishen", "welfare"},
     ScreenToBuild{"Panel_fuli_guildgift", "welfare"},
-    ScreenToBuild{"Panel_download", "welfare"},
     ScreenToBuild{"Panel_zhizun", "welfare"},
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},

@@ -51,19 +51,6 @@ void bottomCentre(engine::ui::Widget* w) {
 }
 }  // namespace
 
-// ---- SceneUpdate ----
-
-SceneUpdate::SceneUpdate() : SceneBase("SceneUpdate") {}
-
-void SceneUpdate::onEnter() {
-    SceneBase::onEnter();
-    // Nothing to download on the desktop build: load the client and show the notices.
-    later(0, [] {
-        if (Session* s = Session::current()) s->requireAll();
-        enter("SceneStart");
-    });
-}
-
 // ---- SceneStart ----
 
 SceneStart::SceneStart() : SceneBase("SceneStart") {}

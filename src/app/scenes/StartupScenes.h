@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 
 class LoginManager;
+struct UpdateParams;
 class ListenerGroup;
 
 namespace util {
@@ -19,12 +20,52 @@ class Com_tab;
 
 namespace scenes {
 
-// Desktop: loads the client (the full reload) and goes on to the notice board. The hot update
-// of the phone builds comes later.
+// The hot update: on a phone it asks the centre server for the update information, runs the
+// script and resource pass and, when one is named, the library pass, then reloads the client
+// and enters the notice board (or asks for a restart). The desktop build goes straight to the
+// reload and the notice board.
 class SceneUpdate final : public SceneBase {
 public:
+    static constexpr const char* kInfoFailed = "获取更新信息失败，请联系管理员";
+    static constexpr const char* kCheckFailed = "检测更新失败，请联系管理员";
+    static constexpr const char* kUnpacking = "正在解压文件...";
+    static constexpr const char* kRestart =
+        "亲爱的玩家,本次更新需要重启游戏后进入(自动重启如果失败请手动重新启动游戏),现在是否重启？";
+
     SceneUpdate();
+    ~SceneUpdate() override;
     void onEnter() override;
+    void onExit() override;
+
+    void checkUpdate();
+    void doReDownLoad();
+    void getUpdateVersion();
+    void updateGame(const std::string& url, const std::string& platformid, const std::string& version,
+                    const std::string& filename, const std::string& libversion, const std::string& libfilename);
+    void updateAndroidSo(const std::string& url, const std::string& platformid, const std::string& version,
+                         const std::string& filename);
+    void progressCallBack(double percent, const std::string& text);
+    void errorCallBack(const std::string& message);
+    void successCallBack();
+    void successCallBackUpdateSo(const std::string& fileName, const std::string& rootPath, const std::string& updateName);
+    // Removes every "*.so" of the folder (one character at least before ".so") but filename.
+    static void clearOldSoFile(const std::string& dir, const std::string& filename);
+    // Replaces the file's content; nothing is written when it cannot be opened.
+    static bool writeFile(const std::string& path, const std::string& text);
+    void RestartApp();
+
+    // Ends the engine and the process (tests replace it).
+    static std::function<void()>& exitApp();
+    // The request for the update information in flight (0 when none).
+    uint64_t pendingRequest() const { return request_; }
+
+private:
+    // What both passes share: the address and file names, progress and errors while the scene lives.
+    UpdateParams passParams(const std::string& url, const std::string& version, const std::string& filename);
+    bool live() const { return alive_ != nullptr; }
+    std::shared_ptr<int> alive_;  // reset when the scene leaves: late answers change nothing
+    uint64_t request_ = 0;
+    bool restartAfterLibrary_ = false;  // the script pass asked for a restart
 };
 
 // The notice board.

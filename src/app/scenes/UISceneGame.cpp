@@ -1,3 +1,6 @@
+#include "app/manager/AssetsManager.h"
+#include "app/manager/PlatformManager.h"
+#include "platform/Device.h"
 #include "app/manager/TipsManager.h"
 #include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
@@ -65,6 +68,16 @@ UISceneGame::UISceneGame() {
     live() = this;
     hooks_.initTips = [] {
         if (TipsManager* tips = TipsManager::current()) tips->init();
+    };
+    hooks_.onWifi = [] {
+        Session* s = Session::current();
+        PlatformManager* pm = s ? s->platformManager() : nullptr;
+        return pm && pm->getNetworkType() == platform::kNetworkWifi;
+    };
+    hooks_.startSubPackages = [] {
+        AssetsManager& am = AssetsManager::instance();
+        if (!am.initialised()) am.init();
+        am.update();
     };
     initVar();
 }

@@ -5,6 +5,7 @@
 #include "app/ErrorHook.h"
 #include "app/MyApp.h"
 #include "app/config.h"
+#include "app/manager/VoiceManager.h"
 #include "app/panels/main/Layer_minichat.h"
 #include "app/services/ActorViews.h"
 #include "native/GameDefs.h"
@@ -53,6 +54,8 @@ void installSenderHooks() {
         if (Layer_minichat* chat = Layer_minichat::live()) chat->openOperate(player);
         else platform::log("mini chat: not loaded, no player menu for {}", player);
     };
+    // A voice link plays its recording through the voice SDK (phones only).
+    if (!links.playAudioRecord) links.playAudioRecord = [](const std::string& url) { VoiceManager::playAudioRecord(url); };
     if (!links.directFly) links.directFly = [live](int flyId) {
         if (NetClient* net = live()) net->DirectFly(flyId);
     };

@@ -30,7 +30,6 @@ struct UnbuiltSeam {
 inline constexpr std::array kUnbuilt{
     // Chat and voice.
     UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
-    UnbuiltSeam{"actionLink.playAudioRecord", "manager/VoiceManager"},
     // Item actions that call other screens, and the flying icons.
     UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
@@ -40,8 +39,6 @@ inline constexpr std::array kUnbuilt{
     // Main screen.
     UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     // Phones and downloads.
-    UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
-    UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},
     UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
 };

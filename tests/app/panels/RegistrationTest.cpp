@@ -113,6 +113,13 @@ void collectNames(const std::string& text, const std::string& where, std::map<st
             const size_t close = text.find_first_not_of(" \t\r\n", lit.end + 1);
             if (close != std::string::npos && text[close] == '}') panel = true;
         }
+        // A layout's control names: a layout's "name" field, and the scenes' find("NAME") of
+        // their own layout's controls.
+        if (k > 0 && lits[k - 1].text == "name" &&
+            trimmed(text.substr(lits[k - 1].end + 1, lit.begin - lits[k - 1].end - 1)) == ":")
+            panel = false;
+        if (prev.ends_with("find(") && (prev.size() == 5 || !std::isalnum(static_cast<unsigned char>(prev[prev.size() - 6]))))
+            panel = false;
         if (panel) out.emplace(lit.text, where);
     }
 }
@@ -133,7 +140,8 @@ TEST(PanelRegistration, TheScannerFindsEachKindOfUse) {
     std::map<std::string, std::string> got;
     collectNames(R"(lm->open("Panel_a", e); panels_->isPanelOpened("mini_b"); close("c");
                     DispatchEvent(X, {{"str", "d"}}); add("x", "openPanel", {{"pName", "e"}});
-                    const char* n = "Layer_f"; setName("panel_shade"); log("a Panel of g");)",
+                    const char* n = "Layer_f"; setName("panel_shade"); log("a Panel of g");
+                    show(find("Panel_box")); {"kind": "Layout", "name": "Panel_Message"})",
                  "here", got);
     std::set<std::string> names;
     for (auto& [n, w] : got) names.insert(n);
