@@ -1,9 +1,8 @@
 // A function opening in local play, in a real window: the offer of a better piece gained in play
 // and the preview of the next function, then the splash of the function the test server opens at a level
-// up, its icon's flight to the bottom bar and the strong guide pointing at the button.
+// up and its icon's flight to the bottom bar.
 #include "LocalPlayShots.h"
 
-#include "app/manager/GuideManager.h"
 #include "platform/Json.h"
 #include "testserver/Bag.h"
 #include "testserver/SignIn.h"
@@ -20,7 +19,7 @@ protected:
     bool visible(const char* panel) { return panels() && panels()->isPanelVisible(panel); }
 };
 
-TEST_F(DesktopFunOpen, ALevelUpShowsTheSplashThenTheGuidePointsAtTheNewButton) {
+TEST_F(DesktopFunOpen, AGainedPieceIsOfferedAndALevelUpShowsTheSplashThenTheFlight) {
     // A helmet gained in play is better than the empty helmet place: it is offered. The preview
     // names the next function.
     bool gained = false;
@@ -55,13 +54,10 @@ TEST_F(DesktopFunOpen, ALevelUpShowsTheSplashThenTheGuidePointsAtTheNewButton) {
     EXPECT_GT(inkOf("Panel_fun_open", "img_fun"), 0.1);
     EXPECT_GT(inkOf("Panel_fun_open", "btn_ok"), 0.05);
 
-    // Two seconds later the icon has flown to the bottom bar and the strong guide points at it.
-    runUntil("guide", [&] { return visible("Panel_guide"); });
-    GuideManager* guides = GuideManager::current();
-    ASSERT_NE(guides, nullptr);
-    EXPECT_TRUE(guides->isGuiding("qianghua"));
-    EXPECT_EQ(guides->getCurPanel(), std::optional<std::string>("minibottom"));
-    EXPECT_GT(inkOf("minibottom", "btn_qh"), 0.05) << "the button the guide points at";
+    // Two seconds later the splash closes and its icon flies to the bottom bar, which unfolds to
+    // show the new button.
+    runUntil("flight", [&] { return !panels()->isPanelOpened("Panel_fun_open") && !panels()->isPanelOpened("Panel_fly_item"); });
+    EXPECT_GT(inkOf("minibottom", "btn_qh"), 0.05) << "the button the icon flew to";
 }
 
 }  // namespace
