@@ -73,13 +73,6 @@ std::string buyCaption(const Json& e) {
 
 // ---- job change ----
 
-int equipJifen(int64_t zsLevel) {
-    static constexpr int kPoints[] = {100, 200, 400, 400, 800, 800, 1600, 1600, 3200, 3200};
-    if (zsLevel >= 1 && zsLevel <= 10) return kPoints[zsLevel - 1];
-    if (zsLevel >= 11 && zsLevel <= 16) return 6400;
-    return 0;
-}
-
 int skillJifen(int id, int level) {
     static constexpr int kByLevel[] = {0, 1, 5, 15, 40, 75, 125, 200, 300, 425};
     const bool known = (id >= 101 && id <= 106) || (id >= 201 && id <= 207) || (id >= 301 && id <= 307);
@@ -124,67 +117,6 @@ std::string grantMarkup(int64_t points, int64_t boxes) {
 }
 
 // ---- old-job exchange ----
-
-namespace {
-
-std::vector<ExchangeRow> rows(std::initializer_list<int> ids, std::initializer_list<int> points) {
-    std::vector<ExchangeRow> out;
-    auto p = points.begin();
-    for (int id : ids) {
-        out.push_back({id, *p});
-        if (p + 1 != points.end()) ++p;
-    }
-    return out;
-}
-
-// Weapon, clothes, divine and holy weapon, divine and holy clothes of one suffix.
-std::vector<ExchangeRow> weaponTier(int suffix, std::initializer_list<int> points) {
-    return rows({20000 + suffix, 30000 + suffix, 21000 + suffix, 22000 + suffix, 31000 + suffix, 32000 + suffix},
-                points);
-}
-
-// The six jewels of one suffix, then divine, then holy, at three prices.
-std::vector<ExchangeRow> jewelTier(int suffix, int plain, int divine, int holy) {
-    std::vector<ExchangeRow> out;
-    const int classes[] = {40000, 70000, 60000, 50000, 90000, 100000};
-    const std::pair<int, int> kinds[] = {{0, plain}, {1000, divine}, {2000, holy}};
-    for (const auto& [variant, price] : kinds)
-        for (int c : classes) out.push_back({c + variant + suffix, price});
-    return out;
-}
-
-std::vector<ExchangeRow> plainJewels(int suffix, int price) {
-    std::vector<ExchangeRow> out;
-    for (int c : {40000, 70000, 60000, 50000, 90000, 100000}) out.push_back({c + suffix, price});
-    return out;
-}
-
-}  // namespace
-
-const std::array<std::vector<ExchangeRow>, kTiers>& exchangeTiers() {
-    static const std::array<std::vector<ExchangeRow>, kTiers> tiers{
-        rows({20018, 30018, 40020, 70020, 60020, 50020, 90020, 100020}, {50, 32, 16}),
-        rows({20021, 30021, 40023, 70023, 60023, 50023, 90023, 100023}, {100, 64, 32}),
-        weaponTier(24, {200, 128, 300, 192, 600, 384}),
-        jewelTier(26, 64, 96, 192),
-        weaponTier(27, {400, 256, 600, 384, 1200, 768}),
-        jewelTier(29, 128, 192, 384),
-        weaponTier(30, {800, 512, 1200, 768, 2400, 1536}),
-        jewelTier(32, 256, 384, 768),
-        weaponTier(33, {1600, 1024, 2400, 1536, 4800, 3072}),
-        jewelTier(35, 512, 768, 1536),
-        rows({20036, 30036}, {3200, 2048}),
-        plainJewels(38, 1024),
-        plainJewels(41, 1536),
-    };
-    return tiers;
-}
-
-int pieceOf(int warriorId, int job, int gender) {
-    int id = warriorId + std::clamp(job - Const::JOB_ZS, 0, 2);
-    if (gender == Const::GENDER_FEMALE && id / 10000 == 3) id += 5000;
-    return id;
-}
 
 TierPieces oldJobPieces(NetClient& net, int perjob) {
     TierPieces out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/items/JobExchange.h"
 #include "platform/Json.h"
 
 class NetClient;
@@ -56,8 +57,6 @@ int64_t intOf(const platform::Json& d, const char* key);
 
 // ---- job change ----
 inline constexpr int kExchangeTitle = 300;
-// Equipment exchange points of a rebirth level (1..16; 0 otherwise).
-int equipJifen(int64_t zsLevel);
 // Skill boxes of one skill level (skills 101-106, 201-207, 301-307, levels 1..10; 0 otherwise).
 int skillJifen(int skillId, int level);
 // The skill boxes of a job from the learned skills: the level values plus experience / 2000,
@@ -71,15 +70,6 @@ std::optional<std::array<int, 3>> changeChoices(int job);
 std::string grantMarkup(int64_t points, int64_t boxes);
 
 // ---- old-job exchange ----
-struct ExchangeRow {
-    int warriorId = 0;  // the warrior's piece; the mage's is +1, the taoist's +2
-    int points = 0;
-};
-inline constexpr int kTiers = 13;
-// Tier t (1..13) at index t - 1.
-const std::array<std::vector<ExchangeRow>, kTiers>& exchangeTiers();
-// The piece of a row for a job and gender (clothes of a female role +5000).
-int pieceOf(int warriorId, int job, int gender);
 // The bag pieces of the previous job by tier (index tier - 1): type id and bag position, in bag
 // order. Empty for a previous job of 0.
 struct BagPiece {

@@ -37,9 +37,13 @@ public:
         if (Widget* b = items::control(*this, "btn_huishou")) b->addClickEventListener([this](Widget*) { sell(); });
     }
 
-    // The goods of every opening replace the list; an opening without them changes nothing.
+    // The goods of every opening ({`item_data`: [...]}, or the list itself) replace the list; an
+    // opening without them changes nothing.
     void onUpdate(const PanelEvent& e) override {
-        if (e.given && e.data.is_array()) entries_ = itempages::saleEntries(e.data);
+        if (!e.given) return;
+        if (e.data.is_array()) entries_ = itempages::saleEntries(e.data);
+        else if (e.data.is_object() && e.data.contains("item_data") && e.data["item_data"].is_array())
+            entries_ = itempages::saleEntries(e.data["item_data"]);
     }
 
     void handlePanelData(const Json& d) override {

@@ -59,9 +59,10 @@ public:
     }
 
 private:
-    static void send(const char* cmd, Json extra = Json::object()) {
-        extra["cmd"] = cmd;
-        items::sendScript(kScript, extra);
+    static void send(const char* cmd, const Json& extra = Json::object()) {
+        Json request{{"cmd", cmd}};
+        for (const auto& [k, v] : extra.items()) request[k] = v;
+        items::sendScript(kScript, request);
     }
 
     Text* label(const char* name) const { return dynamic_cast<Text*>(items::control(*this, name)); }
