@@ -5,6 +5,7 @@
 
 #include "app/panels/items/JobExchange.h"
 #include "testserver/GameState.h"
+#include "testserver/script/items.h"
 
 namespace testserver::script {
 
@@ -14,15 +15,6 @@ using platform::Json;
 
 constexpr const char* kRebirth = "Panel_reborn";
 constexpr int kExchangeGold = 100000, kExchangeXiuwei = 500, kExchangeNeedLv = 60;
-
-void notice(const Request& r, const std::string& text) {
-    if (r.reply) r.reply(state::alert(1, 0, text));
-}
-
-int intField(const Request& r, const char* key, int otherwise = -1) {
-    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>()
-                                                                                          : otherwise;
-}
 
 std::string textField(const Request& r, const char* key) {
     return r.data.is_object() && r.data.contains(key) && r.data[key].is_string() ? r.data[key].get<std::string>()

@@ -31,6 +31,13 @@ Node* dollSprite(const Panel& p, const char* name) {
     return box ? box->getChildByName(name) : nullptr;
 }
 
+// A page's layout with the doll's sprites in its "box_doll".
+NodePtr loadWithDoll(const char* layout) {
+    auto w = LayerManager::LoadWidget(layout);
+    if (w) items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
+    return w;
+}
+
 // The wing of a "getWingData" reply on a page's doll.
 void showWingReply(const Panel& p, const Json& d) {
     if (!d.is_object() || d.value("cmd", std::string()) != "getWingData") return;
@@ -59,11 +66,7 @@ public:
     static constexpr int kRows = 4, kCols = 5;
     static constexpr double kRedrawDelay = 0.1;
 
-    NodePtr init(const PanelEvent&) override {
-        auto w = LayerManager::LoadWidget("uilayout/UI_shizhuang.csb");
-        if (w) items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
-        return w;
-    }
+    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_shizhuang.csb"); }
 
     void onOpen(const PanelEvent&) override {
         listeners().addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event&) {
@@ -272,11 +275,7 @@ class Panel_huanzhuang : public Panel {
 public:
     static constexpr double kCellFade = 0.2;
 
-    NodePtr init(const PanelEvent&) override {
-        auto w = LayerManager::LoadWidget("uilayout/UI_huanzhuang.csb");
-        if (w) items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
-        return w;
-    }
+    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_huanzhuang.csb"); }
 
     void onOpen(const PanelEvent&) override {
         items::sendScript("newgui.PanelWing.onPanelData", {{"cmd", "getWingData"}, {"src", "Panel_huanzhuang"}});

@@ -17,6 +17,7 @@
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/panels/items/ItemScreenKit.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
@@ -32,7 +33,6 @@
 #include "engine/ui/ListView.h"
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/ui/Text.h"
-#include "native/net/ByteArray.h"
 #include "testserver/GameState.h"
 #include "testserver/script/fashion.h"
 
@@ -42,57 +42,21 @@ namespace np = NetProtocol;
 using engine::ui::Widget;
 using platform::Json;
 
-class FashionScreens : public screentest::ScreenTest {
+class FashionScreens : public itemtest::ItemScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ItemScreenTest::SetUp();
         testserver::script::fashionLedger(0) = {};
-        alerts = std::make_unique<ListenerGroup>(net());
-        alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            const Json p = e.data.value("params", Json::object());
-            if (p.value("lv", 0) == 1) notices.push_back(p.value("msg", std::string()));
-        });
     }
     void TearDown() override {
         panels().hooks().funcOpen = nullptr;
-        alerts.reset();
-        itemSource().ownAttr = nullptr;
-        ScreenTest::TearDown();
+        ItemScreenTest::TearDown();
     }
 
     // The rebirth page passes the function gate, which the server opens.
     void openRebirth() {
         panels().hooks().funcOpen = [](const std::string&) { return true; };
         open("Panel_role", {{"tab", 3}});
-    }
-    void open(const std::string& name, Json data = nullptr) {
-        if (data.is_null())
-            panels().open(name);
-        else
-            panels().open(name, PanelEvent(data));
-        step(0.5);
-    }
-    void define(testserver::state::Def d) {
-        if (d.icon == 0) d.icon = 1;
-        deliver(testserver::state::itemDesp(d));
-    }
-    void role(std::map<int, int64_t> attrs) {
-        itemSource().ownAttr = [attrs](int id) -> int64_t {
-            auto it = attrs.find(id);
-            return it == attrs.end() ? 0 : it->second;
-        };
-    }
-    // The integer fields of every request of one id.
-    std::vector<std::vector<int32_t>> sentInts(uint16_t id, int count) const {
-        std::vector<std::vector<int32_t>> out;
-        for (const auto& m : sentMessages()) {
-            native::ByteArray b(m);
-            if (b.readUShort() != id) continue;
-            std::vector<int32_t> v;
-            for (int i = 0; i < count; ++i) v.push_back(b.readInt());
-            out.push_back(v);
-        }
-        return out;
     }
     // The rows of a list, laid out as a drawn frame would (the stepped frames draw nothing).
     std::vector<Widget*> rows(const char* panel, const char* list) {
@@ -129,8 +93,6 @@ protected:
     static bool green(engine::Color3B c) { return c.r == 0 && c.g == 255 && c.b == 0; }
     static bool red(engine::Color3B c) { return c.r == 255 && c.g == 0 && c.b == 0; }
 
-    std::vector<std::string> notices;
-    std::unique_ptr<ListenerGroup> alerts;
 };
 
 // ---- fashion page ----
