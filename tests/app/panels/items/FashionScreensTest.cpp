@@ -2,11 +2,13 @@
 // exchange and the NPC sale in the running client under the stepped clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ActionLink.h"
 #include "app/Const.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -33,6 +35,8 @@
 #include "engine/ui/ListView.h"
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/ui/Text.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
 #include "testserver/GameState.h"
 #include "testserver/script/fashion.h"
 
@@ -643,6 +647,50 @@ TEST_F(FashionScreens, FemaleClothesAndThePreviewChooser) {
     EXPECT_EQ(cellIn(Widget::seekWidgetByName(award[2], "item_hc"))->getItemID(), 21026);
 }
 
+TEST_F(FashionScreens, JobChangeAndExchangeThroughTheTestServer) {
+    testserver::script::fashionLedger(0).lvzs = 1;  // 100 points for a change
+    role({{Const::net_job, 100}, {Const::net_gender, 200}, {Const::net_zslevel, 1}});
+    define({.name = "战士战靴", .type = 100020, .zsLevel = 1, .job = 100});
+    define({.name = "法师战靴", .type = 100021, .zsLevel = 1, .job = 101});
+    setBagCell(3, 100020);
+    net().PushLuaTable("npc.changejob.onPanelData", Json({{"cmd", "reqOpen"}}).dump());
+    step(0.5);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_changejob"));
+    tap(find("Panel_changejob", "btn_gn1"));
+    step(0.5);
+    tap(find("Panel_prompt", "btn_ok"));
+    step(0.5);
+    EXPECT_NE(std::find(notices.begin(), notices.end(), "转职成功，获得装备互换积分" + num("100") + "点"), notices.end());
+    // The server's change reaches the role as a mage; the exchange screen opens with the points.
+    role({{Const::net_job, 101}, {Const::net_gender, 200}, {Const::net_zslevel, 1}});
+    tap(find("Panel_changejob", "btn_gn3"));
+    step(0.5);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_cjob_equip"));
+    EXPECT_EQ(text("txt_jifen"), "100");
+    EXPECT_FALSE(find("Panel_cjob_equip", "box_chose_job")->isVisible());
+    auto award = rows("Panel_cjob_equip", "list_award");
+    ASSERT_EQ(award.size(), 8u);
+    showRow("Panel_cjob_equip", "list_award", 7);
+    tap(Widget::seekWidgetByName(award[7], "btnMerge"));
+    step(0.5);
+    EXPECT_EQ(scriptsTo("npc.changejob.onPanelData").back(),
+              (Json{{"cmd", "resDuihuan"}, {"mTab", 1}, {"mIndex", 8}, {"typeId", 100020}, {"pos", 3}}));
+    // Answered as an item change and fresh points: the mage's boots in the bag, no warrior piece left.
+    ASSERT_NE(net().getNetItem(3), nullptr);
+    EXPECT_EQ(net().getNetItem(3)->mTypeID, 100021);
+    EXPECT_EQ(text("txt_jifen"), "84");
+    const auto tiers = rows("Panel_cjob_equip", "list_equip");
+    ASSERT_FALSE(tiers.empty());
+    EXPECT_EQ(dots()->hasRedNode(engine::NodeRef(tiers[0])), nullptr);
+    // The same piece again: refused by the server, nothing changes.
+    notices.clear();
+    net().PushLuaTable("npc.changejob.onPanelData",
+                       Json({{"cmd", "resDuihuan"}, {"mTab", 1}, {"mIndex", 8}, {"typeId", 100021}, {"pos", 3}}).dump());
+    step(0.5);
+    EXPECT_EQ(notices, std::vector<std::string>{"兑换数据有误"});
+    EXPECT_EQ(net().getNetItem(3)->mTypeID, 100021);
+}
+
 TEST_F(FashionScreens, ExchangeTableShape) {
     const auto& tiers = itempages::exchangeTiers();
     const size_t sizes[] = {8, 8, 6, 18, 6, 18, 6, 18, 6, 18, 2, 6, 6};
@@ -834,6 +882,29 @@ TEST_F(SaleDialog, NothingIsSoldOutsideTheBoundsOrAfterAReset) {
     step(0.5);
     tap(find("Panel_huishou", "box_touch"));
     EXPECT_FALSE(shown("box_list"));
+}
+
+TEST_F(SaleDialog, TheDemoNpcsLinksOpenTheSaleAndTheJobChange) {
+    // The greeting of the local world's demo NPC, as its dialogue shows it.
+    const auto file = platform::readFile(std::string(CLIENT_SOURCE_DIR) + "/tools/testserver/world/play.json");
+    ASSERT_TRUE(file);
+    const auto world = platform::decodeJson(*file);
+    ASSERT_TRUE(world && world->contains("npcs"));
+    std::string talk;
+    for (const Json& n : (*world)["npcs"])
+        if (n.value("name", std::string()) == "转职使者") talk = n.value("talk", std::string());
+    std::vector<std::string> links;
+    for (size_t at = talk.find("href='"); at != std::string::npos; at = talk.find("href='", at + 1)) {
+        const size_t end = talk.find('\'', at + 6);
+        links.push_back(talk.substr(at + 6, end - at - 6));
+    }
+    ASSERT_EQ(links.size(), 2u) << talk;
+    MyUtil::clickUrl(links[0]);
+    step(0.5);
+    EXPECT_TRUE(panels().isPanelOpened("Panel_huishou"));
+    MyUtil::clickUrl(links[1]);
+    step(0.5);
+    EXPECT_TRUE(panels().isPanelOpened("Panel_changejob"));
 }
 
 TEST_F(SaleDialog, TheTestServerPaysGoldAndListsTheRest) {
