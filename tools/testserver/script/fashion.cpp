@@ -5,6 +5,7 @@
 
 #include "app/panels/items/JobExchange.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/script/items.h"
 
 namespace testserver::script {
@@ -21,8 +22,8 @@ std::string textField(const Request& r, const char* key) {
                                                                                  : std::string();
 }
 
-void tellGold(const Request& r, const FashionLedger& l, int64_t change) {
-    if (r.reply) r.reply(state::moneyChange(double(l.gold), 0, int32_t(l.vcoin), 0, double(change), 0, 0, 0));
+void tellMoney(const Request& r, double goldChange, int32_t vcoinChange = 0) {
+    if (r.reply) r.reply(purseChange(purseOf(r.session), goldChange, vcoinChange));
 }
 
 // ---- rebirth ----
@@ -62,7 +63,7 @@ void sendRebirth(const Request& r) {
                       {"maxDh", l.dhMax},
                       {"alreadyDh", l.dhDone},
                       {"needGold", kExchangeGold},
-                      {"hasGold", l.gold},
+                      {"hasGold", purseOf(r.session).gold},
                       {"needLv", kExchangeNeedLv}});
     Json shop = Json::array();
     for (const ShopGoods& g : kShop) {
@@ -89,12 +90,13 @@ void exchangeLevel(const Request& r) {
     FashionLedger& l = fashionLedger(r.session);
     if (l.dhDone >= l.dhMax) return notice(r, "今日兑换次数已用完");
     if (l.level <= kExchangeNeedLv) return notice(r, "等级需高于" + std::to_string(kExchangeNeedLv) + "级");
-    if (l.gold < kExchangeGold) return notice(r, "金币不足");
-    l.gold -= kExchangeGold;
+    Purse& purse = purseOf(r.session);
+    if (purse.gold < kExchangeGold) return notice(r, "金币不足");
+    purse.gold -= kExchangeGold;
     --l.level;
     ++l.dhDone;
     l.xiuwei += kExchangeXiuwei;
-    tellGold(r, l, -kExchangeGold);
+    tellMoney(r, -kExchangeGold);
     notice(r, "获得修为" + std::to_string(kExchangeXiuwei));
     sendRebirth(r);
 }
@@ -106,14 +108,15 @@ void buy(const Request& r) {
     for (const ShopGoods& s : kShop)
         if (name == s.name) g = &s;
     if (!g) return notice(r, "没有这件商品");
+    Purse& purse = purseOf(r.session);
     if (std::string(g->money) == "gold") {
-        if (l.gold < g->price) return notice(r, "金币不足");
-        l.gold -= g->price;
-        tellGold(r, l, -g->price);
+        if (purse.gold < g->price) return notice(r, "金币不足");
+        purse.gold -= g->price;
+        tellMoney(r, -g->price);
     } else {
-        if (l.vcoin < g->price) return notice(r, "元宝不足");
-        l.vcoin -= g->price;
-        tellGold(r, l, 0);
+        if (purse.vcoin < g->price) return notice(r, "元宝不足");
+        purse.vcoin -= g->price;
+        tellMoney(r, 0, -g->price);
     }
     auto it = std::find_if(l.held.begin(), l.held.end(), [&](const auto& h) { return h.first == name; });
     if (it == l.held.end()) l.held.push_back({name, 1});
@@ -144,8 +147,8 @@ void sell(const Request& r) {
     if (num < 1 || num > it->num) return notice(r, "回收数量有误");
     it->num -= num;
     const int64_t paid = int64_t(it->gold) * num;
-    l.gold += paid;
-    tellGold(r, l, double(paid));
+    purseOf(r.session).gold += paid;
+    tellMoney(r, double(paid));
     notice(r, "回收" + item + "x" + std::to_string(num) + "，获得金币" + std::to_string(paid));
     r.push("Panel_huishou", {{"actionid", "resListItems"}});
     openSale(r);

@@ -8,7 +8,8 @@
 
 // The answers of the rebirth page, the recycling NPC's sale and the job-change NPC: a small
 // rebirth state per connection, goods bought for gold, and job changes with their exchange
-// points; the exchanges are answered as item changes.
+// points; the exchanges are answered as item changes. Money comes from and goes to the
+// connection's purse.
 namespace testserver::script {
 
 struct SaleGoods {
@@ -25,8 +26,6 @@ struct FashionLedger {
     int level = 66;       // the role level the level exchange trades
     int dhDone = 0, dhMax = 5;
     int64_t xiuwei = 0;
-    int64_t gold = 600000;  // pays the level exchange and takes the sales
-    int64_t vcoin = 5000;   // pays the rebirth shop
     std::vector<std::pair<std::string, int>> held;  // rebirth shop goods held
     // job change (job 0: the role's job as the router knows it)
     int job = 0, perjob = 0, jifen = 0;

@@ -38,6 +38,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/script/fashion.h"
 
 namespace {
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         ItemScreenTest::SetUp();
         testserver::script::fashionLedger(0) = {};
+        testserver::purseOf(0) = {};
     }
     void TearDown() override {
         panels().hooks().funcOpen = nullptr;
@@ -918,7 +920,7 @@ TEST_F(SaleDialog, TheTestServerPaysGoldAndListsTheRest) {
     step(0.4);
     tap("btn_huishou");
     step(0.5);
-    EXPECT_EQ(net().mCharacter.mGameMoney.value_or(0), 600000 + 9 * 3000);
+    EXPECT_EQ(net().mCharacter.mGameMoney.value_or(0), 9 * 3000) << "paid into the purse";
     EXPECT_EQ(text("txt_item"), "点击选择道具");
     pick(0);
     EXPECT_EQ(text("txt_input"), "1") << "the new stock: one left";
