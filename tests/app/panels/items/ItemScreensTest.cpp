@@ -31,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "native/net/ByteArray.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/script/items.h"
 
 namespace {
@@ -44,6 +45,7 @@ protected:
     void SetUp() override {
         ItemScreenTest::SetUp();
         testserver::script::itemsLedger(0) = {};
+        testserver::purseOf(0) = {};
     }
     void TearDown() override {
         game::itemRuleSources() = {};
