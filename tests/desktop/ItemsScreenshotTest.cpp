@@ -23,9 +23,11 @@
 #include "app/net/NetClient.h"
 #include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
+#include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -184,6 +186,69 @@ TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCell
     EXPECT_GT(shot_.ink(desktoptest::worldRect(*depot->getItems(1).at(0))), 0.2) << "the stored item";
     EXPECT_GT(inkOf("Panel_depot", "txt_pagedepot"), 0.05);
     EXPECT_GT(inkOf("Panel_depot", "page_bag"), 0.05);
+}
+
+TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
+    auto label = [&](const std::string& panel, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(find(panel, name));
+        return t ? t->getString() : std::string("<none>");
+    };
+    auto rowLevel = [&](int row) {
+        auto grid = Com_listView::getWidget(find("Panel_skill", "list_action"));
+        auto cells = grid ? grid->getItems() : std::vector<Widget*>{};
+        auto* t = size_t(row) <= cells.size() && row >= 1
+                      ? dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(cells[size_t(row - 1)], "txt_btn_lv"))
+                      : nullptr;
+        return t ? t->getString() : std::string();
+    };
+    // The skills tab: the warrior's skills learned at entry and the server's answer for row 1.
+    runUntil("skills", [&] {
+        NetClient* n = inGameWithBag() ? net() : nullptr;
+        if (!n || !n->m_netSkill.count(101)) return false;
+        if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role", PanelEvent(platform::Json{{"tab", 2}}));
+        return panels()->isPanelVisible("Panel_skill") && label("Panel_skill", "txt_progress") == "2/2";
+    });
+    EXPECT_EQ(label("Panel_skill", "txt_skillCD"), "技能CD: 1.5秒");
+    EXPECT_EQ(rowLevel(1), "LV.1");
+    EXPECT_GT(inkOf("Panel_skill", "list_action"), 0.1) << "the skill rows";
+    EXPECT_GT(inkOf("Panel_skill", "box_upinfo"), 0.05) << "the next level and its costs";
+
+    // The upgrade: the server raises the level and answers anew.
+    runUntil("skills_up", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            find("Panel_skill", "btn_skillup")->doClickEventListener();
+        }
+        return rowLevel(1) == "LV.2";
+    }, 10);
+
+    // The key wheel with the server's keys.
+    runUntil("skills_wheel", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            find("Panel_skill", "btn_skillset")->doClickEventListener();
+        }
+        Widget* key = find("Panel_skill", "image1");
+        Widget* icon = key ? Widget::seekWidgetByName(key, "imageskill") : nullptr;
+        return icon && icon->isVisible() && panels()->isPanelVisible("Panel_skill");
+    });
+    EXPECT_GT(inkOf("Panel_skill", "box_skills"), 0.1) << "the keys";
+    EXPECT_GT(inkOf("Panel_skill", "list_skillsets"), 0.1) << "the skills to drag";
+
+    // The titles tab: the owned title first with its details.
+    runUntil("titles", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            find("Panel_role", "tab_4")->doClickEventListener();
+        }
+        return panels()->isPanelVisible("Panel_chenghao") && label("Panel_chenghao", "txt_title") == "大善人";
+    });
+    EXPECT_FALSE(panels()->isPanelOpened("Panel_skill"));
+    EXPECT_GT(inkOf("Panel_chenghao", "list_subTitle"), 0.1) << "the title images";
+    EXPECT_GT(inkOf("Panel_chenghao", "txt_attr"), 0.05);
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
     ScreenToBuild{"Panel_hecheng", "bag: crafting"},
-    ScreenToBuild{"Panel_skill", "growth: skills"},
     ScreenToBuild{"Panel_hero", "growth"},
     ScreenToBuild{"Panel_reborn", "growth: rebirth"},
     ScreenToBuild{"Panel_wing", "growth: wings"},
@@ -109,7 +108,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
-    ScreenToBuild{"Panel_chenghao", "growth: titles"},
     ScreenToBuild{"Panel_shizhuang", "bag: fashion"},
     ScreenToBuild{"Panel_fashion_yigui", "bag: wardrobe"},
     ScreenToBuild{"Panel_birth", "bag: zodiac"},
