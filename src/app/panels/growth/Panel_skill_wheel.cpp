@@ -65,21 +65,28 @@ void Panel_skill::installWheelHandlers() {
     auto layer = touchLayer_.lock();
     if (handlersInstalled_ || !layer) return;
     handlersInstalled_ = true;
-    // Both handlers are bound to the layer, so they end with the screen.
+    // Both handlers are bound to the layer, so they end with the screen's widget; the token guards
+    // against a touch that comes after the screen object went.
+    std::weak_ptr<int> live = replySerial_;
+    auto guarded = [live, this](auto fn) {
+        return [live, this, fn](const Touch& t) {
+            if (live.lock()) fn(this, t);
+        };
+    };
     auto swipe = TouchListener::create();
     swipe->setSwallowTouches(false);
-    swipe->onTouchBegan = [this](const Touch& t) { return swipeBegan(t.location); };
-    swipe->onTouchEnded = [this](const Touch& t) { swipeEnded(t.location); };
+    swipe->onTouchBegan = [live, this](const Touch& t) { return live.lock() && swipeBegan(t.location); };
+    swipe->onTouchEnded = guarded([](Panel_skill* p, const Touch& t) { p->swipeEnded(t.location); });
     director().eventDispatcher().addTouchListenerWithSceneGraphPriority(swipe, layer.get());
     auto drag = TouchListener::create();
     drag->setSwallowTouches(true);
-    drag->onTouchBegan = [this](const Touch& t) { return dragBegan(t.location); };
-    drag->onTouchMoved = [this](const Touch& t) { dragMoved(t.location); };
-    drag->onTouchEnded = [this](const Touch& t) { dragEnded(t.location); };
-    drag->onTouchCancelled = [this](const Touch&) {
-        clearDragAreas();
-        dragId_ = 0;
-    };
+    drag->onTouchBegan = [live, this](const Touch& t) { return live.lock() && dragBegan(t.location); };
+    drag->onTouchMoved = guarded([](Panel_skill* p, const Touch& t) { p->dragMoved(t.location); });
+    drag->onTouchEnded = guarded([](Panel_skill* p, const Touch& t) { p->dragEnded(t.location); });
+    drag->onTouchCancelled = guarded([](Panel_skill* p, const Touch&) {
+        p->clearDragAreas();
+        p->dragId_ = 0;
+    });
     director().eventDispatcher().addTouchListenerWithSceneGraphPriority(drag, layer.get());
 }
 

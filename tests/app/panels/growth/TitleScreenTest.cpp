@@ -11,6 +11,7 @@
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "testserver/script/growth.h"
 
@@ -92,7 +93,11 @@ TEST_F(TitleScreen, OpeningAsksForKindOneThenOpensAndShowsTheOwnedTitleFirst) {
     EXPECT_EQ(text("txt_time"), "永久属性，达到目标即可享受增益");
     EXPECT_EQ(text("rich_cond"), "行会捐献达到10000点");
     EXPECT_FALSE(shown("txt_attr_desp2"));
-    EXPECT_TRUE(highlighted("btn_kind") || grid("list_title")->getSelected() == 1);
+    auto kinds = grid("list_title")->getItems();
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(dynamic_cast<engine::ui::Button*>(kinds[1])->getTitleText(), "历练称号");
+    EXPECT_EQ(kinds[0]->getBrightStyle(), Widget::BrightStyle::HIGHLIGHT) << "the chosen kind's look";
+    EXPECT_EQ(kinds[1]->getBrightStyle(), Widget::BrightStyle::NORMAL);
     // The answer about the owned title not in use: it can be shown.
     EXPECT_TRUE(bright("btn_jihuo"));
     EXPECT_FALSE(bright("btn_use"));
