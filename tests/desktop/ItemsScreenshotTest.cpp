@@ -201,6 +201,13 @@ TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
                       : nullptr;
         return t ? t->getString() : std::string();
     };
+    // Taps a control once, on the first frame that asks.
+    auto tapOnce = [&](bool& done, const std::string& panel, const std::string& name) {
+        if (done) return;
+        done = true;
+        if (Widget* w = find(panel, name)) w->doClickEventListener();
+    };
+    bool upgraded = false, wheel = false, titles = false;
     // The skills tab: the warrior's skills learned at entry and the server's answer for row 1.
     runUntil("skills", [&] {
         NetClient* n = inGameWithBag() ? net() : nullptr;
@@ -215,21 +222,13 @@ TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
 
     // The upgrade: the server raises the level and answers anew.
     runUntil("skills_up", [&] {
-        static bool tapped = false;
-        if (!tapped) {
-            tapped = true;
-            find("Panel_skill", "btn_skillup")->doClickEventListener();
-        }
+        tapOnce(upgraded, "Panel_skill", "btn_skillup");
         return rowLevel(1) == "LV.2";
     }, 10);
 
     // The key wheel with the server's keys.
     runUntil("skills_wheel", [&] {
-        static bool tapped = false;
-        if (!tapped) {
-            tapped = true;
-            find("Panel_skill", "btn_skillset")->doClickEventListener();
-        }
+        tapOnce(wheel, "Panel_skill", "btn_skillset");
         Widget* key = find("Panel_skill", "image1");
         Widget* icon = key ? Widget::seekWidgetByName(key, "imageskill") : nullptr;
         return icon && icon->isVisible() && panels()->isPanelVisible("Panel_skill");
@@ -239,11 +238,7 @@ TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
 
     // The titles tab: the owned title first with its details.
     runUntil("titles", [&] {
-        static bool tapped = false;
-        if (!tapped) {
-            tapped = true;
-            find("Panel_role", "tab_4")->doClickEventListener();
-        }
+        tapOnce(titles, "Panel_role", "tab_4");
         return panels()->isPanelVisible("Panel_chenghao") && label("Panel_chenghao", "txt_title") == "大善人";
     });
     EXPECT_FALSE(panels()->isPanelOpened("Panel_skill"));

@@ -1,6 +1,7 @@
 #include "app/panels/growth/Panel_chenghao.h"
 
 #include "app/Const.h"
+#include "app/panels/growth/GrowthWidgets.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"
@@ -17,10 +18,6 @@ using namespace engine::ui;
 using platform::Json;
 
 namespace {
-
-void setText(Widget* w, const std::string& s) {
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(s);
-}
 
 constexpr float kConditionY = 20;
 
@@ -140,22 +137,22 @@ void Panel_chenghao::selectTitle(int index) {
         lastCode_ = t.sCode;
         send("getChInfo", true);
     }
-    setText(control("txt_title"), t.name);
+    growth::setLabel(control("txt_title"), t.name);
     Widget* label = control("txt_attr_desp");
     Widget* value = control("txt_attr");
-    setText(label, t.bonusLabel);
-    setText(value, t.bonusValue);
+    growth::setLabel(label, t.bonusLabel);
+    growth::setLabel(value, t.bonusValue);
     MyUtil::arrangeInRow({label, value});
     Widget* label2 = control("txt_attr_desp2");
     Widget* value2 = control("txt_attr2");
     for (Widget* w : {label2, value2})
         if (w) w->setVisible(t.bonusLabel2 != nullptr);
     if (t.bonusLabel2) {
-        setText(label2, t.bonusLabel2);
-        setText(value2, t.bonusValue2);
+        growth::setLabel(label2, t.bonusLabel2);
+        growth::setLabel(value2, t.bonusValue2);
         MyUtil::arrangeInRow({label2, value2});
     }
-    setText(control("txt_time"), t.expiry);
+    growth::setLabel(control("txt_time"), t.expiry);
     if (condition_) condition_->setString(UIRichText::escape(t.condition));
 }
 

@@ -1,5 +1,7 @@
 #include "app/panels/growth/Panel_skill.h"
 
+#include "app/panels/growth/GrowthWidgets.h"
+
 #include <string>
 
 #include "app/Const.h"
@@ -30,11 +32,6 @@ constexpr const char* kUpgradeGlow = "btn_mid1";
 constexpr const char* kTopLevel = "已满级";
 constexpr float kSwitchKnobX = 86;
 
-std::string skillIcon(int id) { return "skill/skill" + std::to_string(id) + ".png"; }
-
-void setText(Widget* w, const std::string& s) {
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(s);
-}
 
 services::RedDots* redDots() {
     Session* s = Session::current();
@@ -51,6 +48,20 @@ std::string levelText(NetClient* n, int id) {
 }  // namespace
 
 Widget* Panel_skill::control(const std::string& name) const { return items::control(*this, name); }
+
+std::string Panel_skill::skillIcon(int id) { return "skill/skill" + std::to_string(id) + ".png"; }
+
+Json Panel_skill::jobSkillIds() const {
+    Json ids = Json::array();
+    for (const SkillDesp& d : jobSkills_) ids.push_back(d.skill_id);
+    return ids;
+}
+
+std::string Panel_skill::skillName(int id) const {
+    for (const SkillDesp& d : jobSkills_)
+        if (d.skill_id == id) return d.mName;
+    return {};
+}
 
 NodePtr Panel_skill::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_skill.csb");
@@ -119,17 +130,12 @@ void Panel_skill::showInfoView() {
 void Panel_skill::fillSkillList() {
     auto* list = dynamic_cast<ListView*>(control("list_action"));
     if (!list) return;
-    Json ids = Json::array();
-    for (const SkillDesp& d : jobSkills_) ids.push_back(d.skill_id);
-    ListViewOptions o;
-    o.spaceX = 6;
-    o.delayRender = false;
-    auto grid = Com_listView::create(list, ids, o, [this](Widget* cell, const Json& entry, int, Com_listView&) {
+    auto grid = Com_listView::create(list, jobSkillIds(), growth::gridOptions(1, 1, 6, 0, true),
+                                     [this](Widget* cell, const Json& entry, int, Com_listView&) {
         const int id = entry.is_number_integer() ? entry.get<int>() : 0;
         if (auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "img_btn_icon"))) icon->loadTextureAny(skillIcon(id));
-        for (const SkillDesp& d : jobSkills_)
-            if (d.skill_id == id) setText(Widget::seekWidgetByName(cell, "txt_btn_name"), d.mName);
-        setText(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), id));
+        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_name"), skillName(id));
+        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), id));
     });
     if (!grid) return;
     grid->addSelectListener([this](Widget*, const Json&, int index, Com_listView&) { selectRow(index, false); }, {});
@@ -143,7 +149,7 @@ void Panel_skill::selectRow(int index, bool automatic) {
     if (automatic)
         if (auto grid = Com_listView::getWidget(control("list_action"))) grid->setSelected(index, true);
     if (auto* icon = dynamic_cast<ImageView*>(control("img_miniskill"))) icon->loadTextureAny(skillIcon(d.skill_id));
-    setText(control("txt_skillname"), d.mName);
+    growth::setLabel(control("txt_skillname"), d.mName);
     if (Widget* knob = control("img_point")) knob->setPositionX(kSwitchKnobX);
     items::sendScript(kEntry, Json{{"actionid", "reqSkillInfo"}, {"index", index}});
     if (!automatic) items::playClick();
@@ -205,27 +211,27 @@ void Panel_skill::showSkillInfo(const Json& reply) {
     const bool topLevel = next.empty() || !(need > 0);
     if (curDesp_) curDesp_->setString(growth::levelDescription(cur));
     if (nextDesp_) nextDesp_->setString(next.empty() ? std::string() : growth::levelDescription(next));
-    setText(control("txt_skillCD"), growth::cooldownText(growth::num(cur, "scd")));
+    growth::setLabel(control("txt_skillCD"), growth::cooldownText(growth::num(cur, "scd")));
     if (bar_) bar_->setPercent(growth::upgradeFraction(exp, need));
     if (services::RedDots* dots = redDots()) {
         Widget* up = control("btn_skillup");
         dots->removeBinEffectFrom(NodeRef(up));
         if (growth::upgradeReady(exp, need)) dots->showBinEffect(NodeRef(up), kUpgradeGlow, {});
     }
-    setText(control("txt_progress"), topLevel ? std::string(kTopLevel)
+    growth::setLabel(control("txt_progress"), topLevel ? std::string(kTopLevel)
                                               : kit::numberText(exp) + "/" + kit::numberText(need));
     MyUtil::loadMoneyTexture(control("img_money"), "gold");
     showCosts(next, topLevel);
-    setText(control("txt_skill_nlv"),
+    growth::setLabel(control("txt_skill_nlv"),
             "下级技能等级: " + (topLevel ? std::string(kTopLevel) : kit::numberText(growth::num(next, "slv"))));
-    setText(control("txt_skill_nplv"),
+    growth::setLabel(control("txt_skill_nplv"),
             topLevel ? std::string() : "需求人物等级: " + growth::requiredLevelText(growth::num(next, "sneedlv")));
     const int shown = int(growth::num(cur, "sd_id"));
     // The chosen row's level follows the learned skill of the reply.
     if (auto grid = Com_listView::getWidget(control("list_action")))
         for (Widget* cell : grid->getItems())
             if (cell && cell->getTag() == chosenRow_)
-                setText(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), shown));
+                growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), shown));
 }
 
 void Panel_skill::showCosts(const Json& next, bool topLevel) {
@@ -233,8 +239,8 @@ void Panel_skill::showCosts(const Json& next, bool topLevel) {
     const int serial = ++*replySerial_;
     if (topLevel || !page) {
         if (Com_item* cell = page ? MyUtil::showItem(page) : nullptr) cell->setVisible(false);
-        setText(control("txt_needpage"), "");
-        setText(control("txt_needmoney"), "");
+        growth::setLabel(control("txt_needpage"), "");
+        growth::setLabel(control("txt_needmoney"), "");
         return;
     }
     const std::string books = kit::numberText(growth::num(next, "snum"));
@@ -246,8 +252,8 @@ void Panel_skill::showCosts(const Json& next, bool topLevel) {
                                       [live, serial, pages, money, books, gold](Com_item&, const ItemDef&) {
                                           auto s = live.lock();
                                           if (!s || *s != serial) return;
-                                          if (auto p = pages.lock()) setText(dynamic_cast<Widget*>(p.get()), books);
-                                          if (auto m = money.lock()) setText(dynamic_cast<Widget*>(m.get()), gold);
+                                          if (auto p = pages.lock()) growth::setLabel(dynamic_cast<Widget*>(p.get()), books);
+                                          if (auto m = money.lock()) growth::setLabel(dynamic_cast<Widget*>(m.get()), gold);
                                       });
     if (cell) {
         cell->setVisible(true);

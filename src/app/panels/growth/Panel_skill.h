@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/net/NetRecords.h"
@@ -42,6 +43,9 @@ private:
     enum class Source { None, Skills, Items };
 
     engine::ui::Widget* control(const std::string& name) const;
+    static std::string skillIcon(int id);
+    platform::Json jobSkillIds() const;
+    std::string skillName(int id) const;
     void showInfoView();
     void fillSkillList();
     void selectRow(int index, bool automatic);
@@ -70,6 +74,7 @@ private:
     bool inert_ = false;
     std::shared_ptr<UIRichText> curDesp_, nextDesp_;
     std::shared_ptr<Com_progressBar> bar_;
+    // Counts the replies; also the screen's life token for late callbacks.
     std::shared_ptr<int> replySerial_ = std::make_shared<int>(0);
 
     platform::Json keys_ = platform::Json::array();

@@ -3,6 +3,7 @@
 
 #include "app/Const.h"
 #include "app/net/NetClient.h"
+#include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/Panel_skill.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/services/MainScreen.h"
@@ -92,23 +93,13 @@ void Panel_skill::installWheelHandlers() {
 
 void Panel_skill::fillSources() {
     if (auto* list = dynamic_cast<ListView*>(control("list_skillsets"))) {
-        Json ids = Json::array();
-        for (const SkillDesp& d : jobSkills_) ids.push_back(d.skill_id);
-        ListViewOptions o;
-        o.repeatX = 2;
-        o.repeatY = 4;
-        o.spaceX = 12;
-        o.spaceY = 34;
-        o.delayRender = false;
-        o.hideTailItem = true;
-        Com_listView::create(list, ids, o, [this](Widget* cell, const Json& entry, int, Com_listView&) {
-            const int id = entry.is_number_integer() ? entry.get<int>() : 0;
-            auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "imageskill"));
-            if (icon) icon->loadTextureAny("skill/skill" + std::to_string(id) + ".png");
-            for (const SkillDesp& d : jobSkills_)
-                if (d.skill_id == id)
-                    if (auto* name = dynamic_cast<Text*>(Widget::seekWidgetByName(cell, "name"))) name->setString(d.mName);
-        });
+        Com_listView::create(list, jobSkillIds(), growth::gridOptions(2, 4, 12, 34, true),
+                             [this](Widget* cell, const Json& entry, int, Com_listView&) {
+                                 const int id = entry.is_number_integer() ? entry.get<int>() : 0;
+                                 auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "imageskill"));
+                                 if (icon) icon->loadTextureAny(skillIcon(id));
+                                 growth::setLabel(Widget::seekWidgetByName(cell, "name"), skillName(id));
+                             });
     }
     NetClient* n = items::net();
     auto* list = dynamic_cast<ListView*>(control("list_item"));
@@ -121,14 +112,7 @@ void Panel_skill::fillSources() {
         const ItemDef* def = n->getItemDefByID(Json(item->mTypeID));
         if (growth::keyItemAllowed(item->mTypeID, def ? def->SubType : 0)) positions.push_back(pos);
     }
-    ListViewOptions o;
-    o.repeatX = 3;
-    o.repeatY = 6;
-    o.spaceX = 13;
-    o.spaceY = 15;
-    o.delayRender = false;
-    o.hideTailItem = false;
-    Com_listView::create(list, positions, o, [](Widget* cell, const Json& entry, int, Com_listView&) {
+    Com_listView::create(list, positions, growth::gridOptions(3, 6, 13, 15, false), [](Widget* cell, const Json& entry, int, Com_listView&) {
         if (entry.is_number_integer()) MyUtil::showItemByPos(cell, entry);
     });
 }
@@ -222,7 +206,7 @@ void Panel_skill::dragMoved(Vec2 p) {
     if (!picture) {
         NodePtr made;
         if (source_ == Source::Skills) {
-            made = ImageView::create("skill/skill" + std::to_string(dragId_) + ".png");
+            made = ImageView::create(skillIcon(dragId_));
         } else {
             auto cell = Com_itemById::create(Json(dragId_));
             cell->clearBg();
@@ -248,7 +232,7 @@ void Panel_skill::dragEnded(Vec2 p) {
         if (!holds(w, p)) continue;
         if (ImageView* icon = keyIcon(w)) {
             if (source_ == Source::Skills) {
-                icon->loadTextureAny("skill/skill" + std::to_string(id) + ".png");
+                icon->loadTextureAny(skillIcon(id));
             } else {
                 NetClient* n = items::net();
                 const ItemDef* def = n ? n->getItemDefByID(Json(id)) : nullptr;

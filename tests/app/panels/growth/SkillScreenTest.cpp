@@ -10,7 +10,7 @@
 #include "app/manager/RedNodeManager.h"
 #include "app/panels/growth/Panel_skill.h"
 #include "app/panels/main/Layer_miniskill.h"
-#include "app/screen/ScreenFixture.h"
+#include "GrowthFixture.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
@@ -29,22 +29,14 @@ namespace {
 
 constexpr const char* kEntry = "newgui.PanelSkill.onPanelData";
 
-class SkillScreen : public screentest::ScreenTest {
+class SkillScreen : public GrowthScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        setJob(100);
+        GrowthScreenTest::SetUp();
         push("FunManager", testserver::script::funOpenSync(10));
         for (int id : {100, 106, 101, 102, 103, 104, 105, 201})
             deliver(testserver::state::skillDesp(id, "技能" + std::to_string(id)));
         for (int id : {101, 102, 103, 104, 105, 106}) deliver(testserver::state::skillChange(id, 1));
-    }
-    void TearDown() override {
-        itemSource().ownAttr = nullptr;
-        ScreenTest::TearDown();
-    }
-    void setJob(int job) {
-        itemSource().ownAttr = [job](int id) -> int64_t { return id == Const::net_job ? job : 0; };
     }
     void open() {
         clearScriptRequests();
@@ -66,12 +58,7 @@ protected:
         return t ? t->getString() : "<none>";
     }
     // The payloads sent to the skills entry, as sent.
-    std::vector<std::string> sent() {
-        std::vector<std::string> out;
-        for (const auto& r : scriptRequests())
-            if (r.entry == kEntry) out.push_back(r.payload);
-        return out;
-    }
+    std::vector<std::string> sent() const { return sentTo(kEntry); }
     bool glows(const char* name) { return MyUtil::hasBinEffect(find("Panel_skill", name)).value_or(false); }
     Com_progressBar* bar() { return dynamic_cast<Com_progressBar*>(find("Panel_skill", "bar_exp")); }
     ImageView* keyIcon(int k) {

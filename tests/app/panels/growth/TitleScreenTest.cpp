@@ -8,7 +8,7 @@
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/Panel_chenghao.h"
-#include "app/screen/ScreenFixture.h"
+#include "GrowthFixture.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/Button.h"
@@ -23,19 +23,8 @@ namespace {
 
 constexpr const char* kEntry = "newgui.PanelChenghao.onPanelData";
 
-class TitleScreen : public screentest::ScreenTest {
+class TitleScreen : public GrowthScreenTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        setJob(100);
-    }
-    void TearDown() override {
-        itemSource().ownAttr = nullptr;
-        ScreenTest::TearDown();
-    }
-    void setJob(int job) {
-        itemSource().ownAttr = [job](int id) -> int64_t { return id == Const::net_job ? job : 0; };
-    }
     testserver::script::GrowthLedger& ledger() { return testserver::script::growthLedger(scripts(), 0); }
     void open() {
         clearScriptRequests();
@@ -52,18 +41,8 @@ protected:
     }
     ImageView* image(int k) { return dynamic_cast<ImageView*>(Widget::seekWidgetByName(row(k), "img_title")); }
     bool shaded(int k) { return Widget::seekWidgetByName(row(k), "box_shade")->isVisible(); }
-    std::vector<std::string> sent() {
-        std::vector<std::string> out;
-        for (const auto& r : scriptRequests())
-            if (r.entry == kEntry) out.push_back(r.payload);
-        return out;
-    }
-    std::vector<std::string> sentOf(const std::string& cmd) {
-        std::vector<std::string> out;
-        for (const auto& r : scriptRequests())
-            if (r.entry == kEntry && r.data.value("cmd", std::string()) == cmd) out.push_back(r.payload);
-        return out;
-    }
+    std::vector<std::string> sent() const { return sentTo(kEntry); }
+    std::vector<std::string> sentOf(const std::string& cmd) const { return sentTo(kEntry, cmd); }
     void chooseKind(int kind) {
         tap(grid("list_title")->getItems()[size_t(kind - 1)]);
         step(0.5);
