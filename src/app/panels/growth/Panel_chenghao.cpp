@@ -55,6 +55,7 @@ void Panel_chenghao::onOpen(const PanelEvent&) {
         });
         if (grid) grid->addSelectListener([this](Widget*, const Json&, int index, Com_listView&) { selectKind(index); }, {});
         if (grid) grid->setSelected(1, true);
+        list->refreshView();
     }
     selectKind(1);
     send("onOpen", false);
@@ -124,6 +125,7 @@ void Panel_chenghao::showTitles(const Json& result) {
             if (entry.is_number_integer()) selectTitle(entry.get<int>());
         },
         {});
+    list->refreshView();
     list->jumpToTop();
     if (!rows_.empty()) grid->setSelected(1);
 }

@@ -1,13 +1,12 @@
 #include "app/panels/growth/Panel_skill.h"
 
-#include "app/panels/growth/GrowthWidgets.h"
-
 #include <string>
 
 #include "app/Const.h"
 #include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
+#include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
@@ -31,7 +30,6 @@ constexpr int kFirstSkills[] = {101, 201, 301};
 constexpr const char* kUpgradeGlow = "btn_mid1";
 constexpr const char* kTopLevel = "已满级";
 constexpr float kSwitchKnobX = 86;
-
 
 services::RedDots* redDots() {
     Session* s = Session::current();
@@ -139,6 +137,9 @@ void Panel_skill::fillSkillList() {
     });
     if (!grid) return;
     grid->addSelectListener([this](Widget*, const Json&, int index, Com_listView&) { selectRow(index, false); }, {});
+    // The rows are placed now, so that taps and red dots find them before the next draw.
+    list->refreshView();
+    list->jumpToTop();
 }
 
 void Panel_skill::selectRow(int index, bool automatic) {

@@ -33,6 +33,8 @@ public:
     int chosenRow() const { return chosenRow_; }
     int chosenSkill() const { return chosenSkill_; }
     bool inert() const { return inert_; }
+    // The experience bar of the next level.
+    Com_progressBar* expBar() const { return bar_.get(); }
     // The key wheel.
     int page() const { return page_; }
     const platform::Json& keyAssignment() const { return keys_; }

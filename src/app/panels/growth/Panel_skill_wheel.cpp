@@ -100,6 +100,7 @@ void Panel_skill::fillSources() {
                                  if (icon) icon->loadTextureAny(skillIcon(id));
                                  growth::setLabel(Widget::seekWidgetByName(cell, "name"), skillName(id));
                              });
+        list->refreshView();
     }
     NetClient* n = items::net();
     auto* list = dynamic_cast<ListView*>(control("list_item"));
@@ -115,6 +116,8 @@ void Panel_skill::fillSources() {
     Com_listView::create(list, positions, growth::gridOptions(3, 6, 13, 15, false), [](Widget* cell, const Json& entry, int, Com_listView&) {
         if (entry.is_number_integer()) MyUtil::showItemByPos(cell, entry);
     });
+    // Placed now: the drag test finds the cells under the finger.
+    list->refreshView();
 }
 
 void Panel_skill::drawKeys() {

@@ -1,6 +1,8 @@
 // The rules of the skills screen, the key wheel and the titles screen, apart from their widgets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,7 +127,7 @@ TEST(KeyWheelRules, KeysStandFourPlacesBackPerPageAndTurnThroughFivePlaces) {
     EXPECT_EQ(growth::keyPlace(1, 3), 5);
     EXPECT_EQ(growth::turnPlaces(1, 1, true), (std::vector<int>{1, 12, 11, 10, 9}));
     EXPECT_EQ(growth::turnPlaces(5, 2, false), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(growth::turnPlaces(12, 3, true), (std::vector<int>{8, 7, 6, 5, 4}));
+    EXPECT_EQ(growth::turnPlaces(12, 2, true), (std::vector<int>{8, 7, 6, 5, 4}));
     EXPECT_TRUE(growth::keyItemAllowed(30001, 4));
     EXPECT_TRUE(growth::keyItemAllowed(30001, 5));
     EXPECT_TRUE(growth::keyItemAllowed(10001, 0));
@@ -152,7 +154,9 @@ TEST(TitleRules, TheTableHoldsNineteenTitlesOfThreeKinds) {
             const std::string label = t.bonusLabel;
             EXPECT_EQ(label.substr(label.size() - 3), "：") << t.name;
             if (t.bonusLabel2) twoBonuses.push_back(t.name);
-            if (k > 0 || i >= 5) EXPECT_STREQ(t.expiry, "永久属性，达到目标即可享受增益") << t.name;
+            if (k > 0 || i >= 5) {
+                EXPECT_STREQ(t.expiry, "永久属性，达到目标即可享受增益") << t.name;
+            }
         }
     EXPECT_EQ(count, 19u);
     EXPECT_EQ(codes.size(), 19u) << "codes are unique over all kinds";

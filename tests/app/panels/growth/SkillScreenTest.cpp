@@ -7,6 +7,7 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/panels/growth/Panel_skill.h"
 #include "app/panels/main/Layer_miniskill.h"
@@ -16,6 +17,7 @@
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
 #include "engine/ui/ImageView.h"
 #include "testserver/GameState.h"
 #include "testserver/script/funopen.h"
@@ -39,9 +41,7 @@ protected:
         for (int id : {101, 102, 103, 104, 105, 106}) deliver(testserver::state::skillChange(id, 1));
     }
     void open() {
-        clearScriptRequests();
-        panels().open("Panel_skill");
-        step(0.5);
+        openRoleTab(2);
         ASSERT_TRUE(panels().isPanelOpened("Panel_skill"));
     }
     Panel_skill& screen() { return *dynamic_cast<Panel_skill*>(panels().getPanelByName("Panel_skill")); }
@@ -59,8 +59,13 @@ protected:
     }
     // The payloads sent to the skills entry, as sent.
     std::vector<std::string> sent() const { return sentTo(kEntry); }
+    // The markup the screen gave a rich text.
+    std::string rich(const char* name) {
+        auto* r = dynamic_cast<UIRichText*>(find("Panel_skill", name));
+        return r ? r->getString() : "<none>";
+    }
     bool glows(const char* name) { return MyUtil::hasBinEffect(find("Panel_skill", name)).value_or(false); }
-    Com_progressBar* bar() { return dynamic_cast<Com_progressBar*>(find("Panel_skill", "bar_exp")); }
+    Com_progressBar* bar() { return screen().expBar(); }
     ImageView* keyIcon(int k) {
         return dynamic_cast<ImageView*>(Widget::seekWidgetByName(find("Panel_skill", "image" + std::to_string(k)), "imageskill"));
     }
@@ -98,8 +103,8 @@ TEST_F(SkillScreen, AWarriorSeesHisJobsSkillsInIdOrderAndRowOneIsAskedFor) {
     EXPECT_EQ(text("txt_skillname"), "技能101");
     EXPECT_EQ(picture(dynamic_cast<ImageView*>(find("Panel_skill", "img_miniskill"))), "skill/skill101.png");
     // The server's answer: level 1 with the two books needed already earned.
-    EXPECT_EQ(text("rich_curdesp"), "增加<font color='#00ff00'>5</font>%的伤害，额外造成<font color='#00ff00'>10</font>点伤害");
-    EXPECT_EQ(text("rich_nextdesp"), "增加<font color='#00ff00'>10</font>%的伤害，额外造成<font color='#00ff00'>20</font>点伤害");
+    EXPECT_EQ(rich("rich_curdesp"), "增加<font color='#00ff00'>5</font>%的伤害，额外造成<font color='#00ff00'>10</font>点伤害");
+    EXPECT_EQ(rich("rich_nextdesp"), "增加<font color='#00ff00'>10</font>%的伤害，额外造成<font color='#00ff00'>20</font>点伤害");
     EXPECT_EQ(text("txt_skillCD"), "技能CD: 1.5秒");
     EXPECT_EQ(text("txt_progress"), "2/2");
     EXPECT_FLOAT_EQ(bar()->getPercentage(), 100);
@@ -149,7 +154,7 @@ TEST_F(SkillScreen, ATopLevelReplyShowsAFullBarWithoutGlowOrCosts) {
         Json reply{{"cmd", "resSkillInfo"}, {"skill_cur", cur}, {"skill_exp", 7}};
         if (!next.is_null()) reply["skill_next"] = next;
         push("Panel_skill", reply);
-        EXPECT_EQ(text("rich_curdesp"), "增加<font color='#00ff00'>15.5</font>%的伤害，额外造成点伤害");
+        EXPECT_EQ(rich("rich_curdesp"), "增加<font color='#00ff00'>15.5</font>%的伤害，额外造成点伤害");
         EXPECT_EQ(text("txt_skillCD"), "技能CD: 2.5秒");
         EXPECT_FLOAT_EQ(bar()->getPercentage(), 100);
         EXPECT_FALSE(glows("btn_skillup"));
@@ -187,7 +192,7 @@ TEST_F(SkillScreen, ARoleWithoutAJobsFirstSkillGetsAnInertScreen) {
 
 TEST_F(SkillScreen, RedDotNMarksRowNMinusSixteen) {
     open();
-    services::RedDots* dots = panels().redDotService();
+    services::RedDots* dots = app().session().layerManager()->redDotService();
     ASSERT_NE(dots, nullptr);
     dots->checkRedNode(19, true, false);
     frame();
@@ -200,8 +205,9 @@ TEST_F(SkillScreen, ReopeningListsADescriptionThatArrivedMeanwhile) {
     open();
     deliver(testserver::state::skillDesp(107, "技能107"));
     EXPECT_EQ(screen().jobSkills().size(), 6u) << "the open screen keeps its list";
-    panels().close("Panel_skill", true);
+    panels().close("Panel_role", true);
     step(1);
+    EXPECT_FALSE(panels().isPanelOpened("Panel_skill"));
     open();
     EXPECT_EQ(screen().jobSkills().size(), 7u);
     EXPECT_EQ(rowText(7, "txt_btn_name"), "技能107");
@@ -254,12 +260,13 @@ TEST_F(SkillScreen, DiagonalSwipesTurnTheWheelAlongSplinesUnderTheSteppedClock) 
     tap(find("Panel_skill", "btn_relook"));
     step(0.5);
     enterWheel();  // a second entry adds no second handler
-    const engine::Vec2 b = centre("box_touch");
+    const engine::Vec2 b = centre(find("Panel_skill", "box_touch"));
     auto swipe = [&](float dx, float dy) {
         press(b);
         release({b.x + dx, b.y + dy});
     };
     swipe(-60, -40);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_skill")) << "the swipe passes on to the role sheet's frame";
     EXPECT_EQ(screen().page(), 1) << "not far enough down";
     swipe(60, 60);
     EXPECT_EQ(screen().page(), 1) << "no page before the first";
@@ -307,8 +314,15 @@ TEST_F(SkillScreen, DroppingASkillOrAnItemSendsTheKeyAndTheIdNeverABagPosition) 
     ASSERT_EQ(cells("list_item").size(), 18u) << "three rows of six, empty cells kept";
     EXPECT_TRUE(cells("list_item")[1]->isVisible());
     clearScriptRequests();
-    // Skill 103 is the third of the warrior's list; key 5 lies off the current quarter.
+    // Skill 103 is the third of the warrior's list.
+    // On page 2 key 5 stands on place 1, inside the key box.
+    const engine::Vec2 b = centre(find("Panel_skill", "box_touch"));
+    press(b);
+    release({b.x - 60, b.y - 60});
+    step(0.7);
+    ASSERT_EQ(screen().page(), 2);
     drag(centre(cell("list_skillsets", 3)), centre(find("Panel_skill", "image5")));
+    ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(sent().front(), R"({"actionid":"reqStoreSkill","pos":5,"mId":103})");
     EXPECT_TRUE(dragAreasEmpty());
     step(0.1);
@@ -316,10 +330,12 @@ TEST_F(SkillScreen, DroppingASkillOrAnItemSendsTheKeyAndTheIdNeverABagPosition) 
     EXPECT_EQ(picture(keyIcon(5)), "skill/skill103.png");
     EXPECT_FALSE(keyIcon(2)->isVisible());
     clearScriptRequests();
-    drag(centre(cell("list_item", 1)), centre(find("Panel_skill", "image6")));
+    // The reply laid the keys out on page 1 again: key 4 stands on place 4.
+    EXPECT_EQ(screen().page(), 1);
+    drag(centre(cell("list_item", 1)), centre(find("Panel_skill", "image4")));
     ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(sent().front(), R"({"actionid":"reqStoreSkill","pos":6,"mId":10002})");
-    EXPECT_EQ(picture(keyIcon(6)), "picicon/100663.png");
+    EXPECT_EQ(sent().front(), R"({"actionid":"reqStoreSkill","pos":4,"mId":10002})");
+    EXPECT_EQ(picture(keyIcon(4)), "picicon/100663.png");
 }
 
 TEST_F(SkillScreen, ReleasesOffTheKeysAndTouchesWithoutAMoveSendNothingAndLeaveNoPicture) {

@@ -7,12 +7,15 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
 #include "app/panels/growth/Panel_chenghao.h"
 #include "GrowthFixture.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
 #include "testserver/script/growth.h"
 
 using engine::ui::ImageView;
@@ -27,9 +30,7 @@ class TitleScreen : public GrowthScreenTest {
 protected:
     testserver::script::GrowthLedger& ledger() { return testserver::script::growthLedger(scripts(), 0); }
     void open() {
-        clearScriptRequests();
-        panels().open("Panel_chenghao");
-        step(0.5);
+        openRoleTab(4);
         ASSERT_TRUE(panels().isPanelOpened("Panel_chenghao"));
     }
     Panel_chenghao& screen() { return *dynamic_cast<Panel_chenghao*>(panels().getPanelByName("Panel_chenghao")); }
@@ -43,6 +44,10 @@ protected:
     bool shaded(int k) { return Widget::seekWidgetByName(row(k), "box_shade")->isVisible(); }
     std::vector<std::string> sent() const { return sentTo(kEntry); }
     std::vector<std::string> sentOf(const std::string& cmd) const { return sentTo(kEntry, cmd); }
+    void chooseRow(int k) {
+        grid("list_subTitle")->setSelected(k);
+        step(0.5);
+    }
     void chooseKind(int kind) {
         tap(grid("list_title")->getItems()[size_t(kind - 1)]);
         step(0.5);
@@ -66,11 +71,13 @@ TEST_F(TitleScreen, OpeningAsksForKindOneThenOpensAndShowsTheOwnedTitleFirst) {
         EXPECT_TRUE(shaded(k)) << k;
     }
     EXPECT_EQ(image(2)->getPicture().name(), "title/img_ch1_zs.png");
-    EXPECT_EQ(text("txt_title"), "大善人");
-    EXPECT_EQ(text("txt_attr_desp"), "物理防御：");
-    EXPECT_EQ(text("txt_attr"), "30-65");
-    EXPECT_EQ(text("txt_time"), "永久属性，达到目标即可享受增益");
-    EXPECT_EQ(text("rich_cond"), "行会捐献达到10000点");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "大善人");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_attr_desp"), "物理防御：");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_attr"), "30-65");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_time"), "永久属性，达到目标即可享受增益");
+    auto* cond = dynamic_cast<UIRichText*>(find("Panel_chenghao", "rich_cond"));
+    ASSERT_NE(cond, nullptr);
+    EXPECT_EQ(cond->getString(), "行会捐献达到10000点");
     EXPECT_FALSE(shown("txt_attr_desp2"));
     auto kinds = grid("list_title")->getItems();
     ASSERT_EQ(kinds.size(), 3u);
@@ -106,7 +113,7 @@ TEST_F(TitleScreen, NothingOwnedShowsTheTableInOrderAndTheFirstRowAsksNothing) {
     for (int k = 1; k <= 10; ++k) EXPECT_TRUE(image(k)->isGrey() && shaded(k)) << k;
     EXPECT_EQ(image(1)->getPicture().name(), "title/img_ch1_fs.png");
     EXPECT_TRUE(sentOf("getChInfo").empty()) << "天下第一 has the starting code 1";
-    EXPECT_EQ(text("txt_title"), "天下第一");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "天下第一");
     // Until a button answer names an owned title, neither button does anything.
     clearScriptRequests();
     tap(find("Panel_chenghao", "btn_jihuo"));
@@ -118,22 +125,24 @@ TEST_F(TitleScreen, NothingOwnedShowsTheTableInOrderAndTheFirstRowAsksNothing) {
 
 TEST_F(TitleScreen, KindsSwitchTitlesRedrawAndTheSecondBonusLine) {
     open();
-    // 驱虫大师 (index 9) stands ninth: two bonus lines.
-    tap(row(9));
+    // 驱虫大师 (index 9) stands ninth, below the fold: chosen the way a tap chooses, two bonus lines.
+    chooseRow(9);
     step(0.5);
-    EXPECT_EQ(text("txt_title"), "驱虫大师");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "驱虫大师");
     EXPECT_TRUE(shown("txt_attr_desp2"));
-    EXPECT_EQ(text("txt_attr_desp2"), "暴击伤害加成：");
-    EXPECT_EQ(text("txt_attr2"), "1%");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_attr_desp2"), "暴击伤害加成：");
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_attr2"), "1%");
     // Selecting it again redraws without asking again.
     clearScriptRequests();
     dynamic_cast<engine::ui::Text*>(find("Panel_chenghao", "txt_title"))->setString("");
-    tap(row(9));
-    step(0.5);
-    EXPECT_EQ(text("txt_title"), "驱虫大师");
+    chooseRow(9);
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "驱虫大师");
     EXPECT_TRUE(sentOf("getChInfo").empty());
     tap(row(2));
     step(0.5);
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "天下第一") << "a tap on a shown row";
+    chooseRow(10);
+    EXPECT_EQ(labelOf("Panel_chenghao", "txt_title"), "上元小灯神");
     EXPECT_FALSE(shown("txt_attr_desp2"));
     // Kind 2: asked for, and its first row asked about (no code is shared between kinds).
     clearScriptRequests();

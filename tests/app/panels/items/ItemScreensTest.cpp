@@ -398,9 +398,10 @@ TEST_F(ItemScreens, BoostPromptRules) {
 
 TEST_F(ItemScreens, RoleSheetTabsGoThroughTheGate) {
     std::vector<std::string> asked;
+    // The gate refuses the rebirth and skills pages.
     panels().hooks().funcOpen = [&asked](const std::string& name) {
         asked.push_back(name);
-        return name != "Panel_reborn";
+        return name != "Panel_reborn" && name != "Panel_skill";
     };
     open("Panel_role");
     EXPECT_TRUE(panels().isPanelOpened("Panel_avatar"));
