@@ -128,15 +128,8 @@ std::string keyPicture(const Json& entry) {
     return icon ? "picicon/" + std::to_string(*icon) + ".png" : std::string();
 }
 
-std::array<engine::Vec2, kKeys> wheelPlaces(engine::Size box, float h) {
-    std::array<engine::Vec2, kKeys> out{};
-    const engine::Vec2 pivot{box.width - h / 2, h / 2};
-    const double radius = box.height - h;
-    for (int p = 1; p <= kKeys; ++p) {
-        const double a = (p - 1) * 30.0 * M_PI / 180.0;
-        out[size_t(p - 1)] = {float(pivot.x - radius * std::cos(a)), float(pivot.y + radius * std::sin(a))};
-    }
-    return out;
+std::optional<std::array<engine::Vec2, kKeys>> wheelPlaces(const engine::ui::Widget* box, const engine::ui::Widget* key) {
+    return wheel::ringOf(box, key);
 }
 
 std::optional<int> swipePage(engine::Vec2 b, engine::Vec2 e, int page) {

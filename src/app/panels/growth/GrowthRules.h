@@ -7,6 +7,7 @@
 
 #include "app/net/NetRecords.h"
 #include "engine/Geometry.h"
+#include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
 // The rules of the skills screen, its key wheel and the titles screen, apart from their widgets.
@@ -55,9 +56,10 @@ std::optional<int> keyItemIcon(int typeId);
 // The picture of a key entry: "skill/skill" + id below 1000, the key-item icon above 10000;
 // empty for an empty key, an entry from 1000 to 10000 or an item without an icon.
 std::string keyPicture(const platform::Json& entry);
-// The twelve places of the wheel in the key box (size W x H, key height h): around the pivot
-// (W - h/2, h/2) at radius H - h, place p at (p - 1) x 30 degrees from the left of the pivot.
-std::array<engine::Vec2, kKeys> wheelPlaces(engine::Size box, float keyHeight);
+// The twelve places of the wheel in the key box (size W x H, key height h), as the main screen's
+// wheel measures its ring: around the pivot (W - h/2, h/2) at radius H - h, place p at (p - 1) x 30
+// degrees from the left of the pivot; nothing without the box or the key.
+std::optional<std::array<engine::Vec2, kKeys>> wheelPlaces(const engine::ui::Widget* box, const engine::ui::Widget* key);
 // The page a release at `end` of a touch begun at `begin` turns to: next on more than 50 left and
 // 50 down, previous on more than 50 right and 50 up; none at the page limits or otherwise.
 std::optional<int> swipePage(engine::Vec2 begin, engine::Vec2 end, int page);

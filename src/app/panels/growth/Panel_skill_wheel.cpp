@@ -135,10 +135,8 @@ void Panel_skill::drawKeys() {
 }
 
 void Panel_skill::layOutKeys() {
-    Widget* box = control("box_skills");
-    Widget* first = key(1);
-    if (!box || !first) return;
-    places_ = growth::wheelPlaces(box->getContentSize(), first->getContentSize().height);
+    places_ = growth::wheelPlaces(control("box_skills"), key(1));
+    if (!places_) return;
     for (int k = 1; k <= growth::kKeys; ++k)
         if (Widget* w = key(k)) {
             w->stopAllActions();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/panels/growth/GrowthRules.h"
+#include "engine/ui/Layout.h"
 
 using platform::Json;
 
@@ -87,7 +88,12 @@ TEST(KeyWheelRules, KeyPictures) {
 }
 
 TEST(KeyWheelRules, PlacesComeFromTheKeyBoxAndTheKeyHeight) {
-    const auto p = growth::wheelPlaces({300, 200}, 80);
+    auto box = engine::ui::Layout::create();
+    box->setContentSize({300, 200});
+    auto key = engine::ui::Layout::create();
+    key->setContentSize({80, 80});
+    EXPECT_FALSE(growth::wheelPlaces(box.get(), nullptr));
+    const auto p = *growth::wheelPlaces(box.get(), key.get());
     auto near = [](engine::Vec2 a, engine::Vec2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; };
     EXPECT_TRUE(near(p[0], {140, 40}));
     EXPECT_TRUE(near(p[3], {260, 160}));

@@ -234,9 +234,14 @@ TEST_F(SkillScreen, TheWheelAsksForItsKeysAndDrawsThemOnTheirPlaces) {
     EXPECT_FLOAT_EQ(basic->getScale(), 1.1f);
     // The places follow the key box and the key height.
     Widget* box = find("Panel_skill", "box_skills");
-    const auto want = growth::wheelPlaces(box->getContentSize(), find("Panel_skill", "image1")->getContentSize().height);
+    const float W = box->getContentSize().width, H = box->getContentSize().height;
+    const float h = find("Panel_skill", "image1")->getContentSize().height;
     ASSERT_TRUE(screen().places());
-    for (int p = 0; p < 12; ++p) EXPECT_EQ((*screen().places())[size_t(p)], want[size_t(p)]);
+    const auto& places = *screen().places();
+    EXPECT_NEAR(places[0].x, h / 2 + h - H + W - h, 0.01) << "place 1 left of the pivot";
+    EXPECT_NEAR(places[0].y, h / 2, 0.01);
+    EXPECT_NEAR(places[3].x, W - h / 2, 0.01) << "place 4 above the pivot";
+    EXPECT_NEAR(places[3].y, h / 2 + H - h, 0.01);
     expectKeysOnPlaces(1);
     // Entries the wheel cannot show leave their keys empty.
     push("Panel_skill", {{"cmd", "resSkillId"}, {"mSkillIds", {10003, 5000, 10009, 0, 301}}});
