@@ -21,6 +21,7 @@
 #include "app/manager/TipsManager.h"
 #include "app/ui/Com_tips.h"
 #include "app/net/NetClient.h"
+#include "app/services/FunctionGate.h"
 #include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -258,6 +259,9 @@ TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
     runUntil("skills", [&] {
         NetClient* n = inGameWithBag() ? net() : nullptr;
         if (!n || !n->m_netSkill.count(101)) return false;
+        // The opening data of the function gate comes after the entry's skills.
+        services::FunctionGate* gate = app_->session().layerManager()->functionGate();
+        if (!gate || !gate->isOpen("Panel_skill", true)) return false;
         if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role", PanelEvent(platform::Json{{"tab", 2}}));
         return panels()->isPanelVisible("Panel_skill") && label("Panel_skill", "txt_progress") == "2/2";
     });
