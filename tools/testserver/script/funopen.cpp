@@ -19,7 +19,7 @@ const std::vector<Row>& rows() {
     static const std::vector<Row> r = {
         {"Panel_skill", 1},   {"Panel_qianghua", 2}, {"Panel_blood", 3},     {"Panel_dun", 4},
         {"Panel_wing", 5},    {"Panel_group", 6},    {"Panel_rank", 6},      {"Panel_guild", 8},
-        {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
+        {"Panel_xiangqian", 7}, {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
     };
     return r;
 }
