@@ -164,7 +164,8 @@ std::vector<Writer> skillsAtEntry(int job) {
         {303, "群腐术"},   {304, "幽灵战甲术"}, {305, "群体治疗术"}, {306, "无极召唤"}, {307, "狂风咒"}};
     std::vector<Writer> out;
     for (int id : jobSkillIds(job)) out.push_back(state::skillDesp(id, names.at(id)));
-    for (int id : jobSkillIds(job)) out.push_back(state::skillChange(id, 1));
+    // Only the job's first skill is learned: automatic fighting keeps to the attacks the world answers.
+    out.push_back(state::skillChange(jobSkillIds(job).front(), 1));
     return out;
 }
 

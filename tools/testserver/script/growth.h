@@ -27,7 +27,7 @@ GrowthLedger& growthLedger(Router& router, int session);
 
 // The skills of a job as the server knows them (the ids of the client's description table).
 std::vector<int> jobSkillIds(int job);
-// What a role of that job learns at entry: the descriptions of its skills and each skill at level 1.
+// What a role of that job learns at entry: the descriptions of its skills and its first skill at level 1.
 std::vector<Writer> skillsAtEntry(int job);
 
 // The code of a title of a kind (1 to 3) by its index within the kind; 0 outside the table.
