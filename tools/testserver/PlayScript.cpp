@@ -30,20 +30,36 @@ struct Kept {
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
-    bag::install(server);
+    auto bags = bag::install(server);
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
+    router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
         router->add("newgui.PanelRelive.onPanelData", action,
                     [live, inPlace](const script::Request& r) { live->reviveOnRequest(r.session, inPlace); });
+    // The teleporter screen's three lists.
+    for (auto [action, list] : {std::pair{"reqGotoMaps", 0}, std::pair{"reqGotoMapd", 1}, std::pair{"reqGotoMapp", 2}})
+        router->add("npc.chuansongyuan.onPanelData", action, [live, list](const script::Request& r) {
+            const bool has = r.data.is_object() && r.data.contains("index") && r.data["index"].is_number_integer();
+            if (!has || !live->teleportOnRequest(r.session, list, r.data["index"].get<int>()))
+                platform::log("testserver: session {}: teleport '{}' refused", r.session, r.action);
+        });
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
     router->roleJob = [play](int session) {
         for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
         return 100;
+    };
+    router->roleLevel = [play](int session) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) {
+                const LiveWorld::Progress* p = play->live->progress(id);
+                return p ? p->level : 1;
+            }
+        return 1;
     };
     router->add("newgui.PanelFly.onPanelData", "fly", [play](const script::Request& r) {
         World* world = play->world.get();

@@ -33,8 +33,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
-    ScreenToBuild{"Panel_recycle", "bag: recycling"},
-    ScreenToBuild{"Panel_tejie", "growth: special rings"},
     ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
     // Welfare and shops.
     ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
@@ -74,7 +72,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_tumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_show_yugao", "guidance: function preview popup"},
     ScreenToBuild{"Panel_boss", "battles: personal boss"},
     ScreenToBuild{"Panel_fuben", "battles: dungeons"},
     ScreenToBuild{"Panel_tianguan", "battles"},
@@ -82,7 +79,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_tumo_tmj", "battles"},
     ScreenToBuild{"Panel_tumo_lt", "battles"},
     ScreenToBuild{"Panel_expbottle", "growth: experience gourd"},
-    ScreenToBuild{"Panel_tujian", "bag: equipment atlas"},
     ScreenToBuild{"Panel_group", "social: team"},
     ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
@@ -100,7 +96,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_shop", "shops: shop"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     ScreenToBuild{"Panel_vip", "welfare: VIP"},
-    ScreenToBuild{"Panel_minimap", "game world: full map"},
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
