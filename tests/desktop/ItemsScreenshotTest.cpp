@@ -21,12 +21,14 @@
 #include "app/manager/TipsManager.h"
 #include "app/ui/Com_tips.h"
 #include "app/net/NetClient.h"
+#include "app/services/FunctionGate.h"
 #include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -220,6 +222,67 @@ TEST_F(DesktopItems, ItemSourceShadesTheSceneAndGetStrongerDrawsItsWays) {
     EXPECT_GT(inkOf("Panel_bianqiang", "list_types"), 0.1);
     EXPECT_GT(inkOf("Panel_bianqiang", "list_bq"), 0.1);
     EXPECT_GT(inkOf("Panel_bianqiang", "txt_title"), 0.02);
+}
+
+TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
+    auto label = [&](const std::string& panel, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(find(panel, name));
+        return t ? t->getString() : std::string("<none>");
+    };
+    auto rowLevel = [&](int row) {
+        auto grid = Com_listView::getWidget(find("Panel_skill", "list_action"));
+        auto cells = grid ? grid->getItems() : std::vector<Widget*>{};
+        auto* t = size_t(row) <= cells.size() && row >= 1
+                      ? dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(cells[size_t(row - 1)], "txt_btn_lv"))
+                      : nullptr;
+        return t ? t->getString() : std::string();
+    };
+    // Taps a control once, on the first frame that asks.
+    auto tapOnce = [&](bool& done, const std::string& panel, const std::string& name) {
+        if (done) return;
+        done = true;
+        if (Widget* w = find(panel, name)) w->doClickEventListener();
+    };
+    bool upgraded = false, wheel = false, titles = false;
+    // The skills tab: the warrior's skills learned at entry and the server's answer for row 1.
+    runUntil("skills", [&] {
+        NetClient* n = inGameWithBag() ? net() : nullptr;
+        if (!n || !n->m_netSkill.count(101)) return false;
+        // The opening data of the function gate comes after the entry's skills.
+        services::FunctionGate* gate = app_->session().layerManager()->functionGate();
+        if (!gate || !gate->isOpen("Panel_skill", true)) return false;
+        if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role", PanelEvent(platform::Json{{"tab", 2}}));
+        return panels()->isPanelVisible("Panel_skill") && label("Panel_skill", "txt_progress") == "2/2";
+    });
+    EXPECT_EQ(label("Panel_skill", "txt_skillCD"), "技能CD: 1.5秒");
+    EXPECT_EQ(rowLevel(1), "LV.1");
+    EXPECT_GT(inkOf("Panel_skill", "list_action"), 0.1) << "the skill rows";
+    EXPECT_GT(inkOf("Panel_skill", "box_upinfo"), 0.05) << "the next level and its costs";
+
+    // The upgrade: the server raises the level and answers anew.
+    runUntil("skills_up", [&] {
+        tapOnce(upgraded, "Panel_skill", "btn_skillup");
+        return rowLevel(1) == "LV.2";
+    }, 10);
+
+    // The key wheel with the server's keys.
+    runUntil("skills_wheel", [&] {
+        tapOnce(wheel, "Panel_skill", "btn_skillset");
+        Widget* key = find("Panel_skill", "image1");
+        Widget* icon = key ? Widget::seekWidgetByName(key, "imageskill") : nullptr;
+        return icon && icon->isVisible() && panels()->isPanelVisible("Panel_skill");
+    });
+    EXPECT_GT(inkOf("Panel_skill", "box_skills"), 0.1) << "the keys";
+    EXPECT_GT(inkOf("Panel_skill", "list_skillsets"), 0.1) << "the skills to drag";
+
+    // The titles tab: the owned title first with its details.
+    runUntil("titles", [&] {
+        tapOnce(titles, "Panel_role", "tab_4");
+        return panels()->isPanelVisible("Panel_chenghao") && label("Panel_chenghao", "txt_title") == "大善人";
+    });
+    EXPECT_FALSE(panels()->isPanelOpened("Panel_skill"));
+    EXPECT_GT(inkOf("Panel_chenghao", "list_subTitle"), 0.1) << "the title images";
+    EXPECT_GT(inkOf("Panel_chenghao", "txt_attr"), 0.05);
 }
 
 }  // namespace

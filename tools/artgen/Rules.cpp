@@ -260,6 +260,12 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         return is(Kind::ClickRing);
     }
     if (w.has("mark") || w.has("arrowhead") || w.has("destination")) return is(Kind::Marker);
+    // Title plates of the titles screen: the title's name on a gold tag.
+    if (w.inFolder("title/")) {
+        l.text = hint(r, "text");
+        l.colour = 0xc89a3a;
+        return is(Kind::Tag);
+    }
     if (w.any({"bqfm", "bqjb", "bqxy", "weared", "wear", "equipped"})) {
         l.text = hint(r, "text");
         l.colour = w.has("bqxy") ? 0x9a5cd0 : w.has("bqjb") ? 0xd06a2a : w.has("bqfm") ? 0x707070 : 0x3c9a50;

@@ -143,6 +143,7 @@ std::vector<state::Item> demoBag() {
         {.pos = 3, .type = 10002, .number = 12},  // potions to split and use
         {.pos = 4, .type = 10305, .number = 3},   // ring fragments (the special-ring screen)
         {.pos = 5, .type = 40011, .number = 1},   // a helmet for the empty helmet place (the offer)
+        {.pos = 6, .type = 10005, .number = 5},   // for the skill wheel's keys
         {.pos = -4, .type = 20021, .number = 1},  // the worn weapon
         {.pos = -6, .type = 30031, .number = 1},  // the worn clothes (the role page's doll)
         {.pos = 1000, .type = 10101, .number = 3},  // in the warehouse

@@ -133,6 +133,13 @@ Writer skillChange(int32_t skill, int32_t level) {
     return std::move(Writer(np::cNotifySkillChange).i(skill).i(level).i(0).i(0));
 }
 
+Writer skillDesp(int32_t skill, const std::string& name) {
+    Writer w(np::cNotifySkillDesp);
+    w.i(skill).z(name).z("");
+    for (int k = 0; k < 15; ++k) w.i(0);
+    return w;
+}
+
 Writer taskChange(int32_t taskId, int16_t state, const std::string& name, const std::string& desp) {
     return std::move(Writer(np::cNotifyTaskChange).i(taskId).i(0).s(state).s(0).s(0).s(0).i(0).z(name).z(desp));
 }
@@ -158,6 +165,9 @@ std::map<int32_t, Def>& defTable() {
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
         {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
+        // The skill book of the skills screen and an item for the wheel's keys.
+        {10201, {.name = "技能书", .type = 10201, .stackMax = 99, .icon = 40, .color = 0x3a9bff}},
+        {10005, {.name = "随机传送石", .type = 10005, .stackMax = 20, .icon = 30}},
         {40011, {.name = "青铜头盔", .type = 40011, .icon = 8, .color = 0x00ff00, .needLevel = 1, .acMax = 4}},
         // Fashion pieces of the demo bag, the worn fashion weapon and the wardrobe.
         {290011, {.name = "霓裳羽衣", .type = 290011, .icon = 45, .resource = 1040, .color = 0xff00ff}},

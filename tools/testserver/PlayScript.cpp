@@ -10,6 +10,7 @@
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/growth.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
@@ -79,6 +80,12 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             return;
         }
     });
+    // A role learns its job's skills at entry (the skills screen and the wheel's keys).
+    auto enteredFirst = play->world->onEnter;
+    play->world->onEnter = [enteredFirst, router](Session& s) {
+        if (enteredFirst) enteredFirst(s);
+        for (const Writer& w : script::skillsAtEntry(router->roleJob(s.number()))) s.send(w);
+    };
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

@@ -40,7 +40,6 @@ inline constexpr std::array kScreensToBuild{
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
-    ScreenToBuild{"Panel_skill", "growth: skills"},
     ScreenToBuild{"Panel_hero", "growth"},
     ScreenToBuild{"Panel_wing", "growth: wings"},
     ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
@@ -98,7 +97,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
-    ScreenToBuild{"Panel_chenghao", "growth: titles"},
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},
     ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},

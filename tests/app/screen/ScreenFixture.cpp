@@ -186,6 +186,8 @@ void ScreenTest::setBagCell(int pos, int typeId, int number) {
     deliver(testserver::state::itemChange(it));
 }
 
+void ScreenTest::defineItem(const testserver::state::Def& def) { deliver(testserver::state::itemDesp(def)); }
+
 void ScreenTest::setSetting(std::string_view key, const platform::Json& value) { settings().setConf(key, value); }
 
 namespace {
@@ -224,6 +226,43 @@ void ScreenTest::tap(Widget* w) {
     engine::director().eventDispatcher().touchBegan(0, c);
     engine::director().eventDispatcher().touchEnded(0, c);
     frame();
+}
+
+engine::Vec2 ScreenTest::centre(const Widget* w) const {
+    EXPECT_NE(w, nullptr) << "no control to find the centre of";
+    if (!w) return {};
+    const engine::Size sz = w->getContentSize();
+    return w->convertToWorldSpace({sz.width / 2, sz.height / 2});
+}
+
+engine::Vec2 ScreenTest::centre(std::string_view name) const {
+    Widget* w = find(name);
+    EXPECT_NE(w, nullptr) << "no control named " << name;
+    return centre(w);
+}
+
+void ScreenTest::press(engine::Vec2 at) {
+    engine::director().eventDispatcher().touchBegan(0, at);
+    frame();
+}
+
+void ScreenTest::moveTo(engine::Vec2 at) {
+    engine::director().eventDispatcher().touchMoved(0, at);
+    frame();
+}
+
+void ScreenTest::release(engine::Vec2 at) {
+    engine::director().eventDispatcher().touchEnded(0, at);
+    frame();
+}
+
+void ScreenTest::drag(engine::Vec2 from, engine::Vec2 to, int moves) {
+    press(from);
+    for (int k = 1; k <= moves; ++k) {
+        const float f = float(k) / float(moves);
+        moveTo({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    release(to);
 }
 
 void ScreenTest::tap(std::string_view name) {

@@ -32,6 +32,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "testserver/GameServer.h"
+#include "testserver/GameState.h"
 #include "testserver/script/ScriptRouter.h"
 
 class LayerManager;
@@ -114,6 +115,8 @@ protected:
     // An item definition, then the bag cell (position, type, count).
     void defineItem(int typeId, const std::string& name, int stackMax = 1);
     void setBagCell(int pos, int typeId, int number = 1);
+    // A definition with every field the test gives (sub type, icon, colour, ...).
+    void defineItem(const testserver::state::Def& def);
     void setSetting(std::string_view key, const platform::Json& value);
 
     // --- controls: searched by name through the running scene, breadth first: the shallowest match
@@ -124,6 +127,16 @@ protected:
     // A touch at the control's centre: began and ended there (a test failure when it is missing).
     void tap(std::string_view name);
     void tap(engine::ui::Widget* control);
+    // The centre of a control in world space (a test failure and (0, 0) when it is missing).
+    engine::Vec2 centre(std::string_view name) const;
+    engine::Vec2 centre(const engine::ui::Widget* control) const;
+    // One touch in its phases at world points, each handled at once (a frame of no time after it);
+    // moveTo and release act on the touch of the last press.
+    void press(engine::Vec2 at);
+    void moveTo(engine::Vec2 at);
+    void release(engine::Vec2 at);
+    // A drag: press at `from`, `moves` moves on the straight line to `to`, release there.
+    void drag(engine::Vec2 from, engine::Vec2 to, int moves = 4);
     // The text of a label, text field, rich text (its markup) or button title ("<none>" without
     // such a control).
     std::string text(std::string_view name) const;

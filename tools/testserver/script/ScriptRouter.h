@@ -50,6 +50,15 @@ public:
     const std::vector<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
+    // What an area keeps for the router's life: one object of the area's own type per name, made on
+    // first use (so each router, and each screen test, starts from a fresh state).
+    template <class T>
+    T& kept(const std::string& area) {
+        std::shared_ptr<void>& slot = kept_[area];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;
@@ -62,6 +71,7 @@ public:
 private:
     std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;
     std::vector<Request> requests_;
+    std::map<std::string, std::shared_ptr<void>, std::less<>> kept_;
 };
 
 // Lets the router take cReqPushLuaTable on the server (the server's handler keeps it alive): an

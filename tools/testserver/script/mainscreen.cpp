@@ -21,13 +21,8 @@ void pushGlobalDef(const Request& r) {
     r.push("BufferManager", {{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}});
 }
 
-void registerScriptArea_mainscreen(Router& router) {
-    // The skill wheel asks for its slots when it opens.
-    // The router keeps its answers, so it outlives this one.
-    router.add("newgui.PanelSkill.onPanelData", "reqLoadSkillIds", [&router](const Request& r) {
-        const int job = router.roleJob ? router.roleJob(r.session) : 100;
-        r.push("miniskill", {{"actionid", "resSkillInfo"}, {"mSkillIds", skillSlotsOf(job)}});
-    });
+void registerScriptArea_mainscreen(Router&) {
+    // The skill wheel's keys ("reqLoadSkillIds") are kept and answered by the growth area.
 }
 
 }  // namespace testserver::script

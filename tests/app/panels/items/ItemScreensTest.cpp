@@ -125,6 +125,7 @@ TEST_F(ItemScreens, BagLocksAndPricesFollowTheSlotsBoughtNotTheCell) {
         panels().close("Panel_bag", true);
         step(1);
         testserver::script::itemsLedger(0) = {};
+        testserver::purseOf(0) = {};
     }
     // All 40 bought: nothing is locked.
     deliver(testserver::state::slotAdd(0, 40, 120));
@@ -374,9 +375,10 @@ TEST_F(ItemScreens, BoostPromptRules) {
 
 TEST_F(ItemScreens, RoleSheetTabsGoThroughTheGate) {
     std::vector<std::string> asked;
+    // The gate refuses the rebirth and skills pages.
     panels().hooks().funcOpen = [&asked](const std::string& name) {
         asked.push_back(name);
-        return name != "Panel_reborn";
+        return name != "Panel_reborn" && name != "Panel_skill";
     };
     open("Panel_role");
     EXPECT_TRUE(panels().isPanelOpened("Panel_avatar"));
