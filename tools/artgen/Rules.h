@@ -14,7 +14,7 @@ enum class Kind {
     Background, Panel, Header, Button, Key, Tab, Close, Plus, Minus, Arrow, CheckBox, CheckMark,
     SliderBar, SliderBall, BarTrack, BarFill, BarLight, Globe, TextField, RedDot, Badge, Slot,
     LockedSlot, Lock, Highlight, Glow, Spinner, Logo, Portrait, EmptyRole, Marker, ItemIcon,
-    SkillIcon, Coin, Ingot, Check, UpArrow, Tag, Emblem, Dot, ClickRing, Bubble, Blank, Shade,
+    SkillIcon, Coin, Ingot, Check, UpArrow, Tag, Emblem, Dot, ClickRing, Bubble, Blank, Shade, Vignette,
 };
 
 enum class State { Normal, Pressed, Disabled };

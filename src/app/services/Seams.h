@@ -40,8 +40,6 @@ inline constexpr std::array kUnbuilt{
     // World views.
     UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
     UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
-    // Main screen.
-    UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},
