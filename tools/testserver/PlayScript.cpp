@@ -11,6 +11,7 @@
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/mainscreen.h"
+#include "testserver/script/overlays.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
 #include "testserver/world/PlayWorld.h"
@@ -33,6 +34,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
+    script::installOverlays(*router, *play->world, *play->live);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
