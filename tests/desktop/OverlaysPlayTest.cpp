@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Display.h"
-#include "LocalPlayServer.h"
+#include "LocalPlayWindow.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -30,11 +30,6 @@ using namespace engine;
 
 namespace {
 
-std::filesystem::path shotFile(const char* env, const char* stem) {
-    if (const char* keep = std::getenv(env)) return keep;
-    return std::filesystem::temp_directory_path() / (std::string(stem) + std::to_string(::getpid()) + ".png");
-}
-
 ui::Widget* control(const std::string& panel, const std::string& name) {
     LayerManager* lm = LayerManager::current();
     auto* root = lm ? dynamic_cast<ui::Widget*>(lm->getWidgetByName(panel)) : nullptr;
@@ -57,23 +52,17 @@ int goldPixels(const desktoptest::Shot& shot, const Rect& r) {
 
 TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
     DESKTOP_NEEDS_DISPLAY();
-    desktoptest::LocalPlayServer local;
-    ASSERT_TRUE(local.pointed);
-    testserver::GameServer& server = local.server;
-    testserver::PlayWorld& play = testserver::playWorldOf(local.play);
-
-    const auto first = shotFile("OVERLAYS_SCREENSHOT", "overlays_exp_"),
-               second = shotFile("OVERLAYS_SCREENSHOT2", "overlays_board_");
-    DesktopOptions opt;
-    opt.frames = 3000;  // a bound over the two runs; each ends by itself
-    opt.screenshot = first.string();
-    opt.title = "overlays";
-    director().reset();
-    DesktopLoop loop(opt);
-    ASSERT_TRUE(loop.open());
-    scenes::unattended() = true;
-    auto app = MyApp::entry({});
-    game::vars().mAccount = "painter";
+    desktoptest::LocalPlayWindow window;
+    // A bound over the two runs; each ends by itself.
+    ASSERT_TRUE(window.open("OVERLAYS_SCREENSHOT", "overlays_exp", "overlays", "painter", 3000));
+    testserver::GameServer& server = window.server;
+    testserver::PlayWorld& play = testserver::playWorldOf(window.play);
+    DesktopLoop& loop = *window.loop;
+    MyApp* app = window.app.get();
+    const char* keepBoard = std::getenv("OVERLAYS_SCREENSHOT2");
+    const std::filesystem::path second =
+        keepBoard ? std::filesystem::path(keepBoard)
+                  : std::filesystem::temp_directory_path() / ("overlays_board_" + std::to_string(::getpid()) + ".png");
 
     enum class Phase { Wait, Banner, Fly, Board, Done };
     Phase phase = Phase::Wait;
@@ -132,7 +121,7 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
     EXPECT_TRUE(bannerShown);
     {
         desktoptest::Shot shot;
-        ASSERT_TRUE(shot.load(first.string()));
+        ASSERT_TRUE(shot.load(window.file.string()));
         ui::Widget* amount = control("Panel_addexp", "fnt_exp");
         ASSERT_NE(amount, nullptr);
         EXPECT_TRUE(amount->isVisible() && LayerManager::current()->getWidgetByName("Panel_addexp")->isVisible());
@@ -161,11 +150,7 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
         EXPECT_GT(shot.ink(desktoptest::worldRect(*nums)), 0.02) << "the counters are drawn";
     }
 
-    if (!std::getenv("OVERLAYS_SCREENSHOT")) std::filesystem::remove(first);
-    if (!std::getenv("OVERLAYS_SCREENSHOT2")) std::filesystem::remove(second);
-    scenes::unattended() = false;
-    app.reset();
-    director().reset();
+    if (!keepBoard) std::filesystem::remove(second);
 }
 
 }  // namespace
