@@ -21,6 +21,7 @@
 #include "app/scenes/SceneBase.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
@@ -95,8 +96,15 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
                     }
                     break;
                 case Phase::Banner:
-                    if (Panel_addexp* b = Panel_addexp::live(); b && b->isRunningExpAction()) bannerShown = true;
-                    if (frames == 50) loop.finishWithNextFrame();
+                    // The next frame is saved once the count is under way.
+                    if (Panel_addexp* b = Panel_addexp::live(); b && b->isRunningExpAction() && !bannerShown) {
+                        ui::Widget* amount = control("Panel_addexp", "fnt_exp");
+                        auto* figure = dynamic_cast<ui::Text*>(amount);
+                        if (figure && figure->getString() != "0" && frames > 5) {
+                            bannerShown = true;
+                            loop.finishWithNextFrame();
+                        }
+                    }
                     break;
                 case Phase::Fly:
                     net->PushLuaTable("newgui.PanelFly.onPanelData",

@@ -403,7 +403,7 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     // Kill everything in reach; each death updates the counters.
     std::vector<uint32_t> mobs;
     for (const auto& [id, a] : w.world.actors())
-        if (a.type == native::GHOST_MONSTER && a.map == "fuben") mobs.push_back(id);
+        if (a.type == native::GHOST_MONSTER && a.map == "fuben" && a.name != testserver::script::kOre) mobs.push_back(id);
     ASSERT_EQ(mobs.size(), 4u);
     for (uint32_t id : mobs) {
         w.attack(id);
@@ -429,6 +429,18 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     ASSERT_GE(gains.size(), 2u);
     EXPECT_EQ(gains[gains.size() - 2], std::make_pair(int32_t(150000), int32_t(0)));
     EXPECT_EQ(gains.back(), std::make_pair(int32_t(testserver::script::kClearExp), int32_t(testserver::script::kClearFlag)));
+    // The ore in the corner answers an attack with the gathering bar.
+    uint32_t ore = 0;
+    for (const auto& [id, a] : w.world.actors())
+        if (a.name == testserver::script::kOre) ore = id;
+    ASSERT_NE(ore, 0u);
+    w.world.changeMap(*w.server.session(), "fuben", testserver::script::kOreX - 1, testserver::script::kOreY);
+    w.attack(ore);
+    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyShowProgressBar).empty(); }));
+    auto bar = w.client.of(np::cNotifyShowProgressBar).front();
+    EXPECT_EQ(bar.readInt(), testserver::script::kOreSeconds);
+    EXPECT_EQ(bar.readString(), "正在采集矿石...");
+    EXPECT_TRUE(w.world.actor(ore)) << "gathered, not fought";
     // The exit button leads back to the village and the board closes.
     auto& req = w.client.request(np::cReqPushLuaTable);
     req.writeString("newgui.MiniBoardFuben.onPanelData");
@@ -436,17 +448,6 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     w.client.send();
     ASSERT_TRUE(w.until([&] { return !pushes(w.client, "closePanel").empty(); }));
     EXPECT_EQ(w.world.role(*w.server.session())->map, "novice");
-    // The ore by the start answers an attack with the gathering bar.
-    uint32_t ore = 0;
-    for (const auto& [id, a] : w.world.actors())
-        if (a.name == testserver::script::kOre) ore = id;
-    ASSERT_NE(ore, 0u);
-    w.attack(ore);
-    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyShowProgressBar).empty(); }));
-    auto bar = w.client.of(np::cNotifyShowProgressBar).front();
-    EXPECT_EQ(bar.readInt(), testserver::script::kOreSeconds);
-    EXPECT_EQ(bar.readString(), "正在采集矿石...");
-    EXPECT_TRUE(w.world.actor(ore)) << "gathered, not fought";
 }
 
 size_t heapInUse() {

@@ -110,11 +110,13 @@ void installOverlays(Router& router, World& world, LiveWorld& live) {
         }
     });
 
-    // The ore by the village's start: an attack on it starts the gathering bar instead of a fight.
-    const auto [ox, oy] = world.freeTileNear(village, vx + 3, vy + 2);
+    // The ore in the dungeon's far corner (away from the village, where the automatic fight of a new
+    // role looks for its first monsters): an attack on it starts the gathering bar instead of a
+    // fight.
+    const auto [ox, oy] = world.freeTileNear(kDungeonMap, kOreX, kOreY);
     const uint32_t ore = 390001;
-    world.addActor(World::Actor{.id = ore, .type = native::GHOST_MONSTER, .name = kOre, .map = village, .x = ox, .y = oy,
-                                .hp = 1, .maxHp = 1, .look = 3002});
+    world.addActor(World::Actor{.id = ore, .type = native::GHOST_MONSTER, .name = kOre, .map = kDungeonMap, .x = ox,
+                                .y = oy, .hp = 1, .maxHp = 1, .look = 3002});
     auto attacked = world.onAttack;
     world.onAttack = [attacked, ore](Session& s, World::Actor& me, uint32_t target) {
         if (target == ore) {

@@ -12,12 +12,13 @@ class LiveWorld;
 
 // The main-screen overlays of local play: the demo dungeon (its board on entry, the counters as
 // its monsters die, the rewards with the level-up screen when it is cleared, the way back to the
-// village) and the ore that starts the gathering bar.
+// village) and the ore in the dungeon that starts the gathering bar.
 namespace testserver::script {
 
 inline constexpr const char* kDungeonMap = "fuben";
 inline constexpr const char* kOre = "矿石";
 inline constexpr int kOreSeconds = 5;
+inline constexpr int kOreX = 29, kOreY = 19;
 inline constexpr int kClearExp = 200000;
 inline constexpr int kClearFlag = 1001;
 

@@ -52,6 +52,7 @@ protected:
 };
 
 TEST_F(ExpBanners, GainsAtAndBelowTheThresholdAndLossesGoToTheBarAtOnce) {
+    EXPECT_FALSE(shown("fnt_exp")) << "hidden while idle";
     struct Case {
         const char* what;
         double cur;
