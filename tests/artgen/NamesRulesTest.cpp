@@ -102,6 +102,8 @@ TEST(ArtRules, NamesChooseTheLook) {
         {"picicon/1234.png", Kind::ItemIcon},
         {"skill/skill101.png", Kind::SkillIcon},
         {"createrole/img_fs2.png", Kind::Portrait},
+        {"miniavatar/cloth/1001.png", Kind::Portrait},
+        {"miniavatar/weapon/1010.png", Kind::DollWeapon},
         {"uiimage/img_area_selected.png", Kind::Highlight},
         {"img_loading.png", Kind::Spinner},
         {"pic/img_hong.png", Kind::Dot},
@@ -141,6 +143,18 @@ TEST(ArtRules, SizesHintsAndItemClasses) {
     EXPECT_EQ(l->item, ItemClass::Potion);
     EXPECT_EQ(l->quality, 4);
     EXPECT_EQ(l->width, 2048) << "sizes are bounded";
+
+    // The doll's figure comes without the weapon in hand; its weapon is a picture of the same size
+    // that stacks over it.
+    Request cloth, weapon;
+    cloth.name = "miniavatar/cloth/1001.png";
+    weapon.name = "miniavatar/weapon/6010.png";
+    auto c = lookFor(cloth), w = lookFor(weapon);
+    ASSERT_TRUE(c && w);
+    EXPECT_TRUE(c->bare);
+    EXPECT_EQ(c->gender, 2);
+    EXPECT_EQ(w->gender, 2) << "female weapons are 5000 above the male ones";
+    EXPECT_EQ(std::pair(c->width, c->height), std::pair(w->width, w->height));
 
     EXPECT_EQ(nameWords("ui/img_itemBg2.png"), (std::vector<std::string>{"img", "item", "bg", "2"}));
     EXPECT_EQ(nameWords("btn_OK.png"), (std::vector<std::string>{"btn", "ok"}));

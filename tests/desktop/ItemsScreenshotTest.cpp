@@ -31,6 +31,7 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/script/tips.h"
 #include "testserver/web/WebStandIn.h"
 
 using namespace engine;
@@ -120,12 +121,17 @@ protected:
 };
 
 TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCellsAndTexts) {
-    // The bag: the demo items on page 1, the money and the page text.
-    bool opened = false;
+    // The bag, opened by the bottom bar's bag button: the demo items on page 1, the money and the
+    // page text.
+    bool tappedBag = false;
     runUntil("bag", [&] {
         if (!inGameWithBag()) return false;
-        if (!opened) opened = panels()->open("Panel_bag") != nullptr;
-        return opened && panels()->isPanelVisible("Panel_bag");
+        Widget* bagButton = find("minibottom", "btn_bag");
+        if (!tappedBag && bagButton && bagButton->isVisible()) {
+            tappedBag = true;
+            bagButton->doClickEventListener();
+        }
+        return panels()->isPanelVisible("Panel_bag");
     });
     auto grid = Com_pageView::getWidget(find("Panel_bag", "page_item"));
     ASSERT_TRUE(grid);
@@ -162,10 +168,19 @@ TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCell
     EXPECT_TRUE(asItemCell(page3[0])->isLocked());
     EXPECT_GT(shot_.ink(desktoptest::worldRect(*page3[0])), 0.2) << "the lock mark";
 
-    // The role page over the role sheet: the doll, the worn cells and the attributes.
+    // The role page over the role sheet, opened by the self box's portrait: the doll, the worn
+    // cells and the attributes.
+    bool tappedHead = false;
     runUntil("role", [&] {
-        if (panels()->isPanelOpened("Panel_bag")) panels()->close("Panel_bag", true);
-        if (!panels()->isPanelOpened("Panel_role")) panels()->open("Panel_role");
+        if (panels()->isPanelOpened("Panel_bag")) {
+            panels()->close("Panel_bag", true);
+            return false;
+        }
+        Widget* head = find("miniself", "btn_head");
+        if (!tappedHead && head) {
+            tappedHead = true;
+            head->doClickEventListener();
+        }
         return panels()->isPanelVisible("Panel_avatar");
     });
     EXPECT_GT(inkOf("Panel_avatar", "box_doll"), 0.1) << "the doll";
@@ -184,6 +199,37 @@ TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCell
     EXPECT_GT(shot_.ink(desktoptest::worldRect(*depot->getItems(1).at(0))), 0.2) << "the stored item";
     EXPECT_GT(inkOf("Panel_depot", "txt_pagedepot"), 0.05);
     EXPECT_GT(inkOf("Panel_depot", "page_bag"), 0.05);
+}
+
+TEST_F(DesktopItems, ItemSourceShadesTheSceneAndGetStrongerDrawsItsWays) {
+    // A band along the screen's bottom and left edges, where the main screen and the map lie.
+    const Size vs = director().getVisibleSize();
+    const Rect band(0, 0, vs.width, 120), side(0, 0, 160, vs.height);
+    runUntil("scene", [&] { return inGameWithBag(); });
+    const double bright = shot_.brightness(band) + shot_.brightness(side);
+
+    // The pop-up's own shade (opacity 120 of 255) darkens all that lies under it.
+    runUntil("item_source", [&] {
+        if (!panels()->isPanelOpened("Panel_item_source"))
+            panels()->open("Panel_item_source", PanelEvent(testserver::script::demoPanelEvent("Panel_item_source")));
+        return panels()->isPanelVisible("Panel_item_source");
+    });
+    const double shaded = shot_.brightness(band) + shot_.brightness(side);
+    EXPECT_LT(shaded, bright * 0.7) << bright << " -> " << shaded;
+    EXPECT_GT(shaded, bright * 0.35) << "shaded, not blacked out";
+    EXPECT_GT(inkOf("Panel_item_source", "list_source"), 0.1) << "the ways";
+
+    // The get-stronger screen with the ways of its first type from the test server.
+    runUntil("bianqiang", [&] {
+        if (panels()->isPanelOpened("Panel_item_source")) panels()->close("Panel_item_source", true);
+        if (!panels()->isPanelOpened("Panel_bianqiang"))
+            panels()->open("Panel_bianqiang", PanelEvent(testserver::script::demoPanelEvent("Panel_bianqiang")));
+        Widget* list = find("Panel_bianqiang", "list_bq");
+        return list && !list->getChildren().empty();
+    });
+    EXPECT_GT(inkOf("Panel_bianqiang", "list_types"), 0.1);
+    EXPECT_GT(inkOf("Panel_bianqiang", "list_bq"), 0.1);
+    EXPECT_GT(inkOf("Panel_bianqiang", "txt_title"), 0.02);
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ struct Shot {
         return total ? double(total - top) / total : 0;
     }
 
+    // Mean brightness (0 to 255, the channels' average) of a design-space rectangle.
+    double brightness(const engine::Rect& r) const {
+        double sum = 0;
+        int total = 0;
+        forEachPixel(r, [&](uint32_t c) {
+            sum += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3.0;
+            ++total;
+        });
+        return total ? sum / total : 0;
+    }
+
 private:
     // Design space has its origin at the bottom left, the picture at the top left.
     template <typename Fn>

@@ -15,6 +15,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Json.h"
+#include "testserver/Bag.h"
+#include "testserver/Purse.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/script/ScriptRouter.h"
@@ -255,6 +257,11 @@ TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack
     Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 25, "gold": [7, 7], "respawnMs": 1000, "moveMs": 100000,
               "drop": {"type": 30001, "name": "金创药", "chance": 100}, "at": [[6, 12]]})");
     t.enter(5, 12);
+    // The bag already holds a stack at its first position.
+    auto bags = testserver::bag::install(t.server);
+    testserver::Session& session = *t.server.session();
+    bags->give(session, {{.pos = 0, .type = 10101, .number = 2}});
+    testserver::purseOf(session.number()).vcoin = 640;
     const uint32_t hen = t.monster();
     t.attack(hen);
     ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyDie).empty(); }));
@@ -277,13 +284,18 @@ TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack
     ASSERT_NE(potion, 0u);
     t.pickUp(gold);
     t.pickUp(potion);
-    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyItemChange).empty(); }));
+    ASSERT_TRUE(t.until([&] { return t.client.of(np::cNotifyItemChange).size() >= 2; }));
     auto money = t.client.of(np::cNotifyGameMoneyChange);
     ASSERT_FALSE(money.empty());
-    EXPECT_EQ(money.back().readDouble(), 7.0);
+    auto gained = money.back();
+    EXPECT_EQ(gained.readDouble(), 7.0);
+    gained.readDouble();
+    EXPECT_EQ(gained.readInt(), 640);  // the ingots stay as they were
     auto item = t.client.of(np::cNotifyItemChange).back();
-    EXPECT_EQ(item.readInt(), 0);      // the first bag position
+    EXPECT_EQ(item.readInt(), 1);      // the first free bag position
     EXPECT_EQ(item.readInt(), 30001);  // the potion
+    ASSERT_NE(bags->itemAt(session, 0), nullptr);
+    EXPECT_EQ(bags->itemAt(session, 0)->type, 10101);
     EXPECT_EQ(t.world.actor(gold), nullptr);
     // Picking what is gone again changes nothing.
     t.pickUp(gold);

@@ -6,6 +6,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/Purse.h"
 #include "testserver/script/items.h"
 
 using testserver::script::Request;
@@ -182,15 +183,19 @@ TEST(ScriptItemsArea, SlotPurchasesFollowTheServersCountAndIngots) {
     Router router;
     testserver::script::addScriptAreas(router);
     testserver::script::itemsLedger(7) = {};
-    testserver::script::itemsLedger(7).vcoin = 5000;
+    testserver::purseOf(7).vcoin = 5000;
+    testserver::purseOf(7).gold = 321;
     std::vector<uint16_t> replies;
+    std::vector<native::ByteArray> bodies;
     auto buy = [&](int index, int slot, int per) {
         replies.clear();
+        bodies.clear();
         Request r = Request::of(7, "player.onPanelData",
                                 platform::Json{{"cmd", "addBagSlot"}, {"index", index}, {"slot", slot}, {"per", per}}.dump());
         r.reply = [&](const testserver::Writer& w) {
             const auto bytes = w.bytes();
             replies.push_back(uint16_t(bytes.at(0) << 8 | bytes.at(1)));
+            bodies.emplace_back(std::vector<uint8_t>(bytes.begin() + 2, bytes.end()));
         };
         EXPECT_TRUE(router.route(std::move(r)));
     };
@@ -199,14 +204,19 @@ TEST(ScriptItemsArea, SlotPurchasesFollowTheServersCountAndIngots) {
     buy(1, 0, 5);
     EXPECT_EQ(replies, bought);
     EXPECT_EQ(testserver::script::itemsLedger(7).bagAdd, 5);
-    EXPECT_EQ(testserver::script::itemsLedger(7).vcoin, 2800);
+    EXPECT_EQ(testserver::purseOf(7).vcoin, 2800);
+    // The money message keeps the gold the role holds beside the ingots left.
+    native::ByteArray money = bodies.at(0);
+    EXPECT_EQ(money.readDouble(), 321.0);
+    money.readDouble();
+    EXPECT_EQ(money.readInt(), 2800);
     // Not the server's count, a wrong group or group size, too few ingots: a notice, nothing charged.
     for (auto [index, slot, per] : {std::tuple{2, 0, 5}, {1, 5, 5}, {2, 5, 4}, {2, 5, 5}}) {
         buy(index, slot, per);
         EXPECT_EQ(replies, std::vector<uint16_t>{np::cNotifyAlert}) << index << " " << slot << " " << per;
     }
     EXPECT_EQ(testserver::script::itemsLedger(7).bagAdd, 5);
-    EXPECT_EQ(testserver::script::itemsLedger(7).vcoin, 2800);
+    EXPECT_EQ(testserver::purseOf(7).vcoin, 2800);
     // Warehouse pages by VIP level.
     for (auto [vip, pages] : {std::pair{0, 1}, {1, 1}, {2, 2}, {5, 3}, {6, 4}, {12, 4}})
         EXPECT_EQ(testserver::script::depotPagesOfVip(vip), pages) << vip;

@@ -351,10 +351,44 @@ void spinner(cairo_t* cr, double w, double h) {
     }
 }
 
-// A standing figure, the job's weapon in hand; the gender shapes hair and robe.
-void figure(cairo_t* cr, double w, double h, int job, int gender, bool ghost) {
-    static constexpr uint32_t kRobe[] = {0x8a2e24, 0x33489a, 0x2f7a5a};
-    static constexpr uint32_t kTrim[] = {0xd9a441, 0xb9c6ee, 0xe9e4cf};
+// Robe and trim colours of the three jobs' figures.
+constexpr uint32_t kRobe[] = {0x8a2e24, 0x33489a, 0x2f7a5a};
+constexpr uint32_t kTrim[] = {0xd9a441, 0xb9c6ee, 0xe9e4cf};
+
+// The weapon in a figure's right hand, alone: a picture of the figure's size that stacks over it.
+void figureWeapon(cairo_t* cr, double w, double h, int job, int gender, bool ghost) {
+    const uint32_t trim = ghost ? 0x8a8a86 : kTrim[job % 3];
+    const double u = std::min(w / 3.2, h / 5.2), cx = w / 2, foot = h * 0.95;
+    const double shoulder = gender == 2 ? u * 0.62 : u * 0.8, waist = foot - u * 2.3;
+    cairo_save(cr);
+    const double hx = cx + shoulder + u * 0.35, hyand = waist + u * 0.1;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (job % 3 == 0) {
+        cairo_move_to(cr, hx, hyand + u * 0.3);
+        cairo_line_to(cr, hx + u * 0.5, hyand - u * 2.4);
+        setColour(cr, ghost ? 0xa0a09c : 0xdfe6ea);
+        cairo_set_line_width(cr, u * 0.22);
+        cairo_stroke(cr);
+        cairo_move_to(cr, hx - u * 0.3, hyand - u * 0.05);
+        cairo_line_to(cr, hx + u * 0.35, hyand + u * 0.08);
+        setColour(cr, trim);
+        cairo_set_line_width(cr, u * 0.14);
+        cairo_stroke(cr);
+    } else {
+        cairo_move_to(cr, hx, foot - u * 0.2);
+        cairo_line_to(cr, hx + u * 0.1, hyand - u * 2.2);
+        setColour(cr, ghost ? 0x707070 : 0x6a4a2a);
+        cairo_set_line_width(cr, u * 0.13);
+        cairo_stroke(cr);
+        circle(cr, hx + u * 0.1, hyand - u * 2.35, u * 0.22);
+        fillRadial(cr, hx + u * 0.05, hyand - u * 2.4, u * 0.3, 0xffffff, ghost ? 0x808080 : trim);
+        cairo_new_path(cr);
+    }
+    cairo_restore(cr);
+}
+
+// A standing figure, the job's weapon in hand when armed; the gender shapes hair and robe.
+void figure(cairo_t* cr, double w, double h, int job, int gender, bool ghost, bool armed) {
     const uint32_t robe = ghost ? 0x60605e : kRobe[job % 3], trim = ghost ? 0x8a8a86 : kTrim[job % 3];
     const double u = std::min(w / 3.2, h / 5.2), cx = w / 2, foot = h * 0.95;
     cairo_save(cr);
@@ -423,30 +457,7 @@ void figure(cairo_t* cr, double w, double h, int job, int gender, bool ghost) {
         circle(cr, cx, hy - hr * 1.05, hr * 0.3);
         cairo_fill(cr);
     }
-    // Weapon in the right hand.
-    const double hx = cx + shoulder + u * 0.35, hyand = waist + u * 0.1;
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    if (job % 3 == 0) {
-        cairo_move_to(cr, hx, hyand + u * 0.3);
-        cairo_line_to(cr, hx + u * 0.5, hyand - u * 2.4);
-        setColour(cr, ghost ? 0xa0a09c : 0xdfe6ea);
-        cairo_set_line_width(cr, u * 0.22);
-        cairo_stroke(cr);
-        cairo_move_to(cr, hx - u * 0.3, hyand - u * 0.05);
-        cairo_line_to(cr, hx + u * 0.35, hyand + u * 0.08);
-        setColour(cr, trim);
-        cairo_set_line_width(cr, u * 0.14);
-        cairo_stroke(cr);
-    } else {
-        cairo_move_to(cr, hx, foot - u * 0.2);
-        cairo_line_to(cr, hx + u * 0.1, hyand - u * 2.2);
-        setColour(cr, ghost ? 0x707070 : 0x6a4a2a);
-        cairo_set_line_width(cr, u * 0.13);
-        cairo_stroke(cr);
-        circle(cr, hx + u * 0.1, hyand - u * 2.35, u * 0.22);
-        fillRadial(cr, hx + u * 0.05, hyand - u * 2.4, u * 0.3, 0xffffff, ghost ? 0x808080 : trim);
-        cairo_new_path(cr);
-    }
+    if (armed) figureWeapon(cr, w, h, job, gender, ghost);
     cairo_restore(cr);
 }
 
@@ -864,8 +875,9 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::Glow: glow(cr, w, h, 0xffd070); break;
         case Kind::Spinner: spinner(cr, w, h); break;
         case Kind::Logo: logo(cr, face, w, h, l.text); break;
-        case Kind::Portrait: figure(cr, w, h, l.job, l.gender, false); break;
-        case Kind::EmptyRole: figure(cr, w, h, 0, 1, true); break;
+        case Kind::Portrait: figure(cr, w, h, l.job, l.gender, false, !l.bare); break;
+        case Kind::EmptyRole: figure(cr, w, h, 0, 1, true, true); break;
+        case Kind::DollWeapon: figureWeapon(cr, w, h, l.job, l.gender, false); break;
         case Kind::Marker:
             triangle(cr, w / 2, h * 0.45, std::min(w, h) * 0.4, 2);
             setColour(cr, kGoldLight);

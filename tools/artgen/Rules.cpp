@@ -104,7 +104,7 @@ void defaultSize(Look& l) {
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
         {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Blank, 16, 16},
-        {Kind::Shade, 88, 88},         {Kind::Vignette, 334, 188},
+        {Kind::Shade, 88, 88},         {Kind::DollWeapon, 360, 520}, {Kind::Vignette, 334, 188},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -149,14 +149,18 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     if (jpg || (w.any({"bg", "back", "background", "beijing"}) && big) || w.starts("bgdadi")) return is(Kind::Background);
     // The role pages' paper doll: clothes as a figure (odd ids a woman's), weapons as a sword,
     // wings as a glow behind them.
+    // The role page's doll: the figure and its weapon as two pictures of one size, stacked.
     if (w.inFolder("miniavatar/cloth/")) {
         l.gender = w.lastNumber() % 2 == 1 ? 2 : 1;
+        l.bare = true;
         return is(Kind::Portrait);
     }
     if (w.inFolder("miniavatar/weapon/")) {
-        l.item = ItemClass::Sword;
-        l.number = w.lastNumber();
-        return is(Kind::ItemIcon);
+        // Female weapons: 1001 and the ids 5000 above the male ones.
+        const int id = w.lastNumber();
+        l.gender = id == 1001 || id >= 6000 ? 2 : 1;
+        l.number = id;
+        return is(Kind::DollWeapon);
     }
     if (w.inFolder("miniavatar/wing/")) return is(Kind::Glow);
     if (w.inFolder("createrole/") || w.inFolder("role/")) {

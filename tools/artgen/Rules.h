@@ -14,7 +14,8 @@ enum class Kind {
     Background, Panel, Header, Button, Key, Tab, Close, Plus, Minus, Arrow, CheckBox, CheckMark,
     SliderBar, SliderBall, BarTrack, BarFill, BarLight, Globe, TextField, RedDot, Badge, Slot,
     LockedSlot, Lock, Highlight, Glow, Spinner, Logo, Portrait, EmptyRole, Marker, ItemIcon,
-    SkillIcon, Coin, Ingot, Check, UpArrow, Tag, Emblem, Dot, ClickRing, Bubble, Blank, Shade, Vignette,
+    SkillIcon, Coin, Ingot, Check, UpArrow, Tag, Emblem, Dot, ClickRing, Bubble, Blank, Shade,
+    DollWeapon, Vignette,
 };
 
 enum class State { Normal, Pressed, Disabled };
@@ -33,6 +34,7 @@ struct Look {
     ItemClass item = ItemClass::None;
     int quality = 0;          // 0 white .. 5 red
     std::string text;         // a word drawn on tags and badges
+    bool bare = false;        // portraits: without the weapon in hand (the doll's weapon is a picture of its own)
 };
 
 // The lower-case words of a picture's base name: "img_itemBg2.png" -> img, item, bg, 2.

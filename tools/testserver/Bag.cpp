@@ -7,6 +7,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/script/items.h"
 
 namespace testserver::bag {
 
@@ -14,7 +15,10 @@ namespace np = NetProtocol;
 
 namespace {
 
-constexpr int32_t kBagBegin = 0, kBagSize = 80, kDepotBegin = 1000, kDepotEnd = 1100;
+constexpr int32_t kBagBegin = 0, kBagOpen = 80, kDepotBegin = 1000, kDepotEnd = 1100;
+
+// The bag's usable positions: the open ones and the slots the connection bought.
+int32_t bagEnd(const Session& s) { return kBagBegin + kBagOpen + script::itemsLedger(s.number()).bagAdd; }
 
 std::map<const GameServer*, std::shared_ptr<Bags>>& installed() {
     static std::map<const GameServer*, std::shared_ptr<Bags>> m;
@@ -55,9 +59,16 @@ void Bags::empty(Session& s, int32_t pos) {
 }
 
 std::optional<int32_t> Bags::freeBagSlot(const Session& s) const {
-    for (int32_t pos = kBagBegin; pos < kBagBegin + kBagSize; ++pos)
+    for (int32_t pos = kBagBegin; pos < bagEnd(s); ++pos)
         if (!itemAt(s, pos)) return pos;
     return std::nullopt;
+}
+
+bool Bags::gain(Session& s, int32_t type, int32_t number) {
+    auto slot = freeBagSlot(s);
+    if (!slot) return false;
+    put(s, {.type = type, .number = number}, *slot);
+    return true;
 }
 
 void Bags::drop(Session& s, int32_t pos, int32_t type, int32_t number) {
@@ -107,7 +118,7 @@ void Bags::exchange(Session& s, int32_t from, int32_t to) {
 void Bags::sort(Session& s, int32_t flag) {
     if (flag != 0 && flag != 1) return refuse(s, "无法整理");
     const int32_t begin = flag == 0 ? kBagBegin : kDepotBegin;
-    const int32_t end = flag == 0 ? kBagBegin + kBagSize : kDepotEnd;
+    const int32_t end = flag == 0 ? bagEnd(s) : kDepotEnd;
     std::vector<state::Item> kept;
     for (const auto& [pos, it] : of(s))
         if (pos >= begin && pos < end) kept.push_back(it);

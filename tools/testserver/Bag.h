@@ -19,6 +19,11 @@ class Bags {
 public:
     // Puts the items into the connection's bag and tells the client.
     void give(Session& session, const std::vector<state::Item>& items);
+    // Puts one item of that type and count at the first free bag position and tells the client;
+    // false when the bag is full.
+    bool gain(Session& session, int32_t type, int32_t number);
+    // The first free bag position: the 80 open ones and the slots bought after them.
+    std::optional<int32_t> freeBagSlot(const Session& s) const;
     // The item kept at a position of a connection, or null.
     const state::Item* itemAt(const Session& session, int32_t pos) const;
 
@@ -34,7 +39,6 @@ private:
     Items& of(const Session& s) { return bags_[s.number()]; }
     void put(Session& s, state::Item it, int32_t pos);
     void empty(Session& s, int32_t pos);
-    std::optional<int32_t> freeBagSlot(const Session& s) const;
 
     std::map<int, Items> bags_;
 };

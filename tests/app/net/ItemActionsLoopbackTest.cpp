@@ -13,6 +13,7 @@
 #include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/script/items.h"
 
 namespace {
 
@@ -68,6 +69,23 @@ TEST(ItemActionsLoopback, SplitDropAndDepotMovesChangeTheBagAsAnswered) {
     ASSERT_TRUE(w.until([&] { return w.count(1) == 2; }));
     EXPECT_EQ(w.net.getNetItem(1000), nullptr);
     EXPECT_EQ(w.bags->itemAt(s, 1)->type, 10102);
+}
+
+TEST(ItemActionsLoopback, GainsFillTheOpenPositionsThenTheBoughtSlots) {
+    Wire w;
+    ASSERT_TRUE(w.server.waitForSession());
+    testserver::Session& s = *w.server.session();
+    testserver::script::itemsLedger(s.number()) = {};
+    for (int i = 0; i < 80; ++i) ASSERT_TRUE(w.bags->gain(s, 10101, 1)) << i;
+    EXPECT_FALSE(w.bags->gain(s, 10101, 1));
+    // Five bought slots follow the open ones.
+    testserver::script::itemsLedger(s.number()).bagAdd = 5;
+    ASSERT_EQ(w.bags->freeBagSlot(s), 80);
+    EXPECT_TRUE(w.bags->gain(s, 30001, 2));
+    ASSERT_TRUE(w.until([&] { return w.count(80) == 2; }));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.bags->gain(s, 10101, 1));
+    EXPECT_FALSE(w.bags->gain(s, 10101, 1));
+    testserver::script::itemsLedger(s.number()) = {};
 }
 
 }  // namespace

@@ -241,3 +241,16 @@ TEST(SdlRenderTest, PlaceholderIsDrawnAndLabelled) {
 }
 
 }  // namespace
+
+TEST(SdlRenderTest, TranslucentFillDarkensWhatLiesUnder) {
+    OffscreenTarget t(40, 20);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    r.beginFrame({255, 255, 255, 255});
+    r.fillRect(AffineTransform::identity(), {0, 0, 20, 20}, {0, 0, 0, 120});
+    r.endFrame();
+    // 120 of 255 black over white leaves about 135 in every channel; the right half stays white.
+    const uint32_t under = t.pixel(5, 5);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(int(under >> shift & 0xFF), 135, 3) << std::hex << under;
+    EXPECT_EQ(t.pixel(30, 5), 0xFFFFFFu);
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 
 namespace testserver::script {
 
@@ -35,11 +36,12 @@ void buyBagSlots(const Request& r) {
     // A request that does not follow the server's own count is refused: nothing is charged.
     if (per != kSlotPer || slot != l.bagAdd || index != group) return notice(r, "背包格子数据有误");
     const int price = kSlotPrices[group - 1];
-    if (l.vcoin < price) return notice(r, "元宝不足");
-    l.vcoin -= price;
+    Purse& purse = purseOf(r.session);
+    if (purse.vcoin < price) return notice(r, "元宝不足");
+    purse.vcoin -= price;
     l.bagAdd += kSlotPer;
     if (!r.reply) return;
-    r.reply(state::moneyChange(0, 0, l.vcoin, 0, 0, -price, 0, 0));
+    r.reply(purseChange(purse, 0, -price));
     r.reply(state::slotAdd(depotAdd(l), l.bagAdd, 120));
     r.push("Panel_bag", {{"cmd", "freshBag"}});
 }

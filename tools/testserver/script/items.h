@@ -8,7 +8,6 @@ namespace testserver::script {
 
 // What the item area keeps of one connection.
 struct ItemsLedger {
-    int vcoin = 50000;  // ingots the slot purchases are paid from
     int bagAdd = 0;     // bag slots bought
     int vip = 0;        // decides the usable warehouse pages
     int wingStage = 3;

@@ -11,7 +11,9 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
+#include "testserver/Bag.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/SignIn.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/maintask.h"
@@ -23,7 +25,6 @@ namespace np = NetProtocol;
 
 namespace {
 
-constexpr int kBagSlots = 80;
 // The top-middle notice list (the thousands digit of an alert level).
 constexpr int kTopNotice = 1000;
 
@@ -339,7 +340,9 @@ void LiveWorld::sendStatus(Session& s, uint32_t roleId) {
     s.send(state::levelChange(p.level, 0, 0));
     s.send(state::expChange(double(p.exp), double(expToNext(p.level)), 0, 1));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
-    s.send(state::moneyChange(double(p.gold), 0, 0, 0, 0, 0, 0, 0));
+    Purse& purse = purseOf(s.number());
+    purse.gold = p.gold;
+    s.send(purseChange(purse));
 }
 
 void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
@@ -440,7 +443,10 @@ void LiveWorld::pickUp(Session& s, uint32_t item) {
     Progress& p = progress_[me->id];
     const Ground g = it->second;
     const std::string name = a->name;
-    if (g.gold <= 0 && p.bagUsed >= kBagSlots) {
+    std::shared_ptr<bag::Bags> bags = bag::of(server_);
+    if (!bags) bags = bag::install(server_);
+    // Items go where the bag has room, beside what it holds (the first free position).
+    if (g.gold <= 0 && !bags->gain(s, g.type, 1)) {
         s.send(state::alert(kLowerNotice, 0, "背包已满"));
         return;
     }
@@ -448,11 +454,12 @@ void LiveWorld::pickUp(Session& s, uint32_t item) {
     world_.removeActor(item);
     if (g.gold > 0) {
         p.gold += g.gold;
-        s.send(state::moneyChange(double(p.gold), 0, 0, 0, double(g.gold), 0, 0, 0));
+        Purse& purse = purseOf(s.number());
+        purse.gold = p.gold;
+        s.send(purseChange(purse, double(g.gold)));
         s.send(state::alert(kLowerNotice, 0, "获得" + name + std::to_string(g.gold)));
         return;
     }
-    s.send(state::itemChange({.pos = p.bagUsed++, .type = g.type, .number = 1}));
     s.send(state::alert(kLowerNotice, 0, "获得" + name));
 }
 

@@ -75,7 +75,6 @@ public:
         int64_t exp = 0;
         int64_t gold = 0;
         int hp = 0, maxHp = 0;
-        int bagUsed = 0;
         bool dead = false;
         int64_t reviveAt = 0;
         int freeRevives = 3;  // revivals in place that cost no ingots

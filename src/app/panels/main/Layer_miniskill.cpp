@@ -1,5 +1,6 @@
 #include "app/panels/main/Layer_miniskill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Const.h"
@@ -9,6 +10,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
+#include "app/panels/main/SkillWheelGestures.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Actions.h"
 #include "engine/ui/ImageView.h"
@@ -83,7 +85,14 @@ void Layer_miniskill::onOpen(const PanelEvent&) {
     mainkit::send("newgui.PanelSkill.onPanelData", Json{{"actionid", "reqLoadSkillIds"}});
     if (MainRole* r = mainkit::role()) basicSkill_ = basicSkillOf(int(r->getAttrInt(native::net_job)));
     bindTaps();
+    // Swipes turn the ring's page; drags from the basic attack switch the target.
+    if (auto* root = dynamic_cast<Widget*>(getWidget())) {
+        gestures_ = wheel::Gestures::create(root);
+        gestures_->initLayerBlock();
+    }
 }
+
+int Layer_miniskill::curPage() const { return gestures_ ? gestures_->curPage() : 1; }
 
 void Layer_miniskill::handlePanelData(const Json& d) {
     if (!d.is_object()) return;
@@ -133,22 +142,20 @@ void Layer_miniskill::initTouch() {
             if (def && def->mIconID > 0) pic->loadTextureAny("picicon/" + std::to_string(def->mIconID) + ".png");
         }
     }
-    // The ring: position k at (k - 1) * 30 degrees around the lower-right corner.
-    Widget* box = control("mini_skill");
-    Widget* first = slot(1);
-    if (imgInitPos_.empty() && box && first) {
-        const float W = box->getContentSize().width, H = box->getContentSize().height;
-        const float h = first->getContentSize().height;
-        const Vec2 c{W - h / 2, h / 2};
-        const float R = H - h;
-        for (int k = 1; k <= kSlots; ++k) {
-            const double a = (k - 1) * 30.0 * M_PI / 180.0;
-            imgInitPos_.push_back({c.x - R * float(std::cos(a)), c.y + R * float(std::sin(a))});
-        }
-    }
+    // The ring's places, measured once; the slots go back to page 1.
+    if (imgInitPos_.empty())
+        if (auto ring = wheel::ringOf(control("mini_skill"), slot(1))) imgInitPos_.assign(ring->begin(), ring->end());
     for (int i = 1; i <= kSlots && size_t(i) <= imgInitPos_.size(); ++i)
-        if (Widget* s = slot(i)) s->setPosition(imgInitPos_[size_t(i - 1)]);
-    curPage_ = 1;
+        if (Widget* s = slot(i)) {
+            s->stopAllActions();
+            s->setPosition(imgInitPos_[size_t(i - 1)]);
+        }
+    if (gestures_ && imgInitPos_.size() == size_t(kSlots)) {
+        std::array<Vec2, kSlots> ring{};
+        std::copy(imgInitPos_.begin(), imgInitPos_.end(), ring.begin());
+        gestures_->setRing(ring);
+    }
+    if (gestures_) gestures_->resetPage();
 }
 
 void Layer_miniskill::resetSkillPos(const Json& ids) {

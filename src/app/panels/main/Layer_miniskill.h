@@ -10,6 +10,9 @@
 #include "app/services/MainScreen.h"
 
 class Com_progressBar;
+namespace wheel {
+class Gestures;
+}
 
 // What a wheel slot value holds.
 enum class SlotKind { Empty, Skill, Reserved, Item };
@@ -43,7 +46,9 @@ public:
     // The slot's value (index 1 to 12), nothing when missing or not a number.
     std::optional<double> slotValue(int index) const;
     bool maskSweeps(int index) const;
-    int curPage() const { return curPage_; }
+    // The ring's page, turned by the gestures' swipes.
+    int curPage() const;
+    wheel::Gestures* gestures() const { return gestures_.get(); }
     bool autoQydf() const { return autoQydf_; }
     // The ring positions 1 to 12 (empty before the first drawing).
     const std::vector<engine::Vec2>& ringPositions() const { return imgInitPos_; }
@@ -61,7 +66,7 @@ private:
     platform::Json skillIds_ = platform::Json::array();
     std::vector<engine::Vec2> imgInitPos_;
     std::array<std::shared_ptr<Com_progressBar>, kSlots> masks_{};
-    int curPage_ = 1;
+    std::shared_ptr<wheel::Gestures> gestures_;
     bool autoQydf_ = false;
     int basicSkill_ = 100;
 };

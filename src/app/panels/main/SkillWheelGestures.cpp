@@ -287,20 +287,24 @@ void Gestures::touchEnded(Vec2 p) {
     }
 }
 
-void Gestures::computeRing() {
-    if (ringSet_) return;
-    ringSet_ = true;
-    Widget* box = control("mini_skill");
-    Widget* first = control("image1");
-    if (!box || !first) return;
+std::optional<std::array<Vec2, kSlots>> ringOf(const Widget* box, const Widget* first) {
+    if (!box || !first) return std::nullopt;
     const float W = box->getContentSize().width, H = box->getContentSize().height;
     const float h = first->getContentSize().height;
     const Vec2 c{W - h / 2, h / 2};
     const float R = H - h;
+    std::array<Vec2, kSlots> ring{};
     for (int k = 1; k <= kSlots; ++k) {
         const double a = (k - 1) * 30.0 * 3.14159265358979323846 / 180.0;
-        ring_[k - 1] = {static_cast<float>(c.x - R * std::cos(a)), static_cast<float>(c.y + R * std::sin(a))};
+        ring[k - 1] = {static_cast<float>(c.x - R * std::cos(a)), static_cast<float>(c.y + R * std::sin(a))};
     }
+    return ring;
+}
+
+void Gestures::computeRing() {
+    if (ringSet_) return;
+    ringSet_ = true;
+    if (auto ring = ringOf(control("mini_skill"), control("image1"))) ring_ = *ring;
 }
 
 void Gestures::setRing(std::array<Vec2, kSlots> positions) {

@@ -24,6 +24,10 @@ inline constexpr float kSwipe = 40;
 inline constexpr double kTurnTime = 0.5, kMarkerHide = 0.2;
 inline constexpr float kTension = 0.07f;
 
+// The twelve ring places of the wheel: place k at (k - 1) * 30 degrees around the lower-right
+// corner of the slots' box, measured from its size and the first slot's; nothing without them.
+std::optional<std::array<engine::Vec2, kSlots>> ringOf(const engine::ui::Widget* box, const engine::ui::Widget* firstSlot);
+
 // The ring position (1 to 12) of slot i (1 to 12) on page p (1 to 3).
 int ringPosition(int slot, int page);
 // The page a swipe from begin to end turns to, nothing when it turns none.

@@ -2,6 +2,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "app/net/Notify.h"
+#include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 
 using mainscreen::MainScreenTest;
@@ -177,6 +178,30 @@ TEST_F(SkillWheel, FollowsTheBarAndForwardsTheFightButtons) {
     EXPECT_FALSE(shown("btn_guaji"));
     wheel().openTejieBuff(90);
     EXPECT_TRUE(shown("tejie_buff"));
+}
+
+TEST_F(SkillWheel, ASwipeOverTheSlotsTurnsTheRingsPage) {
+    step(0.1);
+    ASSERT_EQ(wheel().ringPositions().size(), 12u);
+    ASSERT_NE(wheel().gestures(), nullptr);
+    engine::ui::Widget* slot3 = find("image3");
+    const engine::Vec2 from = slot3->convertToWorldSpace({slot3->getContentSize().width / 2, slot3->getContentSize().height / 2});
+    auto& touches = engine::director().eventDispatcher();
+    touches.touchBegan(0, from);
+    touches.touchMoved(0, from + engine::Vec2{-80, 0});
+    touches.touchEnded(0, from + engine::Vec2{-80, 0});
+    frame();
+    EXPECT_EQ(wheel().curPage(), 2);
+    step(0.6);
+    // Slot 5 stands where slot 1 stood.
+    const engine::Vec2 first = wheel().ringPositions()[0], now = find("image5")->getPosition();
+    EXPECT_NEAR(now.x, first.x, 0.5);
+    EXPECT_NEAR(now.y, first.y, 0.5);
+    // A new list of slots puts the ring back on page 1.
+    push("miniskill", {{"actionid", "changeSkillIds"}, {"mSkillIds", Json::array({100, 101})}});
+    step(0.1);
+    EXPECT_EQ(wheel().curPage(), 1);
+    EXPECT_NEAR(find("image5")->getPositionX(), wheel().ringPositions()[4].x, 0.5);
 }
 
 }  // namespace
