@@ -37,7 +37,8 @@ ui::Widget* control(const std::string& panel, const std::string& name) {
     return root ? ui::Widget::seekWidgetByName(root, name) : nullptr;
 }
 
-// Pixels of a rectangle in the text's warm gold (the banner's amount, the board's title).
+// Pixels of a rectangle in the texts' warm gold (the banner's amount, the board's title), also
+// where a screen's shade dims them.
 int goldPixels(const desktoptest::Shot& shot, const Rect& r) {
     int n = 0;
     const int x0 = std::max(0, int(r.minX())), x1 = std::min(shot.png->w, int(r.maxX()));
@@ -46,7 +47,7 @@ int goldPixels(const desktoptest::Shot& shot, const Rect& r) {
         for (int x = x0; x < x1; ++x) {
             const uint32_t c = shot.rgb(x, y);
             const int red = int(c >> 16), green = int((c >> 8) & 255), blue = int(c & 255);
-            n += red > 200 && green > 150 && blue < 140;
+            n += red > 110 && red >= green && green > blue && red - blue > 80;
         }
     return n;
 }
