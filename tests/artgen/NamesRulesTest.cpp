@@ -104,6 +104,7 @@ TEST(ArtRules, NamesChooseTheLook) {
         {"createrole/img_fs2.png", Kind::Portrait},
         {"miniavatar/cloth/1001.png", Kind::Portrait},
         {"miniavatar/weapon/1010.png", Kind::DollWeapon},
+        {"icon-zhuans01.png", Kind::SkillIcon},
         {"uiimage/img_area_selected.png", Kind::Highlight},
         {"img_loading.png", Kind::Spinner},
         {"pic/img_hong.png", Kind::Dot},

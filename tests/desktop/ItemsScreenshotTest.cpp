@@ -2,8 +2,7 @@
 // play against the test server's play world (its demo bag), each frame saved and read back.
 #include <gtest/gtest.h>
 
-#include "Display.h"
-#include "Screenshot.h"
+#include "LocalPlayShots.h"
 
 #include <unistd.h>
 
@@ -39,85 +38,15 @@ using engine::ui::Widget;
 
 namespace {
 
-class DesktopItems : public ::testing::Test {
+class DesktopItems : public desktoptest::LocalPlayShots {
 protected:
-    void SetUp() override {
-        DESKTOP_NEEDS_DISPLAY();
-        previousAudio_ = platform::setAudio(std::make_shared<platform::NullAudio>());
-        server_.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-        play_ = testserver::installPlay(server_, web_);
-        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server_.port())));
-        LoginManager::setWebOverride(web_.baseUrl());
-        director().reset();
-        scenes::unattended() = true;
-        app_ = MyApp::entry({});
-        game::vars().mAccount = "painter";
-    }
-    void TearDown() override {
-        if (!app_) return;
-        scenes::unattended() = false;
-        app_.reset();
-        director().reset();
-        config::clearTestServerOverride();
-        LoginManager::setWebOverride("");
-        platform::setAudio(previousAudio_);
-    }
+    DesktopItems() : LocalPlayShots("ITEMS_SCREENSHOTS", "items", "painter") {}
 
-    // Runs frames until `ready` has held for `settle` frames, then saves the last one and reads it.
-    void runUntil(const std::string& name, const std::function<bool()>& ready, int settle = 40) {
-        const char* dir = std::getenv("ITEMS_SCREENSHOTS");
-        file_ = (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
-                (name + "_" + std::to_string(::getpid()) + ".png");
-        DesktopOptions opt;
-        opt.frames = 4000;
-        opt.screenshot = file_.string();
-        opt.title = "items";
-        DesktopLoop loop(opt);
-        ASSERT_TRUE(loop.open());
-        int held = 0;
-        auto id = director().scheduler().scheduleRepeat(
-            [&](double) {
-                server_.poll();
-                if (held < settle && ready()) ++held;
-                if (held == settle) {
-                    ++held;
-                    loop.finishWithNextFrame();
-                }
-            },
-            0);
-        EXPECT_EQ(loop.run(), 0);
-        director().scheduler().cancel(id);
-        ASSERT_GT(held, settle) << name << ": not ready in " << loop.framesRun() << " frames";
-        ASSERT_TRUE(shot_.load(file_.string())) << "screenshot written";
-        if (!dir) std::filesystem::remove(file_);
-    }
-
-    NetClient* net() { return app_->session().netClient(); }
-    LayerManager* panels() { return LayerManager::current(); }
     bool inGameWithBag() {
         NetClient* n = app_->currentSceneName() == "MainScene" ? net() : nullptr;
         return n && panels() && n->getNetItem(0) && n->getNetItem(-6) && n->getItemDefByID(20011) &&
                n->getItemDefByID(30031);
     }
-    Widget* find(const std::string& panel, const std::string& name) {
-        Node* root = panels() ? panels()->getWidgetByName(panel) : nullptr;
-        return Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name);
-    }
-    // Ink of a control's rectangle over its most common colour.
-    double inkOf(const std::string& panel, const std::string& name) {
-        Widget* w = find(panel, name);
-        EXPECT_NE(w, nullptr) << name;
-        return w ? shot_.ink(desktoptest::worldRect(*w)) : 0;
-    }
-
-    platform::LogCapture log_{true};
-    std::shared_ptr<platform::Audio> previousAudio_;
-    testserver::GameServer server_;
-    testserver::WebStandIn web_;
-    std::shared_ptr<void> play_;
-    std::unique_ptr<MyApp> app_;
-    std::filesystem::path file_;
-    desktoptest::Shot shot_;
 };
 
 TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCellsAndTexts) {

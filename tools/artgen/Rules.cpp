@@ -138,6 +138,14 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.number = std::max(0, w.lastNumber());
         return is(Kind::SkillIcon);
     }
+    // Function icons ("icon-qianghua01.png"): a skill-style badge whose glyph the function's
+    // word chooses, so each function keeps its own.
+    if (!w.list.empty() && w.list[0] == "icon" && w.list.size() >= 2) {
+        int h = 0;
+        for (unsigned char c : w.list[1]) h = (h * 31 + c) % 9973;
+        l.number = h;
+        return is(Kind::SkillIcon);
+    }
     // Status icons: an emblem in a colour of the name's own.
     if (w.inFolder("buff/")) {
         static constexpr uint32_t kTints[] = {0x5a8ad0, 0xd05040, 0x3c9a50, 0xe0b040, 0x9a5cd0, 0x40a0b0};

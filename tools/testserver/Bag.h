@@ -26,6 +26,9 @@ public:
     std::optional<int32_t> freeBagSlot(const Session& s) const;
     // The item kept at a position of a connection, or null.
     const state::Item* itemAt(const Session& session, int32_t pos) const;
+    // The items kept for a connection by position, for answers that change them and tell the
+    // client themselves.
+    std::map<int32_t, state::Item>& itemsOf(int session) { return bags_[session]; }
 
     void drop(Session& s, int32_t pos, int32_t type, int32_t number);
     void undress(Session& s, int32_t pos);

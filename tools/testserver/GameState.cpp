@@ -29,6 +29,7 @@ Writer itemDesp(const Def& d) {
         else if (i == 31) v = d.subType;
         else if (i == 45) v = d.zsLevel;
         else if (i == 55) v = d.stackMax;
+        if (auto m = d.more.find(i); m != d.more.end()) v = m->second;
         w.i(v);
     }
     return w;

@@ -30,9 +30,10 @@ struct Kept {
 // world and the sign-in road for the server's whole life.
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
-    bag::install(server);
+    auto bags = bag::install(server);
     social::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
+    router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     script::installOverlays(*router, *play->world, *play->live);
     // The death dialog's two revivals.
@@ -45,6 +46,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
         return 100;
+    };
+    router->roleLevel = [play](int session) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) {
+                const LiveWorld::Progress* p = play->live->progress(id);
+                return p ? p->level : 1;
+            }
+        return 1;
     };
     router->add("newgui.PanelFly.onPanelData", "fly", [play](const script::Request& r) {
         World* world = play->world.get();

@@ -7,6 +7,7 @@
 #include "app/manager/TipsManager.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/ui/Com_item.h"
+#include "engine/ui/Widget.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
 
@@ -46,7 +47,10 @@ engine::NodePtr KitHost::showColorEffect(engine::Node& node, uint32_t color) {
 }
 engine::Node* KitHost::getTargetNode(const std::string& panel, const std::string& node) {
     LayerManager* layers = LayerManager::current();
-    return layers ? layers->getTargetNode(panel, node) : nullptr;
+    if (!layers) return nullptr;
+    if (engine::Node* direct = layers->getTargetNode(panel, node)) return direct;
+    // A control inside a box of the screen (the bottom bar's bag button sits in "box_bottom").
+    return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(layers->getWidgetByName(panel)), node);
 }
 void KitHost::flyItem(const ItemFlight& f) {
     LayerManager* lm = LayerManager::current();

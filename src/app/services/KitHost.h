@@ -43,7 +43,8 @@ public:
     virtual void playClickSound();
     // The looping quality glow for a colour as a child of the node; null for colours without one.
     virtual engine::NodePtr showColorEffect(engine::Node& node, uint32_t color);
-    // A node of an open screen; null when the screen is not open or has no such node.
+    // A node of an open screen (a named control, else the first of that name in its tree); null
+    // when the screen is not open or has no such node.
     virtual engine::Node* getTargetNode(const std::string& panel, const std::string& node);
     // Starts a flight of the flying-icon screen.
     virtual void flyItem(const ItemFlight& flight);

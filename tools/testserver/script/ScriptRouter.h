@@ -10,6 +10,7 @@
 
 #include "platform/Json.h"
 #include "testserver/GameServer.h"
+#include "testserver/GameState.h"
 
 // The server-script requests (cReqPushLuaTable: an entry and a payload) routed to the answers of
 // the screen areas (ScriptAreas.def). An answer is keyed by the entry and the request's action:
@@ -52,6 +53,11 @@ public:
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;
+    // The level of the role of a connection, likewise (1 without it).
+    std::function<int(int session)> roleLevel;
+    // The items of a connection's bag by position, when the server keeps bags (the play script
+    // sets it); answers that take or give items change them and tell the client themselves.
+    std::function<std::map<int32_t, state::Item>*(int session)> keptItems;
 
 private:
     std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;

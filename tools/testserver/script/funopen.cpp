@@ -1,5 +1,6 @@
 #include "testserver/script/funopen.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,8 @@ const std::vector<Row>& rows() {
     static const std::vector<Row> r = {
         {"Panel_skill", 1},   {"Panel_qianghua", 2}, {"Panel_blood", 3},     {"Panel_dun", 4},
         {"Panel_wing", 5},    {"Panel_group", 6},    {"Panel_rank", 6},      {"Panel_guild", 8},
-        {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
+        {"Panel_xiangqian", 7}, {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
+        {"Panel_tejie", 1},   {"Panel_tujian", 1},
     };
     return r;
 }
@@ -57,6 +59,66 @@ J skillOpenAt(int level, int job) {
     for (const auto& [lv, skill] : skillLevels())
         if (lv == level) return {{"cmd", "openSkill"}, {"data", {{"job", job}, {"skill", skill}}}};
     return nullptr;
+}
+
+namespace {
+
+// The functions the preview widget announces, in opening order, with their pictures.
+struct Preview {
+    const char* key;
+    const char* icon;
+    const char* guide;
+};
+constexpr Preview kPreviews[] = {
+    {"Panel_qianghua", "icon-qianghua01.png", "qianghua"},
+    {"Panel_blood", "icon-xueshi01.png", "xueshi"},
+    {"Panel_dun", "icon-shengdun01.png", "shengdun"},
+};
+
+int levelOf(const char* key) {
+    for (const Row& r : rows())
+        if (std::string_view(r.key) == key) return r.lv;
+    return 0;
+}
+
+// The next previewed function above the level, or null.
+const Preview* nextPreview(int level) {
+    for (const Preview& p : kPreviews)
+        if (levelOf(p.key) > level) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+J yugaoPreview(int level) {
+    const Preview* p = nextPreview(level);
+    if (!p) return nullptr;
+    return {{"name", "Panel_yugao"},
+            {"event", {{"ygData", {{"icon", p->icon}}}, {"needZsLv", 0}, {"myZsLv", 0}, {"needLv", levelOf(p->key)}, {"myLv", level}}}};
+}
+
+J yugaoShow(int level) {
+    const Preview* p = nextPreview(level);
+    if (!p) return nullptr;
+    return {{"name", "Panel_show_yugao"},
+            {"event",
+             {{"pName", p->key},
+              {"isOpen", false},
+              {"ygData", {{"title", "立即前往"}, {"guide", p->guide}, {"img", p->icon}, {"effId", 900019}}},
+              {"attrData", J::array({{{"k", "mDC"}, {"v", "+20"}}, {{"k", "mAC"}, {"v", "+10"}}})}}}};
+}
+
+void registerScriptArea_funopen(Router& router) {
+    // The preview's two requests; the answers follow the role's level (1 without a world).
+    auto level = [&router](int session) { return router.roleLevel ? router.roleLevel(session) : 1; };
+    router.add("FunManager", "showyugao", [level](const Request& r) {
+        const J open = yugaoShow(level(r.session));
+        if (!open.is_null()) r.push("openPanel", open);
+    });
+    router.add("FunManager", "checkyugao", [level](const Request& r) {
+        const J open = yugaoPreview(level(r.session));
+        if (!open.is_null()) r.push("openPanel", open);
+    });
 }
 
 }  // namespace testserver::script

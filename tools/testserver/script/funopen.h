@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Json.h"
+#include "testserver/script/ScriptRouter.h"
 
 // The function gate's server side in local play: which functions open at which level, and the
 // "FunManager" pushes of a role's entry and of its level-ups.
@@ -14,5 +15,11 @@ platform::Json funLevelData();
 platform::Json funOpenAt(int level);
 // "openSkill" of a level-up for the job, or null when no skill comes at that level.
 platform::Json skillOpenAt(int level, int job);
+// The "openPanel" push of the preview widget for the next previewed function above the level,
+// and of its presenting popup; null when every previewed function is open.
+platform::Json yugaoPreview(int level);
+platform::Json yugaoShow(int level);
+// The preview's requests to "FunManager": "showyugao" opens the popup, "checkyugao" the widget again.
+void registerScriptArea_funopen(Router& router);
 
 }  // namespace testserver::script

@@ -259,6 +259,9 @@ void LiveWorld::install() {
             // The function gate's full sync: every row's state without shows.
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level)));
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funLevelData()));
+            // The preview of the next function to open.
+            const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
+            if (!preview.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(preview));
         }
     };
     world_.onMapEntered = [this](Session& s, const World::Actor& role) {
@@ -428,6 +431,12 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
         if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
         const platform::Json skill = script::skillOpenAt(lv, 100);
         if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
+        // A previewed function opened: the widget turns to the next one.
+        if (!opened.is_null() && opened.contains("data")) {
+            const platform::Json next = script::yugaoPreview(p.level);
+            if (!next.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(next));
+            else s.send(pushLua("closePanel", {{"name", "Panel_yugao"}}));
+        }
     }
 }
 

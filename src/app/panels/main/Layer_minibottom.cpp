@@ -102,6 +102,11 @@ NodePtr Layer_minibottom::init(const PanelEvent&) {
     for (const char* name : {"box_auto", "box_fly", "box_duanzao", "box_social"})
         if (Widget* b = Widget::seekWidgetByName(root, name)) b->setVisible(false);
     if (Widget* box = Widget::seekWidgetByName(root, "box_auto")) box->setTouchEnabled(false);
+    // Guides, red dots and the function icons' flights find the buttons by name.
+    for (const Feature& f : kFeatures)
+        if (Widget* b = Widget::seekWidgetByName(root, f.widget)) setVar(f.widget, b);
+    for (const char* name : {"btn_duanzao", "btn_social"})
+        if (Widget* b = Widget::seekWidgetByName(root, name)) setVar(name, b);
     if (Widget* spark = Widget::seekWidgetByName(root, "speff")) {
         MyUtil::BinEffectOptions o;
         o.scale = 0.75f;

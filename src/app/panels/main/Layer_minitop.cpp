@@ -1,6 +1,7 @@
 #include "app/panels/main/Layer_minitop.h"
 
 #include "app/manager/FunManager.h"
+#include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
@@ -48,6 +49,8 @@ NodePtr Layer_minitop::init(const PanelEvent&) {
         if (!w) continue;
         widths_[std::string(b.name)] = w->getContentSize().width * w->getScaleX();
         if (b.hiddenAtBuild) w->setVisible(false);
+        // Guides, red dots and the function icons' flights find the buttons by name.
+        setVar(std::string(b.name), w);
     }
     if (Widget* boss = maintop::child(root.get(), "btn_boss")) anchorX_ = boss->getPositionX();
     return root;
@@ -181,6 +184,9 @@ void Layer_minitop::hideBox() {
                     dot->setScale(0.6f);
             }
     showFrameLater();
+    // A guide that points into the folded box has nothing left to point at.
+    if (GuideManager* g = GuideManager::current(); g && g->getCurPanel() == std::optional<std::string>("minitop"))
+        g->stopCurGuide();
 }
 
 void Layer_minitop::cancelFrameCheck() {

@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "native/net/ByteArray.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/script/items.h"
 
 namespace {
@@ -43,6 +44,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         testserver::script::itemsLedger(0) = {};
+        testserver::purseOf(0) = {};
         alerts = std::make_unique<ListenerGroup>(net());
         alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
             const Json p = e.data.value("params", Json::object());

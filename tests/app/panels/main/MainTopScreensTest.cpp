@@ -9,6 +9,7 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/FunManager.h"
+#include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minichat.h"
@@ -219,6 +220,28 @@ TEST_F(MainTopTest, FoldingShowsTheHiddenFrameOfAnAimedBossLater) {
     top().setBoxVisible(false);
     net().DispatchEvent("EVENT_SHOW_ACTIVITY_BOX");
     EXPECT_TRUE(top().isMinitopVisible());
+}
+
+TEST_F(MainTopTest, GuidesAndFlightsFindTheBarsButtonsByName) {
+    for (auto [panel, spec] : std::vector<std::pair<const char*, Json>>{
+             {"minitop", "btn_boss"}, {"minitop", "btn_jfshop"}, {"minibottom", "btn_qh"}, {"minibottom", "btn_bag"},
+             {"minibottom", "btn_huwei"}, {"miniskill", Json::array({"mini_skill", "image_ptgj"})},
+             {"miniskill", Json::array({"mini_skill", "image1"})}})
+        EXPECT_NE(panels().getTargetNode(panel, spec), nullptr) << panel << " " << spec.dump();
+}
+
+TEST_F(MainTopTest, FoldingStopsAGuideThatPointsIntoTheBox) {
+    GuideManager* guides = GuideManager::current();
+    ASSERT_NE(guides, nullptr);
+    top().setBoxVisible(true);
+    push("minitop", {{"actionid", "hideButton"}, {"result", Json::array()}});
+    ASSERT_TRUE(shown("btn_boss"));
+    guides->addGuide("perboss");
+    step(1.0);
+    ASSERT_TRUE(guides->isGuiding("perboss"));
+    ASSERT_EQ(guides->getCurPanel(), std::optional<std::string>("minitop"));
+    top().hideBox();
+    EXPECT_FALSE(guides->isGuiding("perboss"));
 }
 
 TEST_F(MainTopTest, BossLayersLagBarsAndTheCounter) {

@@ -1,0 +1,129 @@
+// The activity hub in local play, in a real window: the top bar's button opens the hub, whose
+// ranking claims its place reward; the tier page of the hub's third row claims its first tier.
+// The frame is saved for a look (ACTIVITY_SCREENSHOT keeps it).
+#include <gtest/gtest.h>
+
+#include "Display.h"
+#include "LocalPlayWindow.h"
+#include "Screenshot.h"
+
+#include <string>
+#include <vector>
+
+#include "app/Session.h"
+#include "app/manager/LayerManager.h"
+#include "app/ui/Com_listView.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
+#include "testserver/GameServer.h"
+
+using namespace engine;
+
+namespace {
+
+ui::Widget* control(const char* panel, const char* name) {
+    LayerManager* lm = LayerManager::current();
+    return lm ? ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(lm->getWidgetByName(panel)), name) : nullptr;
+}
+
+// The rows of a page's list, in order.
+std::vector<ui::Widget*> rowsOf(const char* panel, const char* list) {
+    auto grid = Com_listView::getWidget(control(panel, list));
+    std::vector<ui::Widget*> out;
+    if (grid)
+        for (ui::Widget* w : grid->getItems())
+            if (w && w->isVisible()) out.push_back(w);
+    return out;
+}
+
+std::string titleOf(ui::Widget* row) {
+    auto* b = dynamic_cast<ui::Button*>(ui::Widget::seekWidgetByName(row, "btn_get"));
+    return b ? b->getTitleText() : "<none>";
+}
+
+// A touch at the control's centre, as a finger would.
+bool touch(ui::Widget* w) {
+    if (!w) return false;
+    const Vec2 c = w->convertToWorldSpace({w->getContentSize().width / 2, w->getContentSize().height / 2});
+    director().eventDispatcher().touchBegan(0, c);
+    director().eventDispatcher().touchEnded(0, c);
+    return true;
+}
+
+TEST(DesktopActivity, TheHubFromTheTopBarShowsARankingAndClaimsATier) {
+    DESKTOP_NEEDS_DISPLAY();
+    desktoptest::LocalPlayWindow w;
+    ASSERT_TRUE(w.open("ACTIVITY_SCREENSHOT", "activity", "activity hub", "actlook", 3000));
+    DesktopLoop& loop = *w.loop;
+    auto& app = w.app;
+
+    enum class Step { Entering, HubOpen, RankClaimed, TierOpen, Done } step = Step::Entering;
+    int wait = 0;
+    std::string rankBefore, rankAfter, tierBefore, tierLast;
+    bool hubOpened = false;
+    director().scheduler().scheduleRepeat(
+        [&](double) {
+            w.server.poll();
+            if (app->currentSceneName() != "MainScene") return;
+            ++wait;
+            LayerManager* lm = LayerManager::current();
+            if (!lm) return;
+            switch (step) {
+                case Step::Entering:
+                    if (wait < 150) return;  // the top bar's answers
+                    if (!touch(control("minitop", "btn_moduleact"))) return;
+                    step = Step::HubOpen;
+                    wait = 0;
+                    return;
+                case Step::HubOpen: {
+                    if (wait < 40) return;
+                    hubOpened = lm->isPanelOpened("Panel_module_activity");
+                    auto rows = rowsOf("Panel_module_rank", "list_data");
+                    if (rows.size() < 2) return;
+                    rankBefore = titleOf(rows[1]);
+                    touch(ui::Widget::seekWidgetByName(rows[1], "btn_get"));
+                    step = Step::RankClaimed;
+                    wait = 0;
+                    return;
+                }
+                case Step::RankClaimed: {
+                    if (wait < 40) return;
+                    auto rows = rowsOf("Panel_module_rank", "list_data");
+                    if (rows.size() >= 2) rankAfter = titleOf(rows[1]);
+                    auto tabs = rowsOf("Panel_module_activity", "list_activity");
+                    if (tabs.size() < 3) return;
+                    touch(tabs[2]);
+                    step = Step::TierOpen;
+                    wait = 0;
+                    return;
+                }
+                case Step::TierOpen: {
+                    auto rows = rowsOf("Panel_module_leijijh", "list_data");
+                    if (wait == 40 && !rows.empty()) {
+                        tierBefore = titleOf(rows[0]);
+                        touch(ui::Widget::seekWidgetByName(rows[0], "btn_get"));
+                    }
+                    if (wait < 100) return;
+                    if (!rows.empty()) tierLast = titleOf(rows.back());
+                    step = Step::Done;
+                    loop.finishWithNextFrame();
+                    return;
+                }
+                case Step::Done: return;
+            }
+        },
+        0);
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+    EXPECT_TRUE(hubOpened);
+    EXPECT_EQ(rankBefore, "领 取");
+    EXPECT_EQ(rankAfter, "已领取");
+    EXPECT_EQ(tierBefore, "领 取");
+    EXPECT_EQ(tierLast, "已领取") << "the claimed tier sank to the bottom";
+    desktoptest::Shot shot;
+    ASSERT_TRUE(shot.load(w.file.string())) << "screenshot written";
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "testserver/script/activity.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "testserver/GameState.h"
+
+namespace testserver::script {
+
+namespace {
+
+using platform::Json;
+
+constexpr const char* kHub = "newgui.ActivityModule.onPanelData";
+
+void notice(const Request& r, const std::string& text) {
+    if (r.reply) r.reply(state::alert(1, 0, text));
+}
+
+int intField(const Request& r, const char* key) {
+    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>() : -1;
+}
+
+Json date(int y, int m, int d) { return {{"year", y}, {"month", m}, {"day", d}}; }
+
+Json award(const std::string& name, int num) { return {{"name", name}, {"num", num}}; }
+
+// The level ranking: over, inside its claim window; the player holds place 2.
+constexpr int kMyRank = 2;
+Json rankItems() {
+    return Json::array({
+        {{"need", 1}, {"needNum", 60}, {"awards", Json::array({award("强化石", 20), award("经验丹", 5)})}},
+        {{"need", 2}, {"needNum", 55}, {"awards", Json::array({award("强化石", 10), award("经验丹", 3)})}},
+        {{"need", 3}, {"awards", Json::array({award("强化石", 5)})}},
+        {{"need", 10}, {"awards", Json::array({award("金创药", 10)})}},
+        {{"need", 11}, {"awards", Json::array({award("金创药", 2)})}},
+    });
+}
+
+Json rankData(const ActivityDemo& s) {
+    return {{"txtName", "等级"}, {"unitName", "级"}, {"ljNum", 58}, {"minLjNum", 40}, {"myRank", kMyRank}, {"maxRank", 10},
+            {"isOpen1", false}, {"isOpen2", true}, {"lqInd", s.rankClaimed}, {"lqInd2", s.joinClaimed},
+            {"lingquDay", "活动结束后3天内"}, {"ruleDesp", "活动期间等级排名前10的玩家可获得排名奖励。"},
+            {"startTime", date(2026, 12, 20)}, {"endTime", date(2026, 12, 26)}, {"items", rankItems()},
+            {"rank1", {{"pn", "战无双"}, {"v", 62}}}, {"rank2", {{"pn", "你自己"}, {"v", 58}}}};
+}
+
+Json rechargeData() {
+    return {{"ljNum", 3000}, {"minLjNum", 1000}, {"myRank", 11}, {"maxRank", 3}, {"isOpen1", true}, {"isOpen2", false},
+            {"lqInd", 0}, {"lqInd2", 0}, {"endTime", date(2027, 1, 3)},
+            {"items", Json::array({{{"need", 1}, {"awards", Json::array({award("黄金戒指碎片", 5)})}},
+                                   {{"need", 3}, {"awards", Json::array({award("黄金戒指碎片", 2)})}},
+                                   {{"need", 4}, {"awards", Json::array({award("强化石", 2)})}}})},
+            {"rank1", {{"pn", "土豪甲"}, {"v", 88000}}}};
+}
+
+// Tier thresholds and the player's amounts.
+constexpr int kRecharged = 680, kSpent = 1500;
+Json tierItems(const std::vector<int>& needs) {
+    Json out = Json::array();
+    int n = 1;
+    for (int need : needs)
+        out.push_back({{"need", need}, {"awards", Json::array({award("强化石", 5 * n), award(n % 2 ? "金创药" : "魔法药", 10 * n)})}}), ++n;
+    return out;
+}
+const std::vector<int>& rechargeNeeds() {
+    static const std::vector<int> v{100, 300, 600, 1000, 2000};
+    return v;
+}
+const std::vector<int>& spendNeeds() {
+    static const std::vector<int> v{500, 1000, 2000, 5000};
+    return v;
+}
+
+Json tierData(const std::string& txtName, int amount, const std::vector<int>& needs, int claimed) {
+    return {{"txtName", txtName}, {"ljNum", amount}, {"unitName", "元宝"}, {"lqInd", claimed}, {"endTime", date(2026, 12, 31)},
+            {"ruleDesp", "活动期间累计达到档位即可领取，每档限领一次。"}, {"items", tierItems(needs)}};
+}
+
+int reached(int amount, const std::vector<int>& needs) {
+    int n = 0;
+    for (int need : needs) n += amount >= need ? 1 : 0;
+    return n;
+}
+
+// The row of the hub list whose tiers can still be claimed shows a red dot.
+Json redData(const ActivityDemo& s) {
+    Json red = Json::object();
+    if (s.tiersClaimed < reached(kRecharged, rechargeNeeds())) red["3"] = 1;
+    if (s.spendClaimed < reached(kSpent, spendNeeds())) red["4"] = 1;
+    if (s.rankClaimed == 0 || s.joinClaimed == 0) red["1"] = 1;
+    return red;
+}
+
+void pushPage(const Request& r, const std::string& page, const ActivityDemo& s) {
+    Json data;
+    if (page == "Panel_module_rank")
+        data = rankData(s);
+    else if (page == "Panel_module_chongzhi")
+        data = rechargeData();
+    else if (page == "Panel_module_leijijh")
+        data = tierData("累计充值", kRecharged, rechargeNeeds(), s.tiersClaimed);
+    else if (page == "Panel_module_leijixiaofei")
+        data = tierData("累计消费", kSpent, spendNeeds(), s.spendClaimed);
+    else
+        return;
+    r.push(page, {{"cmd", "onOpen"}, {"data", data}});
+}
+
+void claimTier(const Request& r, int& claimed, int amount, const std::vector<int>& needs) {
+    const int index = intField(r, "index");
+    if (index < 1 || index > int(needs.size())) return notice(r, "档位数据有误");
+    if (index <= claimed) return notice(r, "您已经领取过该奖励了.");
+    if (index != claimed + 1) return notice(r, "请先领取前面的档位");
+    if (amount < needs[size_t(index - 1)]) return notice(r, "尚未达到领取条件");
+    ++claimed;
+    notice(r, "领取成功");
+}
+
+}  // namespace
+
+Json activityRows() {
+    return Json::array({
+        {{"ind", 3}, {"mType", 3}, {"actName", "累计充值"}, {"pName", "Panel_module_leijijh"}, {"serverLua", kHub}},
+        {{"ind", 1}, {"mType", 1}, {"actName", "等级排行"}, {"pName", "Panel_module_rank"}, {"serverLua", kHub}},
+        {{"ind", 2}, {"mType", 2}, {"actName", "充值排行"}, {"pName", "Panel_module_chongzhi"}},
+        {{"ind", 4}, {"mType", 4}, {"actName", "累计消费"}, {"pName", "Panel_module_leijixiaofei"}, {"serverLua", kHub}},
+    });
+}
+
+void registerScriptArea_activity(Router& router) {
+    auto demos = std::make_shared<std::map<int, ActivityDemo>>();
+    router.add(kHub, "reqActList", [demos](const Request& r) {
+        Json reply{{"cmd", "resActList"}, {"list", activityRows()}, {"titlePic", "module_title_act.png"}};
+        if (r.data.is_object() && r.data.contains("actFlag")) reply["actFlag"] = r.data["actFlag"];
+        r.push("Panel_module_activity", reply);
+        r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData((*demos)[r.session])}});
+    });
+    router.add(kHub, "onOpen", [demos](const Request& r) {
+        pushPage(r, r.data.value("src", std::string()), (*demos)[r.session]);
+    });
+    router.add(kHub, "getRankAward", [demos](const Request& r) {
+        ActivityDemo& s = (*demos)[r.session];
+        const Json items = rankItems();
+        const int index = intField(r, "index");
+        if (index < 1 || index > int(items.size())) return notice(r, "奖励数据有误");
+        if (items[size_t(index - 1)]["need"] == kMyRank && s.rankClaimed == 0)
+            s.rankClaimed = 1;
+        else if (index == int(items.size()) && s.joinClaimed == 0)
+            s.joinClaimed = 1;
+        else
+            return notice(r, "不可领取该奖励");
+        notice(r, "领取成功");
+        pushPage(r, "Panel_module_rank", s);
+        r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData(s)}});
+    });
+    router.add(kHub, "getChongzhiAward", [](const Request& r) { notice(r, "活动尚未结束，结束后方可领取"); });
+    router.add(kHub, "getLeijiAward", [demos](const Request& r) {
+        ActivityDemo& s = (*demos)[r.session];
+        const std::string src = r.data.value("src", std::string());
+        if (src == "Panel_module_leijixiaofei")
+            claimTier(r, s.spendClaimed, kSpent, spendNeeds());
+        else
+            claimTier(r, s.tiersClaimed, kRecharged, rechargeNeeds());
+        pushPage(r, src, s);
+        r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData(s)}});
+    });
+    router.add(kHub, "readyGo", [](const Request& r) { notice(r, "快去参与活动吧"); });
+}
+
+}  // namespace testserver::script
