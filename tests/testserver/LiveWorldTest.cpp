@@ -396,6 +396,14 @@ std::vector<platform::Json> pushes(const Client& c, const std::string& type) {
     return out;
 }
 
+// The "openPanel" pushes of one screen.
+std::vector<platform::Json> opens(const Client& c, const std::string& name) {
+    std::vector<platform::Json> out;
+    for (const auto& d : pushes(c, "openPanel"))
+        if (d.is_object() && d.value("name", "") == name) out.push_back(d);
+    return out;
+}
+
 TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOut) {
     Live w(R"({"name": "恶魔", "map": "fuben", "hp": 20, "hit": [1, 1], "exp": 5, "gold": [0, 0], "respawnMs": 600000,
                "at": [[4, 11], [5, 12], [4, 10]]},
@@ -407,8 +415,8 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     w.enter(20, 12);
     ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyMapEnter).empty(); }));
     w.world.changeMap(*w.server.session(), "fuben", 3, 11);
-    ASSERT_TRUE(w.until([&] { return !pushes(w.client, "openPanel").empty(); }));
-    const platform::Json open = pushes(w.client, "openPanel").front();
+    ASSERT_TRUE(w.until([&] { return !opens(w.client, "Miniboard_fuben").empty(); }));
+    const platform::Json open = opens(w.client, "Miniboard_fuben").front();
     EXPECT_EQ(open.value("name", ""), "Miniboard_fuben");
     EXPECT_EQ(open["event"]["nums"], testserver::script::dungeonCounters(0, 0));
     EXPECT_EQ(open["event"].value("needexit", 0), 1);
@@ -425,11 +433,10 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     const auto board = pushes(w.client, "Miniboard_fuben");
     EXPECT_EQ(board[3]["nums"], testserver::script::dungeonCounters(3, 1));
     EXPECT_EQ(board[4].value("cmd", ""), "showAward");
-    const auto opened = pushes(w.client, "openPanel");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1].value("name", ""), "Panel_levelup");
-    EXPECT_EQ(opened[1]["event"].value("exp", 0), testserver::script::kClearExp);
-    EXPECT_GT(opened[1]["event"].value("dlv", 0), 1);
+    const auto opened = opens(w.client, "Panel_levelup");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["event"].value("exp", 0), testserver::script::kClearExp);
+    EXPECT_GT(opened[0]["event"].value("dlv", 0), 1);
     // The boss's large gain, then the reward's change of the level-up flag.
     std::vector<std::pair<int32_t, int32_t>> gains;
     for (auto b : w.client.of(np::cNotifyExpChange)) {
@@ -458,8 +465,10 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     req.writeString("newgui.MiniBoardFuben.onPanelData");
     req.writeString(R"({"actionid":"exit"})");
     w.client.send();
-    ASSERT_TRUE(w.until([&] { return !pushes(w.client, "closePanel").empty(); }));
-    EXPECT_EQ(w.world.role(*w.server.session())->map, "novice");
+    ASSERT_TRUE(w.until([&] { return w.world.role(*w.server.session())->map == "novice"; }));
+    bool closed = false;
+    for (const auto& d : pushes(w.client, "closePanel")) closed = closed || d.value("name", "") == "Miniboard_fuben";
+    EXPECT_TRUE(closed);
 }
 
 size_t heapInUse() {
