@@ -82,6 +82,7 @@ inline constexpr int MAP_MEET = 29;
 inline constexpr int MAP_BYE = 30;
 inline constexpr int GHOST_DIE = 31;
 inline constexpr int CAST_SKILL = 34;
+inline constexpr int PROTECT_BODY = 38;
 inline constexpr int HPMP_CHANGE = 39;
 inline constexpr int SET_AVATAR_SCALE = 41;
 inline constexpr int PIXES_EFFECT = 42;

@@ -96,7 +96,7 @@ struct Crowd : ::testing::Test {
     std::vector<const testserver::World::Actor*> roles() {
         std::vector<const testserver::World::Actor*> out;
         for (const auto& [id, a] : world().actors())
-            if (a.type == native::GHOST_PLAYER) out.push_back(&a);
+            if (a.type == native::GHOST_PLAYER && a.session) out.push_back(&a);  // not the world's demo players
         return out;
     }
 };

@@ -1,5 +1,6 @@
 // Local play in a real window: the client as the play command runs it, unattended, against the
-// test server's play world, fighting until a monster has died; the frame is saved for a look.
+// test server's play world, fighting until a heavy blow's strike number shows over a monster that
+// it killed; the frame with both is saved and looked at.
 #include <gtest/gtest.h>
 
 #include "Display.h"
@@ -24,7 +25,10 @@
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "native/GameDefs.h"
+#include "app/world/NativeHandlers.h"
 #include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -46,7 +50,7 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     const auto file = keep ? std::filesystem::path(keep)
                            : std::filesystem::temp_directory_path() / ("play_" + std::to_string(::getpid()) + ".png");
     DesktopOptions opt;
-    opt.frames = 3000;  // a bound; the run ends once a monster has died
+    opt.frames = 6000;  // a bound; the run ends once a strike number and a dead monster show
     opt.screenshot = file.string();
     opt.title = "local play";
     director().reset();
@@ -59,6 +63,8 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     // Each frame also serves the test server; in the game the role fights by itself.
     bool fighting = false;
     int deaths = 0, hurtFrames = 0;
+    // Where the strike number and the dead monster stand in the kept frame.
+    engine::Rect strikeRect, deadRect;
     auto net = [&]() { return app->session().netClient(); };
     director().scheduler().scheduleRepeat(
         [&](double) {
@@ -73,19 +79,40 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
                 role->startAutoFight();
             }
             if (me->attr(native::net_hp) < me->attr(native::net_maxhp)) ++hurtFrames;
-            // A dead monster leaves its drop: stop a moment later with the fight still on screen.
-            if (!cc.getNearGhost(native::GHOST_ITEM, false).empty() && ++deaths == 20) loop.finishWithNextFrame();
+            if (!cc.getNearGhost(native::GHOST_ITEM, false).empty()) ++deaths;
+            // The monsters have hit back before the kept frame.
+            if (strikeRect.size.width > 0 || hurtFrames == 0) return;
+            // A heavy blow's number at full size while the monster it killed still lies there.
+            engine::Node* layer = world::liveGhosts().mapLayer();
+            engine::Node* strike = layer ? layer->getChildByName("_sp_shunzhan_") : nullptr;
+            if (!strike || strike->getScale() < 0.99f) return;
+            // On screen whole.
+            const engine::Rect on = desktoptest::worldRect(*strike);
+            if (on.minY() < 0 || on.maxY() > 750 || on.minX() < 0 || on.maxX() > 1334) return;
+            for (uint32_t id : cc.getNearGhost(native::GHOST_MONSTER, false)) {
+                native::NetGhost* g = cc.getGhostByID(id);
+                native::PixesGhost* v = world::liveGhosts().getPixesGhostByID(id);
+                if (!g || !v || !g->dead() || !v->getDressSprite(0)) continue;
+                strikeRect = desktoptest::worldRect(*strike);
+                deadRect = desktoptest::worldRect(*v->getDressSprite(0));
+                loop.finishWithNextFrame();
+                return;
+            }
         },
         0);
     EXPECT_EQ(loop.run(), 0);
-    EXPECT_GE(deaths, 20) << "no monster died in " << loop.framesRun() << " frames";
+    EXPECT_GT(deaths, 0) << "no monster died in " << loop.framesRun() << " frames";
     EXPECT_GT(hurtFrames, 0) << "the monsters never hit back";
+    ASSERT_GT(strikeRect.size.width, 0) << "no strike number over a dead monster in " << loop.framesRun() << " frames";
     SDL_Surface* raw = IMG_Load(file.string().c_str());
     ASSERT_NE(raw, nullptr) << "screenshot written";
     desktoptest::Shot shot;
     shot.png = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     if (!keep) std::filesystem::remove(file);
+    // The kept frame shows the number's digits and the fallen monster's figure.
+    EXPECT_GT(shot.ink(strikeRect), 0.05);
+    EXPECT_GT(shot.ink(deadRect), 0.05);
 
     scenes::unattended() = false;
     app.reset();

@@ -57,6 +57,14 @@ struct Shot {
         return total ? double(total - top) / total : 0;
     }
 
+    // Pixels of a design-space rectangle whose colour passes the test.
+    template <typename Pred>
+    int count(const engine::Rect& r, Pred pred) const {
+        int n = 0;
+        forEachPixel(r, [&](uint32_t c) { n += pred(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)) ? 1 : 0; });
+        return n;
+    }
+
     // Mean brightness (0 to 255, the channels' average) of a design-space rectangle.
     double brightness(const engine::Rect& r) const {
         double sum = 0;

@@ -20,6 +20,8 @@
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"
+#include "app/panels/world/Panel_minimap.h"
+#include "engine/ui/Widget.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/SceneBase.h"
 #include "app/world/NamePlates.h"
@@ -157,6 +159,47 @@ TEST(DesktopWorld, TheReviveDialog) {
     EXPECT_TRUE(open);
     // The dialog sits at the centre of the design space with its dark panel and its texts.
     EXPECT_GT(r.shot.ink(Rect(667 - 240, 375 - 130, 480, 260)), 0.05);
+}
+
+TEST(DesktopWorld, TheWorldMapWithPathDots) {
+    DESKTOP_NEEDS_DISPLAY();
+    WorldRun r;
+    Panel_minimap* map = nullptr;
+    size_t dots = 0;
+    engine::Rect mapRect, dotRect;
+    r.inGame = [&](NetClient&, int frame) {
+        MainRole* role = MainRole::current();
+        native::PixesMainAvatar* me = world::liveGhosts().getMainAvatar();
+        LayerManager* lm = world::liveLayers();
+        if (!role || !me || !lm) return;
+        // A walk across the village, then the world map over it.
+        if (frame == 10) role->startAutoMoveToMap(std::string(), me->tile().x + 14, me->tile().y + 10, native::move_to_pos, true);
+        if (frame == 14) lm->open("Panel_minimap");
+        if (frame < 40) return;
+        map = dynamic_cast<Panel_minimap*>(lm->getPanelByName("Panel_minimap"));
+        if (!map || dotRect.size.width > 0) return;
+        dots = map->pathDots();
+        auto* root = dynamic_cast<engine::ui::Widget*>(map->getWidget());
+        engine::ui::Widget* scroll = root ? engine::ui::Widget::seekWidgetByName(root, "scroll_map") : nullptr;
+        engine::ui::Widget* img = root ? engine::ui::Widget::seekWidgetByName(root, "img_map") : nullptr;
+        if (!scroll || !img || dots < 3) return;
+        mapRect = desktoptest::worldRect(*scroll);
+        // A shown green dot in the middle of the path (the first ones go as the role walks on).
+        std::vector<engine::Node*> shown;
+        for (auto& c : img->getChildren())
+            if (c->getName() == "img_npc" && c->isVisible() && c->getLocalZOrder() == 15) shown.push_back(c.get());
+        if (shown.size() < 3) return;
+        const engine::Rect d = desktoptest::worldRect(*shown[shown.size() / 2]);
+        dotRect = engine::Rect(d.origin.x - 2, d.origin.y - 2, d.size.width + 4, d.size.height + 4);
+    };
+    r.done = [&](int frame) { return dotRect.size.width > 0 || frame >= 600; };
+    r.run("WORLDMAP_SCREENSHOT", "world_map");
+    ASSERT_TRUE(map) << "the world map did not open";
+    EXPECT_GE(dots, 3u) << "no path dots for the walk";
+    ASSERT_GT(dotRect.size.width, 0);
+    // The map picture fills its area; the path dot is drawn in green.
+    EXPECT_GT(r.shot.ink(mapRect), 0.05);
+    EXPECT_GT(r.shot.count(dotRect, [](uint8_t red, uint8_t green, uint8_t blue) { return green > 120 && red < 90 && blue < 90; }), 4);
 }
 
 }  // namespace

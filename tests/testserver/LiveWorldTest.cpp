@@ -88,9 +88,12 @@ struct Live {
     std::unique_ptr<testserver::LiveWorld> live;
     Client client;
 
-    explicit Live(const std::string& monsters, const std::string& npcs = {}) {
+    explicit Live(const std::string& monsters, const std::string& npcs = {}, const std::string& extra = {},
+                  const std::string& playerExtra = {}) {
         std::string error;
         std::string text = worldText(monsters);
+        if (!playerExtra.empty()) text.replace(text.find("\"reviveMs\""), 0, playerExtra);
+        if (!extra.empty()) text.replace(text.find("\"groundMs\""), 0, extra + ",\n  ");
         if (!npcs.empty()) {
             const auto at = text.find("\"npcs\": ["), end = text.find("],", at);
             text.replace(at, end + 1 - at, "\"npcs\": [" + npcs + "]");
@@ -387,6 +390,130 @@ TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
     say("task_done");
     EXPECT_EQ(say("100"), "村长：欢迎。");
 }
+
+TEST(LiveWorld, DecoratedPlayersTeleportersDirectFliesAndSpeech) {
+    Live t(R"({"name": "狼", "map": "novice", "look": 3003, "hp": 500, "hit": [1, 1], "sight": 3, "moveMs": 400,
+               "attackMs": 500, "respawnMs": 1000, "leash": 4, "chat": "嗷呜！", "at": [[12, 12]]})",
+           R"({"name": "传送员", "map": "novice", "x": 8, "y": 14, "talk": "去哪？", "flyId": 1201,
+               "echo": "要传送的来找我。", "echoMs": 1000,
+               "teleport": {"maps": [{"map": "荒野", "desp": "安全点", "to": "field", "x": 4, "y": 18}],
+                            "mapd": [{"map": "深处", "to": "field", "x": 30, "y": 20}]}})",
+           R"("minimaps": {"novice": 1, "field": 2},
+  "players": [{"name": "龙城少主", "map": "novice", "x": 10, "y": 13, "job": 101, "gender": 201, "vip": 3,
+               "spouse": "紫霞", "guild": "龙门", "team": 2, "aura": 3, "shield": 2}])");
+    t.enter(9, 14);
+    // The map entry carries the minimap number; the world map hears of the NPC and its fly id.
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyMapMiniNpc).empty(); }));
+    auto enter = t.client.of(np::cNotifyMapEnter).front();
+    EXPECT_EQ(enter.readString(), "novice");
+    enter.readInt(), enter.readInt(), enter.readInt();
+    EXPECT_EQ(enter.readInt(), 1);
+    auto mini = t.client.of(np::cNotifyMapMiniNpc).front();
+    EXPECT_EQ(mini.readString(), "novice");
+    EXPECT_EQ(mini.readString(), "传送员");
+    mini.readString(), mini.readInt(), mini.readInt();
+    EXPECT_EQ(mini.readInt(), 1201);
+    // The demo player's meet: spouse, guild, job, VIP, team and gender, then its ornaments.
+    bool met = false;
+    for (auto m : t.client.of(np::cNotifyMapMeet)) {
+        const int32_t id = m.readInt();
+        m.readShort();
+        if (m.readString() != "龙城少主") continue;
+        met = true;
+        EXPECT_EQ(m.readString(), "紫霞");
+        EXPECT_EQ(m.readString(), "龙门");
+        m.readInt();
+        EXPECT_EQ(m.readInt(), 101);
+        for (int k = 0; k < 5; ++k) m.readInt();
+        m.readShort(), m.readShort(), m.readByte(), m.readInt(), m.readInt();
+        EXPECT_EQ(m.readByte(), 3);
+        m.readByte(), m.readInt(), m.readInt(), m.readByte(), m.readInt();
+        EXPECT_EQ(m.readInt(), 2);
+        m.readInt(), m.readInt(), m.readInt();
+        EXPECT_EQ(m.readInt(), 201);
+        auto orn = t.client.of(np::cNotifyOrnamentChange);
+        ASSERT_FALSE(orn.empty());
+        EXPECT_EQ(orn[0].readUInt(), uint32_t(id));
+        EXPECT_EQ(orn[0].readUInt(), 3u);
+        EXPECT_EQ(orn[0].readUInt(), 2u);
+    }
+    EXPECT_TRUE(met);
+    // The NPC speaks now and then; the wolf shouts once as it starts on the role.
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyMonsterChat).empty(); }, 15000));
+    auto shout = t.client.of(np::cNotifyMonsterChat).front();
+    shout.readInt();
+    EXPECT_EQ(shout.readString(), "嗷呜！");
+    t.run(1500);
+    EXPECT_EQ(t.client.of(np::cNotifyMonsterChat).size(), 1u);
+    bool echoed = false;
+    for (auto m : t.client.of(np::cNotifyPushLuaTable))
+        if (m.readString() == "npc_echo") echoed = m.readString().find("要传送的来找我。") != std::string::npos;
+    EXPECT_TRUE(echoed);
+    // The teleporter's talk opens its screen with the lists (labels and notes only).
+    auto& talk = t.client.request(np::cReqNPCTalk);
+    talk.writeUInt(100001);
+    talk.writeString("100");
+    t.client.send();
+    platform::Json opened;
+    ASSERT_TRUE(t.until([&] {
+        for (auto m : t.client.of(np::cNotifyPushLuaTable))
+            if (m.readString() == "openPanel") {
+                auto j = platform::decodeJson(m.readString()).value_or(nullptr);
+                if (j.is_object() && j.value("name", "") == "Panel_chuan") opened = j;
+            }
+        return opened.is_object();
+    }));
+    EXPECT_EQ(opened.value("name", ""), "Panel_chuan");
+    EXPECT_EQ(opened["event"]["result"]["maps"], (platform::Json::array({{{"map", "荒野"}, {"desp", "安全点"}}})));
+    EXPECT_EQ(opened["event"]["result"]["mapd"][0].value("map", ""), "深处");
+    EXPECT_TRUE(opened["event"]["result"]["mapp"].empty());
+    // A place out of its list is refused; the second dungeon list's first entry moves the role.
+    const int session = t.server.session()->number();
+    EXPECT_FALSE(t.live->teleportOnRequest(session, 1, 2));
+    EXPECT_FALSE(t.live->teleportOnRequest(session, 2, 1));
+    ASSERT_TRUE(t.live->teleportOnRequest(session, 1, 1));
+    const testserver::World::Actor* me = nullptr;
+    for (const auto& [id, a] : t.world.actors())
+        if (a.session == session) me = &a;
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->map, "field");
+    // The direct fly goes back beside the teleporter.
+    auto& fly = t.client.request(np::cReqDirectFly);
+    fly.writeInt(1201);
+    t.client.send();
+    ASSERT_TRUE(t.until([&] { return me->map == "novice"; }));
+    EXPECT_LE(std::abs(me->x - 8) + std::abs(me->y - 15), 3);
+}
+
+TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpseLies) {
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 500, "hit": [1, 1], "moveMs": 100000,
+               "attackMs": 100000, "respawnMs": 100000, "leash": 1, "at": [[21, 12]]})",
+           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyHit": [30000, 30000], )");
+    t.enter(20, 12);
+    const uint32_t hen = t.monster();
+    ASSERT_TRUE(hen);
+    std::vector<int> changes;
+    auto injuries = [&] {
+        changes.clear();
+        for (auto b : t.client.of(np::cNotifyInjury))
+            if (b.readUInt() == hen) {
+                b.readInt();
+                changes.push_back(b.readInt());
+            }
+        return changes.size();
+    };
+    for (size_t k = 1; k <= 3; ++k) {
+        t.attack(hen);
+        ASSERT_TRUE(t.until([&] { return injuries() == k; }));
+    }
+    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -30000})) << "the third blow is heavy and told whole";
+    // The hen died of it and lies a moment before it leaves sight.
+    ASSERT_FALSE(t.client.of(np::cNotifyDie).empty());
+    EXPECT_TRUE(t.client.of(np::cNotifyMapBye).empty());
+    EXPECT_TRUE(t.world.actor(hen));
+    t.run(1200);
+    EXPECT_FALSE(t.client.of(np::cNotifyMapBye).empty());
+    EXPECT_FALSE(t.world.actor(hen));
 
 // The script pushes of a type got so far, their data decoded.
 std::vector<platform::Json> pushes(const Client& c, const std::string& type) {

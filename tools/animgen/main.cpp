@@ -167,6 +167,14 @@ std::vector<Effect> effects() {
     add(900056, EffectKind::Mark, 0xFFD030, 8, 40, 48, 0, 0, 0.5, '?');
     add(900061, EffectKind::Pillar, 0xFFA500, 8, 32, 120, 0, 0, 0.95);
     add(900062, EffectKind::Pillar, 0xFF3030, 8, 32, 120, 0, 0, 0.95);
+    // A player's protective aura under the feet (880000 + 2 x stage), shield over the body
+    // (861012 + stage) and floating magic weapon ("88020" + stage).
+    for (int stage = 1; stage <= 12; ++stage) {
+        add(880000 + 2 * stage, EffectKind::Ring, 0x60D0FF, 8, 96, 48, 32, -21);
+        add(861012 + stage, EffectKind::Glow, 0xA0C8FF, 8, 96, 120, 35, -10, 0.9);
+    }
+    for (int stage = 1; stage <= 15; ++stage)
+        add(std::stoi("88020" + std::to_string(stage)), EffectKind::Sparkle, 0xFFD878, 8, 64, 64, 80, 0);
     // Selection rings under monsters, players, NPCs and items.
     add(902111, EffectKind::Ring, 0xFF5040, 8, 72, 40, 32, -21);
     add(903111, EffectKind::Ring, 0x60A0FF, 8, 72, 40, 32, -21);

@@ -256,7 +256,7 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.number = std::max(1, w.lastNumber());
         return is(Kind::ClickRing);
     }
-    if (w.has("mark") || w.has("arrowhead")) return is(Kind::Marker);
+    if (w.has("mark") || w.has("arrowhead") || w.has("destination")) return is(Kind::Marker);
     if (w.any({"bqfm", "bqjb", "bqxy", "weared", "wear", "equipped"})) {
         l.text = hint(r, "text");
         l.colour = w.has("bqxy") ? 0x9a5cd0 : w.has("bqjb") ? 0xd06a2a : w.has("bqfm") ? 0x707070 : 0x3c9a50;

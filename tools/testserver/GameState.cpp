@@ -149,10 +149,12 @@ Writer alert(int32_t lv, int32_t flags, const std::string& text) {
 std::map<int32_t, Def>& defTable() {
     // Icon ids pick the generated picture's class and quality (id mod 11, id / 11 mod 6).
     static std::map<int32_t, Def> table{
-        {10001, {"木剑", 10001, 1, 11, 10001}},
+        // The drops of local play, coloured on the ground (the sword's orange brings a pillar).
+        {10001, {.name = "木剑", .type = 10001, .icon = 11, .resource = 10001, .color = 0xffa500}},
         {20001, {"布衣", 20001, 1, 1, 20001}},
-        {30001, {"金创药", 30001, 20, 6, 0}},
-        {30002, {"魔法药", 30002, 20, 17, 0}},
+        {30001, {.name = "金创药", .type = 30001, .stackMax = 20, .icon = 6, .color = 0x00ff00}},
+        {30002, {.name = "魔法药", .type = 30002, .stackMax = 20, .icon = 17, .color = 0x3a9bff}},
+        {19000, {.name = "金币", .type = 19000, .stackMax = 1, .icon = 45}},
         // The demo bag's items (tools/testserver/Bag.cpp).
         {20011, {.name = "青铜剑", .type = 20011, .icon = 22, .resource = 1020, .color = 0x00ff00, .needLevel = 60}},
         {20021, {.name = "铁剑", .type = 20021, .icon = 11, .resource = 1010, .color = 0xffffff, .needLevel = 30}},

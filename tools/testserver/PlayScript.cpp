@@ -41,6 +41,13 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
         router->add("newgui.PanelRelive.onPanelData", action,
                     [live, inPlace](const script::Request& r) { live->reviveOnRequest(r.session, inPlace); });
+    // The teleporter screen's three lists.
+    for (auto [action, list] : {std::pair{"reqGotoMaps", 0}, std::pair{"reqGotoMapd", 1}, std::pair{"reqGotoMapp", 2}})
+        router->add("npc.chuansongyuan.onPanelData", action, [live, list](const script::Request& r) {
+            const bool has = r.data.is_object() && r.data.contains("index") && r.data["index"].is_number_integer();
+            if (!has || !live->teleportOnRequest(r.session, list, r.data["index"].get<int>()))
+                platform::log("testserver: session {}: teleport '{}' refused", r.session, r.action);
+        });
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
     router->roleJob = [play](int session) {
         for (const auto& [id, a] : play->world->actors())

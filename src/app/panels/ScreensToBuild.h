@@ -94,7 +94,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_shop", "shops: shop"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     ScreenToBuild{"Panel_vip", "welfare: VIP"},
-    ScreenToBuild{"Panel_minimap", "game world: full map"},
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.

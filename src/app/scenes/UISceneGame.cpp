@@ -3,6 +3,7 @@
 #include "app/scenes/UISceneGame.h"
 #include "app/world/NativeHandlers.h"
 #include "app/world/NamePlates.h"
+#include "app/world/Adornments.h"
 
 #include "app/Const.h"
 #include "app/MainRole.h"
@@ -136,6 +137,12 @@ void UISceneGame::onEnter(engine::Node* scene) {
     startFramework(scene);
     if (hooks_.initTips) hooks_.initTips();
     subscribe(scene);
+    // Ornaments told before the scene listened (the first map's meets come with the entry).
+    for (int type : {native::GHOST_PLAYER, native::GHOST_DART})
+        for (uint32_t id : cc().getNearGhost(type, false)) {
+            world::handle_avatar_protectbody(id);
+            world::handle_avatar_ornament(id);
+        }
 
     Session* s = Session::current();
     if (s && s->isPhone() && hooks_.onWifi && hooks_.onWifi()) {
@@ -172,11 +179,19 @@ void UISceneGame::subscribe(engine::Node* scene) {
         .addEventListener(Notify::EVENT_VOICE_MODEL_CHANGE, bind(&UISceneGame::onVoiceModelChange))
         .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, bind(&UISceneGame::onPlatformLogout))
         .addEventListener(services::events::EVENT_VOICE_SETTING, [this](Event&) { initVoiceSetting(); })
-        .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event&) {
-            // NPC task marks are drawn by the actor adornments when they are loaded.
+        .addEventListener(Notify::EVENT_FRESH_NPC_FLAG, [](Event& e) { world::freshNpcFlags(e.data); })
+        .addEventListener(Notify::EVENT_NOTIFY_GETITEMDESP, [](Event& e) {
+            if (e.data.is_object() && e.data.contains("type_id") && e.data["type_id"].is_number_integer())
+                world::refreshGroundItems(e.data["type_id"].get<int64_t>());
         })
         .addEventListener(Notify::EVENT_AVATAR_CHANGE, [](Event& e) {
             native::EventRegistry::instance().call("handle_avatar_protectbody", {int64_t(e.data.value("srcid", 0))});
+        })
+        .addEventListener(services::events::EVENT_PROTECT_BODY, [](Event& e) {
+            if (e.data.is_object()) world::handle_avatar_protectbody(e.data.value("srcid", 0u));
+        })
+        .addEventListener(services::events::EVENT_AVATAR_ORNAMENT, [](Event& e) {
+            if (e.data.is_object()) world::handle_avatar_ornament(e.data.value("srcid", 0u));
         })
         .addEventListener(services::events::EVENT_SHOW_PLAYER_VIP, [](Event& e) {
             if (e.data.is_object() && e.data.contains("srcid") && e.data["srcid"].is_number_integer())

@@ -37,9 +37,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Guides: the main-screen bars they prepare for a step.
     UnbuiltSeam{"guides.setBoxVisibleByBtn", "main screen: top bar (minitop)"},
-    // World views.
-    UnbuiltSeam{"event EVENT_PROTECT_BODY", "game world: escort cart guard (handle_avatar_protectbody)"},
-    UnbuiltSeam{"event EVENT_AVATAR_ORNAMENT", "game world: ornaments (handle_avatar_ornament)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.onWifi", "phone bridge: network kind"},
     UnbuiltSeam{"scene.startSubPackages", "manager/AssetsManager: sub-package download"},

@@ -19,6 +19,7 @@
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/display/AssetPaths.h"
 #include "engine/display/Label.h"
 #include "engine/display/Scale9Sprite.h"
 #include "engine/display/Sprite.h"
@@ -51,6 +52,7 @@ constexpr int kMale = 200;
 constexpr int kFemale = 201;
 constexpr const char* kStrikeName = "_sp_shunzhan_";
 constexpr const char* kBubbleName = "img_bubble";
+constexpr float kGroundIconSize = 40;
 
 size_t utf8Chars(std::string_view s) {
     size_t n = 0;
@@ -164,6 +166,20 @@ public:
 private:
     MainPlate plate_;
 };
+
+// The item's own picture on the ground in place of the plain box.
+void showGroundIcon(native::PixesGhost& v, const ItemDef& def) {
+    if (def.mIconID <= 0 || v.getChildByName("mItemIcon")) return;
+    const std::string name = "picicon/" + std::to_string(def.mIconID) + ".png";
+    if (engine::resolveAsset(name).empty()) return;
+    auto icon = engine::Sprite::create(name);
+    const engine::Size s = icon->getContentSize();
+    if (s.width <= 0 || s.height <= 0) return;
+    icon->setScale(kGroundIconSize / std::max(s.width, s.height));
+    icon->setPosition(0, kGroundIconSize / 2 - 6);
+    v.addChild(icon, 1, "mItemIcon");
+    if (engine::Node* body = v.getDressSprite(0)) body->setVisible(false);
+}
 
 WorldActorViews& views() {
     static WorldActorViews v;
@@ -396,7 +412,9 @@ bool show_player_title(uint32_t actorId, engine::Node* plate) {
 }
 
 void set_item_name(uint32_t itemId, engine::Label* label) {
-    if (!label || !label->getString().empty()) return;
+    // Once per label: the native layer fills it with the record's name first, so a mark on the
+    // label (not its text) tells that the definition has been applied.
+    if (!label || (label->userData().is_object() && label->userData().value("itemNamed", false))) return;
     native::NetGhost* g = ghostOf(itemId);
     if (!g) return;
     const int64_t type = g->attr(native::net_itemtype);
@@ -405,10 +423,15 @@ void set_item_name(uint32_t itemId, engine::Label* label) {
     const ItemDef* def = net ? net->getItemDefByID(platform::Json(type)) : nullptr;
     if (!def) return;  // asked of the server; the next call tries again
     native::PixesGhost* v = viewOf(itemId);
+    if (v) showGroundIcon(*v, *def);
     const int64_t created = g->attr(native::net_create_time);
     const int64_t now = net->hooks.wallSeconds ? net->hooks.wallSeconds() : int64_t(std::time(nullptr));
     if (v && created > 0 && now - created < 2) v->runAction(engine::JumpBy::create(0.5, {0, 0}, 20, 2));
-    if (isPlainGroundItem(def->mName)) return;
+    label->userData()["itemNamed"] = true;
+    if (isPlainGroundItem(def->mName)) {
+        label->setString("");
+        return;
+    }
     label->setString(def->mName);
     label->setLocalZOrder(100);
     label->setFontSize(17);
@@ -426,6 +449,14 @@ void set_item_name(uint32_t itemId, engine::Label* label) {
         for (const auto& child : fx->getChildren())
             if (auto* s = dynamic_cast<engine::Sprite*>(child.get()))
                 s->setBlendFunc({engine::blend::ONE, engine::blend::ONE_MINUS_SRC_ALPHA});
+    }
+}
+
+void refreshGroundItems(int64_t typeId) {
+    for (uint32_t id : liveCC().getNearGhost(native::GHOST_ITEM, false)) {
+        native::NetGhost* g = ghostOf(id);
+        native::PixesGhost* v = viewOf(id);
+        if (g && v && g->attr(native::net_itemtype) == typeId) v->updateName();
     }
 }
 

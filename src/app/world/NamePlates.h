@@ -67,6 +67,8 @@ void updateNameColor(native::PixesGhost& view, engine::Node& plate);
 void updateShenmiren(native::PixesGhost& view, engine::Node& plate);
 void rePosPlayerNames(native::PixesGhost& view, engine::Node& plate);
 void set_item_name(uint32_t itemId, engine::Label* label);
+// An item definition arrived: the ground items of that type get their label and picture now.
+void refreshGroundItems(int64_t typeId);
 void set_blood_pos(double height, engine::Node* bar);
 void set_relive_time(int64_t seconds, engine::Label* label);
 // Native event 40: the strike number of a heavy hit over the actor (one on the map at a time).

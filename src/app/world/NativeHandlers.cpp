@@ -1,5 +1,6 @@
 #include "app/world/NativeHandlers.h"
 #include "app/world/NamePlates.h"
+#include "app/world/Adornments.h"
 
 #include <string>
 
@@ -100,6 +101,7 @@ void setAvatarScale(uint32_t actorId) {
 void loadNativeHandlers(native::EventRegistry& events) {
     installSettingsHooks();
     loadNamePlates(events);
+    loadAdornments(events);
     for (auto [id, name] : {std::pair{6, "walk_update"}, {16, "attacked_callback"}, {20, "doAction"},
                             {32, "mainrole_status"}, {34, "cast_skill_effect"}, {35, "downFileSuccess"},
                             {39, "handleHpMpChange"}, {41, "setAvatarScale"},

@@ -109,13 +109,7 @@ TEST(NamePlateRules, BubbleSizeByLength) {
 struct NamePlatesTest : worldtest::Fixture {
     void SetUp() override {
         Fixture::SetUp();
-        // The map layer on a running scene, so actions and timers of the views run.
-        auto scene = engine::Scene::create();
-        layer = engine::Node::create();
-        scene->addChild(layer);
-        engine::director().runWithScene(scene);
-        step(1.0 / 60);
-        ghosts().setMapLayer(layer.get());
+        layer = runMapLayer();
     }
     void TearDown() override {
         G().set(GKey::G_AttackCamp, 0.0);
@@ -323,6 +317,46 @@ TEST_F(NamePlatesTest, CountdownAndBloodCallbacks) {
     EXPECT_EQ(bar->getPositionY(), 150);
     registry().call("set_blood_pos", {90.0, bar.get()});
     EXPECT_EQ(bar->getPositionY(), 90);
+}
+
+TEST_F(NamePlatesTest, GroundItemsShowTheirNamePictureAndColour) {
+    auto def = [&](int type, const std::string& name, int color, int icon) {
+        ItemDef d;
+        d.mTypeID = type;
+        d.mName = name;
+        d.mColor = color;
+        d.mIconID = icon;
+        net().mItemDesp[type] = d;
+        net().mItemDespNames[name] = type;
+    };
+    def(19000, "金币", 0, 45);
+    // The native layer first writes the record's name into the label; the sword's definition
+    // comes later and its arrival names the label.
+    auto& sword = put(90, native::GHOST_ITEM, 6, 6, "木剑");
+    sword.setNetValue(native::net_itemtype, int64_t(10001));
+    ghosts().getPixesGhostByID(90)->updateName();
+    EXPECT_FALSE(ghosts().getPixesGhostByID(90)->getChildByName("mItemIcon"));
+    def(10001, "木剑", 0x00ff00, 11);
+    world::refreshGroundItems(10001);
+    auto& gold = put(91, native::GHOST_ITEM, 7, 6, "金币");
+    gold.setNetValue(native::net_itemtype, int64_t(19000));
+    ghosts().getPixesGhostByID(91)->updateName();
+    native::PixesGhost* v = ghosts().getPixesGhostByID(90);
+    auto* label = dynamic_cast<engine::Label*>(v->getNameSprite()->getChildByName("mNameLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getString(), "木剑");
+    EXPECT_EQ(textColor(label), (Color3B{0, 255, 0}));
+    // The item's picture stands in place of the plain box, once.
+    ASSERT_TRUE(v->getChildByName("mItemIcon"));
+    EXPECT_FALSE(v->getDressSprite(0)->isVisible());
+    v->updateName();
+    int icons = 0;
+    for (auto& c : v->getChildren()) icons += c->getName() == "mItemIcon";
+    EXPECT_EQ(icons, 1);
+    // Gold has no label (the record's name goes) but its picture.
+    native::PixesGhost* g = ghosts().getPixesGhostByID(91);
+    EXPECT_EQ(dynamic_cast<engine::Label*>(g->getNameSprite()->getChildByName("mNameLabel"))->getString(), "");
+    EXPECT_TRUE(g->getChildByName("mItemIcon"));
 }
 
 }  // namespace

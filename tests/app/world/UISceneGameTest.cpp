@@ -16,13 +16,9 @@ struct SceneTest : worldtest::Fixture {
     engine::Node* game = nullptr;
 
     void enter() {
-        const services::SceneFactory* f = services::scenes().find("MainScene");
-        ASSERT_TRUE(f);
-        view = (*f)(nullptr, "MainScene");
-        auto scene = engine::Scene::create();
-        scene->addChild(view);
-        engine::director().runWithScene(scene);
-        game = scene.get();
+        view = enterGameScene();
+        ASSERT_TRUE(view);
+        game = view->getParent();
         ASSERT_TRUE(session->mainIsInGame);
     }
     void leave() { engine::director().runWithScene(engine::Scene::create()); }

@@ -16,6 +16,8 @@
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/services/Scenes.h"
+#include "engine/Scene.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/Director.h"
 #include "native/NetCC.h"
@@ -71,6 +73,26 @@ struct Fixture : ::testing::Test {
         if (!name.empty()) g.setNetValue(native::net_name, name);
         ghosts().onGhostAdded(g);
         return g;
+    }
+    // A running scene holding a bare map layer, so the views' actions and timers run.
+    engine::NodePtr runMapLayer() {
+        auto scene = engine::Scene::create();
+        auto layer = engine::Node::create();
+        scene->addChild(layer);
+        engine::director().runWithScene(scene);
+        step(1.0 / 60);
+        ghosts().setMapLayer(layer.get());
+        return layer;
+    }
+    // The game scene itself, entered ("MainScene" of the scene registry).
+    std::shared_ptr<services::SceneView> enterGameScene() {
+        const services::SceneFactory* f = services::scenes().find("MainScene");
+        if (!f) return nullptr;
+        auto view = (*f)(nullptr, "MainScene");
+        auto scene = engine::Scene::create();
+        scene->addChild(view);
+        engine::director().runWithScene(scene);
+        return view;
     }
     void listen(std::initializer_list<std::string_view> names) {
         for (auto n : names)

@@ -116,7 +116,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         Reader r{j["player"], "player", error};
         ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
              r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
-             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs);
+             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
+             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit);
         if (ok && r.has("levelExp")) {
             const auto& v = j["player"]["levelExp"];
             if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
@@ -133,15 +134,34 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     }
     if (ok) {
         Reader r{j, "world", error};
-        ok = r.integer("groundMs", d.groundMs);
+        ok = r.integer("groundMs", d.groundMs) && r.integer("corpseMs", d.corpseMs);
     }
     ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
         Npc n;
         if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
               r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
               r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
-              r.text("taskAward", n.taskAward)))
+              r.text("taskAward", n.taskAward) && r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
+              r.integer("echoMs", n.echoMs)))
             return false;
+        if (n.echoMs <= 0) return r.fail("\"echoMs\" is below 1");
+        if (isObject(r.obj, "teleport")) {
+            const char* keys[3] = {"maps", "mapd", "mapp"};
+            for (int k = 0; k < 3; ++k) {
+                if (!r.obj["teleport"].contains(keys[k])) continue;
+                const auto& list = r.obj["teleport"][keys[k]];
+                if (!list.is_array()) return r.fail(std::string("teleport \"") + keys[k] + "\" is not a list");
+                for (size_t i = 0; i < list.size(); ++i) {
+                    Reader pr{list[i], r.where + " teleport " + keys[k] + " " + std::to_string(i + 1), error};
+                    Npc::Place p;
+                    if (!list[i].is_object()) return pr.fail("not an object");
+                    if (!(pr.text("map", p.label, true) && pr.text("desp", p.note) && pr.text("to", p.map, true) &&
+                          pr.integer("x", p.x, true) && pr.integer("y", p.y, true)))
+                        return false;
+                    n.teleport[k].push_back(std::move(p));
+                }
+            }
+        }
         d.npcs.push_back(std::move(n));
         return true;
     });
@@ -150,7 +170,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         if (!(r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
               r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) && r.range("gold", m.gold) &&
               r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) && r.integer("attackMs", m.attackMs) &&
-              r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash)))
+              r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash) && r.text("chat", m.chat)))
             return false;
         if (m.hp <= 0) return r.fail("\"hp\" is below 1");
         if (r.obj.contains("boss")) {
@@ -175,6 +195,30 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         d.monsters.push_back(std::move(m));
         return true;
     });
+    ok = ok && eachEntry(j, "players", "player", error, [&](Reader& r) {
+        Player p;
+        if (!(r.text("name", p.name, true) && r.text("map", p.map, true) && r.integer("x", p.x, true) &&
+              r.integer("y", p.y, true) && r.integer("look", p.look) && r.integer("job", p.job) &&
+              r.integer("gender", p.gender) && r.integer("vip", p.vip) && r.text("spouse", p.spouse) &&
+              r.text("guild", p.guild) && r.integer("team", p.team) && r.integer("aura", p.aura) &&
+              r.integer("shield", p.shield)))
+            return false;
+        d.players.push_back(std::move(p));
+        return true;
+    });
+    if (ok && j.contains("minimaps")) {
+        if (!j["minimaps"].is_object()) {
+            error = "world: \"minimaps\" is not an object";
+            return std::nullopt;
+        }
+        for (const auto& [map, n] : j["minimaps"].items()) {
+            if (!n.is_number_integer() || n.get<int>() < 0 || n.get<int>() > 99999) {
+                error = "minimaps: \"" + map + "\" is not a picture number";
+                return std::nullopt;
+            }
+            d.minimaps[map] = n.get<int>();
+        }
+    }
     if (!ok) return std::nullopt;
     return d;
 }
@@ -235,6 +279,20 @@ void LiveWorld::install() {
     }
     for (const auto& kind : data_.monsters)
         for (const auto& [x, y] : kind.at) spawn(Mob{.kind = &kind, .map = kind.map, .spawnX = x, .spawnY = y});
+    uint32_t playerId = 200001;
+    for (const auto& p : data_.players) {
+        World::Actor a{.id = playerId++, .type = native::GHOST_PLAYER, .name = p.name, .map = p.map, .x = p.x, .y = p.y,
+                       .look = p.look ? p.look : World::bodyLook(p.job, p.gender), .job = p.job};
+        a.spouse = p.spouse;
+        a.guild = p.guild;
+        a.vip = p.vip;
+        a.gender = p.gender;
+        a.team = p.team;
+        a.aura = uint32_t(std::max(0, p.aura));
+        a.shield = uint32_t(std::max(0, p.shield));
+        world_.addActor(std::move(a));
+    }
+    world_.miniMapIds = data_.minimaps;
 
     world_.onPrepareRole = [this](World::Actor& role) {
         auto [it, fresh] = progress_.try_emplace(role.id);
@@ -273,6 +331,10 @@ void LiveWorld::install() {
                                                {"does", platform::Json::array({platform::Json::array(
                                                             {"setString", role.map == data_.startMap ? "安全区" : "危险区"})})}}}};
         s.send(Writer(np::cNotifyPushLuaTable).z("setPanelData").z(area.dump()));
+        // The world map's NPCs of this map.
+        for (const auto& [id, n] : npcs_)
+            if (n->map == role.map)
+                s.send(Writer(np::cNotifyMapMiniNpc).z(n->map).z(n->name).z(n->name).i(n->x).i(n->y).i(n->flyId).i(0).i(1));
     };
     world_.onRoleLeft = [this](uint32_t roleId) {
         for (auto& [id, mob] : mobs_)
@@ -308,6 +370,17 @@ void LiveWorld::install() {
         if (m.body.bad() || !me || !a || it == npcs_.end() || a->map != me->map) return;
         const auto& n = *it->second;
         auto answer = [&](const std::string& body) { s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(body)); };
+        if (n.teleporter() && choice == "100") {
+            // The teleporter opens its screen with the three lists.
+            platform::Json result = platform::Json::object();
+            const char* keys[3] = {"maps", "mapd", "mapp"};
+            for (int k = 0; k < 3; ++k) {
+                result[keys[k]] = platform::Json::array();
+                for (const auto& p : n.teleport[k]) result[keys[k]].push_back({{"map", p.label}, {"desp", p.note}});
+            }
+            s.send(pushLua("openPanel", {{"name", "Panel_chuan"}, {"event", {{"result", result}}}}));
+            return;
+        }
         if (!n.task.empty()) {
             // The task talk: offered, then handed in; the dialogue's answer moves it on.
             int& step = taskSteps_[{me->id, npc}];
@@ -327,6 +400,15 @@ void LiveWorld::install() {
         // Talking to the village chief completes the tracker's demo main task.
         if (n.name == script::kMainTaskNpc)
             for (const Writer& w : script::mainTaskDone()) s.send(w);
+    });
+
+    server_.on(np::cReqDirectFly, [this](Session& s, Message& m) {
+        const int32_t flyId = m.body.readInt();
+        if (m.body.bad()) {
+            platform::log("testserver: session {}: malformed direct fly dropped", s.number());
+            return;
+        }
+        if (!directFly(s, flyId)) platform::log("testserver: session {}: no NPC of fly id {}", s.number(), flyId);
     });
 
     server_.on(np::cReqPickUp, [this](Session& s, Message& m) {
@@ -357,7 +439,9 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         s.send(state::alert(kLowerNotice, 0, "距离太远"));
         return;
     }
-    const int dmg = std::min(mon->hp, roll(data_.hit) + data_.hitPerLevel * (p.level - 1));
+    int blow = roll(data_.hit) + data_.hitPerLevel * (p.level - 1);
+    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow = roll(data_.heavyHit);
+    const int dmg = std::min(mon->hp, blow);
     mon->hp -= dmg;
     // The monster fights back.
     Mob& mob = mit->second;
@@ -366,7 +450,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         mob.nextAttack = std::max(mob.nextAttack, platform::nowMs() + mob.kind->attackMs / 2);
     }
     const World::Actor hurt = *mon;
-    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -dmg, me.id)); });
+    world_.tellViewers(hurt, [&](Session& to) { to.send(state::injury(hurt.id, hurt.hp, -blow, me.id)); });
     // A boss tells its attacker who owns the drops (the last to hit) and what it may drop.
     if (mob.kind->boss) {
         std::string drops = std::to_string(data_.goldType);
@@ -386,7 +470,8 @@ void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
     const int64_t now = platform::nowMs();
     respawns_.push_back({mob, now + mob.kind->respawnMs});
     mobs_.erase(id);
-    world_.removeActor(id);
+    if (data_.corpseMs > 0) corpses_[id] = now + data_.corpseMs;
+    else world_.removeActor(id);
     (void)by;
     auto place = [&](int type, const std::string& name, int64_t gold) {
         const auto [x, y] = world_.freeTileNear(dead.map, dead.x, dead.y);
@@ -488,7 +573,8 @@ void LiveWorld::mobTurn(uint32_t id, Mob& mob, int64_t now) {
     if (!role && mob.kind->sight > 0) {
         for (const auto& [rid, a] : world_.actors()) {
             const Progress* p = progress(rid);
-            if (a.type == native::GHOST_PLAYER && a.map == mob.map && (!p || !p->dead) &&
+            // Roles of sessions only: the world's demo players are not fought.
+            if (a.type == native::GHOST_PLAYER && a.session && a.map == mob.map && (!p || !p->dead) &&
                 cheb(a.x, a.y, self->x, self->y) <= mob.kind->sight) {
                 mob.target = rid;
                 role = world_.findActor(rid);
@@ -532,6 +618,14 @@ void LiveWorld::strike(uint32_t mobId, Mob& mob, World::Actor& role) {
             to.send(Writer(np::cNotifyAttack).u(attacker.id).b(attacker.dir).u(role.id));
         });
     }
+    if (self && !mob.kind->chat.empty() && mob.spokeTo != role.id) {
+        // A shout when it starts on a foe: a bubble over the monster.
+        mob.spokeTo = role.id;
+        const uint32_t speaker = self->id;
+        world_.tellViewers(*self, [&](Session& to) {
+            to.send(Writer(np::cNotifyMonsterChat).i(int32_t(speaker)).z(mob.kind->chat));
+        });
+    }
     const int dmg = std::min(p.hp, roll(mob.kind->hit));
     p.hp -= dmg;
     role.hp = p.hp;
@@ -551,6 +645,40 @@ void LiveWorld::strike(uint32_t mobId, Mob& mob, World::Actor& role) {
                                                      {"enemy", mob.kind->name}, {"vip", 0}}}}));
         platform::log("testserver: session {}: {} was killed by {}", s->number(), role.name, mob.kind->name);
     }
+}
+
+bool LiveWorld::teleportOnRequest(int sessionNumber, int list, int index) {
+    for (const auto& [id, a] : world_.actors()) {
+        if (a.session != sessionNumber || a.type != native::GHOST_PLAYER) continue;
+        Session* s = world_.sessionOfRole(id);
+        const Progress* p = progress(id);
+        if (!s || (p && p->dead) || list < 0 || list > 2) return false;
+        const auto npc = std::find_if(npcs_.begin(), npcs_.end(), [&](const auto& e) {
+            const World::Actor* at = world_.actor(e.first);
+            return at && at->map == a.map && e.second->teleporter();
+        });
+        if (npc == npcs_.end()) return false;
+        const auto& places = npc->second->teleport[list];
+        if (index < 1 || size_t(index) > places.size() || !world_.map(places[size_t(index - 1)].map)) return false;
+        const auto& place = places[size_t(index - 1)];
+        const auto [x, y] = world_.freeTileNear(place.map, place.x, place.y);
+        world_.changeMap(*s, place.map, x, y);
+        return true;
+    }
+    return false;
+}
+
+bool LiveWorld::directFly(Session& s, int flyId) {
+    const World::Actor* me = world_.role(s);
+    const Progress* p = me ? progress(me->id) : nullptr;
+    if (!me || flyId <= 0 || (p && p->dead)) return false;
+    for (const auto& [id, n] : npcs_) {
+        if (n->flyId != flyId) continue;
+        const auto [x, y] = world_.freeTileNear(n->map, n->x, n->y + 1);
+        world_.changeMap(s, n->map, x, y);
+        return true;
+    }
+    return false;
 }
 
 bool LiveWorld::reviveOnRequest(int sessionNumber, bool inPlace) {
@@ -600,6 +728,24 @@ void LiveWorld::tick() {
     }
     for (auto& [id, p] : progress_)
         if (p.dead && p.reviveAt <= now && world_.actor(id)) revive(id);
+    // NPCs with a line say it to the roles around now and then.
+    for (const auto& [id, n] : npcs_) {
+        if (n->echo.empty()) continue;
+        int64_t& at = echoAt_[id];
+        if (at == 0) at = now + n->echoMs;
+        if (now < at) continue;
+        at = now + n->echoMs;
+        if (const World::Actor* a = world_.actor(id))
+            world_.tellViewers(*a, [&](Session& to) { to.send(pushLua("npc_echo", {{"id", id}, {"talk_str", n->echo}})); });
+    }
+    for (auto it = corpses_.begin(); it != corpses_.end();) {
+        if (it->second <= now) {
+            world_.removeActor(it->first);
+            it = corpses_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = ground_.begin(); it != ground_.end();) {
         if (it->second.until <= now) {
             world_.removeActor(it->first);

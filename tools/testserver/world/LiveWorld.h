@@ -30,6 +30,23 @@ struct LiveWorldData {
         std::string talk, bye;
         // A task to give and take back: its name, the offer, the hand-in text and the reward item.
         std::string task, taskDesc, taskDoneDesc, taskAward;
+        // The teleporter's direct-fly id (0: none), shown on the world map.
+        int flyId = 0;
+        // A line it says to those around every echoMs (a speech bubble).
+        std::string echo;
+        int echoMs = 15000;
+        // A teleporter's places: three lists (safe places, dungeons, special places).
+        struct Place {
+            std::string label, note, map;
+            int x = 0, y = 0;
+        };
+        std::vector<Place> teleport[3];
+        bool teleporter() const { return !teleport[0].empty() || !teleport[1].empty() || !teleport[2].empty(); }
+    };
+    // Another player standing in the world, decorated (VIP, spouse, guild, camp, aura, shield).
+    struct Player {
+        std::string name, map, spouse, guild;
+        int x = 0, y = 0, look = 0, job = 100, gender = 200, vip = 0, team = 0, aura = 0, shield = 0;
     };
     struct Drop {
         int type = 0;
@@ -44,6 +61,8 @@ struct LiveWorldData {
         int moveMs = 1000, attackMs = 1000, respawnMs = 5000, leash = 6;
         // A boss: its meet carries the boss flag and each hit tells the attacker who owns the drops.
         bool boss = false;
+        // What it shouts when it starts fighting a role (empty: nothing).
+        std::string chat;
         std::optional<Drop> drop;
         std::vector<std::pair<int, int>> at;
     };
@@ -52,12 +71,21 @@ struct LiveWorldData {
     std::vector<std::pair<std::string, std::string>> mapGraph;
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
     Range hit{10, 15};
+    // Every heavyEvery-th blow of a role is heavy (0: none), of heavyHit strength: its injury tells
+    // the whole blow, so the client's strike number shows; the HP lost is what the monster had.
+    int heavyEvery = 0;
+    Range heavyHit{0, 0};
     std::vector<int> levelExp;  // experience of each level's step to the next
     int goldType = 19000;
     std::string goldName = "金币";
     int groundMs = 60000;
+    // How long a dead monster lies before it leaves sight (its death is seen on the client).
+    int corpseMs = 0;
     std::vector<Npc> npcs;
     std::vector<Monster> monsters;
+    std::vector<Player> players;
+    // The minimap picture number of each map (the same numbers as the generated art's).
+    std::map<std::string, int> minimaps;
 
     // Parses the data; nothing, with the reason in error, when a field is missing or wrong.
     static std::optional<LiveWorldData> parse(const std::string& text, std::string& error);
@@ -78,6 +106,7 @@ public:
         bool dead = false;
         int64_t reviveAt = 0;
         int freeRevives = 3;  // revivals in place that cost no ingots
+        int blows = 0;        // blows struck, for the heavy ones
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -105,6 +134,12 @@ public:
     void awardExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0) { gainExp(s, roleId, exp, flag); }
     // Told after a monster died and its killer got the experience: the killer and the monster.
     std::function<void(uint32_t by, const World::Actor& dead)> onKilled;
+    // The teleporter screen's request: the place at that 1-based index of a list (0 safe places,
+    // 1 dungeons, 2 special places). False for an index out of its list or a session without a
+    // living role.
+    bool teleportOnRequest(int sessionNumber, int list, int index);
+    // A direct fly to the NPC of that fly id: the free tile nearest to it. False when none has it.
+    bool directFly(Session& s, int flyId);
 
 private:
     struct Mob {
@@ -112,6 +147,7 @@ private:
         std::string map;
         int spawnX = 0, spawnY = 0;
         uint32_t target = 0;  // the role it fights
+        uint32_t spokeTo = 0;  // the foe it shouted at
         int64_t nextMove = 0, nextAttack = 0;
     };
     struct Respawn {
@@ -146,6 +182,8 @@ private:
     std::map<uint32_t, Ground> ground_;
     std::map<uint32_t, Progress> progress_;
     std::map<uint32_t, const LiveWorldData::Npc*> npcs_;
+    std::map<uint32_t, int64_t> echoAt_;
+    std::map<uint32_t, int64_t> corpses_;  // dead monsters still in sight, until
     // Task steps by role and NPC: 1 accepted, 2 handed in.
     std::map<std::pair<uint32_t, uint32_t>, int> taskSteps_;
 };

@@ -14,6 +14,8 @@ namespace testserver {
 namespace {
 
 int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
+// The ornament change (the game client's message; the native layer does not read it).
+constexpr uint16_t kOrnamentChange = 0x79E2;
 
 }  // namespace
 
@@ -151,10 +153,12 @@ bool World::sees(const Actor& viewer, const Actor& other) const {
 }
 
 void World::sendMeet(Session& to, const Actor& a) {
+    const int gender = a.gender ? a.gender : native::GHOST_PLAYER == a.type ? 200 : 0;
     to.send(Writer(native::msg::cNotifyMapMeet)
-                .i(int32_t(a.id)).s(a.type).z(a.name).z("").z("").i(a.level).i(100).i(a.look).i(0).i(0).i(0).i(0)
-                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(0).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(0).i(0).i(0).i(0).i(0)
-                .i(0).i(native::GHOST_PLAYER == a.type ? 200 : 0).z(""));
+                .i(int32_t(a.id)).s(a.type).z(a.name).z(a.spouse).z(a.guild).i(a.level).i(a.job).i(a.look).i(0).i(0).i(0).i(0)
+                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(a.vip).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(0).i(0)
+                .i(a.team).i(0).i(0).i(0).i(gender).z(""));
+    if (a.aura || a.shield) to.send(Writer(kOrnamentChange).u(a.id).u(a.aura).u(a.shield));
 }
 
 void World::sendBye(Session& to, uint32_t id) { to.send(Writer(native::msg::cNotifyMapBye).i(int32_t(id))); }
@@ -245,7 +249,7 @@ void World::changeMap(Session& session, const std::string& mapId, int x, int y) 
     const native::LogicMap* m = map(mapId);
     std::string name = m ? m->name() : mapId;
     session.send(Writer(native::msg::cNotifyMapEnter)
-                     .z(mapId).i(x).i(y).i(me.dir).i(0).z(mapId).z("").z(name)
+                     .z(mapId).i(x).i(y).i(me.dir).i(miniMapIds.count(mapId) ? miniMapIds.at(mapId) : 0).z(mapId).z("").z(name)
                      .i(m ? m->LogicWidth() : 0).i(m ? m->LogicHeight() : 0).i(0));
     Writer option(native::msg::cNotifyMapOption);
     option.z(mapId);

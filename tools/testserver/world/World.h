@@ -38,6 +38,11 @@ public:
         int job = 100;
         int session = 0;  // the role of that session; 0 for actors of the world
         bool boss = false;  // a monster with the boss flag
+        // A decorated player: spouse and guild labels, VIP badge, gender (0: by type), camp team,
+        // aura and shield stages (told after its meet).
+        std::string spouse = {}, guild = {};
+        int vip = 0, gender = 0, team = 0;
+        uint32_t aura = 0, shield = 0;
     };
 
     explicit World(GameServer& server, std::string mapDir);
@@ -66,6 +71,8 @@ public:
     std::function<void(Session&, Actor& attacker, uint32_t target)> onAttack;
     // Told after a role arrived on a map (entering the game, an exit, a teleport).
     std::function<void(Session&, const Actor& role)> onMapEntered;
+    // The minimap picture number of each map (its map entry carries it; 0 for a map not listed).
+    std::map<std::string, int> miniMapIds;
     // Told after a role left the world (its session ended).
     std::function<void(uint32_t roleId)> onRoleLeft;
     // Moves a role to another map (an exit, or a teleport).

@@ -1,4 +1,5 @@
 #include "app/panels/main/Layer_minimap.h"
+#include "app/world/MiniMapPiece.h"
 
 #include <ctime>
 
@@ -116,6 +117,7 @@ void Layer_minimap::tick() {
     std::tm local{};
     localtime_r(&now, &local);
     maintop::setText(getWidget(), "txt_time", maintop::clockText(local.tm_hour, local.tm_min));
+    world::showMiniMapPiece(maintop::child(getWidget(), "box_touch"));
     MainRole* role = MainRole::current();
     if (role && role->mainAvatar())
         maintop::setText(getWidget(), "txt_position",
