@@ -514,6 +514,7 @@ TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpse
     t.run(1200);
     EXPECT_FALSE(t.client.of(np::cNotifyMapBye).empty());
     EXPECT_FALSE(t.world.actor(hen));
+}
 
 // The script pushes of a type got so far, their data decoded.
 std::vector<platform::Json> pushes(const Client& c, const std::string& type) {
