@@ -1,4 +1,5 @@
-// The bag, the role page and the warehouse in a real window, opened from the main screen of local
+// The bag, the role page, the warehouse, the fashion and rebirth pages and the NPC sale dialog in
+// a real window, opened from the main screen of local
 // play against the test server's play world (its demo bag), each frame saved and read back.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "app/net/NetClient.h"
 #include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
+#include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
@@ -128,6 +130,65 @@ TEST_F(DesktopItems, BagRolePageAndWarehouseOpenedFromTheMainScreenDrawTheirCell
     EXPECT_GT(shot_.ink(desktoptest::worldRect(*depot->getItems(1).at(0))), 0.2) << "the stored item";
     EXPECT_GT(inkOf("Panel_depot", "txt_pagedepot"), 0.05);
     EXPECT_GT(inkOf("Panel_depot", "page_bag"), 0.05);
+}
+
+// The fashion page, the rebirth page and the recycling NPC's sale dialog of local play: the demo
+// bag's fashion pieces, the rebirth script's replies and the NPC's goods drawn.
+TEST_F(DesktopItems, FashionRebirthAndSaleDialogDrawTheirCellsAndTexts) {
+    bool opened = false;
+    runUntil("fashion", [&] {
+        if (!inGameWithBag() || !net()->getItemDefByID(290011) || !net()->getItemDefByID(280011)) return false;
+        if (!opened) opened = panels()->open("Panel_role", PanelEvent(platform::Json{{"tab", 5}})) != nullptr;
+        return opened && panels()->isPanelVisible("Panel_shizhuang");
+    });
+    auto bag = Com_pageView::getWidget(find("Panel_shizhuang", "page_bag"));
+    ASSERT_TRUE(bag);
+    EXPECT_GT(shot_.ink(desktoptest::worldRect(*bag->getItems(1).at(0))), 0.2) << "the fashion clothes in the bag";
+    EXPECT_GT(inkOf("Panel_shizhuang", "img_pos1"), 0.2) << "the worn fashion weapon";
+    EXPECT_GT(inkOf("Panel_shizhuang", "box_doll"), 0.1) << "the doll";
+    EXPECT_GT(inkOf("Panel_shizhuang", "txt_pagebag"), 0.05);
+    EXPECT_GT(inkOf("Panel_shizhuang", "cbox_1"), 0.05);
+
+    // The rebirth page passes the function gate, which the server opens.
+    panels()->hooks().funcOpen = [](const std::string&) { return true; };
+    runUntil("reborn", [&] {
+        // Tab 3 of the role sheet.
+        if (!panels()->isPanelOpened("Panel_reborn")) {
+            Widget* tab = find("Panel_role", "tab_3");
+            if (tab) tab->doClickEventListener();
+        }
+        auto* t = dynamic_cast<engine::ui::Text*>(find("Panel_reborn", "txt_need"));
+        return panels()->isPanelVisible("Panel_reborn") && t && !t->getString().empty();
+    });
+    EXPECT_GT(inkOf("Panel_reborn", "txt_need"), 0.05) << "the experience needed";
+    EXPECT_GT(inkOf("Panel_reborn", "img_lvzs"), 0.1) << "the rebirth level";
+    EXPECT_GT(inkOf("Panel_reborn", "list_shop"), 0.1) << "the shop rows";
+    EXPECT_GT(inkOf("Panel_reborn", "btn_duihuan"), 0.05);
+    EXPECT_FALSE(panels()->isPanelOpened("Panel_shizhuang")) << "one page of the sheet at a time";
+
+    // The demo NPC's sale link: the server opens the dialog with its goods; one is chosen.
+    bool asked = false, picked = false;
+    runUntil("huishou", [&] {
+        if (panels()->isPanelOpened("Panel_role")) panels()->close("Panel_role", true);
+        if (!asked) {
+            asked = true;
+            net()->PushLuaTable("npc.huishou.onPanelData", platform::Json{{"actionid", "reqOpen"}}.dump());
+        }
+        Widget* touch = find("Panel_huishou", "box_touch");
+        if (!touch || !panels()->isPanelVisible("Panel_huishou")) return false;
+        if (!picked) {
+            picked = true;
+            touch->doClickEventListener();
+            auto list = Com_listView::getWidget(find("Panel_huishou", "list_items"));
+            if (list && !list->getItems().empty()) list->getItems()[0]->doClickEventListener();
+        }
+        return find("Panel_huishou", "box_num")->isVisible();
+    });
+    EXPECT_GT(inkOf("Panel_huishou", "txt_item"), 0.05) << "the chosen goods";
+    EXPECT_GT(inkOf("Panel_huishou", "txt_input"), 0.05) << "the count";
+    EXPECT_GT(inkOf("Panel_huishou", "txt_gold"), 0.05) << "the gold text";
+    EXPECT_GT(inkOf("Panel_huishou", "btn_huishou"), 0.05);
+    panels()->hooks().funcOpen = nullptr;
 }
 
 TEST_F(DesktopItems, ItemSourceShadesTheSceneAndGetStrongerDrawsItsWays) {

@@ -199,6 +199,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.text = "V" + std::to_string(std::max(0, w.lastNumber()));
         return is(Kind::Badge);
     }
+    // Rebirth-level pictures, "img_zs_" + the level.
+    if (w.has("img") && w.has("zs") && w.lastNumber() >= 0) {
+        l.text = std::to_string(w.lastNumber()) + "转";
+        return is(Kind::Badge);
+    }
     if (w.has("logo")) return is(Kind::Logo);
     if (w.has("close") || w.has("guanbi")) return is(Kind::Close);
     if (w.any({"add", "plus", "jia"})) return is(Kind::Plus);

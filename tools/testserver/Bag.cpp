@@ -146,6 +146,9 @@ std::vector<state::Item> demoBag() {
         {.pos = -4, .type = 20021, .number = 1},  // the worn weapon
         {.pos = -6, .type = 30031, .number = 1},  // the worn clothes (the role page's doll)
         {.pos = 1000, .type = 10101, .number = 3},  // in the warehouse
+        {.pos = 6, .type = 290011, .number = 1},     // fashion clothes to put on
+        {.pos = -56, .type = 280011, .number = 1},   // the worn fashion weapon
+        {.pos = 1500, .type = 290012, .number = 1},  // in the fashion wardrobe
     };
     for (auto& it : items) it.showFlag = -1000;
     return items;

@@ -28,6 +28,7 @@ Writer itemDesp(const Def& d) {
         else if (i == 15) v = d.macMax;
         else if (i == 31) v = d.subType;
         else if (i == 45) v = d.zsLevel;
+        else if (i == 51) v = d.job;
         else if (i == 55) v = d.stackMax;
         if (auto m = d.more.find(i); m != d.more.end()) v = m->second;
         w.i(v);
@@ -164,6 +165,10 @@ std::map<int32_t, Def>& defTable() {
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
         {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
         {40011, {.name = "青铜头盔", .type = 40011, .icon = 8, .color = 0x00ff00, .needLevel = 1, .acMax = 4}},
+        // Fashion pieces of the demo bag, the worn fashion weapon and the wardrobe.
+        {290011, {.name = "霓裳羽衣", .type = 290011, .icon = 45, .resource = 1040, .color = 0xff00ff}},
+        {290012, {.name = "紫霞仙衣", .type = 290012, .icon = 34, .resource = 1040, .color = 0xffa500}},
+        {280011, {.name = "龙吟时装剑", .type = 280011, .icon = 44, .resource = 1050, .color = 0xff00ff}},
     };
     return table;
 }

@@ -39,7 +39,6 @@ inline constexpr std::array kScreensToBuild{
     // Bag and growth (named by the red-dot table too).
     ScreenToBuild{"Panel_skill", "growth: skills"},
     ScreenToBuild{"Panel_hero", "growth"},
-    ScreenToBuild{"Panel_reborn", "growth: rebirth"},
     ScreenToBuild{"Panel_wing", "growth: wings"},
     ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
     ScreenToBuild{"Panel_blood", "growth"},
@@ -98,10 +97,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
     ScreenToBuild{"Panel_chenghao", "growth: titles"},
-    ScreenToBuild{"Panel_shizhuang", "bag: fashion"},
-    ScreenToBuild{"Panel_fashion_yigui", "bag: wardrobe"},
-    ScreenToBuild{"Panel_birth", "bag: zodiac"},
-    ScreenToBuild{"Panel_huanzhuang", "bag: illusory outfits"},
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},
     ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},

@@ -138,6 +138,18 @@ std::vector<platform::Json> ScreenTest::scriptsTo(std::string_view entry) const 
     return out;
 }
 
+std::vector<std::vector<int32_t>> ScreenTest::sentInts(uint16_t id, size_t fields) const {
+    std::vector<std::vector<int32_t>> out;
+    for (const auto& m : sentMessages()) {
+        native::ByteArray b(m);
+        if (b.readUShort() != id) continue;
+        std::vector<int32_t> v;
+        for (size_t i = 0; i < fields; ++i) v.push_back(b.readInt());
+        out.push_back(v);
+    }
+    return out;
+}
+
 void ScreenTest::push(std::string_view type, const platform::Json& data) {
     deliver(testserver::Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
 }

@@ -103,6 +103,8 @@ protected:
     void deliver(const testserver::Writer& message);
     // Every request the client sent, whole (id first).
     const std::vector<std::vector<uint8_t>>& sentMessages() const { return socket_->sent; }
+    // The first `fields` int fields of every request of this id, in order.
+    std::vector<std::vector<int32_t>> sentInts(uint16_t id, size_t fields) const;
 
     // --- the own role, bag and settings, through the server's messages ---
     // The 40 attributes of the attribute notice, in wire order (missing ones 0).

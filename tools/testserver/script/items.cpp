@@ -16,15 +16,6 @@ using platform::Json;
 constexpr int kSlotPrices[] = {2200, 4400, 6700, 8900, 11100, 13300, 15600, 17800};
 constexpr int kSlotPer = 5, kMaxBagAdd = 40, kDepotPages = 4;
 
-void notice(const Request& r, const std::string& text) {
-    if (r.reply) r.reply(state::alert(1, 0, text));
-}
-
-int intField(const Request& r, const char* key, int otherwise = -1) {
-    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>()
-                                                                                          : otherwise;
-}
-
 // The warehouse slots beyond the first page agree with the usable pages.
 int depotAdd(const ItemsLedger& l) { return (depotPagesOfVip(l.vip) - 1) * 25; }
 
@@ -59,6 +50,15 @@ ItemsLedger& itemsLedger(int session) {
 }
 
 int depotPagesOfVip(int vip) { return std::clamp(1 + vip / 2, 1, kDepotPages); }
+
+void notice(const Request& r, const std::string& text) {
+    if (r.reply) r.reply(state::alert(1, 0, text));
+}
+
+int intField(const Request& r, const char* key, int otherwise) {
+    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>()
+                                                                                          : otherwise;
+}
 
 void registerScriptArea_items(Router& router) {
     router.add("player.onPanelData", "addBagSlot", buyBagSlots);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "testserver/script/ScriptRouter.h"
 
 // The answers of the bag, warehouse and role screens: bag-slot purchases, the warehouse pages by
@@ -15,5 +17,9 @@ struct ItemsLedger {
 ItemsLedger& itemsLedger(int session);
 // The usable warehouse pages of a VIP level: 1 + vip / 2, at most 4, of 4 shown.
 int depotPagesOfVip(int vip);
+// A level-1 notice to the asking connection.
+void notice(const Request& r, const std::string& text);
+// A whole-number field of the request, else `otherwise`.
+int intField(const Request& r, const char* key, int otherwise = -1);
 
 }  // namespace testserver::script

@@ -11,11 +11,15 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
+#include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
+#include "app/ui/MyUtil.h"
 #include "app/ui/ItemSource.h"
 #include "app/util/Live.h"
 #include "app/util/Text.h"
+#include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 
 using platform::Json;
 
@@ -234,6 +238,53 @@ int dollWeaponId(const NetClient& net, int weaponPos) {
 std::optional<int> wingStage(const Json& reply) {
     if (!reply.is_object() || !reply.contains("lvInfo")) return std::nullopt;
     return intOf(reply["lvInfo"], "curJie");
+}
+
+void addDollSprites(engine::Node* box) {
+    if (!box) return;
+    const engine::Vec2 centre{box->getContentSize().width / 2, box->getContentSize().height / 2};
+    int z = 0;
+    for (const char* name : {"sprite_wing", "sprite_cloth", "sprite_weapon"}) {
+        auto s = engine::Sprite::create();
+        s->setName(name);
+        s->setPosition(centre);
+        s->setVisible(false);
+        box->addChild(s, z++);
+    }
+}
+
+void showWornCells(engine::Node* box, const std::vector<int>& positions, double fade) {
+    auto* holderBox = dynamic_cast<engine::ui::Widget*>(box);
+    if (!holderBox) return;
+    for (size_t k = 0; k < positions.size(); ++k) {
+        engine::NodeRef holder(engine::ui::Widget::seekWidgetByName(holderBox, "img_" + std::to_string(k + 1)));
+        const int pos = positions[k];
+        // Each cell a frame later, fading in, to keep the opening frame short.
+        box->scheduleOnce(
+            [holder, pos, fade] {
+                auto h = holder.lock();
+                if (!h) return;
+                Com_item* cell = MyUtil::showItemByPos(h.get(), pos);
+                if (!cell) return;
+                cell->setTipsType(2);  // "body"
+                cell->hideNoItem(true);
+                MyUtil::FadeIn(cell, fade, 0);
+            },
+            0);
+    }
+}
+
+void showRoleHeader(engine::Node* root) {
+    auto set = [root](const char* name, const std::string& text) {
+        using engine::ui::Widget;
+        if (auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name)))
+            t->setString(text);
+    };
+    set("txt_roleName", roleText(Const::net_name));
+    set("txt_lv", levelText(roleAttr(Const::net_zslevel), roleAttr(Const::net_level)));
+    set("txt_job", std::string(Const::gender_name(int(roleAttr(Const::net_gender)))) +
+                       std::string(Const::job_name(int(roleAttr(Const::net_job)))));
+    set("txt_guildName", guildText(roleText(Const::net_guild_name)));
 }
 
 }  // namespace items

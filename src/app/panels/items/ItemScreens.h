@@ -107,5 +107,13 @@ int dollClothId(const NetClient& net, int64_t gender, int clothPos);
 int dollWeaponId(const NetClient& net, int weaponPos);
 // The wing stage of a "getWingData" reply (`lvInfo`.`curJie`).
 std::optional<int> wingStage(const platform::Json& reply);
+// The doll's three stacked sprites ("sprite_wing" behind, "sprite_cloth", "sprite_weapon"),
+// hidden, at the centre of its box.
+void addDollSprites(engine::Node* box);
+// Worn cells: position k of the list in the box's container "img_" + (k + 1), each filled a frame
+// later and faded in, tips kind "body", hidden while empty and following its position.
+void showWornCells(engine::Node* box, const std::vector<int>& positions, double fade);
+// The role's header texts (name, levels, gender and job, guild) under a page's widget.
+void showRoleHeader(engine::Node* root);
 
 }  // namespace items

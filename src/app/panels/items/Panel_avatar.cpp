@@ -22,8 +22,6 @@ using platform::Json;
 
 namespace {
 
-constexpr const char* kDollSprites[] = {"sprite_wing", "sprite_cloth", "sprite_weapon"};
-
 void setText(Node* root, const std::string& name, const std::string& text) {
     if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name))) t->setString(text);
 }
@@ -44,17 +42,7 @@ NodePtr Panel_avatar::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_avatar.csb");
     if (!w) return nullptr;
     // The doll: three stacked pictures at their natural size, wing behind.
-    if (auto* box = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll")) {
-        const Vec2 centre{box->getContentSize().width / 2, box->getContentSize().height / 2};
-        int z = 0;
-        for (const char* name : kDollSprites) {
-            auto s = Sprite::create();
-            s->setName(name);
-            s->setPosition(centre);
-            s->setVisible(false);
-            box->addChild(s, z++);
-        }
-    }
+    items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
     // HP and MP bars in their backgrounds.
     for (int k = 1; k <= 2; ++k) {
         auto* box = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_hpmp" + std::to_string(k));
@@ -93,35 +81,11 @@ void Panel_avatar::preClose() {
             if (m->isPanelOpened(page)) m->close(page, true);
 }
 
-void Panel_avatar::showHeader() {
-    Node* w = getWidget();
-    setText(w, "txt_roleName", items::roleText(Const::net_name));
-    setText(w, "txt_lv", items::levelText(items::roleAttr(Const::net_zslevel), items::roleAttr(Const::net_level)));
-    setText(w, "txt_job", std::string(Const::gender_name(int(items::roleAttr(Const::net_gender)))) +
-                              std::string(Const::job_name(int(items::roleAttr(Const::net_job)))));
-    setText(w, "txt_guildName", items::guildText(items::roleText(Const::net_guild_name)));
-}
+void Panel_avatar::showHeader() { items::showRoleHeader(getWidget()); }
 
 void Panel_avatar::showCells() {
-    Widget* box = items::control(*this, "box_items");
-    Node* w = getWidget();
-    if (!box || !w) return;
-    for (size_t k = 0; k < Const::bodyPoses.size(); ++k) {
-        NodeRef holder(Widget::seekWidgetByName(box, "img_" + std::to_string(k + 1)));
-        const int pos = Const::bodyPoses[k];
-        // Each cell a frame later, fading in, to keep the opening frame short.
-        w->scheduleOnce(
-            [holder, pos] {
-                auto h = holder.lock();
-                if (!h) return;
-                Com_item* cell = MyUtil::showItemByPos(h.get(), pos);
-                if (!cell) return;
-                cell->setTipsType(2);  // "body"
-                cell->hideNoItem(true);
-                MyUtil::FadeIn(cell, kCellFade, 0);
-            },
-            0);
-    }
+    items::showWornCells(items::control(*this, "box_items"), {Const::bodyPoses.begin(), Const::bodyPoses.end()},
+                         kCellFade);
 }
 
 Node* Panel_avatar::dollSprite(const char* name) const {

@@ -17,6 +17,7 @@
 #include "app/net/NetProtocol.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/panels/items/ItemScreenKit.h"
 #include "app/panels/items/Panel_depot.h"
 #include "app/panels/items/Panel_role.h"
 #include "app/screen/ScreenFixture.h"
@@ -39,38 +40,20 @@ namespace np = NetProtocol;
 using platform::Json;
 using engine::ui::Widget;
 
-class ItemScreens : public screentest::ScreenTest {
+class ItemScreens : public itemtest::ItemScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ItemScreenTest::SetUp();
         testserver::script::itemsLedger(0) = {};
         testserver::purseOf(0) = {};
-        alerts = std::make_unique<ListenerGroup>(net());
-        alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            const Json p = e.data.value("params", Json::object());
-            if (p.value("lv", 0) == 1) notices.push_back(p.value("msg", std::string()));
-        });
     }
     void TearDown() override {
-        alerts.reset();
-        itemSource().ownAttr = nullptr;
         game::itemRuleSources() = {};
         G().set("G_ZHIZUN_ZHIZUN", 0.0);
         G().set("G_WEAPON_GENDER_DIFF", 0.0);
-        ScreenTest::TearDown();
+        ItemScreenTest::TearDown();
     }
 
-    void open(const std::string& name, Json data = nullptr) {
-        if (data.is_null())
-            panels().open(name);
-        else
-            panels().open(name, PanelEvent(data));
-        step(0.5);
-    }
-    void define(testserver::state::Def d) {
-        if (d.icon == 0) d.icon = d.type;
-        deliver(testserver::state::itemDesp(d));
-    }
     std::shared_ptr<Com_pageView> grid(const char* panel, const char* name) {
         return Com_pageView::getWidget(find(panel, name));
     }
@@ -97,13 +80,6 @@ protected:
         step(0.5);
     }
     void setVip(int vip) { Session::current()->gameVars().viplevel = vip; }
-    // The own role's attributes as the main role reports them.
-    void role(std::map<int, int64_t> attrs) {
-        itemSource().ownAttr = [attrs](int id) -> int64_t {
-            auto it = attrs.find(id);
-            return it == attrs.end() ? 0 : it->second;
-        };
-    }
     // A notice shows its numbers in green.
     static std::string green(const std::string& n) { return "<font color='#00FF00'>" + n + "</font>"; }
     static std::string rowText(Widget* row, const char* name) {
@@ -111,8 +87,6 @@ protected:
         return t ? t->getString() : "<none>";
     }
 
-    std::vector<std::string> notices;
-    std::unique_ptr<ListenerGroup> alerts;
 };
 
 // ---- the bag ----

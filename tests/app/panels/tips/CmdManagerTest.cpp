@@ -44,18 +44,6 @@ protected:
     static Json item(int pos, int type, int number = 1) {
         return {{"position", pos}, {"mTypeID", type}, {"mNumber", number}, {"mItemFlags", 0}};
     }
-    // The int fields of every request of this id, in order.
-    std::vector<std::vector<int32_t>> sentInts(uint16_t id, size_t fields) const {
-        std::vector<std::vector<int32_t>> out;
-        for (const auto& m : sentMessages()) {
-            native::ByteArray b(m);
-            if (b.readUShort() != id) continue;
-            std::vector<int32_t> v;
-            for (size_t i = 0; i < fields; ++i) v.push_back(b.readInt());
-            out.push_back(v);
-        }
-        return out;
-    }
     std::string promptText() const { return text("rich_msg"); }
     NumberDialog* numberDialog() { return dynamic_cast<NumberDialog*>(panels().getPanelByName("Panel_prompt_input")); }
 

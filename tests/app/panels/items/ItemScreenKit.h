@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/manager/LayerManager.h"
+#include "app/net/EventBus.h"
+#include "app/net/NetClient.h"
+#include "app/net/Notify.h"
+#include "app/screen/ScreenFixture.h"
+#include "app/ui/ItemSource.h"
+#include "testserver/GameState.h"
+
+// What the item screens' tests share: opening a screen, item definitions, the own role's
+// attributes and the lower-middle notices given.
+namespace itemtest {
+
+class ItemScreenTest : public screentest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        alerts_ = std::make_unique<ListenerGroup>(net());
+        alerts_->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
+            const platform::Json p = e.data.value("params", platform::Json::object());
+            if (p.value("lv", 0) == 1) notices.push_back(p.value("msg", std::string()));
+        });
+    }
+    void TearDown() override {
+        alerts_.reset();
+        itemSource().ownAttr = nullptr;
+        ScreenTest::TearDown();
+    }
+
+    // Opens a screen (with its opening data) and lets it settle.
+    void open(const std::string& name, platform::Json data = nullptr) {
+        if (data.is_null())
+            panels().open(name);
+        else
+            panels().open(name, PanelEvent(data));
+        step(0.5);
+    }
+    // An item definition from the server (its icon the type id unless given).
+    void define(testserver::state::Def d) {
+        if (d.icon == 0) d.icon = d.type;
+        deliver(testserver::state::itemDesp(d));
+    }
+    // The own role's attributes as the main role reports them (any other 0).
+    void role(std::map<int, int64_t> attrs) {
+        itemSource().ownAttr = [attrs = std::move(attrs)](int id) -> int64_t {
+            auto it = attrs.find(id);
+            return it == attrs.end() ? 0 : it->second;
+        };
+    }
+
+    std::vector<std::string> notices;  // the level-1 notices given, in order
+
+private:
+    std::unique_ptr<ListenerGroup> alerts_;
+};
+
+}  // namespace itemtest

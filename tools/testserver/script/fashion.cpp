@@ -1,0 +1,222 @@
+#include "testserver/script/fashion.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/panels/items/JobExchange.h"
+#include "testserver/GameState.h"
+#include "testserver/Purse.h"
+#include "testserver/script/items.h"
+
+namespace testserver::script {
+
+namespace {
+
+using platform::Json;
+
+constexpr const char* kRebirth = "Panel_reborn";
+constexpr int kExchangeGold = 100000, kExchangeXiuwei = 500, kExchangeNeedLv = 60;
+
+std::string textField(const Request& r, const char* key) {
+    return r.data.is_object() && r.data.contains(key) && r.data[key].is_string() ? r.data[key].get<std::string>()
+                                                                                 : std::string();
+}
+
+void tellMoney(const Request& r, double goldChange, int32_t vcoinChange = 0) {
+    if (r.reply) r.reply(purseChange(purseOf(r.session), goldChange, vcoinChange));
+}
+
+// ---- rebirth ----
+
+Json attrs(int lvzs) {
+    const int hp = 200 * lvzs, dc = 5 * lvzs;
+    return Json::array({{{"k", "mHpMax"}, {"v", hp}}, {{"k", "mDCMax"}, {"v", dc}}, {{"k", "mACMax"}, {"v", 3 * lvzs}}});
+}
+
+struct ShopGoods {
+    const char* name;
+    int price;
+    const char* money;
+    int canUse;
+};
+constexpr ShopGoods kShop[] = {{"经验丹", 200, "vcoin", 1}, {"强化石", 50000, "gold", 0}, {"金创药", 20, "bcoin", 0}};
+
+int heldOf(const FashionLedger& l, const std::string& name) {
+    for (const auto& [n, k] : l.held)
+        if (n == name) return k;
+    return 0;
+}
+
+void sendRebirth(const Request& r) {
+    const FashionLedger& l = fashionLedger(r.session);
+    r.push(kRebirth, {{"cmd", "getZsData"},
+                      {"lvzs", l.lvzs},
+                      {"lvmax", l.lvmax},
+                      {"needExp", rebirthNeedExp(l.lvzs)},
+                      {"hasExp", l.exp},
+                      {"needLv", rebirthNeedLevel(l.lvzs)}});
+    r.push(kRebirth, {{"cmd", "getZsAttr"}, {"nowAttr", attrs(l.lvzs)}, {"nxtAttr", attrs(std::min(l.lvzs + 1, l.lvmax))}});
+    r.push(kRebirth, {{"cmd", "getDuihuanData"},
+                      {"nowLv", l.level},
+                      {"nxtLv", l.level - 1},
+                      {"getXw", kExchangeXiuwei},
+                      {"maxDh", l.dhMax},
+                      {"alreadyDh", l.dhDone},
+                      {"needGold", kExchangeGold},
+                      {"hasGold", purseOf(r.session).gold},
+                      {"needLv", kExchangeNeedLv}});
+    Json shop = Json::array();
+    for (const ShopGoods& g : kShop) {
+        Json e = {{"name", g.name}, {"price", g.price}, {"mType", g.money}, {"hasNum", heldOf(l, g.name)}};
+        if (g.canUse) e["canUse"] = g.canUse;
+        shop.push_back(e);
+    }
+    r.push(kRebirth, {{"cmd", "getShopData"}, {"data", shop}});
+}
+
+void reborn(const Request& r) {
+    FashionLedger& l = fashionLedger(r.session);
+    if (l.lvzs >= l.lvmax) return notice(r, "转生等级已满");
+    if (l.exp < rebirthNeedExp(l.lvzs)) return notice(r, "转生经验不足");
+    if (l.level < rebirthNeedLevel(l.lvzs)) return notice(r, "等级不足");
+    l.exp -= rebirthNeedExp(l.lvzs);
+    ++l.lvzs;
+    if (r.reply) r.reply(state::levelChange(l.level, l.lvzs));
+    notice(r, "转生成功，当前" + std::to_string(l.lvzs) + "转");
+    sendRebirth(r);
+}
+
+void exchangeLevel(const Request& r) {
+    FashionLedger& l = fashionLedger(r.session);
+    if (l.dhDone >= l.dhMax) return notice(r, "今日兑换次数已用完");
+    if (l.level <= kExchangeNeedLv) return notice(r, "等级需高于" + std::to_string(kExchangeNeedLv) + "级");
+    Purse& purse = purseOf(r.session);
+    if (purse.gold < kExchangeGold) return notice(r, "金币不足");
+    purse.gold -= kExchangeGold;
+    --l.level;
+    ++l.dhDone;
+    l.xiuwei += kExchangeXiuwei;
+    tellMoney(r, -kExchangeGold);
+    notice(r, "获得修为" + std::to_string(kExchangeXiuwei));
+    sendRebirth(r);
+}
+
+void buy(const Request& r) {
+    FashionLedger& l = fashionLedger(r.session);
+    const std::string name = textField(r, "name");
+    const ShopGoods* g = nullptr;
+    for (const ShopGoods& s : kShop)
+        if (name == s.name) g = &s;
+    if (!g) return notice(r, "没有这件商品");
+    Purse& purse = purseOf(r.session);
+    if (std::string(g->money) == "gold") {
+        if (purse.gold < g->price) return notice(r, "金币不足");
+        purse.gold -= g->price;
+        tellMoney(r, -g->price);
+    } else {
+        if (purse.vcoin < g->price) return notice(r, "元宝不足");
+        purse.vcoin -= g->price;
+        tellMoney(r, 0, -g->price);
+    }
+    auto it = std::find_if(l.held.begin(), l.held.end(), [&](const auto& h) { return h.first == name; });
+    if (it == l.held.end()) l.held.push_back({name, 1});
+    else ++it->second;
+    notice(r, "购买成功：" + name);
+    sendRebirth(r);
+}
+
+// ---- the recycling NPC ----
+
+Json goodsList(const FashionLedger& l) {
+    Json list = Json::array();
+    for (const SaleGoods& g : l.goods)
+        if (g.num > 0) list.push_back({{"item", g.item}, {"num", g.num}, {"gold", g.gold}});
+    return list;
+}
+
+void openSale(const Request& r) {
+    r.push("openPanel", {{"name", "Panel_huishou"}, {"event", {{"item_data", goodsList(fashionLedger(r.session))}}}});
+}
+
+void sell(const Request& r) {
+    FashionLedger& l = fashionLedger(r.session);
+    const std::string item = textField(r, "item");
+    const int num = intField(r, "num");
+    auto it = std::find_if(l.goods.begin(), l.goods.end(), [&](const SaleGoods& g) { return g.item == item; });
+    if (it == l.goods.end() || it->num <= 0) return notice(r, "该道具不可回收");
+    if (num < 1 || num > it->num) return notice(r, "回收数量有误");
+    it->num -= num;
+    const int64_t paid = int64_t(it->gold) * num;
+    purseOf(r.session).gold += paid;
+    tellMoney(r, double(paid));
+    notice(r, "回收" + item + "x" + std::to_string(num) + "，获得金币" + std::to_string(paid));
+    r.push("Panel_huishou", {{"actionid", "resListItems"}});
+    openSale(r);
+}
+
+// ---- the job-change NPC ----
+
+int jobOf(const Request& r, FashionLedger& l, const Router& router) {
+    if (l.job == 0) l.job = router.roleJob ? router.roleJob(r.session) : 100;
+    return l.job;
+}
+
+void changeJob(const Request& r, const Router& router) {
+    FashionLedger& l = fashionLedger(r.session);
+    const int index = intField(r, "index"), job = jobOf(r, l, router);
+    if (index < 100 || index > 102) return notice(r, "没有这个职业");
+    if (index == job) return notice(r, "已是该职业");
+    l.perjob = job;
+    l.job = index;
+    l.jifen += itempages::equipJifen(l.lvzs);
+    notice(r, "转职成功，获得装备互换积分" + std::to_string(itempages::equipJifen(l.lvzs)) + "点");
+}
+
+void exchangePiece(const Request& r, const Router& router) {
+    FashionLedger& l = fashionLedger(r.session);
+    const int job = jobOf(r, l, router);
+    const itempages::ExchangeRow* row = itempages::exchangeRow(intField(r, "mTab"), intField(r, "mIndex"));
+    const int typeId = intField(r, "typeId"), pos = intField(r, "pos");
+    if (!row || l.perjob == 0 || pos < 0 || pos >= 120) return notice(r, "兑换数据有误");
+    // The piece given must be the row's piece of the previous job, of either gender.
+    int gender = 200;
+    if (typeId == itempages::pieceOf(row->warriorId, l.perjob, 201) && typeId != itempages::pieceOf(row->warriorId, l.perjob, 200))
+        gender = 201;
+    if (typeId != itempages::pieceOf(row->warriorId, l.perjob, gender)) return notice(r, "兑换数据有误");
+    if (l.jifen < row->points) return notice(r, "装备兑换积分不足");
+    l.jifen -= row->points;
+    if (r.reply) r.reply(state::itemChange({pos, itempages::pieceOf(row->warriorId, job, gender), 1, 0, 1, ""}));
+    notice(r, "兑换成功");
+    r.push("Panel_cjob_equip", {{"cmd", "freshJifen"}, {"jifen", l.jifen}, {"pjob", l.perjob}, {"cjob", job}});
+}
+
+}  // namespace
+
+FashionLedger& fashionLedger(int session) {
+    static std::map<int, FashionLedger> ledgers;
+    return ledgers[session];
+}
+
+int64_t rebirthNeedExp(int lvzs) { return 10000 * int64_t(lvzs + 1); }
+int rebirthNeedLevel(int lvzs) { return 60 + 5 * lvzs; }
+
+void registerScriptArea_fashion(Router& router) {
+    router.add("newgui.PanelReborn.onPanelData", "onOpen", sendRebirth);
+    router.add("newgui.PanelReborn.onPanelData", "reborn", reborn);
+    router.add("newgui.PanelReborn.onPanelData", "duihuanByLv", exchangeLevel);
+    router.add("newgui.PanelReborn.onPanelData", "buyItem", buy);
+    router.add("npc.huishou.onPanelData", "reqOpen", openSale);
+    router.add("npc.huishou.onPanelData", "reqHuishou", sell);
+    router.add("npc.changejob.onPanelData", "reqOpen",
+               [](const Request& r) { r.push("openPanel", {{"name", "Panel_changejob"}}); });
+    Router* self = &router;
+    router.add("npc.changejob.onPanelData", "reqChange", [self](const Request& r) { changeJob(r, *self); });
+    router.add("npc.changejob.onPanelData", "openDuihuan", [self](const Request& r) {
+        FashionLedger& l = fashionLedger(r.session);
+        jobOf(r, l, *self);
+        r.push("openPanel", {{"name", "Panel_cjob_equip"}, {"event", {{"perjob", l.perjob}, {"jifen", l.jifen}}}});
+    });
+    router.add("npc.changejob.onPanelData", "resDuihuan", [self](const Request& r) { exchangePiece(r, *self); });
+}
+
+}  // namespace testserver::script
