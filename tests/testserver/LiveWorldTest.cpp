@@ -19,6 +19,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/Purse.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/script/ScriptRouter.h"
+#include "testserver/script/overlays.h"
 #include "testserver/world/World.h"
 
 namespace {
@@ -512,6 +514,89 @@ TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpse
     t.run(1200);
     EXPECT_FALSE(t.client.of(np::cNotifyMapBye).empty());
     EXPECT_FALSE(t.world.actor(hen));
+}
+
+// The script pushes of a type got so far, their data decoded.
+std::vector<platform::Json> pushes(const Client& c, const std::string& type) {
+    std::vector<platform::Json> out;
+    for (auto b : c.of(np::cNotifyPushLuaTable))
+        if (b.readString() == type) out.push_back(platform::decodeJson(b.readString()).value_or(nullptr));
+    return out;
+}
+
+// The "openPanel" pushes of one screen.
+std::vector<platform::Json> opens(const Client& c, const std::string& name) {
+    std::vector<platform::Json> out;
+    for (const auto& d : pushes(c, "openPanel"))
+        if (d.is_object() && d.value("name", "") == name) out.push_back(d);
+    return out;
+}
+
+TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOut) {
+    Live w(R"({"name": "恶魔", "map": "fuben", "hp": 20, "hit": [1, 1], "exp": 5, "gold": [0, 0], "respawnMs": 600000,
+               "at": [[4, 11], [5, 12], [4, 10]]},
+              {"name": "恶魔首领", "map": "fuben", "boss": true, "hp": 20, "hit": [1, 1], "exp": 150000, "gold": [0, 0],
+               "respawnMs": 600000, "at": [[5, 10]]})");
+    auto router = std::make_shared<testserver::script::Router>();
+    testserver::script::installOverlays(*router, w.world, *w.live);
+    testserver::script::serve(w.server, router);
+    w.enter(20, 12);
+    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyMapEnter).empty(); }));
+    w.world.changeMap(*w.server.session(), "fuben", 3, 11);
+    ASSERT_TRUE(w.until([&] { return !opens(w.client, "Miniboard_fuben").empty(); }));
+    const platform::Json open = opens(w.client, "Miniboard_fuben").front();
+    EXPECT_EQ(open.value("name", ""), "Miniboard_fuben");
+    EXPECT_EQ(open["event"]["nums"], testserver::script::dungeonCounters(0, 0));
+    EXPECT_EQ(open["event"].value("needexit", 0), 1);
+    // Kill everything in reach; each death updates the counters.
+    std::vector<uint32_t> mobs;
+    for (const auto& [id, a] : w.world.actors())
+        if (a.type == native::GHOST_MONSTER && a.map == "fuben" && a.name != testserver::script::kOre) mobs.push_back(id);
+    ASSERT_EQ(mobs.size(), 4u);
+    for (uint32_t id : mobs) {
+        w.attack(id);
+        ASSERT_TRUE(w.until([&] { return !w.world.actor(id); })) << id;
+    }
+    ASSERT_TRUE(w.until([&] { return pushes(w.client, "Miniboard_fuben").size() >= 5; }));
+    const auto board = pushes(w.client, "Miniboard_fuben");
+    EXPECT_EQ(board[3]["nums"], testserver::script::dungeonCounters(3, 1));
+    EXPECT_EQ(board[4].value("cmd", ""), "showAward");
+    const auto opened = opens(w.client, "Panel_levelup");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["event"].value("exp", 0), testserver::script::kClearExp);
+    EXPECT_GT(opened[0]["event"].value("dlv", 0), 1);
+    // The boss's large gain, then the reward's change of the level-up flag.
+    std::vector<std::pair<int32_t, int32_t>> gains;
+    for (auto b : w.client.of(np::cNotifyExpChange)) {
+        b.readDouble();
+        b.readDouble();
+        const int32_t change = b.readInt();
+        gains.emplace_back(change, b.readInt());
+    }
+    ASSERT_GE(gains.size(), 2u);
+    EXPECT_EQ(gains[gains.size() - 2], std::make_pair(int32_t(150000), int32_t(0)));
+    EXPECT_EQ(gains.back(), std::make_pair(int32_t(testserver::script::kClearExp), int32_t(testserver::script::kClearFlag)));
+    // The ore in the corner answers an attack with the gathering bar.
+    uint32_t ore = 0;
+    for (const auto& [id, a] : w.world.actors())
+        if (a.name == testserver::script::kOre) ore = id;
+    ASSERT_NE(ore, 0u);
+    w.world.changeMap(*w.server.session(), "fuben", testserver::script::kOreX - 1, testserver::script::kOreY);
+    w.attack(ore);
+    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyShowProgressBar).empty(); }));
+    auto bar = w.client.of(np::cNotifyShowProgressBar).front();
+    EXPECT_EQ(bar.readInt(), testserver::script::kOreSeconds);
+    EXPECT_EQ(bar.readString(), "正在采集矿石...");
+    EXPECT_TRUE(w.world.actor(ore)) << "gathered, not fought";
+    // The exit button leads back to the village and the board closes.
+    auto& req = w.client.request(np::cReqPushLuaTable);
+    req.writeString("newgui.MiniBoardFuben.onPanelData");
+    req.writeString(R"({"actionid":"exit"})");
+    w.client.send();
+    ASSERT_TRUE(w.until([&] { return w.world.role(*w.server.session())->map == "novice"; }));
+    bool closed = false;
+    for (const auto& d : pushes(w.client, "closePanel")) closed = closed || d.value("name", "") == "Miniboard_fuben";
+    EXPECT_TRUE(closed);
 }
 
 size_t heapInUse() {

@@ -915,6 +915,21 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::ClickRing: clickRing(cr, w, h, l.number); break;
         case Kind::Bubble: bubble(cr, w, h); break;
         case Kind::Blank: break;
+        case Kind::Vignette: {
+            cairo_save(cr);
+            cairo_translate(cr, w / 2, h / 2);
+            cairo_scale(cr, w / 2, h / 2);
+            cairo_rectangle(cr, -1, -1, 2, 2);
+            cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1.42);
+            stop(p, 0, 0xffffff, 0);
+            stop(p, 0.55, 0xffffff, 0.05);
+            stop(p, 1, 0xffffff, 0.95);
+            cairo_set_source(cr, p);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+            cairo_restore(cr);
+            break;
+        }
         case Kind::Shade:
             circle(cr, w / 2, h / 2, std::min(w, h) / 2 - 1);
             cairo_set_source_rgba(cr, 0.05, 0.04, 0.03, 0.6);

@@ -104,7 +104,7 @@ void defaultSize(Look& l) {
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
         {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Blank, 16, 16},
-        {Kind::Shade, 88, 88},         {Kind::DollWeapon, 360, 520},
+        {Kind::Shade, 88, 88},         {Kind::DollWeapon, 360, 520}, {Kind::Vignette, 334, 188},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -125,6 +125,8 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.quality = std::clamp(hintInt(r, "quality", l.number >= 0 ? (l.number / 11) % 6 : 0), 0, 5);
         return l;
     }
+    // A full-screen warning frame: clear in the middle, white toward the edges (tinted by the screen).
+    if (w.any({"vignette", "danger"})) return is(Kind::Vignette);
     // A cool-down sweep: a translucent dark disc over a skill icon.
     if (w.starts("skillmask") || w.has("mask")) return is(Kind::Shade);
     // The bottom bar's fold arrows: "z" points left, "y" right.

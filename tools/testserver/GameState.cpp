@@ -129,6 +129,12 @@ Writer injury(uint32_t id, int32_t hp, int32_t change, uint32_t attacker) {
 
 Writer die(uint32_t id) { return std::move(Writer(np::cNotifyDie).u(id).i(0)); }
 
+Writer progressBar(int32_t seconds, const std::string& text) {
+    return std::move(Writer(np::cNotifyShowProgressBar).i(seconds).z(text));
+}
+
+Writer collectBreak() { return Writer(np::cNotifyCollectBreak); }
+
 Writer skillChange(int32_t skill, int32_t level) {
     return std::move(Writer(np::cNotifySkillChange).i(skill).i(level).i(0).i(0));
 }

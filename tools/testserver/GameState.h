@@ -85,6 +85,9 @@ Writer skillChange(int32_t skill, int32_t level);
 Writer skillDesp(int32_t skill, const std::string& name);
 Writer taskChange(int32_t taskId, int16_t state, const std::string& name, const std::string& desp);
 Writer alert(int32_t lv, int32_t flags, const std::string& text);
+// The gathering bar of that many seconds with its text, and its breaking off.
+Writer progressBar(int32_t seconds, const std::string& text);
+Writer collectBreak();
 
 // The definitions the server knows, by type id.
 std::map<int32_t, Def>& defTable();

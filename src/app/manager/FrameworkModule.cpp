@@ -1,5 +1,6 @@
 #include "app/manager/FrameworkModule.h"
 
+#include "app/panels/main/ExpBanners.h"
 #include "app/panels/main/Layer_minimap.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
@@ -165,6 +166,11 @@ FrameworkModule::FrameworkModule(Session& s) {
     services::mainScreenHooks().guideRunning = [] {
         GuideManager* g = GuideManager::current();
         return g && g->isGuiding();
+    };
+    // The bar waits while the loaded experience banner celebrates.
+    services::mainScreenHooks().expBannerRunning = [] {
+        Panel_addexp* banner = Panel_addexp::live();
+        return banner && banner->isRunningExpAction();
     };
     // The bottom bar's summon check after a death goes to the live mini map.
     services::mainScreenHooks().genHeroOndead = [] {

@@ -17,9 +17,6 @@ struct ScreenToBuild {
 
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
-    ScreenToBuild{"Panel_addexp", "main screen: experience gains"},
-    ScreenToBuild{"Panel_caijiprogress", "main screen: collecting progress bar"},
-    ScreenToBuild{"Panel_danger", "main screen: low-HP danger warning"},
     // Opened from the task tracker, the alert box and the player action menu.
     ScreenToBuild{"Panel_mail", "social: mail"},
     ScreenToBuild{"Panel_other_avatar", "social: another player's equipment"},

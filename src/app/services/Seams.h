@@ -36,8 +36,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Guides: the main-screen bars they prepare for a step.
     UnbuiltSeam{"guides.setBoxVisibleByBtn", "main screen: top bar (minitop)"},
-    // Main screen.
-    UnbuiltSeam{"mainScreen.expBannerRunning", "main screen: experience banners (Panel_addexp)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},

@@ -461,6 +461,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     const int exp = mob.kind->exp;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
     gainExp(s, me.id, exp);
+    if (onKilled) onKilled(me.id, hurt);
 }
 
 void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
@@ -484,7 +485,7 @@ void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
         place(mob.kind->drop->type, mob.kind->drop->name, 0);
 }
 
-void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp) {
+void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) {
     if (exp <= 0) return;
     Progress& p = progress_[roleId];
     p.exp += exp;
@@ -496,7 +497,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp) {
         p.maxHp += data_.hpPerLevel;
         up = true;
     }
-    s.send(state::expChange(double(p.exp), double(expToNext(p.level)), int32_t(exp)));
+    s.send(state::expChange(double(p.exp), double(expToNext(p.level)), int32_t(exp), flag));
     if (!up) return;
     p.hp = p.maxHp;
     if (World::Actor* me = world_.findActor(roleId)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +130,10 @@ public:
     // has no dead role or a revival in place is neither free nor paid.
     bool reviveOnRequest(int sessionNumber, bool inPlace);
     static constexpr int kReliveVcoin = 200;
+    // Experience given by a script (a reward), with the change flag the message carries.
+    void awardExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0) { gainExp(s, roleId, exp, flag); }
+    // Told after a monster died and its killer got the experience: the killer and the monster.
+    std::function<void(uint32_t by, const World::Actor& dead)> onKilled;
     // The teleporter screen's request: the place at that 1-based index of a list (0 safe places,
     // 1 dungeons, 2 special places). False for an index out of its list or a session without a
     // living role.
@@ -160,7 +165,7 @@ private:
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
     // Takes the monster's record by value: it is erased here.
     void kill(uint32_t id, Mob mob, uint32_t by);
-    void gainExp(Session& s, uint32_t roleId, int64_t exp);
+    void gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0);
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
     void strike(uint32_t mobId, Mob& mob, World::Actor& role);

@@ -246,6 +246,12 @@ Vec2 Layer_minibottom::getExpProgressPos() {
     return {bg->getPositionX() + bg->getContentSize().width * float(shownPercent() / 100.0), bg->getPositionY()};
 }
 
+Vec2 Layer_minibottom::expProgressWorldPos() {
+    Widget* bg = control("img_expbg2");
+    Node* parent = bg ? bg->getParent() : nullptr;
+    return parent ? parent->convertToWorldSpace(getExpProgressPos()) : Vec2{};
+}
+
 // ---- globes ----
 
 void Layer_minibottom::updateGlobes() {

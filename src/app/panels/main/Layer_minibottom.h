@@ -56,6 +56,8 @@ public:
     bool isRedNodeInRight() override;
     bool isRunningExp() const override { return running_; }
     engine::Vec2 getExpProgressPos() override;
+    // getExpProgressPos in world coordinates (where the banners' spark flies).
+    engine::Vec2 expProgressWorldPos();
     // services::RedDotSummary
     void checkRedNode() override;
 

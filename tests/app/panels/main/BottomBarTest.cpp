@@ -63,8 +63,8 @@ class BottomBar : public MainScreenTest {
 protected:
     void exp(double cur, double max, int level) {
         me->setNetValue(native::net_level, int64_t(level));
+        // The experience banner tells the bar of a change below its threshold at once.
         deliver(testserver::state::expChange(cur, max, 0));
-        net().DispatchEvent(Notify::EVENT_EXPBAR_CHANGE);
     }
     void SetUp() override {
         MainScreenTest::SetUp();
