@@ -1,43 +1,17 @@
 // Recycling, the special rings and the collection sets in a real window, opened in local play
 // against the test server's play world with a few more items in the bag; each frame is saved and
 // read back, and a recycle run takes the items out of the server's bag and the client's.
-#include <gtest/gtest.h>
+#include "LocalPlayShots.h"
 
-#include "Display.h"
-#include "Screenshot.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <string>
-
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/config.h"
-#include "app/game/game.h"
-#include "app/manager/LayerManager.h"
-#include "app/manager/LoginManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/items/Panel_recycle.h"
-#include "app/scenes/SceneBase.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
-#include "engine/Director.h"
-#include "engine/render/DesktopLoop.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Widget.h"
-#include "platform/Audio.h"
-#include "platform/Log.h"
 #include "testserver/Bag.h"
-#include "testserver/GameServer.h"
 #include "testserver/GameState.h"
-#include "testserver/PlayScript.h"
 #include "testserver/script/recycle.h"
-#include "testserver/web/WebStandIn.h"
 
 using namespace engine;
 using engine::ui::Widget;
@@ -45,61 +19,10 @@ namespace demo = testserver::script::recycledemo;
 
 namespace {
 
-class DesktopRecycle : public ::testing::Test {
+class DesktopRecycle : public desktoptest::LocalPlayShots {
 protected:
-    void SetUp() override {
-        DESKTOP_NEEDS_DISPLAY();
-        previousAudio_ = platform::setAudio(std::make_shared<platform::NullAudio>());
-        server_.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
-        play_ = testserver::installPlay(server_, web_);
-        ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server_.port())));
-        LoginManager::setWebOverride(web_.baseUrl());
-        director().reset();
-        scenes::unattended() = true;
-        app_ = MyApp::entry({});
-        game::vars().mAccount = "recycler";
-    }
-    void TearDown() override {
-        if (!app_) return;
-        scenes::unattended() = false;
-        app_.reset();
-        director().reset();
-        config::clearTestServerOverride();
-        LoginManager::setWebOverride("");
-        platform::setAudio(previousAudio_);
-    }
+    DesktopRecycle() : LocalPlayShots("ITEMS_SCREENSHOTS", "recycle", "recycler") {}
 
-    // Runs frames until `ready` has held for `settle` frames, then saves the last one and reads it.
-    void runUntil(const std::string& name, const std::function<bool()>& ready, int settle = 40) {
-        const char* dir = std::getenv("ITEMS_SCREENSHOTS");
-        file_ = (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
-                (name + "_" + std::to_string(::getpid()) + ".png");
-        DesktopOptions opt;
-        opt.frames = 4000;
-        opt.screenshot = file_.string();
-        opt.title = "recycle";
-        DesktopLoop loop(opt);
-        ASSERT_TRUE(loop.open());
-        int held = 0;
-        auto id = director().scheduler().scheduleRepeat(
-            [&](double) {
-                server_.poll();
-                if (held < settle && ready()) ++held;
-                if (held == settle) {
-                    ++held;
-                    loop.finishWithNextFrame();
-                }
-            },
-            0);
-        EXPECT_EQ(loop.run(), 0);
-        director().scheduler().cancel(id);
-        ASSERT_GT(held, settle) << name << ": not ready in " << loop.framesRun() << " frames";
-        ASSERT_TRUE(shot_.load(file_.string())) << "screenshot written";
-        if (!dir) std::filesystem::remove(file_);
-    }
-
-    NetClient* net() { return app_->session().netClient(); }
-    LayerManager* panels() { return LayerManager::current(); }
     bool inGame() {
         NetClient* n = app_->currentSceneName() == "MainScene" ? net() : nullptr;
         return n && panels() && n->getNetItem(0) && n->getItemDefByID(20011);
@@ -133,24 +56,6 @@ protected:
             if (!net()->getItemDefByID(t)) return false;
         return true;
     }
-    Widget* find(const std::string& panel, const std::string& name) {
-        Node* root = panels() ? panels()->getWidgetByName(panel) : nullptr;
-        return Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name);
-    }
-    double inkOf(const std::string& panel, const std::string& name) {
-        Widget* w = find(panel, name);
-        EXPECT_NE(w, nullptr) << name;
-        return w ? shot_.ink(desktoptest::worldRect(*w)) : 0;
-    }
-
-    platform::LogCapture log_{true};
-    std::shared_ptr<platform::Audio> previousAudio_;
-    testserver::GameServer server_;
-    testserver::WebStandIn web_;
-    std::shared_ptr<void> play_;
-    std::unique_ptr<MyApp> app_;
-    std::filesystem::path file_;
-    desktoptest::Shot shot_;
 };
 
 TEST_F(DesktopRecycle, RecyclingRingsAndCollectionSetsDrawAndARecycleRunEmptiesTheBag) {
