@@ -83,10 +83,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         }
     });
     // A role learns its job's skills at entry (the skills screen and the wheel's keys).
+    // The world holds the router weakly: the router's answers hold the world.
     auto enteredFirst = play->world->onEnter;
-    play->world->onEnter = [enteredFirst, router](Session& s) {
+    std::weak_ptr<script::Router> weakRouter = router;
+    play->world->onEnter = [enteredFirst, weakRouter](Session& s) {
         if (enteredFirst) enteredFirst(s);
-        for (const Writer& w : script::skillsAtEntry(router->roleJob(s.number()))) s.send(w);
+        auto r = weakRouter.lock();
+        const int job = r && r->roleJob ? r->roleJob(s.number()) : 100;
+        for (const Writer& w : script::skillsAtEntry(job)) s.send(w);
     };
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
