@@ -158,6 +158,9 @@ FrameworkModule::FrameworkModule(Session& s) {
     gh.hideBoxDuanzaoSocial = [] {
         if (services::BottomBar* bar = services::bottomBar()) bar->hideBoxDuanzaoSocial();
     };
+    gh.setBoxVisibleByBtn = [](const std::string& btn, bool visible) {
+        if (services::TopBar* top = services::topBar()) top->setBoxVisibleByBtn(btn, visible);
+    };
     gh.checkGuideState = [](const platform::Json& node) {
         if (services::BottomBar* bar = services::bottomBar()) bar->checkGuideState(node.is_string() ? node.get<std::string>() : node.dump());
     };

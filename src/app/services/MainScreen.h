@@ -62,6 +62,13 @@ public:
     virtual engine::Vec2 getExpProgressPos() = 0;
 };
 
+// The top bar (minitop) as guides and flights prepare it: its box opened at once for a button.
+class TopBar {
+public:
+    virtual ~TopBar() = default;
+    virtual void setBoxVisibleByBtn(const std::string& name, bool visible) = 0;
+};
+
 // What the main-screen layers ask of modules built later; each empty member keeps its default.
 struct MainScreenHooks {
     // Whether a tutorial guide runs (the guide manager). Empty: none runs.
@@ -75,6 +82,7 @@ MainScreenHooks& mainScreenHooks();
 
 // The loaded layers (null while not loaded).
 BottomBar* bottomBar();
+TopBar* topBar();
 SkillWheel* skillWheel();
 FightButtons* rightCenter();
 // The layer of that registry key as a fold follower (the skill wheel, the mini chat).

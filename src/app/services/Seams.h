@@ -34,8 +34,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.fabaoSelectTab", "growth: magic weapon (Panel_fabao selectTab)"},
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
-    // Guides: the main-screen bars they prepare for a step.
-    UnbuiltSeam{"guides.setBoxVisibleByBtn", "main screen: top bar (minitop)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/funopen.h"
 
 namespace testserver::script {
 
@@ -58,6 +59,7 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_fun_open")
         return {{"name", "强化功能"}, {"flyTo", "btn_qh"}, {"icon", "icon-qianghua01.png"}, {"mGuide", "qianghua"}};
     if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
+    if (panel == "Panel_show_yugao") return yugaoShow(1)["event"];
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
     return Json::object();
 }

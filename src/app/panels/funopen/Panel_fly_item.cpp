@@ -4,6 +4,7 @@
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
+#include "app/services/MainScreen.h"
 #include "engine/Director.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -28,12 +29,6 @@ engine::Vec2 centreOf(engine::Node& n) {
 
 }  // namespace
 
-namespace flights {
-BarHooks& barHooks() {
-    static BarHooks h;
-    return h;
-}
-}  // namespace flights
 
 bool Panel_fly_item::fly(LayerManager& lm, FlightRecord record) {
     const uint64_t id = nextId++;
@@ -75,12 +70,12 @@ void Panel_fly_item::start(FlightRecord record) {
     engine::Node* layer = getWidget();
     if (!layer) return;
     if (record.endIsNode) {
-        const auto& bars = flights::barHooks();
         engine::NodePtr end = record.endNode.lock();
-        if (record.pName == "minibottom" && bars.bottomSetToState)
-            bars.bottomSetToState("unfold");
-        else if (record.pName == "minitop" && bars.topSetBoxVisibleByBtn && end)
-            bars.topSetBoxVisibleByBtn(end->getName(), true);
+        if (record.pName == "minibottom") {
+            if (services::BottomBar* bar = services::bottomBar()) bar->setToState("unfold");
+        } else if (record.pName == "minitop" && end) {
+            if (services::TopBar* top = services::topBar()) top->setBoxVisibleByBtn(end->getName(), true);
+        }
     }
     const engine::Size v = engine::director().getVisibleSize();
     std::optional<engine::Vec2> from = record.startPoint.value_or(engine::Vec2{v.width / 2, v.height / 2});

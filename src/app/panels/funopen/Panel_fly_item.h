@@ -58,12 +58,3 @@ private:
     int inAir_ = 0;
 };
 
-namespace flights {
-// Bar preparations before a flight to one of their buttons; empty: nothing is prepared (the bars
-// install them).
-struct BarHooks {
-    std::function<void(const std::string& state)> bottomSetToState;            // "fold" / "unfold"
-    std::function<void(const std::string& btn, bool visible)> topSetBoxVisibleByBtn;
-};
-BarHooks& barHooks();
-}  // namespace flights

@@ -3,6 +3,7 @@
 #include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
+#include "app/services/MainScreen.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Director.h"
@@ -94,7 +95,7 @@ void Panel_skill_open::fly(const Json& entry) {
     LayerManager* lm = manager();
     if (!lm) return;
     // The bottom bar folds away to show the skill bar.
-    if (flights::barHooks().bottomSetToState) flights::barHooks().bottomSetToState("fold");
+    if (services::BottomBar* bar = services::bottomBar()) bar->setToState("fold");
     FlightRecord r;
     r.item = iconImage(entry);
     r.pName = "miniskill";

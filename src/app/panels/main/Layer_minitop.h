@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "app/panels/framework/Panel.h"
+#include "app/services/MainScreen.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
 // The top activity bar: the server-chosen activity buttons in two right-aligned rows inside one
 // box, and a fold button beside it. The box shares the top of the screen with the target frame.
-class Layer_minitop : public Panel {
+class Layer_minitop : public Panel, public services::TopBar {
 public:
     static constexpr const char* kEntry = "newgui.MinitopManager.onPanelData";
 
@@ -27,7 +28,7 @@ public:
     bool isMinitopVisible() const { return boxVisible_ == 1; }
     bool isRedNodeInTops();
     void setBoxVisible(bool visible);
-    void setBoxVisibleByBtn(const std::string& name, bool visible);
+    void setBoxVisibleByBtn(const std::string& name, bool visible) override;
     // Lays the rows out again (after each push).
     void layoutRows();
 

@@ -20,6 +20,7 @@ T* layer(const std::string& key) {
 }  // namespace
 
 BottomBar* bottomBar() { return layer<BottomBar>("minibottom"); }
+TopBar* topBar() { return layer<TopBar>("minitop"); }
 SkillWheel* skillWheel() { return layer<SkillWheel>("miniskill"); }
 FightButtons* rightCenter() { return layer<FightButtons>("rightcenter"); }
 FoldFollower* foldFollower(const std::string& key) { return layer<FoldFollower>(key); }

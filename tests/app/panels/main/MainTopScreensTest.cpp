@@ -10,6 +10,9 @@
 #include "app/game/game.h"
 #include "app/manager/FunManager.h"
 #include "app/manager/GuideManager.h"
+#include "app/panels/funopen/Panel_fly_item.h"
+#include "app/services/MainScreen.h"
+#include "engine/ui/ImageView.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minichat.h"
@@ -228,6 +231,37 @@ TEST_F(MainTopTest, GuidesAndFlightsFindTheBarsButtonsByName) {
              {"minibottom", "btn_huwei"}, {"miniskill", Json::array({"mini_skill", "image_ptgj"})},
              {"miniskill", Json::array({"mini_skill", "image1"})}})
         EXPECT_NE(panels().getTargetNode(panel, spec), nullptr) << panel << " " << spec.dump();
+}
+
+TEST_F(MainTopTest, FlightsAndGuidesOpenTheBarsTheyPointInto) {
+    auto fly = [&](const char* panel, const char* button) {
+        FlightRecord r;
+        r.item = engine::ui::ImageView::create();
+        r.endNode = engine::NodeRef(panels().getTargetNode(panel, button));
+        r.endIsNode = true;
+        r.pName = panel;
+        ASSERT_TRUE(Panel_fly_item::fly(panels(), std::move(r)));
+        step(0.5);
+    };
+    // A flight to a bottom-bar button unfolds the bar (the wheel gives way); one to a top-bar
+    // button opens the folded box.
+    ASSERT_NE(services::bottomBar(), nullptr);
+    services::bottomBar()->setToState("fold");
+    ASSERT_TRUE(shown("image_ptgj"));
+    fly("minibottom", "btn_qh");
+    EXPECT_FALSE(shown("image_ptgj"));
+    EXPECT_TRUE(shown("btn_qh"));
+    top().setBoxVisible(false);
+    fly("minitop", "btn_boss");
+    EXPECT_TRUE(top().isMinitopVisible());
+    step(1.5);
+    // A guide whose step points into the folded top box opens it first.
+    push("minitop", {{"actionid", "hideButton"}, {"result", Json::array()}});
+    top().setBoxVisible(false);
+    GuideManager::current()->addGuide("perboss");
+    step(1.0);
+    EXPECT_TRUE(GuideManager::current()->isGuiding("perboss"));
+    EXPECT_TRUE(top().isMinitopVisible());
 }
 
 TEST_F(MainTopTest, FoldingStopsAGuideThatPointsIntoTheBox) {
