@@ -147,7 +147,10 @@ std::vector<state::Item> demoBag() {
         {.pos = -4, .type = 20021, .number = 1},  // the worn weapon
         {.pos = -6, .type = 30031, .number = 1},  // the worn clothes (the role page's doll)
         {.pos = 1000, .type = 10101, .number = 3},  // in the warehouse
-        {.pos = 6, .type = 290011, .number = 1},     // fashion clothes to put on
+        {.pos = 7, .type = 290011, .number = 1},     // fashion clothes to put on
+        {.pos = 8, .type = 506003, .number = 1},     // two 60-level pieces for a 70-level merge
+        {.pos = 9, .type = 506004, .number = 1},
+        {.pos = 10, .type = 10009, .number = 12},    // stones for a material merge
         {.pos = -56, .type = 280011, .number = 1},   // the worn fashion weapon
         {.pos = 1500, .type = 290012, .number = 1},  // in the fashion wardrobe
     };

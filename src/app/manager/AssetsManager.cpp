@@ -132,6 +132,7 @@ bool AssetsManager::checkFinished() {
 void AssetsManager::update() {
     if (!initialised_ || inProgress_) return;
     inProgress_ = true;
+    allowDown_ = true;
     platform::HttpRequest req;
     req.url = centerUrl_ + "/getRemainingResource?" +
               platform::buildQuery({{"platformid", std::to_string(platformId_)}, {"sku", sku_}});
@@ -173,6 +174,7 @@ void AssetsManager::onList(int status, const std::string& body, const std::strin
     url_ = text("url")->get<std::string>();
     listArrived_ = true;
     if (checkFinished()) return;
+    if (!allowDown_) return endRun();
     if (!fetch(getVersion() + 1)) endRun();
 }
 
@@ -207,6 +209,10 @@ bool AssetsManager::fetch(int n) {
 void AssetsManager::onSuccess() {
     setVersion(getVersion() + 1);
     if (checkFinished()) return;
+    if (!allowDown_) {
+        platform::log("sub-package: switched off after package {}", getVersion());
+        return endRun();
+    }
     if (!fetch(getVersion() + 1)) endRun();
 }
 

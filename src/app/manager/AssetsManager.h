@@ -46,6 +46,10 @@ public:
     void setProgressFun(ProgressFun fn = {}) { progress_ = std::move(fn); }
     void setVersion(int n);
     int getVersion() const;
+    // The background switch of the game scene: off, the run ends after the package in hand (kept
+    // and counted) and fetches no more; a new start (update) switches it on again.
+    void setAllowDown(bool allow) { allowDown_ = allow; }
+    bool allowDown() const { return allowDown_; }
 
     void onSuccess();
     void onError(platform::PackageDownloader::Error code);
@@ -71,7 +75,7 @@ private:
     std::string url_;
     std::string zipUrl_, versionUrl_;
     int percent_ = 0;
-    bool inProgress_ = false, initialised_ = false, listArrived_ = false;
+    bool inProgress_ = false, initialised_ = false, listArrived_ = false, allowDown_ = true;
     int state_ = 0;
     std::string stateMsg_;
     ProgressFun progress_;

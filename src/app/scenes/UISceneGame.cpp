@@ -79,6 +79,7 @@ UISceneGame::UISceneGame() {
         if (!am.initialised()) am.init();
         am.update();
     };
+    hooks_.setAllowDown = [](bool allow) { AssetsManager::instance().setAllowDown(allow); };
     initVar();
 }
 

@@ -35,7 +35,6 @@ inline constexpr std::array kUnbuilt{
     UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Phones and downloads.
-    UnbuiltSeam{"scene.setAllowDown", "manager/AssetsManager: background download"},
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
 };
 

@@ -134,6 +134,28 @@ TEST_F(SubPackages, AVersionAlreadyInPlaceCountsAndTheRunGoesOn) {
     for (size_t i = before; i < web.requests().size(); ++i) EXPECT_EQ(web.requests()[i].find(".zip"), std::string::npos);
 }
 
+TEST_F(SubPackages, TheSceneSwitchEndsTheRunAfterThePackageInHand) {
+    web.setPackages({pkg(1), pkg(2), pkg(3)});
+    AssetsManager& am = AssetsManager::instance();
+    // The game scene switches the downloader off while the first package comes in.
+    am.setProgressFun([&](int percent, int number, int) {
+        if (number == 1 && percent > 0) am.setAllowDown(false);
+    });
+    run();
+    EXPECT_FALSE(am.inProgress());
+    EXPECT_EQ(countSaved(), 1) << "the package in hand is kept and counted";
+    EXPECT_EQ(platform::readFile(writable() + "DownLoad/res/p1.txt"), "package 1");
+    for (const auto& r : web.requests()) EXPECT_EQ(r.find("pack2"), std::string::npos) << r;
+    EXPECT_TRUE(finishRequests().empty());
+
+    // A new start (the download screen's button, the next entry on Wi-Fi) goes on from package 2.
+    am.setProgressFun();
+    run();
+    EXPECT_TRUE(am.allowDown());
+    EXPECT_EQ(am.getState(), AssetsManager::kFinished);
+    EXPECT_EQ(countSaved(), 3);
+}
+
 TEST_F(SubPackages, ListAndPackageFailuresSetTheirStates) {
     struct Case {
         const char* what;

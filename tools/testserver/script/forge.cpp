@@ -7,6 +7,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
+#include "testserver/script/KeptBag.h"
 
 namespace testserver::script {
 
@@ -222,14 +223,114 @@ void mergeGem(const Request& r, bool all) {
     r.push("Panel_hecheng", {{"actionid", "resGemMerge"}, {"param", cls}});
 }
 
+// ---- equipment and material merges on the kept bag ----
+using keptbag::Items;
+
+// The equipment list of a level code: each row's target and the piece one grade lower (type id
+// 1000 below: the list ten levels down, or the broken piece of the divine and holy lists).
+struct EquipList {
+    int level;
+    std::vector<int> targets;
+    int lowerOf(size_t row) const { return targets[row] - 1000; }
+    // Up to 100 the need is 8 on the first two rows and `neednum` on the others.
+    int need(size_t row) const { return level <= 100 && row < 2 ? 8 : kEquipNeed; }
+    static constexpr int kEquipNeed = 2;
+};
+EquipList equipList(int level) {
+    EquipList list{level, demoEquips(level)};
+    if (level <= 100 && level > 10) demoEquips(level - 10);
+    return list;
+}
+
+Json equipReply(const EquipList& list, const Items* items) {
+    Json lows = Json::array({1, 2, 3, 4, 5}), highs = Json::array({3, 1, 0, 2, 4});
+    if (items) {
+        lows = Json::array();
+        highs = Json::array();
+        for (size_t row = 0; row < list.targets.size(); ++row) highs.push_back(keptbag::count(*items, list.lowerOf(row)));
+        for (const auto& [pos, it] : *items)
+            for (size_t row = 0; row < list.targets.size(); ++row)
+                if (pos >= 0 && pos < keptbag::kBagEnd && it.type == list.lowerOf(row)) lows.push_back(pos);
+    }
+    return {{"actionid", "resEquipMerge"},
+            {"result", {{"level", list.level}, {"shows", list.targets}, {"neednum", EquipList::kEquipNeed},
+                        {"lows", lows}, {"highs", highs}}}};
+}
+
+// Up to 100 any lower piece of the list counts (the screen shows one have count for all rows);
+// above, the row's own broken piece.
+void mergeEquip(const Request& r, Items* items) {
+    const Json& p = paramsOf(r);
+    const int level = intAt(p, "hcLevel"), row = intAt(p, "index"), type = intAt(p, "typeId");
+    const EquipList list = equipList(level);
+    if (row < 1 || row > int(list.targets.size()) || list.targets[size_t(row - 1)] != type)
+        return notice(r, "合成数据有误");
+    const size_t k = size_t(row - 1);
+    const int need = list.need(k);
+    if (!items) {
+        notice(r, "装备合成需要背包中的材料装备");
+    } else {
+        std::vector<std::pair<int, int>> takes;  // (type, number)
+        int left = need;
+        for (size_t j = 0; j < list.targets.size() && left > 0; ++j) {
+            if (level > 100 && j != k) continue;
+            const int n = std::min(left, keptbag::count(*items, list.lowerOf(j)));
+            if (n > 0) takes.emplace_back(list.lowerOf(j), n);
+            left -= n;
+        }
+        if (left > 0) {
+            notice(r, "材料不足，无法合成");
+        } else {
+            for (const auto& [t, n] : takes) keptbag::take(r, *items, t, n);
+            if (keptbag::give(r, *items, type)) {
+                notice(r, "合成成功");
+            } else {
+                for (const auto& [t, n] : takes) keptbag::give(r, *items, t, n);
+                notice(r, "背包已满");
+            }
+        }
+    }
+    r.push("Panel_hecheng", equipReply(list, items));
+}
+
+// One merge ("single") or as many as the bag allows ("mul") of a material row.
+void mergeMaterial(const Request& r, Items* items) {
+    const Json& p = paramsOf(r);
+    const int category = intAt(p, "index", 1), type = intAt(p, "typeId");
+    const Json list = materialList(category);
+    const Json* row = nullptr;
+    for (const Json& e : list)
+        if (e["typeid"].get<int>() == type) row = &e;
+    if (!row) return notice(r, "合成数据有误");
+    if (!items) {
+        notice(r, "材料合成需要背包中的材料");
+    } else {
+        const int needType = (*row)["needtype"].get<int>(), per = (*row)["num"].get<int>();
+        const int have = keptbag::count(*items, needType);
+        const bool all = p.is_object() && p.value("hctype", std::string()) == "mul";
+        const int n = have < per ? 0 : all ? have / per : 1;
+        if (n == 0) {
+            notice(r, "材料不足，无法合成");
+        } else {
+            keptbag::take(r, *items, needType, n * per);
+            if (keptbag::give(r, *items, type, n)) {
+                notice(r, "合成成功");
+            } else {
+                keptbag::give(r, *items, needType, n * per);
+                notice(r, "背包已满");
+            }
+        }
+    }
+    r.push("Panel_hecheng", {{"actionid", "resMererialMerge"}, {"result", list}});
+}
+
 void registerSynthesis(Router& router) {
-    router.add(kSynthesis, "reqEquipInfo", [](const Request& r) {
+    // The router outlives its answers; its kept bags are read at each request.
+    Router* self = &router;
+    auto kept = [self](const Request& r) { return self->keptItems ? self->keptItems(r.session) : nullptr; };
+    router.add(kSynthesis, "reqEquipInfo", [kept](const Request& r) {
         seeded(r);
-        const int level = intAt(r.data, "index");
-        const std::vector<int> ids = demoEquips(level);
-        r.push("Panel_hecheng", {{"actionid", "resEquipMerge"},
-                                 {"result", {{"level", level}, {"shows", ids}, {"neednum", 2},
-                                             {"lows", Json::array({1, 2, 3, 4, 5})}, {"highs", Json::array({3, 1, 0, 2, 4})}}}});
+        r.push("Panel_hecheng", equipReply(equipList(intAt(r.data, "index")), kept(r)));
     });
     router.add(kSynthesis, "reqMetMergeInfo", [](const Request& r) {
         seeded(r);
@@ -244,26 +345,21 @@ void registerSynthesis(Router& router) {
         router.add(kSynthesis, action, [kind = std::string(kind)](const Request& r) { mergePiece(r, kind); });
     router.add(kSynthesis, "btnMergeGem", [](const Request& r) { mergeGem(r, false); });
     router.add(kSynthesis, "btnMergeGemAll", [](const Request& r) { mergeGem(r, true); });
-    router.add(kSynthesis, "btnMergeEquip", [](const Request& r) {
-        const Json& p = paramsOf(r);
-        notice(r, "装备合成需要" + std::to_string(intAt(p, "hcLevel")) + "级材料装备");
-        const int level = intAt(p, "hcLevel");
-        r.push("Panel_hecheng", {{"actionid", "resEquipMerge"},
-                                 {"result", {{"level", level}, {"shows", demoEquips(level)}, {"neednum", 2},
-                                             {"lows", Json::array({1, 2, 3, 4, 5})}, {"highs", Json::array({3, 1, 0, 2, 4})}}}});
+    router.add(kSynthesis, "btnMergeEquip", [kept](const Request& r) {
+        seeded(r);
+        mergeEquip(r, kept(r));
     });
-    router.add(kSynthesis, "btnMergeMet", [](const Request& r) {
-        // The bag belongs to the world: the demo tells what a merge would need and lists again.
-        const Json& p = paramsOf(r);
-        const int category = intAt(p, "index", 1);
-        notice(r, "材料合成需要背包中的材料");
-        r.push("Panel_hecheng", {{"actionid", "resMererialMerge"}, {"result", materialList(category)}});
+    router.add(kSynthesis, "btnMergeMet", [kept](const Request& r) {
+        seeded(r);
+        mergeMaterial(r, kept(r));
     });
 }
 
 // ---- enhancement ----
 int stoneKind(int level) { return level < 10 ? 1 : level < 20 ? 2 : 3; }
 int stonesFor(int level) { return level / 5 + 1; }
+// The gold one enhancement from a level costs (`needGood` of the next level's attributes).
+int64_t goldFor(int level) { return 50000 * int64_t(level + 1); }
 bool gateOpen(const ForgeState& s) {
     const int lv = s.levels[size_t(s.current - 1)];
     return lv > 0 && lv % 10 == 0 && s.promotion < lv / 10;
@@ -289,8 +385,13 @@ bool enhance(const Request& r, ForgeState& s) {
     }
     const int level = s.levels[size_t(s.current - 1)];
     const int need = stonesFor(level);
+    Purse& purse = purseOf(r.session);
+    const int64_t cost = goldFor(level);
+    if (purse.gold < cost) {
+        notice(r, "金币不足");
+        return false;
+    }
     if (s.stones < need) {
-        Purse& purse = purseOf(r.session);
         const int missing = need - s.stones, price = missing * kStoneVcoins;
         const bool autoBuy = r.data.is_object() && r.data.value("autoBuy", false);
         if (!autoBuy || purse.vcoin < price) {
@@ -302,6 +403,8 @@ bool enhance(const Request& r, ForgeState& s) {
         if (r.reply) r.reply(purseChange(purse, 0, -price));
     }
     s.stones -= need;
+    purse.gold -= cost;
+    if (r.reply) r.reply(purseChange(purse, -double(cost)));
     s.levels[size_t(s.current - 1)] += 1;
     notice(r, "强化成功");
     chooseCurrent(s);
@@ -403,7 +506,7 @@ ForgeState& forgeState(int session) {
 Json forgeUpAttr(const ForgeState& s) {
     const int level = s.levels[size_t(s.current - 1)];
     Json next = attrs(level + 1);
-    next["needGood"] = 50000 * (level + 1);
+    next["needGood"] = goldFor(level);
     next["needStone"] = 10000 * stoneKind(level) + stonesFor(level);
     next["sucProb"] = std::max(30, 100 - 2 * level);
     int sum = 0;
@@ -413,6 +516,9 @@ Json forgeUpAttr(const ForgeState& s) {
 }
 
 void registerScriptArea_forge(Router& router) {
+    // The demo bag holds pieces of the 60-level list and stones.
+    defineDemoItems();
+    demoEquips(60);
     registerSynthesis(router);
     registerEnhancement(router);
     registerInlay(router);

@@ -7,6 +7,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/KeptBag.h"
 
 namespace testserver::script {
 
@@ -14,7 +15,7 @@ namespace {
 
 using platform::Json;
 
-constexpr int kBagEnd = 120;
+using keptbag::kBagEnd;
 // Places in the definition record.
 constexpr int kJob = 51, kDC = 16, kDCMax = 17, kMC = 18, kMCMax = 19, kSC = 20, kSCMax = 21, kRandAC = 65,
               kRandMAC = 66, kRandDC = 67, kRandMC = 68, kRandSC = 69, kHuishouExp = 71, kHuishouMoney = 72,
@@ -122,52 +123,15 @@ constexpr int kRingChains[3][6] = {{150901, 150921, 150941, 150961, 150981, 1509
                                    {150902, 150922, 150942, 150962, 150982, 150985},
                                    {150903, 150923, 150943, 150963, 150983, 150986}};
 
-int bagCount(const std::map<int32_t, state::Item>& items, int type) {
-    int n = 0;
-    for (const auto& [pos, it] : items)
-        if (pos >= 0 && pos < kBagEnd && it.type == type) n += it.number;
-    return n;
-}
-
-// Takes `count` of a type from the lowest bag positions first, telling each change.
-void take(const Request& r, std::map<int32_t, state::Item>& items, int type, int count) {
-    for (auto it = items.begin(); it != items.end() && count > 0;) {
-        if (it->first < 0 || it->first >= kBagEnd || it->second.type != type) {
-            ++it;
-            continue;
-        }
-        const int used = std::min(count, it->second.number);
-        count -= used;
-        it->second.number -= used;
-        if (it->second.number == 0) {
-            tellGone(r, it->first);
-            it = items.erase(it);
-            continue;
-        }
-        if (r.reply) r.reply(state::itemChange({.pos = it->first, .type = type, .number = it->second.number}));
-        ++it;
-    }
-}
-
-bool give(const Request& r, std::map<int32_t, state::Item>& items, int type) {
-    for (int pos = 0; pos < 80; ++pos)
-        if (!items.count(pos)) {
-            items[pos] = {.pos = pos, .type = type, .number = 1};
-            if (r.reply) r.reply(state::itemChange(items[pos]));
-            return true;
-        }
-    return false;
-}
-
 // A merge of `need` of `from` into one `to`.
 void merge(const Request& r, Kept kept, int from, int need, int to, const char* reply) {
     if (kept) {
-        if (bagCount(*kept, from) < need) {
+        if (keptbag::count(*kept, from) < need) {
             notice(r, "材料不足");
-        } else if (!give(r, *kept, to)) {
+        } else if (!keptbag::give(r, *kept, to)) {
             notice(r, "背包已满");
         } else {
-            take(r, *kept, from, need);
+            keptbag::take(r, *kept, from, need);
             notice(r, "合成成功");
         }
     }
@@ -283,9 +247,9 @@ void tujianHandIn(const Request& r, Kept kept) {
         auto piece = std::find_if(set->pieces.begin(), set->pieces.end(), [id](const auto& p) { return p.first == id; });
         if (piece == set->pieces.end() || !kept) continue;
         int& num = l.handedIn[{set->ind, id}];
-        const int n = std::min(piece->second - num, bagCount(*kept, id));
+        const int n = std::min(piece->second - num, keptbag::count(*kept, id));
         if (n <= 0) continue;
-        take(r, *kept, id, n);
+        keptbag::take(r, *kept, id, n);
         num += n;
         handed += n;
     }

@@ -117,7 +117,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
              r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
              r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
-             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit);
+             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit) &&
+             r.integer("gold", d.startGold);
         if (ok && r.has("levelExp")) {
             const auto& v = j["player"]["levelExp"];
             if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
@@ -127,6 +128,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
             }
         }
         if (ok && d.hp <= 0) ok = r.fail("\"hp\" is below 1");
+        if (ok && d.startGold < 0) ok = r.fail("\"gold\" is below 0");
     }
     if (ok && isObject(j, "gold")) {
         Reader r{j["gold"], "gold", error};
@@ -300,6 +302,7 @@ void LiveWorld::install() {
         if (fresh) {
             p.maxHp = data_.hp;
             p.hp = p.maxHp;
+            p.gold = data_.startGold;
         }
         // A role that left while dead comes back alive.
         if (p.dead || p.hp <= 0) {
@@ -547,9 +550,10 @@ void LiveWorld::pickUp(Session& s, uint32_t item) {
     ground_.erase(it);
     world_.removeActor(item);
     if (g.gold > 0) {
-        p.gold += g.gold;
+        // The purse is the one record while connected: script answers spend from it too.
         Purse& purse = purseOf(s.number());
-        purse.gold = p.gold;
+        purse.gold += g.gold;
+        p.gold = purse.gold;
         s.send(purseChange(purse, double(g.gold)));
         s.send(state::alert(kLowerNotice, 0, "获得" + name + std::to_string(g.gold)));
         return;

@@ -70,6 +70,7 @@ struct LiveWorldData {
     int startX = 20, startY = 12;
     std::vector<std::pair<std::string, std::string>> mapGraph;
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
+    int startGold = 0;  // the gold a new role starts with
     Range hit{10, 15};
     // Every heavyEvery-th blow of a role is heavy (0: none), of heavyHit strength: its injury tells
     // the whole blow, so the client's strike number shows; the HP lost is what the monster had.

@@ -19,6 +19,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
+#include "testserver/Purse.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "testserver/GameState.h"
@@ -53,6 +54,7 @@ protected:
         ScreenTest::SetUp();
         // The server's gem store stays out of the way unless a test asks for it.
         testserver::script::forgeState(0) = {};
+        testserver::purseOf(0).gold = 100000000;  // enhancements are paid in gold
         testserver::script::forgeState(0).seeded = true;
         testserver::script::forgeState(0).gems.clear();
         effects = std::make_shared<EffectRecorder>();
