@@ -1,6 +1,6 @@
 // A function opening in local play, in a real window: the offer of a better piece gained in play
 // and the preview of the next function, then the splash of the function the test server opens at a level
-// up and its icon's flight to the bottom bar.
+// up and its icon's flight to the bottom bar, then a strong guide the server starts.
 #include "LocalPlayShots.h"
 
 #include "platform/Json.h"
@@ -58,6 +58,21 @@ TEST_F(DesktopFunOpen, AGainedPieceIsOfferedAndALevelUpShowsTheSplashThenTheFlig
     // show the new button.
     runUntil("flight", [&] { return !panels()->isPanelOpened("Panel_fun_open") && !panels()->isPanelOpened("Panel_fly_item"); });
     EXPECT_GT(inkOf("minibottom", "btn_qh"), 0.05) << "the button the icon flew to";
+
+    // The server starts the strong guide of the companion: its arrow and hint over the button.
+    bool asked = false;
+    runUntil("strongguide", [&] {
+        if (!asked) {
+            asked = true;
+            testserver::sendScriptPush(*server_.session(), "guide",
+                                       platform::encodeJson({{"guideName", "huwei"}, {"params", {{"putFisrt", true}}}}));
+        }
+        auto* hint = find("Panel_guide", "box_guide");
+        return visible("Panel_guide") && hint && hint->isVisible();
+    }, 30);
+    EXPECT_GT(inkOf("Panel_guide", "img_arrow"), 0.05);
+    EXPECT_GT(inkOf("Panel_guide", "txt_guide"), 0.02) << "the hint text";
+    EXPECT_GT(inkOf("minibottom", "btn_huwei"), 0.05) << "the button it points at";
 }
 
 }  // namespace

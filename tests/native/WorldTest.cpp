@@ -65,6 +65,23 @@ TEST(TestServerWorld, MapEntryMeetingWalkingAndLeaving) {
     EXPECT_EQ(t.client.ghosts.getPixesGhostByID(501), nullptr);
 }
 
+TEST(TestServerWorld, TheRoleRecordCarriesItsJobAndGenderAndFollowsAJobChange) {
+    Live t;
+    t.world.enterGame(*t.server.session(), 1, "我", "novice", 4, 12, 101, 201);
+    ASSERT_TRUE(t.until([&] { return t.client.ghosts.getMainAvatar() != nullptr; }));
+    NetGhost* me = t.client.cc.getGhostByID(1);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->attr(net_job), 101);
+    EXPECT_EQ(me->attr(net_gender), 201);
+    EXPECT_EQ(me->attr(net_cloth), testserver::World::bodyLook(101, 201));
+
+    ASSERT_TRUE(t.world.changeJob(*t.server.session(), 102));
+    ASSERT_TRUE(t.until([&] { return t.client.cc.getGhostByID(1)->attr(net_job) == 102; }));
+    EXPECT_EQ(t.client.cc.getGhostByID(1)->attr(net_cloth), testserver::World::bodyLook(102, 201));
+    EXPECT_EQ(t.world.role(*t.server.session())->job, 102);
+    EXPECT_EQ(t.client.cc.getGhostByID(1)->attr(net_gender), 201) << "the gender stays";
+}
+
 TEST(TestServerWorld, ExitTileChangesTheMapBeforeTheWalkEnds) {
     Live t;
     t.world.enterGame(*t.server.session(), 1, "我", "novice", 36, 15);

@@ -221,3 +221,15 @@ TEST(ScriptItemsArea, SlotPurchasesFollowTheServersCountAndIngots) {
     for (auto [vip, pages] : {std::pair{0, 1}, {1, 1}, {2, 2}, {5, 3}, {6, 4}, {12, 4}})
         EXPECT_EQ(testserver::script::depotPagesOfVip(vip), pages) << vip;
 }
+
+TEST(ScriptRouter, AGuideAskedForIsPushedFirstInTheQueue) {
+    platform::LogCapture log;
+    Router router;
+    testserver::script::addScriptAreas(router);
+    auto pushes = answer(router, "player.onPanelData", R"({"cmd":"reqGuide","guideName":"reborn"})");
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].first, "guide");
+    EXPECT_EQ(pushes[0].second, (platform::Json{{"guideName", "reborn"}, {"params", {{"putFisrt", true}}}}));
+    EXPECT_TRUE(answer(router, "player.onPanelData", R"({"cmd":"reqGuide","guideName":7})").empty());
+    EXPECT_TRUE(log.contains("reqGuide without a guide name dropped"));
+}

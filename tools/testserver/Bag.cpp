@@ -32,6 +32,12 @@ void refuse(Session& s, const std::string& why) {
 
 }  // namespace
 
+std::optional<int32_t> wornPosition(int32_t type) {
+    // Equipment of type class c is worn at -2c (the outfit pieces from 310000 included).
+    if ((type >= 20000 && type < 310000) || (type >= 310000 && type < 400000)) return -2 * (type / 10000);
+    return std::nullopt;
+}
+
 void Bags::give(Session& session, const std::vector<state::Item>& items) {
     for (const auto& it : items) {
         of(session)[it.pos] = it;
@@ -88,6 +94,26 @@ void Bags::undress(Session& s, int32_t pos) {
     const state::Item moved = *it;
     empty(s, pos);
     put(s, moved, *slot);
+}
+
+void Bags::use(Session& s, int32_t pos, int32_t type, int32_t number) {
+    const state::Item* it = itemAt(s, pos);
+    if (!it || it->type != type || pos < kBagBegin || pos >= bagEnd(s)) return refuse(s, "没有可使用的物品");
+    const state::Item used = *it;
+    if (const auto slot = wornPosition(type)) {
+        // A piece goes on its place; what was worn there takes the piece's bag position.
+        const state::Item* worn = itemAt(s, *slot);
+        const std::optional<state::Item> off = worn ? std::optional<state::Item>(*worn) : std::nullopt;
+        empty(s, pos);
+        put(s, used, *slot);
+        if (off) put(s, *off, pos);
+        return;
+    }
+    const int32_t n = std::clamp(number, 1, used.number);
+    if (n == used.number) return empty(s, pos);
+    state::Item left = used;
+    left.number -= n;
+    put(s, left, pos);
 }
 
 void Bags::split(Session& s, int32_t pos, int32_t type, int32_t number) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "testserver/GameServer.h"
@@ -32,6 +33,9 @@ public:
 
     void drop(Session& s, int32_t pos, int32_t type, int32_t number);
     void undress(Session& s, int32_t pos);
+    // Uses a bag item (cReqBagUseItem): a piece of equipment is worn on its place (what was worn
+    // there comes to the bag position), anything else loses `number` (at least one, at most all).
+    void use(Session& s, int32_t pos, int32_t type, int32_t number);
     void split(Session& s, int32_t pos, int32_t type, int32_t number);
     void exchange(Session& s, int32_t from, int32_t to);
     // Packs the bag (flag 0) or the warehouse (flag 1) from its first position, by type id.
@@ -45,6 +49,9 @@ private:
 
     std::map<int, Items> bags_;
 };
+
+// The worn place of a piece of equipment (-2 x its type class), or none for other items.
+std::optional<int32_t> wornPosition(int32_t type);
 
 // The play world's starting bag: an item of every kind the tips actions need (pieces to wear and
 // compare, one worn, stacks to split and use in batches, a synthesis material, a warehouse item).

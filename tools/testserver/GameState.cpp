@@ -2,6 +2,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
+#include "testserver/Bag.h"
 
 namespace testserver::state {
 
@@ -207,13 +208,14 @@ void install(GameServer& server, bool answerSkills) {
             if (m.body.bad()) return;
             s.send(Writer(np::cResUseSkill).i(0).i(skill));
         });
-    server.on(np::cReqBagUseItem, [](Session& s, Message& m) {
+    server.on(np::cReqBagUseItem, [&server](Session& s, Message& m) {
         const int32_t pos = m.body.readInt();
         const int32_t type = m.body.readInt();
+        const int32_t number = m.body.readInt();
         if (m.body.bad()) return;
-        // The play script's bag holds one piece per position: using it empties the position.
+        // With kept bags the use follows them; without, using an item empties its position.
+        if (auto bags = bag::of(server)) return bags->use(s, pos, type, number);
         s.send(itemChange({pos, 0, 0, 0, 0, ""}));
-        (void)type;
     });
 }
 

@@ -63,6 +63,13 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             }
         return 1;
     };
+    router->changeRoleJob = [play](int session, int job) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) {
+                if (Session* s = play->world->sessionOfRole(id)) play->world->changeJob(*s, job);
+                return;
+            }
+    };
     router->add("newgui.PanelFly.onPanelData", "fly", [play](const script::Request& r) {
         World* world = play->world.get();
         const platform::Json p = r.data.is_object() ? r.data.value("params", platform::Json()) : platform::Json();

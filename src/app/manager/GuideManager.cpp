@@ -275,6 +275,8 @@ void GuideManager::guideNextStep() {
         return;
     }
     if (!s->delay) {
+        platform::log("guides: '{}' step {}: {} {} not found; the guide stops", curGuide_, curStep_, s->panel,
+                      s->node.is_string() ? s->node.get<std::string>() : s->node.dump());
         stopCurGuide();
         return;
     }

@@ -121,3 +121,30 @@ TEST(ItemActionsLoopback, SortPacksEachStoreByTypeAndTakingOutFillsTheBag) {
 }
 
 }  // namespace
+
+TEST(ItemActionsLoopback, UsingAPieceWearsItAndUsingAStackTakesTheCountUsed) {
+    Wire w;
+    ASSERT_TRUE(w.server.waitForSession());
+    testserver::Session& s = *w.server.session();
+    constexpr int kHat = -8;
+    w.bags->give(s, {{.pos = 0, .type = 40011}, {.pos = 1, .type = 10002, .number = 12}, {.pos = kHat, .type = 40012}});
+    ASSERT_TRUE(w.until([&] { return w.count(kHat) == 1 && w.count(1) == 12; }));
+
+    // The helmet goes on; the one worn before takes its bag position.
+    w.net.BagUseItem(0, 40011);
+    ASSERT_TRUE(w.until([&] { return w.net.getNetItem(kHat) && w.net.getNetItem(kHat)->mTypeID == 40011; }));
+    ASSERT_TRUE(w.until([&] { return w.net.getNetItem(0) && w.net.getNetItem(0)->mTypeID == 40012; }));
+    EXPECT_EQ(w.bags->itemAt(s, kHat)->type, 40011);
+
+    // Potions: the count asked for, then the rest; the position empties with the last.
+    w.net.BagUseItem(1, 10002, 5);
+    ASSERT_TRUE(w.until([&] { return w.count(1) == 7; }));
+    w.net.BagUseItem(1, 10002, 50);
+    ASSERT_TRUE(w.until([&] { return w.net.getNetItem(1) == nullptr; }));
+    EXPECT_EQ(w.bags->itemAt(s, 1), nullptr);
+
+    // Not the item at that position: refused, nothing changes.
+    w.net.BagUseItem(0, 40011);
+    ASSERT_TRUE(w.until([&] { return !w.alerts.empty(); }));
+    EXPECT_EQ(w.bags->itemAt(s, 0)->type, 40012);
+}

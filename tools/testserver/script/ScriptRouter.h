@@ -64,6 +64,9 @@ public:
     std::function<int(int session)> roleJob;
     // The level of the role of a connection, likewise (1 without it).
     std::function<int(int session)> roleLevel;
+    // Changes the job of the role of a connection and tells the client, when the server keeps a
+    // world (the play script sets it).
+    std::function<void(int session, int job)> changeRoleJob;
     // The items of a connection's bag by position, when the server keeps bags (the play script
     // sets it); answers that take or give items change them and tell the client themselves.
     std::function<std::map<int32_t, state::Item>*(int session)> keptItems;

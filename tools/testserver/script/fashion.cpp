@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "app/panels/items/JobExchange.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
+#include "testserver/script/KeptBag.h"
 #include "testserver/script/items.h"
 
 namespace testserver::script {
@@ -127,31 +129,56 @@ void buy(const Request& r) {
 
 // ---- the recycling NPC ----
 
-Json goodsList(const FashionLedger& l) {
+// The type ids named so (the sale list names goods, the bag holds type ids).
+std::vector<int> typesNamed(const std::string& name) {
+    std::vector<int> types;
+    for (const auto& [type, def] : state::defTable())
+        if (def.name == name) types.push_back(type);
+    return types;
+}
+int heldInBag(const keptbag::Items& items, const std::string& name) {
+    int n = 0;
+    for (int type : typesNamed(name)) n += keptbag::count(items, type);
+    return n;
+}
+
+// With kept bags the NPC buys what the bag holds; without, the ledger's demo counts.
+int saleCount(const SaleGoods& g, const keptbag::Items* items) { return items ? heldInBag(*items, g.item) : g.num; }
+
+Json goodsList(const FashionLedger& l, const keptbag::Items* items) {
     Json list = Json::array();
     for (const SaleGoods& g : l.goods)
-        if (g.num > 0) list.push_back({{"item", g.item}, {"num", g.num}, {"gold", g.gold}});
+        if (const int n = saleCount(g, items); n > 0) list.push_back({{"item", g.item}, {"num", n}, {"gold", g.gold}});
     return list;
 }
 
-void openSale(const Request& r) {
-    r.push("openPanel", {{"name", "Panel_huishou"}, {"event", {{"item_data", goodsList(fashionLedger(r.session))}}}});
+void openSale(const Request& r, const keptbag::Items* items) {
+    r.push("openPanel", {{"name", "Panel_huishou"}, {"event", {{"item_data", goodsList(fashionLedger(r.session), items)}}}});
 }
 
-void sell(const Request& r) {
+void sell(const Request& r, keptbag::Items* items) {
     FashionLedger& l = fashionLedger(r.session);
     const std::string item = textField(r, "item");
     const int num = intField(r, "num");
     auto it = std::find_if(l.goods.begin(), l.goods.end(), [&](const SaleGoods& g) { return g.item == item; });
-    if (it == l.goods.end() || it->num <= 0) return notice(r, "该道具不可回收");
-    if (num < 1 || num > it->num) return notice(r, "回收数量有误");
-    it->num -= num;
+    if (it == l.goods.end() || saleCount(*it, items) <= 0) return notice(r, "该道具不可回收");
+    if (num < 1 || num > saleCount(*it, items)) return notice(r, "回收数量有误");
+    if (items) {
+        int left = num;
+        for (int type : typesNamed(item)) {
+            const int n = std::min(left, keptbag::count(*items, type));
+            keptbag::take(r, *items, type, n);
+            left -= n;
+        }
+    } else {
+        it->num -= num;
+    }
     const int64_t paid = int64_t(it->gold) * num;
     purseOf(r.session).gold += paid;
     tellMoney(r, double(paid));
     notice(r, "回收" + item + "x" + std::to_string(num) + "，获得金币" + std::to_string(paid));
     r.push("Panel_huishou", {{"actionid", "resListItems"}});
-    openSale(r);
+    openSale(r, items);
 }
 
 // ---- the job-change NPC ----
@@ -168,6 +195,7 @@ void changeJob(const Request& r, const Router& router) {
     if (index == job) return notice(r, "已是该职业");
     l.perjob = job;
     l.job = index;
+    if (router.changeRoleJob) router.changeRoleJob(r.session, index);
     l.jifen += itempages::equipJifen(l.lvzs);
     notice(r, "转职成功，获得装备互换积分" + std::to_string(itempages::equipJifen(l.lvzs)) + "点");
 }
@@ -183,9 +211,17 @@ void exchangePiece(const Request& r, const Router& router) {
     if (typeId == itempages::pieceOf(row->warriorId, l.perjob, 201) && typeId != itempages::pieceOf(row->warriorId, l.perjob, 200))
         gender = 201;
     if (typeId != itempages::pieceOf(row->warriorId, l.perjob, gender)) return notice(r, "兑换数据有误");
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    // With kept bags the position must hold the piece given.
+    if (items) {
+        auto held = items->find(pos);
+        if (held == items->end() || held->second.type != typeId) return notice(r, "背包中没有该装备");
+    }
     if (l.jifen < row->points) return notice(r, "装备兑换积分不足");
     l.jifen -= row->points;
-    if (r.reply) r.reply(state::itemChange({pos, itempages::pieceOf(row->warriorId, job, gender), 1, 0, 1, ""}));
+    const state::Item given{pos, itempages::pieceOf(row->warriorId, job, gender), 1, 0, 1, ""};
+    if (items) (*items)[pos] = given;
+    if (r.reply) r.reply(state::itemChange(given));
     notice(r, "兑换成功");
     r.push("Panel_cjob_equip", {{"cmd", "freshJifen"}, {"jifen", l.jifen}, {"pjob", l.perjob}, {"cjob", job}});
 }
@@ -205,11 +241,13 @@ void registerScriptArea_fashion(Router& router) {
     router.add("newgui.PanelReborn.onPanelData", "reborn", reborn);
     router.add("newgui.PanelReborn.onPanelData", "duihuanByLv", exchangeLevel);
     router.add("newgui.PanelReborn.onPanelData", "buyItem", buy);
-    router.add("npc.huishou.onPanelData", "reqOpen", openSale);
-    router.add("npc.huishou.onPanelData", "reqHuishou", sell);
+    // The router outlives its answers; its kept bags are read at each request.
+    Router* self = &router;
+    auto kept = [self](const Request& r) { return self->keptItems ? self->keptItems(r.session) : nullptr; };
+    router.add("npc.huishou.onPanelData", "reqOpen", [kept](const Request& r) { openSale(r, kept(r)); });
+    router.add("npc.huishou.onPanelData", "reqHuishou", [kept](const Request& r) { sell(r, kept(r)); });
     router.add("npc.changejob.onPanelData", "reqOpen",
                [](const Request& r) { r.push("openPanel", {{"name", "Panel_changejob"}}); });
-    Router* self = &router;
     router.add("npc.changejob.onPanelData", "reqChange", [self](const Request& r) { changeJob(r, *self); });
     router.add("npc.changejob.onPanelData", "openDuihuan", [self](const Request& r) {
         FashionLedger& l = fashionLedger(r.session);

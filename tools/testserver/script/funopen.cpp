@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Log.h"
+
 namespace testserver::script {
 
 namespace {
@@ -118,6 +120,12 @@ void registerScriptArea_funopen(Router& router) {
     router.add("FunManager", "checkyugao", [level](const Request& r) {
         const J open = yugaoPreview(level(r.session));
         if (!open.is_null()) r.push("openPanel", open);
+    });
+    // A demo NPC's link asks for a guide: the server starts it first in the client's queue.
+    router.add("player.onPanelData", "reqGuide", [](const Request& r) {
+        const bool named = r.data.is_object() && r.data.contains("guideName") && r.data["guideName"].is_string();
+        if (!named) return platform::log("testserver: session {}: reqGuide without a guide name dropped", r.session);
+        r.push("guide", {{"guideName", r.data["guideName"]}, {"params", {{"putFisrt", true}}}});
     });
 }
 

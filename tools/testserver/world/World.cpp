@@ -220,16 +220,35 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.session = session.number();
     me.look = bodyLook(job, gender);
     me.job = job;
+    me.gender = 200 + genderIndex(gender);
     if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
-    session.send(Writer(native::msg::cNotifyCharacterLoad)
-                     .u(roleId).z(name).i(100).i(200).i(me.level).i(0).i(me.look).i(weaponLook(job, gender)).i(0).i(0)
-                     .i(me.hp).i(me.maxHp).i(50).i(50).i(0).z("").i(0));
+    sendCharacterLoad(session, me);
     // Roles arriving together stand side by side, not on one tile.
     const auto [fx, fy] = freeTileNear(mapId, x, y);
     platform::log("testserver: session {}: entered the game as {} on map {}", session.number(), name, mapId);
     changeMap(session, mapId, fx, fy);
     if (onEnter) onEnter(session);
+}
+
+void World::sendCharacterLoad(Session& session, const Actor& me) {
+    session.send(Writer(native::msg::cNotifyCharacterLoad)
+                     .u(me.id).z(me.name).i(me.job).i(me.gender).i(me.level).i(0).i(me.look)
+                     .i(weaponLook(me.job, me.gender)).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50).i(0).z("").i(0));
+}
+
+bool World::changeJob(Session& session, int job) {
+    auto it = roleOfSession_.find(session.number());
+    if (it == roleOfSession_.end()) return false;
+    Actor& me = actors_[it->second];
+    me.job = job;
+    me.look = bodyLook(job, me.gender);
+    sendCharacterLoad(session, me);
+    // Those who see the role see its new look.
+    tellViewers(me, [&me](Session& to) {
+        to.send(Writer(native::msg::cNotifyAvatarChange).u(me.id).i(me.look).i(weaponLook(me.job, me.gender)).i(0).i(0).i(0));
+    });
+    return true;
 }
 
 void World::changeMap(Session& session, const std::string& mapId, int x, int y) {

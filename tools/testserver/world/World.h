@@ -63,6 +63,9 @@ public:
     // or 1.., 1..).
     static int bodyLook(int job, int gender);
     static int weaponLook(int job, int gender);
+    // A job change of the session's role: its character record again with the new job and look,
+    // and the new look to those who see it; false without a role.
+    bool changeJob(Session& session, int job);
     // Told after a role entered the game (extra start-up messages of the world).
     std::function<void(Session&)> onEnter;
     // Told before a role is first placed (its HP, level and look may be set here).
@@ -95,6 +98,7 @@ public:
     Actor* findActor(uint32_t id);
     // Sends to every role that has met the actor, and to the actor's own session when it is a role.
     void tellViewers(const Actor& about, const std::function<void(Session&)>& send);
+    void sendCharacterLoad(Session& session, const Actor& me);
     const Actor* role(const Session& session) const;
     // Whether the role has been told of the other actor (and not of its leaving since).
     bool hasMet(uint32_t roleId, uint32_t other) const;

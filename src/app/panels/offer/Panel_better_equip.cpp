@@ -132,6 +132,9 @@ void Panel_better_equip::buildList() {
     }
     if (game::isTeJie(def->mTypeID)) rows.push_back({{"name", def->mDesp}, {"value", ""}, {"up", false}, {"green", true}});
     if (rows.empty()) {
+        // Nothing to show: closed as if dismissed, so the same piece is not offered again at once
+        // (a re-check would find it and close again, every 0.3 s).
+        dismissed_ = true;
         if (manager()) manager()->close(panelName());
         return;
     }

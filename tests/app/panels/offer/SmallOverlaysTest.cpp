@@ -122,6 +122,23 @@ TEST_F(OfferTest, TheAttributeListShowsTheRangesThePieceBrings) {
     EXPECT_TRUE(shown("img_up"));
 }
 
+TEST_F(OfferTest, APieceWithNothingToShowClosesWithoutOfferingItAgain) {
+    // Fashion clothes: equipment, better than the empty place, but no attribute rises.
+    testserver::state::Def d;
+    d.name = "霓裳羽衣";
+    d.type = 290011;
+    deliver(testserver::state::itemDesp(d));
+    setBagCell(4, 290011);
+    checks = 0;
+    PromptManager::current()->showPrompt("您获得了更好的装备，是否穿戴？", [this](double) { ++worn; }, {},
+                                         {{"mType", "item"}, {"item", 290011}, {"mPos", 4}});
+    step(0.2);
+    EXPECT_FALSE(lm().isPanelOpened("Panel_better_equip"));
+    step(1);
+    EXPECT_EQ(checks, 0) << "no re-check that would find the same piece and close again";
+    EXPECT_EQ(worn, 0);
+}
+
 class ToastTest : public ScreenTest {
 protected:
     std::string textIn(std::string_view where, std::string_view name) {

@@ -1,4 +1,5 @@
-// The forge answers that change the kept bag and the purse, and the kept-bag helpers under them.
+// The script answers that change the kept bag and the purse (forge, NPC sale, job change), and
+// the kept-bag helpers under them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +9,9 @@
 #include "testserver/Purse.h"
 #include "testserver/script/KeptBag.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/fashion.h"
 #include "testserver/script/forge.h"
+#include "app/panels/items/JobExchange.h"
 
 namespace ts = testserver;
 namespace kb = testserver::script::keptbag;
@@ -35,6 +38,7 @@ protected:
         router.keptItems = [this](int) { return &items; };
         ts::purseOf(kSession) = {};
         testserver::script::forgeState(kSession) = {};
+        testserver::script::fashionLedger(kSession) = {};
     }
 
     Answered ask(const char* entry, const Json& data) {
@@ -170,6 +174,52 @@ TEST_F(ForgeArea, AnEnhancementIsPaidInGoldOrRefused) {
     EXPECT_EQ(ask(kForge, {{"actionid", "btnQiangHua"}}).notices, std::vector<std::string>{"强化成功"});
     EXPECT_EQ(ask(kForge, {{"actionid", "btnQiangHua"}}).notices, std::vector<std::string>{"金币不足"});
     EXPECT_EQ(ts::purseOf(kSession).gold, 20000);
+}
+
+TEST_F(ForgeArea, TheNpcBuysWhatTheBagHolds) {
+    items[2] = {.pos = 2, .type = 10101, .number = 20};  // "强化石", bought at 25000 each
+    auto listed = [](const Answered& a) {
+        for (const Json& p : a.pushes)
+            if (p.value("name", "") == "Panel_huishou") return p["event"]["item_data"];
+        return Json();
+    };
+    auto open = ask("npc.huishou.onPanelData", {{"actionid", "reqOpen"}});
+    EXPECT_EQ(listed(open), Json::array({{{"item", "强化石"}, {"num", 20}, {"gold", 25000}}}))
+        << "only goods the bag holds, by the bag's count";
+    const char* refusals[][2] = {{"魔法药", "该道具不可回收"}, {"强化石", "回收数量有误"}};
+    for (const auto& [item, why] : refusals) {
+        auto a = ask("npc.huishou.onPanelData", {{"actionid", "reqHuishou"}, {"item", item}, {"num", 21}});
+        EXPECT_EQ(a.notices, std::vector<std::string>{why}) << item;
+    }
+    EXPECT_EQ(count(10101), 20);
+    auto sold = ask("npc.huishou.onPanelData", {{"actionid", "reqHuishou"}, {"item", "强化石"}, {"num", 5}});
+    EXPECT_EQ(count(10101), 15);
+    EXPECT_EQ(sold.goldChanges, std::vector<double>{125000.0});
+    EXPECT_EQ(ts::purseOf(kSession).gold, 125000);
+    EXPECT_EQ(listed(sold)[0]["num"], 15);
+}
+
+TEST_F(ForgeArea, AJobChangeTellsTheWorldAndTheExchangeTakesThePieceFromItsPosition) {
+    std::vector<std::pair<int, int>> changed;
+    router.changeRoleJob = [&](int session, int job) { changed.emplace_back(session, job); };
+    router.roleJob = [](int) { return 100; };
+    ask("npc.changejob.onPanelData", {{"cmd", "reqChange"}, {"index", 101}});
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{kSession, 101}}));
+    testserver::script::fashionLedger(kSession).jifen = 1000;
+
+    const itempages::ExchangeRow* row = itempages::exchangeRow(1, 1);
+    ASSERT_NE(row, nullptr);
+    const int old = itempages::pieceOf(row->warriorId, 100, 200), now = itempages::pieceOf(row->warriorId, 101, 200);
+    const Json trade{{"cmd", "resDuihuan"}, {"mTab", 1}, {"mIndex", 1}, {"typeId", old}, {"pos", 6}};
+    auto refused = ask("npc.changejob.onPanelData", trade);
+    EXPECT_EQ(refused.notices, std::vector<std::string>{"背包中没有该装备"});
+    EXPECT_EQ(testserver::script::fashionLedger(kSession).jifen, 1000) << "no points spent";
+    items[6] = {.pos = 6, .type = old};
+    auto traded = ask("npc.changejob.onPanelData", trade);
+    EXPECT_EQ(traded.notices, std::vector<std::string>{"兑换成功"});
+    EXPECT_EQ(items[6].type, now);
+    EXPECT_EQ(traded.changes, (std::vector<std::pair<int, int>>{{6, now}}));
+    EXPECT_EQ(testserver::script::fashionLedger(kSession).jifen, 1000 - row->points);
 }
 
 TEST(DemoBag, EveryItemHasItsOwnPosition) {
