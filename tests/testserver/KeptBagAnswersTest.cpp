@@ -29,6 +29,7 @@ struct Answered {
     std::vector<std::pair<int, int>> changes;  // (position, type) told to the client
     std::vector<Json> pushes;
     std::vector<double> goldChanges;
+    std::vector<std::pair<int, int>> levels;  // (level, rebirth level) told
 };
 
 class ForgeArea : public ::testing::Test {
@@ -61,6 +62,11 @@ protected:
                     b.readString();
                     a.pushes.push_back(platform::decodeJson(b.readString()).value_or(Json()));
                     break;
+                case NetProtocol::cNotifyLevelChange: {
+                    const int level = b.readInt();
+                    a.levels.emplace_back(level, b.readInt());
+                    break;
+                }
                 case NetProtocol::cNotifyGameMoneyChange:
                     for (int k = 0; k < 4; ++k) k < 2 ? void(b.readDouble()) : void(b.readInt());
                     a.goldChanges.push_back(b.readDouble());
@@ -220,6 +226,12 @@ TEST_F(ForgeArea, AJobChangeTellsTheWorldAndTheExchangeTakesThePieceFromItsPosit
     EXPECT_EQ(items[6].type, now);
     EXPECT_EQ(traded.changes, (std::vector<std::pair<int, int>>{{6, now}}));
     EXPECT_EQ(testserver::script::fashionLedger(kSession).jifen, 1000 - row->points);
+}
+
+TEST_F(ForgeArea, ARebirthTellsTheRolesOwnLevel) {
+    router.roleLevel = [](int) { return 7; };
+    auto a = ask("newgui.PanelReborn.onPanelData", {{"cmd", "reborn"}});
+    EXPECT_EQ(a.levels, (std::vector<std::pair<int, int>>{{7, 1}})) << "not the rebirth page's demo level";
 }
 
 TEST(DemoBag, EveryItemHasItsOwnPosition) {

@@ -76,14 +76,16 @@ void sendRebirth(const Request& r) {
     r.push(kRebirth, {{"cmd", "getShopData"}, {"data", shop}});
 }
 
-void reborn(const Request& r) {
+void reborn(const Request& r, const Router& router) {
     FashionLedger& l = fashionLedger(r.session);
     if (l.lvzs >= l.lvmax) return notice(r, "转生等级已满");
     if (l.exp < rebirthNeedExp(l.lvzs)) return notice(r, "转生经验不足");
     if (l.level < rebirthNeedLevel(l.lvzs)) return notice(r, "等级不足");
     l.exp -= rebirthNeedExp(l.lvzs);
     ++l.lvzs;
-    if (r.reply) r.reply(state::levelChange(l.level, l.lvzs));
+    // The level message carries the role's own level where the server keeps a world (the
+    // ledger's level is the rebirth page's demo state).
+    if (r.reply) r.reply(state::levelChange(router.roleLevel ? router.roleLevel(r.session) : l.level, l.lvzs));
     notice(r, "转生成功，当前" + std::to_string(l.lvzs) + "转");
     sendRebirth(r);
 }
@@ -238,7 +240,7 @@ int rebirthNeedLevel(int lvzs) { return 60 + 5 * lvzs; }
 
 void registerScriptArea_fashion(Router& router) {
     router.add("newgui.PanelReborn.onPanelData", "onOpen", sendRebirth);
-    router.add("newgui.PanelReborn.onPanelData", "reborn", reborn);
+    router.add("newgui.PanelReborn.onPanelData", "reborn", [&router](const Request& r) { reborn(r, router); });
     router.add("newgui.PanelReborn.onPanelData", "duihuanByLv", exchangeLevel);
     router.add("newgui.PanelReborn.onPanelData", "buyItem", buy);
     // The router outlives its answers; its kept bags are read at each request.
