@@ -29,15 +29,7 @@ constexpr const char* kGroup = "newgui.PanelFubenGroup.onPanelData";
 
 class DungeonScreens : public BattleScreenTest {
 protected:
-    void TearDown() override {
-        itemSource().ownAttr = nullptr;
-        BattleScreenTest::TearDown();
-    }
-    void role(int level, int zs) {
-        itemSource().ownAttr = [level, zs](int id) -> int64_t {
-            return id == Const::net_level ? level : id == Const::net_zslevel ? zs : 0;
-        };
-    }
+    void role(int level, int zs) { roleAttrs({{Const::net_level, level}, {Const::net_zslevel, zs}}); }
     void openFuben() {
         clearScriptRequests();
         panels().open("Panel_fuben");
