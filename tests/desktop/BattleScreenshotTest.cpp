@@ -1,6 +1,6 @@
 // The boss screen in a real window, opened in local play against the test server's play world:
 // the list, the boss's details and its drops are drawn, and the personal go takes the role to the
-// boss's map.
+// boss's map; then the material dungeons and the result board a sweep opens.
 #include "LocalPlayShots.h"
 
 #include "app/net/NetProtocol.h"
@@ -61,6 +61,28 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
         return net()->mNetMap.mMapID && *net()->mNetMap.mMapID == "field";
     });
     EXPECT_EQ(*net()->mNetMap.mMapID, "field");
+
+    // The material dungeons: the first one sweeps, and the sweep opens the result board.
+    runUntil("fuben", [&] {
+        static int frames = 0;
+        if (frames++ == 0) openFeature("Panel_fuben");
+        if (frames == 20) panels()->open("Panel_fuben");
+        return panels()->isPanelVisible("Panel_fuben") && label("Panel_fuben", "txt_fb_num") == "3/3";
+    });
+    EXPECT_GT(inkOf("Panel_fuben", "btn_xfu"), 0.05);
+    EXPECT_GT(inkOf("Panel_fuben", "list_items"), 0.1) << "the rewards";
+    EXPECT_GT(inkOf("Panel_fuben", "btn_saod"), 0.05);
+    runUntil("fuben_result", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            find("Panel_fuben", "btn_saod")->doClickEventListener();
+        }
+        return panels()->isPanelVisible("Panel_fuben_result") && !label("Panel_fuben_result", "txt_title").empty();
+    });
+    EXPECT_GT(inkOf("Panel_fuben_result", "img_result"), 0.1);
+    EXPECT_GT(inkOf("Panel_fuben_result", "list_award"), 0.1);
+    EXPECT_GT(inkOf("Panel_fuben_result", "btn_2"), 0.05);
 }
 
 }  // namespace

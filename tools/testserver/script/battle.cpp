@@ -170,6 +170,9 @@ void addFloors(Router& router) {
                                                     {{"monname", "炼狱魔将"}, {"exist", 0}},
                                                     {{"monname", "炼狱魔卒"}, {"exist", 1}}})}});
     });
+    // The envoy's links to the material and team dungeons.
+    router.add("npc.fuben.onPanelData", "reqOpen", [](const Request& r) { r.push("openPanel", {{"name", "Panel_fuben"}}); });
+    router.add("npc.drfuben.onPanelData", "reqOpen", [](const Request& r) { r.push("openPanel", {{"name", "Panel_drfuben"}}); });
     router.add(kNpcFloorsEntry, "choseCeng", [](const Request& r) {
         const int floor = intField(r.data, "ceng");
         if (floor < 1) return notice(r, "楼层有误");

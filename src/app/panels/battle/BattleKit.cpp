@@ -95,6 +95,14 @@ void onTap(Node* button, std::function<void()> fn) {
     });
 }
 
+WidgetPtr takeModel(Node* node) {
+    auto* list = dynamic_cast<ListView*>(node);
+    if (!list || list->getItemCount() == 0) return nullptr;
+    WidgetPtr model = list->getItems().front()->clone();
+    list->removeAllItems();
+    return model;
+}
+
 void setPicture(Node* image, const std::string& picture) {
     if (auto* i = dynamic_cast<ImageView*>(image)) i->loadTextureAny(picture);
 }

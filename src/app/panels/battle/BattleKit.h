@@ -32,6 +32,8 @@ void showLook(engine::Node* holder, const platform::Json& cloth, bool attackFirs
 void showDrops(engine::Node* list, const platform::Json& items, int perRow = 1, int minRows = 0);
 // A button's tap; the listener replaces any earlier one.
 void onTap(engine::Node* button, std::function<void()> fn);
+// The first item of a list as a model for its rows; the list is emptied.
+engine::ui::WidgetPtr takeModel(engine::Node* list);
 // Loads a picture into an image view.
 void setPicture(engine::Node* image, const std::string& picture);
 

@@ -176,18 +176,23 @@ void Panel_boss::showRefresh(double seconds) {
         return armPersonal(true);
     }
     armPersonal(false);
-    // The boss that comes back at 0 can be gone for at once.
+    // The boss that comes back at 0 can be gone for at once. The count may outlive the screen
+    // object by a frame of its close: it holds only the flag and the button.
+    NodeRef go(in(*this, "box_person", "btn_go"));
     MyUtil::showCountDown(line, seconds, [](double left) { return battle::refreshText(left); },
-                          [this] { armPersonal(true); });
+                          [alive = personalAlive_, go] {
+                              *alive = true;
+                              if (auto b = go.lock()) static_cast<Widget*>(b.get())->setBright(true);
+                          });
 }
 
 void Panel_boss::armPersonal(bool alive) {
-    personalAlive_ = alive;
+    *personalAlive_ = alive;
     Widget* go = in(*this, "box_person", "btn_go");
     if (!go) return;
     go->setBright(alive);
     battle::onTap(go, [this] {
-        if (!personalAlive_) return battle::notice(kNotRefreshed);
+        if (!*personalAlive_) return battle::notice(kNotRefreshed);
         sendWithParams("goperson");
     });
 }

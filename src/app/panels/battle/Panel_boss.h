@@ -44,7 +44,7 @@ private:
     platform::Json detailsOf_ = 1;
     std::vector<platform::Json> rows_;
     platform::Json lastOpen_ = platform::Json::object();
-    bool personalAlive_ = false;
+    std::shared_ptr<bool> personalAlive_ = std::make_shared<bool>(false);
     std::array<bool, 3> wildAlive_{};
     battle::RealmGo realmGo_ = battle::RealmGo::NoKeys;
     bool realmArmed_ = false;

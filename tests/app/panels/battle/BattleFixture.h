@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "app/screen/ScreenFixture.h"
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/ItemSource.h"
+#include "app/Const.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "testserver/script/battle.h"
@@ -38,8 +41,16 @@ protected:
         push("FunManager", {{"cmd", "openData"}, {"data", rows}});
     }
     void TearDown() override {
+        itemSource().ownAttr = nullptr;
         alerts.reset();
         ScreenTest::TearDown();
+    }
+    // The own role's number attributes by id (0 for the others).
+    void roleAttrs(std::map<int, int64_t> attrs) {
+        itemSource().ownAttr = [attrs](int id) -> int64_t {
+            const auto it = attrs.find(id);
+            return it == attrs.end() ? 0 : it->second;
+        };
     }
     testserver::script::BattleLedger& ledger() { return testserver::script::battleLedger(scripts(), 0); }
     // The payloads sent to an entry, in order.

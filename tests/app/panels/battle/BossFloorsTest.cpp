@@ -21,15 +21,7 @@ constexpr const char* kFloors = "newgui.PanelNPC.onPanelData";
 
 class BossFloors : public BattleScreenTest {
 protected:
-    void TearDown() override {
-        itemSource().ownAttr = nullptr;
-        BattleScreenTest::TearDown();
-    }
-    void role(int zs, int vip) {
-        itemSource().ownAttr = [zs, vip](int id) -> int64_t {
-            return id == Const::net_zslevel ? zs : id == Const::net_vip ? vip : 0;
-        };
-    }
+    void role(int zs, int vip) { roleAttrs({{Const::net_zslevel, zs}, {Const::net_vip, vip}}); }
     void openFloors(const Json& event) {
         clearScriptRequests();
         push("openPanel", {{"name", "Panel_npc_showmon"}, {"event", event}});
