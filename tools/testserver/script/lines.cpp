@@ -127,16 +127,21 @@ void pushCultivation(const Request& r, const LinesLedger& g) {
 }
 
 // One cultivation: a feather (bought when asked and lacking) fills the bar; a full bar adds a
-// star; at ten stars it advances the stage.
-void cultivate(const Request& r, LinesLedger& g) {
+// star; at ten stars it advances the stage. A refusal tells why and shows the cultivation data.
+bool cultivate(const Request& r, LinesLedger& g) {
     Level& w = g.wing;
     bool lvuped = false;
+    auto refuse = [&](const char* why) {
+        notice(r, why);
+        pushCultivation(r, g);
+        return false;
+    };
     if (w.star >= kStars) {
-        if (!raise(w, kWingTop)) return notice(r, "翅膀已满级");
+        if (!raise(w, kWingTop)) return refuse("翅膀已满级");
     } else {
         if (g.feathers < 1) {
-            if (!(r.data.is_object() && r.data.value("autoBuy", false))) return notice(r, "羽毛不足");
-            if (g.vcoin < 10) return notice(r, "元宝不足");
+            if (!(r.data.is_object() && r.data.value("autoBuy", false))) return refuse("羽毛不足");
+            if (g.vcoin < 10) return refuse("元宝不足");
             g.vcoin -= 10;
         } else {
             --g.feathers;
@@ -149,6 +154,7 @@ void cultivate(const Request& r, LinesLedger& g) {
     }
     pushWingLevel(r, g, lvuped);
     pushCultivation(r, g);
+    return true;
 }
 
 void pushBlessing(const Request& r, const LinesLedger& g, int ind) {
@@ -199,8 +205,7 @@ void addWing(Router& router) {
     });
     router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(r, linesLedger(router, r.session)); });
     router.add(kWing, "autoPeiyangWing", [&router](const Request& r) {
-        cultivate(r, linesLedger(router, r.session));
-        r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
+        if (cultivate(r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
     });
     router.add(kWing, "getShenYouData", [&router](const Request& r) {
         pushBlessing(r, linesLedger(router, r.session), intField(r.data, "ind", 1));

@@ -23,6 +23,7 @@ namespace {
 
 constexpr double kTapLock = 0.3;
 constexpr int kParts = 4;
+constexpr int kWatchZ = 100;  // above the controls, so it sees the touches they take
 constexpr const char* kPartPictures[kParts] = {"img_wingsypj.png", "img_wingsyys.png", "img_wingsyjg.png", "img_wingsygq.png"};
 
 Widget* in(Widget* box, const char* name) { return box ? Widget::seekWidgetByName(box, name) : nullptr; }
@@ -77,7 +78,7 @@ void Panel_wing_shenyou::onOpen(const PanelEvent&) {
             if (!box || !l) return;
             auto* w = dynamic_cast<Widget*>(l.get());
             if (w && !w->hitTest(at)) box->setVisible(false);
-        });
+        }, kWatchZ);
     }
 }
 
@@ -122,6 +123,9 @@ void Panel_wing_shenyou::showBase(const Json& d) {
 
 void Panel_wing_shenyou::showPart(const Json& d) {
     const int ind = lines::intOf(d, "ind");
+    // The detail texts share their names with the part boxes' texts: they are read in their box.
+    Widget* detail = control("box_detail");
+    auto control = [detail](const char* name) { return in(detail, name); };
     if (d.contains("syInfo") && d["syInfo"].is_object()) {
         const Json& info = d["syInfo"];
         lines::setText(control("txt_lv"), "(Lv." + lines::shown(info.value("lv", Json())) + ")");

@@ -39,7 +39,15 @@ protected:
         services::setKitHost(effects);
         alerts = std::make_unique<ListenerGroup>(net());
         alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            notices.push_back(e.data.value("params", platform::Json::object()).value("msg", std::string()));
+            // Without the markup around the numbers.
+            const std::string msg = e.data.value("params", platform::Json::object()).value("msg", std::string());
+            std::string plain;
+            for (size_t i = 0; i < msg.size(); ++i) {
+                if (msg[i] == '<') i = msg.find('>', i);
+                if (i == std::string::npos) break;
+                if (msg[i] != '>') plain += msg[i];
+            }
+            notices.push_back(plain);
         });
     }
     void TearDown() override {
