@@ -230,7 +230,9 @@ void pushRecord(const Request& r, const LinesLedger& g) {
     for (const auto& k : g.kinds) tm.push_back({{"name", k.name}, {"level", k.level}, {"now", k.now}});
     for (int level = 1; level <= kTumoTop; ++level)
         lv.push_back({{"neednum", killsFor(level)}, {"ac", level}, {"ac2", 2 * level}});
-    r.push("Panel_tumo_tmj", {{"cmd", "freshtm"}, {"tmdata", tm}, {"lvdata", lv}, {"ltflag", true}});
+    Json reply{{"cmd", "freshtm"}, {"tmdata", tm}, {"lvdata", lv}};
+    if (g.refiningOpen) reply["ltflag"] = true;
+    r.push("Panel_tumo_tmj", reply);
 }
 
 Json refineData(int lv) {

@@ -27,6 +27,7 @@ struct LinesLedger {
         int level = 0, now = 0;
     };
     std::vector<Kind> kinds{{"稻草人", 1, 12}, {"鹿", 0, 30}, {"狼", 7, 80}, {"骷髅", 2, 3}};
+    bool refiningOpen = true;
     int refineLv = 1, refinePoints = 120;
     int meritLv = 4, meritExp = 30;
     struct Bottle {
