@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "GrowthFixture.h"
+#include "app/screen/EffectRecorder.h"
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
-#include "app/services/KitHost.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "testserver/script/lines.h"
@@ -18,20 +18,7 @@
 // keep playing until the test ends), notices collected, and the test server's state of the lines.
 class LinesScreenTest : public GrowthScreenTest {
 protected:
-    class EffectRecorder : public services::KitHost {
-    public:
-        struct Play {
-            engine::NodeRef sprite;
-            std::string id;
-            int loop;
-        };
-        bool playBinAnimate(engine::Node& sprite, int, const std::string& id, int, int loop, bool, bool,
-                            std::function<void()>) override {
-            plays.push_back({engine::NodeRef(&sprite), id, loop});
-            return true;
-        }
-        std::vector<Play> plays;
-    };
+    using EffectRecorder = screentest::EffectRecorder;
 
     void SetUp() override {
         GrowthScreenTest::SetUp();
