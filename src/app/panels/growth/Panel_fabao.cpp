@@ -40,15 +40,20 @@ services::RedDots* redDots() {
     return lm ? lm->redDotService() : nullptr;
 }
 
-void setText(Widget* w, const std::string& s, std::optional<Color3B> colour = {}) {
-    auto* t = dynamic_cast<Text*>(w);
-    if (!t) return;
-    t->setString(s);
-    if (colour) t->setTextColor(*colour);
-}
+using growth::show;
 
-void show(Widget* w, bool on) {
-    if (w) w->setVisible(on);
+void setText(Widget* w, const std::string& s) { growth::setLabel(w, s); }
+void setText(Widget* w, const std::string& s, const Color3B& colour) { growth::setLabel(w, s, colour); }
+
+// Attribute rows as label rows: the value green or grey by its flag, or plain.
+std::vector<growth::LabelRow> labelRows(const std::vector<fabao::AttrRow>& rows, bool coloured) {
+    std::vector<growth::LabelRow> out;
+    for (const fabao::AttrRow& r : rows) {
+        growth::LabelRow l{r.label, r.value, std::nullopt, r.mark};
+        if (coloured) l.colour = r.has ? fabao::kGreen : fabao::kGrey;
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 std::optional<int64_t> intOf(const Json& v) {
@@ -209,40 +214,15 @@ void Panel_fabao::playLook(int typeId) {
 }
 
 void Panel_fabao::fillRows(Widget* list, const std::vector<fabao::AttrRow>& rows, bool coloured) {
-    auto* lv = dynamic_cast<ListView*>(list);
-    if (!lv) return;
-    Json data = Json::array();
-    for (size_t k = 0; k < rows.size(); ++k) data.push_back(k);
-    Com_listView::create(lv, data, growth::gridOptions(3, 2, 4, 10, true),
-                         [rows, coloured](Widget* cell, const Json& k, int, Com_listView&) {
-                             const fabao::AttrRow& r = rows[k.get<size_t>()];
-                             Widget* label = Widget::seekWidgetByName(cell, "txt_desp");
-                             Widget* value = Widget::seekWidgetByName(cell, "txt_cur");
-                             setText(label, r.label);
-                             setText(value, r.value);
-                             if (coloured) setText(value, r.value, r.has ? fabao::kGreen : fabao::kGrey);
-                             MyUtil::arrangeInRow({label, value});
-                         });
-    lv->refreshView();
+    growth::fillLabelList(list, labelRows(rows, coloured), growth::gridOptions(3, 2, 4, 10, true), "txt_desp", "txt_cur");
 }
 
 void Panel_fabao::fillEnchant(const std::vector<fabao::AttrRow>& rows) {
-    auto* lv = dynamic_cast<ListView*>(in("box_all_attr", "listFmAttr"));
-    if (!lv) return;
-    Json data = Json::array();
-    for (size_t k = 0; k < rows.size(); ++k) data.push_back(k);
-    Com_listView::create(lv, data, growth::gridOptions(int(rows.size()), 1, 4, 0, false),
-                         [rows](Widget* cell, const Json& k, int, Com_listView&) {
-                             const fabao::AttrRow& r = rows[k.get<size_t>()];
-                             Widget* label = Widget::seekWidgetByName(cell, "txt_desp");
-                             Widget* value = Widget::seekWidgetByName(cell, "txt_cur");
-                             Widget* mark = Widget::seekWidgetByName(cell, "txt_fm");
-                             setText(label, r.label);
-                             setText(value, r.value, r.mark.empty() ? fabao::kGrey : fabao::kGreen);
-                             setText(mark, r.mark);
-                             MyUtil::arrangeInRow({label, value, mark});
-                         });
-    lv->refreshView();
+    std::vector<growth::LabelRow> lines = labelRows(rows, false);
+    // A marked row shows its value in green.
+    for (growth::LabelRow& l : lines) l.colour = l.mark.empty() ? fabao::kGrey : fabao::kGreen;
+    growth::fillLabelList(in("box_all_attr", "listFmAttr"), lines, growth::gridOptions(int(lines.size()), 1, 4, 0, false),
+                          "txt_desp", "txt_cur", "txt_fm");
 }
 
 void Panel_fabao::fillBase(bool coloured) {
@@ -379,20 +359,8 @@ void Panel_fabao::showFumo(const Json& zfjie, const Json& fumo) {
             const auto desp = buff ? desps.find(*buff * 1000 + code) : desps.end();
             if (st != statuses.end() && desp != desps.end()) {
                 const std::vector<fabao::AttrRow> rows = fabao::buffRows(desp->second, job());
-                if (attrs) {
-                    Json idx = Json::array();
-                    for (size_t k = 0; k < rows.size(); ++k) idx.push_back(k);
-                    Com_listView::create(attrs, idx, growth::gridOptions(int(rows.size()), 1, 2, 0, false),
-                                         [rows](Widget* cell, const Json& k, int, Com_listView&) {
-                                             const fabao::AttrRow& r = rows[k.get<size_t>()];
-                                             Widget* l = Widget::seekWidgetByName(cell, "txt_name");
-                                             Widget* v = Widget::seekWidgetByName(cell, "txt_value");
-                                             setText(l, r.label);
-                                             setText(v, r.value);
-                                             MyUtil::arrangeInRow({l, v});
-                                         });
-                    attrs->refreshView();
-                }
+                growth::fillLabelList(attrs, labelRows(rows, false), growth::gridOptions(int(rows.size()), 1, 2, 0, false),
+                                      "txt_name", "txt_value");
                 if (image) MyUtil::showItem(image, desp->second.mIcon);
                 if (const ItemDef* def = MyUtil::getItemDef(desp->second.mIcon))
                     setText(name, def->mName, game::getColor(uint32_t(def->mColor)));

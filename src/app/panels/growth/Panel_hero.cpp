@@ -31,16 +31,10 @@ constexpr const char* kTopTier = "战神已经满级";
 constexpr const char* kTopMeridian = "战神经脉已经满级";
 const Color3B kRed{255, 0, 0}, kGreen{0, 255, 0};
 
-void setText(Widget* w, const std::string& s) {
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(s);
-}
-void setColoured(Widget* w, const std::string& s, bool ok) {
-    setText(w, s);
-    if (auto* t = dynamic_cast<Text*>(w)) t->setTextColor(ok ? kGreen : kRed);
-}
-void show(Widget* w, bool on) {
-    if (w) w->setVisible(on);
-}
+using growth::show;
+
+void setText(Widget* w, const std::string& s) { growth::setLabel(w, s); }
+void setColoured(Widget* w, const std::string& s, bool ok) { growth::setLabel(w, s, ok ? kGreen : kRed); }
 void picture(Widget* w, const std::string& name) {
     if (auto* i = dynamic_cast<ImageView*>(w)) i->loadTextureAny(name);
 }
@@ -240,21 +234,9 @@ void Panel_hero::showData(const Json& d) {
 }
 
 void Panel_hero::fillLines(const char* list, const Json& lvfo, const Json& upinfo, bool player) {
-    auto* lv = dynamic_cast<ListView*>(control(list));
-    if (!lv) return;
-    const std::vector<hero::AttrLine> lines = player ? hero::playerLines(lvfo) : hero::baseLines(lvfo, upinfo);
-    Json data = Json::array();
-    for (size_t k = 0; k < lines.size(); ++k) data.push_back(k);
-    Com_listView::create(lv, data, growth::gridOptions(int(lines.size()), 1, 4, 0, false),
-                         [lines](Widget* cell, const Json& k, int, Com_listView&) {
-                             const hero::AttrLine& l = lines[k.get<size_t>()];
-                             Widget* label = Widget::seekWidgetByName(cell, "txt_base");
-                             Widget* value = Widget::seekWidgetByName(cell, "txt_base_attr");
-                             setText(label, l.label);
-                             setText(value, l.value);
-                             MyUtil::arrangeInRow({label, value});
-                         });
-    lv->refreshView();
+    std::vector<growth::LabelRow> rows;
+    for (const hero::AttrLine& l : player ? hero::playerLines(lvfo) : hero::baseLines(lvfo, upinfo)) rows.push_back({l.label, l.value, {}, {}});
+    growth::fillLabelList(control(list), rows, growth::gridOptions(int(rows.size()), 1, 4, 0, false), "txt_base", "txt_base_attr");
 }
 
 void Panel_hero::showMeridians(const Json& d) {

@@ -4,6 +4,7 @@
 #include "app/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/Panel.h"
+#include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/HeroRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_progressBar.h"
@@ -21,18 +22,8 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_juexing.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
         // The bar takes the picture and the place of the layout's sprite.
-        auto* sprite = dynamic_cast<ImageView*>(Widget::seekWidgetByName(root, "sprite"));
-        Node* track = sprite ? sprite->getParent() : nullptr;
-        if (sprite && track) {
-            const Vec2 at{sprite->getPositionX() - sprite->getContentSize().width * sprite->getAnchorPoint().x,
-                          sprite->getPositionY() - track->getContentSize().height / 2};
-            bar_ = Com_progressBar::create(sprite->getPicture().name(), track, at);
-            bar_->setName("bar_juexing");
-            bar_->setPercent(0);
-            sprite->removeFromParent();
-        }
+        bar_ = growth::barInPlaceOf(dynamic_cast<Widget*>(w.get()), "sprite", "bar_juexing");
         return w;
     }
 

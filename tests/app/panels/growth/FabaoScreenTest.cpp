@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GrowthFixture.h"
+#include "NoticeLog.h"
 #include "app/MainRole.h"
 #include "app/manager/CmdManager.h"
 #include "app/net/NetClient.h"
@@ -35,11 +36,7 @@ class FabaoScreen : public GrowthScreenTest {
 protected:
     void SetUp() override {
         GrowthScreenTest::SetUp();
-        alerts_ = std::make_unique<ListenerGroup>(net());
-        alerts_->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            const Json p = e.data.value("params", Json::object());
-            if (p.value("lv", 0) == 1) notices.push_back(p.value("msg", std::string()));
-        });
+        log_ = std::make_unique<NoticeLog>(net());
         // A weapon of grade 2, series 1: attack 10-20, defence 0-5, HP 150, critical chance 150.
         defineItem(st::Def{.name = "地阶法宝", .type = 160021, .icon = 43, .subType = 15,
                            .more = {{16, 10}, {17, 20}, {13, 5}, {41, 150}, {53, 150}}});
@@ -47,7 +44,7 @@ protected:
         for (int core : {10421, 10423, 10425, 10431}) defineItem(st::Def{.name = "魔核" + std::to_string(core), .type = core, .icon = 9});
     }
     void TearDown() override {
-        alerts_.reset();
+        log_.reset();
         GrowthScreenTest::TearDown();
     }
     void wear(int type, int luck) { deliver(st::itemChange({.pos = -60, .type = type, .number = 1, .showFlag = -1000, .luck = int16_t(luck)})); }
@@ -109,10 +106,10 @@ protected:
         MainRole::current()->setStatus(id, 100, code);
     }
 
-    std::vector<std::string> notices;
+    std::vector<std::string>& notices() { return log_->texts; }
 
 private:
-    std::unique_ptr<ListenerGroup> alerts_;
+    std::unique_ptr<NoticeLog> log_;
 };
 
 TEST_F(FabaoScreen, NothingWornShowsZeroRowsAndRefusesTheOtherTabsKeepingTheHighlight) {
@@ -123,10 +120,10 @@ TEST_F(FabaoScreen, NothingWornShowsZeroRowsAndRefusesTheOtherTabsKeepingTheHigh
               (std::vector<std::string>{"物理攻击:0-0", "物理防御:0-0", "魔法防御:0-0", "生命上限:0", "暴击几率:0%", "暴击伤害加成:0%"}));
     EXPECT_EQ(rows(in("box_all_attr", "listFmAttr"), "txt_fm").front(), "物理攻击:0-0");
     for (const char* tab : {"tab_2", "tab_3"}) {
-        notices.clear();
+        notices().clear();
         tap(find("Panel_fabao", tab));
         step(0.2);
-        EXPECT_EQ(notices, std::vector<std::string>{"尚未获得法宝"}) << tab;
+        EXPECT_EQ(notices(), std::vector<std::string>{"尚未获得法宝"}) << tab;
         EXPECT_TRUE(highlighted("tab_1")) << tab;
         EXPECT_FALSE(highlighted(tab));
     }
@@ -141,9 +138,9 @@ TEST_F(FabaoScreen, NothingWornShowsZeroRowsAndRefusesTheOtherTabsKeepingTheHigh
     // Opened on the boost tab with nothing worn: the notice and no view.
     panels().close("Panel_fabao", true);
     step(1);
-    notices.clear();
+    notices().clear();
     open({{"index", 2}});
-    EXPECT_EQ(notices, std::vector<std::string>{"尚未获得法宝"});
+    EXPECT_EQ(notices(), std::vector<std::string>{"尚未获得法宝"});
     EXPECT_FALSE(shown("box_zengfu"));
     EXPECT_TRUE(sent().empty());
 }
@@ -317,7 +314,7 @@ TEST_F(FabaoScreen, EnchantSlotsOfferCandidatesGlowAndTakeCoresOut) {
     clearScriptRequests();
     ASSERT_TRUE(CmdManager::current()->execute("fumoItem", Json{{"nitem", {{"position", 6}, {"mTypeID", 10431}, {"mNumber", 1}}}, {"mIndex", 2}}));
     step(0.5);
-    EXPECT_EQ(notices, std::vector<std::string>{"附魔成功"});
+    EXPECT_EQ(notices(), std::vector<std::string>{"附魔成功"});
     EXPECT_EQ(sent("fumoItem"), std::vector<std::string>{R"({"cmd":"fumoItem","mPos":6,"mTypeID":10431,"mIndex":2})"});
     EXPECT_FALSE(shown("box_item")) << "the reply redraws and hides the chooser";
     slots = Com_listView::getWidget(in("box_fumo", "list_fumo"))->getItems();

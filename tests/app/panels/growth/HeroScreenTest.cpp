@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GrowthFixture.h"
+#include "NoticeLog.h"
 #include "app/MainRole.h"
 #include "app/manager/GuideManager.h"
 #include "app/net/NetClient.h"
@@ -31,15 +32,11 @@ class HeroScreen : public GrowthScreenTest {
 protected:
     void SetUp() override {
         GrowthScreenTest::SetUp();
-        alerts_ = std::make_unique<ListenerGroup>(net());
-        alerts_->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            const Json p = e.data.value("params", Json::object());
-            if (p.value("lv", 0) == 1) notices.push_back(p.value("msg", std::string()));
-        });
+        log_ = std::make_unique<NoticeLog>(net());
         push("FunManager", {{"cmd", "openData"}, {"data", {{"Panel_hero", {{"op", 1}, {"lv", 1}, {"init", 1}}}}}});
     }
     void TearDown() override {
-        alerts_.reset();
+        log_.reset();
         GrowthScreenTest::TearDown();
     }
     void open() {
@@ -76,10 +73,10 @@ protected:
         return {{"cmd", "herodata"}, {"heroid", lv}, {"maxlevel", max}, {"upinfo", up}, {"lvfo", lvfo}, {"cailnum", 3}, {"herostate", 0}};
     }
 
-    std::vector<std::string> notices;
+    std::vector<std::string>& notices() { return log_->texts; }
 
 private:
-    std::unique_ptr<ListenerGroup> alerts_;
+    std::unique_ptr<NoticeLog> log_;
 };
 
 TEST_F(HeroScreen, OpeningAsksAndDrawsTheTierWithItsNextTier) {
@@ -210,7 +207,7 @@ TEST_F(HeroScreen, MeridiansOpenFromTierThreeWithPointsGoldMaterialAndLevel) {
     clearScriptRequests();
     tap("btn_herojm");
     step(0.2);
-    EXPECT_EQ(notices, std::vector<std::string>{"升级到王者战神开放【经脉】功能!"});
+    EXPECT_EQ(notices(), std::vector<std::string>{"升级到王者战神开放【经脉】功能!"});
     EXPECT_FALSE(shown("box_herojm"));
     EXPECT_TRUE(sent().empty());
     push("Panel_hero", herodata(3, 10));
