@@ -305,6 +305,12 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
             l.colour = *c;
             return is(Kind::Dot);
         }
+    // Any other name given a text: that text on a gold tag (name plates, portraits).
+    if (!hint(r, "text").empty()) {
+        l.text = hint(r, "text");
+        l.colour = 0xc89a3a;
+        return is(Kind::Tag);
+    }
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@ namespace np = NetProtocol;
 
 Writer itemChange(const Item& it) {
     Writer w(np::cNotifyItemChange);
-    w.i(it.pos).i(it.type).i(0).i(0).i(it.flags).i(it.number).s(0).i(it.showFlag).s(0).i(0).i(0).i(0).i(0);
+    w.i(it.pos).i(it.type).i(0).i(0).i(it.flags).i(it.number).s(it.luck).i(it.showFlag).s(0).i(0).i(0).i(0).i(0);
     w.z("").z("").z(it.tag);
     return w;
 }
@@ -180,6 +180,14 @@ std::map<int32_t, Def>& defTable() {
         {290011, {.name = "霓裳羽衣", .type = 290011, .icon = 45, .resource = 1040, .color = 0xff00ff}},
         {290012, {.name = "紫霞仙衣", .type = 290012, .icon = 34, .resource = 1040, .color = 0xffa500}},
         {280011, {.name = "龙吟时装剑", .type = 280011, .icon = 44, .resource = 1050, .color = 0xff00ff}},
+        // Magic weapons (sub type 15; the last two digits are grade and series) and magic cores (code = type mod 100).
+        {160021, {.name = "地阶法宝", .type = 160021, .icon = 43, .color = 0x3a9bff, .subType = 15,
+                  .more = {{16, 10}, {17, 20}, {18, 10}, {19, 20}, {20, 10}, {21, 20}, {12, 5}, {13, 9}, {41, 150}, {53, 150}}}},
+        {160032, {.name = "天阶青珠", .type = 160032, .icon = 42, .color = 0xff00ff, .subType = 15,
+                  .more = {{16, 30}, {17, 60}, {18, 30}, {19, 60}, {20, 30}, {21, 60}, {14, 8}, {15, 16}, {54, 300}}}},
+        {10421, {.name = "初级攻击魔核", .type = 10421, .stackMax = 1, .icon = 31, .color = 0x00ff00, .subType = 21}},
+        {10425, {.name = "高级攻击魔核", .type = 10425, .stackMax = 1, .icon = 20, .color = 0xff00ff, .subType = 21}},
+        {10431, {.name = "初级防御魔核", .type = 10431, .stackMax = 1, .icon = 9, .color = 0x00ff00, .subType = 22}},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #include "app/manager/FrameworkModule.h"
 
 #include "app/panels/main/ExpBanners.h"
+#include "app/panels/growth/Panel_fabao.h"
 #include "app/panels/main/Layer_minimap.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
@@ -136,6 +137,8 @@ FrameworkModule::FrameworkModule(Session& s) {
     }
     redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
+    // "更换" redraws the attributes of the open magic-weapon screen.
+    cmds_->screens().fabaoSelectTab = [this](int index) { return Panel_fabao::selectTabOfOpen(*layers_, index); };
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
     FunManager::Hooks fh;
     fh.roleLevels = [session]() -> std::optional<std::pair<int, int>> {

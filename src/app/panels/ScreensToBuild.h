@@ -30,14 +30,12 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
-    ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
     // Welfare and shops.
     ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
     ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
-    ScreenToBuild{"Panel_hero", "growth"},
     // Social (named by the red-dot table).
     ScreenToBuild{"Panel_guild", "social: guild"},
     ScreenToBuild{"Panel_guild_info", "social: guild"},
@@ -77,8 +75,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_shop", "shops: shop"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     ScreenToBuild{"Panel_vip", "welfare: VIP"},
-    ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
-    ScreenToBuild{"Panel_juexing", "growth: awakening"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},

@@ -102,7 +102,6 @@ void registerScriptArea_tips(Router& router) {
     });
     router.add("newgui.PanelGuild.onPanelData", "getFromGuildDepot", [](const Request& r) { notice(r, "兑换成功"); });
     router.add("newgui.PanelGuild.onPanelData", "destroyGuildItem", [](const Request& r) { notice(r, "已摧毁行会物品"); });
-    router.add("newgui.PanelFabao.onPanelData", "fumoItem", [](const Request& r) { notice(r, "附魔成功"); });
     router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [](const Request& r) { notice(r, "许愿成功"); });
 }
 

@@ -80,16 +80,7 @@ NodePtr Panel_skill::init(const PanelEvent&) {
         nextDesp_->setPosition({10, 190});
     }
     // The bar takes the picture and the place of the layout's sprite.
-    auto* sprite = dynamic_cast<ImageView*>(Widget::seekWidgetByName(root, "sprite"));
-    Node* track = sprite ? sprite->getParent() : nullptr;
-    if (sprite && track) {
-        const Vec2 at{sprite->getPositionX() - sprite->getContentSize().width * sprite->getAnchorPoint().x,
-                      sprite->getPositionY() - track->getContentSize().height / 2};
-        bar_ = Com_progressBar::create(sprite->getPicture().name(), track, at);
-        bar_->setName("bar_exp");
-        bar_->setPercent(0);
-        sprite->removeFromParent();
-    }
+    bar_ = growth::barInPlaceOf(root, "sprite", "bar_exp");
     // The key wheel's touches come to a layer over the whole screen.
     auto layer = Layout::create();
     layer->setName("layer_skilltouch");
