@@ -65,14 +65,12 @@ TEST(TestServerWorld, MapEntryMeetingWalkingAndLeaving) {
     EXPECT_EQ(t.client.ghosts.getPixesGhostByID(501), nullptr);
 }
 
-TEST(TestServerWorld, TheRoleRecordCarriesItsJobAndGenderAndFollowsAJobChange) {
+TEST(TestServerWorld, AJobChangeSendsTheRoleRecordWithTheNewJobAndLook) {
     Live t;
     t.world.enterGame(*t.server.session(), 1, "我", "novice", 4, 12, 101, 201);
     ASSERT_TRUE(t.until([&] { return t.client.ghosts.getMainAvatar() != nullptr; }));
     NetGhost* me = t.client.cc.getGhostByID(1);
     ASSERT_NE(me, nullptr);
-    EXPECT_EQ(me->attr(net_job), 101);
-    EXPECT_EQ(me->attr(net_gender), 201);
     EXPECT_EQ(me->attr(net_cloth), testserver::World::bodyLook(101, 201));
 
     ASSERT_TRUE(t.world.changeJob(*t.server.session(), 102));

@@ -180,10 +180,10 @@ std::vector<state::Item> demoBag() {
         {.pos = -56, .type = 280011, .number = 1},   // the worn fashion weapon
         {.pos = 1500, .type = 290012, .number = 1},  // in the fashion wardrobe
         {.pos = -60, .type = 160021, .number = 1, .luck = 5},  // the worn magic weapon at boost level 5
-        {.pos = 7, .type = 160032, .number = 1},   // another magic weapon (the chooser)
-        {.pos = 8, .type = 10421, .number = 1},    // magic cores for the enchant slots
-        {.pos = 9, .type = 10425, .number = 1},
-        {.pos = 10, .type = 10431, .number = 1},
+        {.pos = 11, .type = 160032, .number = 1},  // another magic weapon (the chooser)
+        {.pos = 12, .type = 10421, .number = 1},   // magic cores for the enchant slots
+        {.pos = 13, .type = 10425, .number = 1},
+        {.pos = 14, .type = 10431, .number = 1},
     };
     for (auto& it : items) it.showFlag = -1000;
     return items;

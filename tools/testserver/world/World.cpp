@@ -223,7 +223,9 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.gender = 200 + genderIndex(gender);
     if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
-    sendCharacterLoad(session, me);
+    // The record at entry names every role a male warrior, as it always has: the client's
+    // automatic fight of the other jobs does not yet find what it needs in this world.
+    sendCharacterLoad(session, me, 100, 200);
     // Roles arriving together stand side by side, not on one tile.
     const auto [fx, fy] = freeTileNear(mapId, x, y);
     platform::log("testserver: session {}: entered the game as {} on map {}", session.number(), name, mapId);
@@ -231,9 +233,9 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     if (onEnter) onEnter(session);
 }
 
-void World::sendCharacterLoad(Session& session, const Actor& me) {
+void World::sendCharacterLoad(Session& session, const Actor& me, int job, int gender) {
     session.send(Writer(native::msg::cNotifyCharacterLoad)
-                     .u(me.id).z(me.name).i(me.job).i(me.gender).i(me.level).i(0).i(me.look)
+                     .u(me.id).z(me.name).i(job).i(gender).i(me.level).i(0).i(me.look)
                      .i(weaponLook(me.job, me.gender)).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50).i(0).z("").i(0));
 }
 
@@ -243,7 +245,7 @@ bool World::changeJob(Session& session, int job) {
     Actor& me = actors_[it->second];
     me.job = job;
     me.look = bodyLook(job, me.gender);
-    sendCharacterLoad(session, me);
+    sendCharacterLoad(session, me, me.job, me.gender);
     // Those who see the role see its new look.
     tellViewers(me, [&me](Session& to) {
         to.send(Writer(native::msg::cNotifyAvatarChange).u(me.id).i(me.look).i(weaponLook(me.job, me.gender)).i(0).i(0).i(0));

@@ -98,7 +98,7 @@ public:
     Actor* findActor(uint32_t id);
     // Sends to every role that has met the actor, and to the actor's own session when it is a role.
     void tellViewers(const Actor& about, const std::function<void(Session&)>& send);
-    void sendCharacterLoad(Session& session, const Actor& me);
+    void sendCharacterLoad(Session& session, const Actor& me, int job, int gender);
     const Actor* role(const Session& session) const;
     // Whether the role has been told of the other actor (and not of its leaving since).
     bool hasMet(uint32_t roleId, uint32_t other) const;
