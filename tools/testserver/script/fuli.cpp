@@ -164,9 +164,12 @@ Json fuliRecord(const std::string& page, const FuliDemo& s) {
 }
 
 void registerScriptArea_fuli(Router& router) {
-    auto demos = std::make_shared<std::map<int, FuliDemo>>();
-    auto answer = [&router, demos](const char* action, std::function<void(const Request&, FuliDemo&)> fn) {
-        router.add(kScript, action, [demos, fn](const Request& r) { fn(r, (*demos)[r.session]); });
+    Router* rt = &router;
+    auto answer = [rt](const char* action, std::function<void(const Request&, FuliDemo&)> fn) {
+        rt->add(kScript, action, [rt, fn](const Request& r) {
+            FuliServer& server = rt->kept<FuliServer>("fuli");
+            if (!server.quiet) fn(r, server.demos[r.session]);
+        });
     };
     answer("reqFuliListInfo", [](const Request& r, FuliDemo& s) {
         Json reply{{"actionid", "resFuliListInfo"}, {"result", {{"lts", fuliTabs()}}}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 
 #include "testserver/script/ScriptRouter.h"
 
@@ -20,6 +21,13 @@ struct FuliDemo {
     int guildGot = 0;
     std::array<int, 7> dayGot{1, 0, 0, 0, 0, 0, 0};
     bool handedIn = false;
+};
+
+// The area's state in the router (`kept<FuliServer>("fuli")`): each connection's demo, and a
+// switch that leaves every welfare request unanswered (tests that push their own records).
+struct FuliServer {
+    std::map<int, FuliDemo> demos;
+    bool quiet = false;
 };
 
 // The demo's tab list (`lts` of "resFuliListInfo").

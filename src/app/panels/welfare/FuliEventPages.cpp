@@ -88,6 +88,8 @@ protected:
         setText("txt_kaiqu", "当前开区第 " + activity::str(r, "svrday") + " 天");
         setText("txt_time", activity::str(r, "time"));
         setText("txt_desp", activity::str(r, "desp"));
+        // The old group lets go of the buttons before the new one takes them.
+        tabs_.reset();
         tabs_ = std::make_unique<Com_tab>(control("box_boss"), [this](int i, Widget* b) {
             if (!b) return false;
             tier_ = i;

@@ -50,9 +50,8 @@ Json listOf(const Json& o, std::string_view key) {
     return it != o.end() && it->is_array() ? *it : Json::array();
 }
 
-const Json& at(const Json& list, long long index) {
-    static const Json none;
-    if (!list.is_array() || index < 0 || index >= static_cast<long long>(list.size())) return none;
+Json at(const Json& list, long long index) {
+    if (!list.is_array() || index < 0 || index >= static_cast<long long>(list.size())) return nullptr;
     return list[size_t(index)];
 }
 
@@ -203,15 +202,13 @@ std::string numeralText(long long n, std::string_view tail) {
     return (word.empty() ? std::to_string(n) : std::string(word)) + std::string(tail);
 }
 
-const Json& bossTier(const Json& record, int tier) {
-    static const Json none;
-    const Json& tiers = record.is_object() && record.contains("boss") ? record["boss"] : none;
-    const Json& t = at(tiers, tier - 1);
-    return t.is_object() ? t : none;
+Json bossTier(const Json& record, int tier) {
+    Json t = record.is_object() && record.contains("boss") ? at(record["boss"], tier - 1) : Json();
+    return t.is_object() ? t : Json();
 }
 
 bool monsterKilled(const Json& tier, size_t index) {
-    const Json& c = at(listOf(tier, "moncon"), static_cast<long long>(index));
+    const Json c = at(listOf(tier, "moncon"), static_cast<long long>(index));
     return c.is_number() && c.get<double>() != 0;
 }
 

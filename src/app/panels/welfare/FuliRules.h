@@ -30,7 +30,7 @@ long long integer(const platform::Json& o, std::string_view key, long long other
 // A list field, else an empty list.
 platform::Json listOf(const platform::Json& o, std::string_view key);
 // Entry `index` (from 0) of a list, else null.
-const platform::Json& at(const platform::Json& list, long long index);
+platform::Json at(const platform::Json& list, long long index);
 
 // ---- scrolled lists ----
 // The first visible row (from 0) that shows row `pos` (from 1) first, never past the row that
@@ -81,7 +81,7 @@ std::string numeralText(long long n, std::string_view text);
 
 // ---- boss ----
 // The tier (from 1) of the record, else null.
-const platform::Json& bossTier(const platform::Json& record, int tier);
+platform::Json bossTier(const platform::Json& record, int tier);
 // Whether monster `index` (from 0) of the tier is killed; a missing `moncon` entry is not.
 bool monsterKilled(const platform::Json& tier, size_t index);
 bool bossClaimable(const platform::Json& tier);

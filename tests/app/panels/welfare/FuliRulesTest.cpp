@@ -70,7 +70,9 @@ TEST(FuliRules, OnlineBarAndRowStates) {
         EXPECT_EQ(r.stamp, c.stamp) << c.con << " " << c.oltime;
         EXPECT_EQ(r.countdown, c.countdown) << c.con << " " << c.oltime;
         EXPECT_EQ(r.flag, c.flag) << c.con << " " << c.oltime;
-        if (!c.flag.empty()) EXPECT_EQ(r.flagColour, c.colour);
+        if (!c.flag.empty()) {
+            EXPECT_EQ(r.flagColour, c.colour);
+        }
     }
 }
 
