@@ -12,6 +12,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace testserver {
@@ -64,6 +65,7 @@ public:
 
 private:
     void serve();
+    void stall(httplib::Response& res);
     std::string answer(const Request& r, int& status);
 
     std::unique_ptr<httplib::Server> server_;

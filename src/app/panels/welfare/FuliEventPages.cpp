@@ -24,25 +24,11 @@ using namespace engine::ui;
 using activity::ButtonDraw;
 using activity::Look;
 using platform::Json;
+using fuli::alive;
+using fuli::image;
+using fuli::refs;
 
 namespace {
-
-void image(Widget* w, const std::string& picture) {
-    if (w) util::loadTexture(engine::NodeRef(w), picture);
-}
-
-std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells) {
-    std::vector<engine::NodeRef> out;
-    for (Com_item* c : cells) out.emplace_back(c);
-    return out;
-}
-
-std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells) {
-    std::vector<Com_item*> out;
-    for (const auto& r : cells)
-        if (auto* c = asItemCell(r.lock().get())) out.push_back(c);
-    return out;
-}
 
 services::RedDots* redDots() {
     Session* s = Session::current();

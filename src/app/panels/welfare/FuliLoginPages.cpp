@@ -21,25 +21,11 @@ using namespace engine::ui;
 using activity::ButtonDraw;
 using activity::Look;
 using platform::Json;
+using fuli::alive;
+using fuli::image;
+using fuli::refs;
 
 namespace {
-
-void image(Widget* w, const std::string& picture) {
-    if (w) util::loadTexture(engine::NodeRef(w), picture);
-}
-
-std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells) {
-    std::vector<Com_item*> out;
-    for (const auto& r : cells)
-        if (auto* c = asItemCell(r.lock().get())) out.push_back(c);
-    return out;
-}
-
-std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells) {
-    std::vector<engine::NodeRef> out;
-    for (Com_item* c : cells) out.emplace_back(c);
-    return out;
-}
 
 // Rows of a list, each given its entry and its position in the server's list.
 Json positioned(const Json& rows, const std::vector<int>& order) {

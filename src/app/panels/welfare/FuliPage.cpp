@@ -8,6 +8,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/util/Widget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -105,6 +106,23 @@ Com_item* showBareItem(engine::Node* parent, const Json& item, bool bare) {
 }
 
 void click() { kit::playClickSound(); }
+
+void image(Widget* w, const std::string& picture) {
+    if (w) util::loadTexture(engine::NodeRef(w), picture);
+}
+
+std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells) {
+    std::vector<engine::NodeRef> out;
+    for (Com_item* c : cells) out.emplace_back(c);
+    return out;
+}
+
+std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells) {
+    std::vector<Com_item*> out;
+    for (const auto& r : cells)
+        if (auto* c = asItemCell(r.lock().get())) out.push_back(c);
+    return out;
+}
 
 activity::ButtonDraw look(std::string title, activity::Look l, double lock) {
     activity::ButtonDraw d;

@@ -59,6 +59,11 @@ std::vector<Com_item*> showAwards(engine::ui::ListView* list, const platform::Js
 // A cell of one item under a node, without its background and touches when `bare`.
 Com_item* showBareItem(engine::Node* parent, const platform::Json& item, bool bare = true);
 void click();
+// A picture on an image or sprite (nothing without the control).
+void image(engine::ui::Widget* w, const std::string& picture);
+// Item cells held weakly for a later flight, and those of them still on the screen.
+std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells);
+std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells);
 // One drawing of a button (glow and tap action set afterwards where the row has them).
 activity::ButtonDraw look(std::string title, activity::Look look = activity::Look::Bright, double lock = 0.3);
 // Removes the button's glows, then plays the named one (none when empty).
