@@ -653,6 +653,8 @@ protected:
         openPage("Panel_fuli_jihuoma");
     }
     void TearDown() override {
+        // A request still under way must not answer into the next test.
+        platform::httpClient().cancelAll();
         alerts.reset();
         FuliTest::TearDown();
     }
@@ -697,6 +699,7 @@ TEST_F(FuliGiftCodeTest, ServerCodesAreRedeemedByTheGameServerAndBlankInputSends
     EXPECT_TRUE(sent().empty()) << "codes match case-sensitively";
     pump([this] { return !web.requests().empty(); });
     EXPECT_EQ(web.requests().size(), 1u) << "an unlisted code goes to the web address";
+    EXPECT_EQ(answer(), "激活码无效或已被使用");
     EXPECT_EQ(txt("txt_input"), "a1") << "the field is kept";
 }
 
