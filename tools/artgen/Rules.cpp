@@ -238,6 +238,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         return is(Kind::Tag);
     }
     if (w.has("tnr")) return is(Kind::Panel);
+    // The boss screens' privilege and alive marks, difficulties and result words.
+    if (w.any({"bosshj", "bosszs", "bosszz", "bossys", "bossws", "nandu", "putong", "kunnan", "mshengli", "mshibai"})) {
+        l.text = hint(r, "text");
+        return is(Kind::Badge);
+    }
     if (w.any({"badge", "jiaobiao", "calingqu", "num"})) {
         l.text = hint(r, "text");
         return is(Kind::Badge);
