@@ -234,6 +234,15 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     }
     if (w.any({"input", "edit", "textfield", "shuru"})) return is(Kind::TextField);
     if (w.any({"reddot", "redpoint", "hongdian", "dot"})) return is(Kind::RedDot);
+    // The welfare pages' numbers ("shuzi_" N), day tags ("img_4zi_" N), day backdrops
+    // ("img_15tnr_" N) and the kill mark.
+    if (w.has("shuzi") || (w.has("zi") && w.has("4")) || w.has("yjs")) {
+        const std::string n = std::to_string(std::max(0, w.lastNumber()));
+        l.text = !hint(r, "text").empty() ? hint(r, "text") : w.has("zi") ? "第" + n + "天" : n;
+        l.colour = 0xc89a3a;
+        return is(Kind::Tag);
+    }
+    if (w.has("tnr")) return is(Kind::Panel);
     // The boss screens' privilege and alive marks, difficulties and result words.
     if (w.any({"bosshj", "bosszs", "bosszz", "bossys", "bossws", "nandu", "putong", "kunnan", "mshengli", "mshibai"})) {
         l.text = hint(r, "text");

@@ -64,6 +64,20 @@ const std::string& gzipOfZeros(uint64_t n) {
 
 }  // namespace
 
+// Headers and then nothing until the client gives up or the server stops.
+void WebStandIn::stall(httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(mutex_);
+        // Polls so a stop is never missed; a client that gave up makes the sink unwritable.
+        while (!stopping_ && sink.is_writable()) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.lock();
+        }
+        return false;
+    });
+}
+
 WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server>()) {
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         Request r;
@@ -111,16 +125,18 @@ WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server
         });
     });
     server_->Get("/hostile/stall", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-            std::unique_lock lock(mutex_);
-            // Polls so a stop is never missed; a client that gave up makes the sink unwritable.
-            while (!stopping_ && sink.is_writable()) {
-                lock.unlock();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                lock.lock();
-            }
-            return false;
-        });
+        stall(res);
+    });
+    // The gift-code address: the known code's gift, a refusal for any other, and no answer at
+    // all for the silent code (the client's time-out ends it).
+    server_->Get("/app/actgift.php", [this, handle](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("code") != kSilentGiftCode) return handle(req, res);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back({req.path, {}, req.target});
+            for (const auto& [k, v] : req.params) requests_.back().query[k] = v;
+        }
+        stall(res);
     });
     const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) throw std::runtime_error("web stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
@@ -180,6 +196,10 @@ std::string WebStandIn::answer(const Request& r, int& status) {
         auto it = r.query.find(key);
         return it == r.query.end() ? std::string() : it->second;
     };
+    if (r.path == "/app/actgift.php") {
+        if (q("code") == kWebGiftCode && !q("seedname").empty()) return "恭喜您，激活码兑换成功，奖励已发往邮件";
+        return "激活码无效或已被使用";
+    }
     std::string account;
     if (r.path == "/app/cklogin.php") {
         if (q("sign") != kDeskSign) return reply("-2");

@@ -12,6 +12,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace testserver {
@@ -24,6 +25,11 @@ class WebStandIn {
 public:
     // The desktop test signature the login host checks.
     static constexpr const char* kDeskSign = "qubo";
+
+    // The gift-code address "/app/actgift.php" (`code`, `seedname`, `platformid`): this code with
+    // a role key gives its gift, any other code a refusal, the silent code no answer.
+    static constexpr const char* kWebGiftCode = "WEB666";
+    static constexpr const char* kSilentGiftCode = "SILENT";
 
     // Listens on 127.0.0.1; port 0 picks a free one. Throws when the port cannot be bound.
     explicit WebStandIn(uint16_t port = 0);
@@ -59,6 +65,7 @@ public:
 
 private:
     void serve();
+    void stall(httplib::Response& res);
     std::string answer(const Request& r, int& status);
 
     std::unique_ptr<httplib::Server> server_;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/panels/activity/ActivityKit.h"
+#include "app/panels/framework/Panel.h"
+#include "platform/Json.h"
+
+class Com_item;
+namespace engine::ui {
+class Button;
+class ListView;
+class Text;
+class Widget;
+}  // namespace engine::ui
+
+// The base of the welfare centre's pages: the layout of the page table, placeholder rows, the
+// request {"reqFuliInfo", pName} on open and a full redraw on every "resFuliInfo" whose `result`
+// holds the page's key. Claims go to the centre's script with their own `actionid`; after a
+// claim a page waits for the next push.
+class FuliPage : public Panel {
+public:
+    engine::NodePtr init(const PanelEvent& event) override;
+    void onOpen(const PanelEvent& event) override;
+    void handlePanelData(const platform::Json& d) override;
+
+protected:
+    // One page record (`result` holding the page's key).
+    virtual void draw(const platform::Json& result) = 0;
+    // Another push for the page; pages that read one say so.
+    virtual void onAction(const std::string& /*actionid*/, const platform::Json& /*push*/) {}
+    // Drawn before the first data.
+    virtual void placeholders() {}
+
+    // {actionid, fields...} to the centre's script.
+    void send(const std::string& actionid, platform::Json fields = platform::Json::object()) const;
+
+    engine::ui::Widget* control(const std::string& name) const;
+    engine::ui::Text* label(const std::string& name) const;
+    engine::ui::Button* button(const std::string& name) const;
+    engine::ui::ListView* list(const std::string& name) const;
+    void setText(const std::string& name, const std::string& text) const;
+    // A button's title as the layout has it.
+    std::string titleOf(const std::string& name) const;
+    // `n` unfilled copies of the list's model row.
+    void emptyRows(const std::string& listName, int n) const;
+};
+
+namespace fuli {
+// Small helpers of the pages' rows.
+engine::ui::Widget* child(engine::ui::Widget* row, const std::string& name);
+engine::ui::Text* childLabel(engine::ui::Widget* row, const std::string& name);
+engine::ui::Button* childButton(engine::ui::Widget* row, const std::string& name);
+engine::ui::ListView* childList(engine::ui::Widget* row, const std::string& name);
+void setChildText(engine::ui::Widget* row, const std::string& name, const std::string& text);
+// Item cells of the rewards (counts shown), for a later flight.
+std::vector<Com_item*> showAwards(engine::ui::ListView* list, const platform::Json& awards);
+// A cell of one item under a node, without its background and touches when `bare`.
+Com_item* showBareItem(engine::Node* parent, const platform::Json& item, bool bare = true);
+void click();
+// A picture on an image or sprite (nothing without the control).
+void image(engine::ui::Widget* w, const std::string& picture);
+// Item cells held weakly for a later flight, and those of them still on the screen.
+std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells);
+std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells);
+// One drawing of a button (glow and tap action set afterwards where the row has them).
+activity::ButtonDraw look(std::string title, activity::Look look = activity::Look::Bright, double lock = 0.3);
+// Removes the button's glows, then plays the named one (none when empty).
+void glow(engine::ui::Button* button, const std::string& name);
+}  // namespace fuli
