@@ -31,9 +31,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
     ScreenToBuild{"Panel_fabao", "growth: magic weapon"},
-    // Welfare and shops.
-    ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
-    ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
@@ -55,7 +52,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_fuli_lixian", "welfare"},
     ScreenToBuild{"Panel_fuli_caishen", "welfare"},
     ScreenToBuild{"Panel_fuli_guildgift", "welfare"},
-    ScreenToBuild{"Panel_zhizun", "welfare"},
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
@@ -88,12 +84,9 @@ inline constexpr std::array kScreensToBuild{
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_fuli", "welfare: welfare centre"},
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
-    ScreenToBuild{"Panel_shop", "shops: shop"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
-    ScreenToBuild{"Panel_vip", "welfare: VIP"},
     ScreenToBuild{"Panel_zhaohuan", "growth: companion summon prompt"},
     ScreenToBuild{"Panel_juexing", "growth: awakening"},
-    // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},
     ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},
