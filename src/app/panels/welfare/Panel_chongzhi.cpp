@@ -1,5 +1,7 @@
 // The recharge screen: six tiers of yuanbao paid through the platform's payment, and the VIP
 // level with the recharge still needed for the next one.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Session.h"
@@ -9,8 +11,8 @@
 #include "app/net/NetClient.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
-#include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 using namespace engine::ui;
@@ -47,9 +49,13 @@ public:
             auto* buy = dynamic_cast<Button*>(box ? Widget::seekWidgetByName(box, "btn_buy") : nullptr);
             if (!buy) continue;
             buy->setTitleText(pay::tierTitle(tier));
-            buy->addClickEventListener([tier](Widget* b) {
-                // A second tap within the pause starts no second payment.
-                MyUtil::delayEnabled(b, pay::kBuyPause, true);
+            // A second tap within the pause starts no second payment. The button keeps taking its
+            // touches, so a quick second tap never falls through to the screen's background.
+            auto last = std::make_shared<int64_t>(-1);
+            buy->addClickEventListener([tier, last](Widget*) {
+                const int64_t now = platform::clock().nowMs();
+                if (*last >= 0 && now - *last < int64_t(pay::kBuyPause * 1000)) return;
+                *last = now;
                 startPayment(tier);
             });
         }
