@@ -120,7 +120,7 @@ private:
                 auto rich = UIRichText::create({{"width", bg->getContentSize().width - 20}, {"fontSize", 18}}, bg);
                 rich->setName("rich_tequan");
                 rich->setAnchorPoint({0, 1});
-                rich->setPosition({10, bg->getContentSize().height - 10});
+                rich->setPosition({10, bg->getContentSize().height - 22});
             }
             engine::NodeRef ref(bg->getChildByName("rich_tequan"));
             const std::string text = pay::privilegeText(page.value("desp", Json()), i);
