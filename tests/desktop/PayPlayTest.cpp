@@ -6,6 +6,7 @@
 
 #include "Display.h"
 #include "LocalPlayWindow.h"
+#include "PlayTouch.h"
 #include "Screenshot.h"
 
 #include <string>
@@ -27,18 +28,8 @@ using namespace engine;
 
 namespace {
 
-ui::Widget* control(const char* panel, const char* name) {
-    LayerManager* lm = LayerManager::current();
-    return lm ? ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(lm->getWidgetByName(panel)), name) : nullptr;
-}
-
-bool touch(ui::Widget* w) {
-    if (!w) return false;
-    const Vec2 c = w->convertToWorldSpace({w->getContentSize().width / 2, w->getContentSize().height / 2});
-    director().eventDispatcher().touchBegan(0, c);
-    director().eventDispatcher().touchEnded(0, c);
-    return true;
-}
+using desktoptest::control;
+using desktoptest::touch;
 
 std::string label(ui::Widget* w) {
     auto* t = dynamic_cast<ui::Text*>(w);

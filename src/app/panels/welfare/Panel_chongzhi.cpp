@@ -9,6 +9,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
+#include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
 #include "engine/ui/Button.h"
@@ -65,7 +66,7 @@ public:
     void onOpen(const PanelEvent&) override {
         if (auto* b = pay::find<Button>(*this, "btn_openvip"))
             b->addClickEventListener([this](Widget*) { pay::switchTo(*this, "Panel_vip", "Panel_chongzhi"); });
-        if (NetClient* net = items::net()) net->PushLuaTable(pay::kVipScript, Json{{"cmd", "reqCurVipInfo"}}.dump());
+        activity::send(pay::kVipScript, {{"cmd", "reqCurVipInfo"}});
     }
 
     void handlePanelData(const Json& d) override {

@@ -29,12 +29,7 @@ using platform::Json;
 
 class Panel_shop : public Panel {
 public:
-    engine::NodePtr init(const PanelEvent&) override {
-        engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_shop.csb");
-        if (auto* model = w ? Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "item_model") : nullptr)
-            model->setVisible(false);
-        return w;
-    }
+    engine::NodePtr init(const PanelEvent&) override { return pay::loadWithModel("uilayout/UI_shop.csb"); }
 
     void onOpen(const PanelEvent& e) override {
         int tab = 1;

@@ -26,9 +26,7 @@ constexpr int kShouchongDot = 34;
 constexpr double kFirstLife = 4.0;
 constexpr const char* kWeaponEffect = "900054";
 
-void send(const Json& request) {
-    if (NetClient* net = items::net()) net->PushLuaTable(kScript, request.dump());
-}
+void send(const Json& request) { activity::send(kScript, request); }
 
 }  // namespace
 

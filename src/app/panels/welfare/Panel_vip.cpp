@@ -24,9 +24,7 @@ namespace {
 constexpr int kMaxLevel = 12;
 constexpr int kVipDot = 59;
 
-void send(const Json& request) {
-    if (NetClient* net = items::net()) net->PushLuaTable(pay::kVipScript, request.dump());
-}
+void send(const Json& request) { activity::send(pay::kVipScript, request); }
 
 int intOf(const Json& o, const char* key) {
     return o.is_object() && o.contains(key) && o[key].is_number() ? int(o[key].get<double>()) : 0;
@@ -47,12 +45,7 @@ std::vector<std::pair<Json, Json>> giftItems(const Json& awds) {
 
 class Panel_vip : public Panel {
 public:
-    engine::NodePtr init(const PanelEvent&) override {
-        engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_vip.csb");
-        if (auto* model = w ? Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "item_model") : nullptr)
-            model->setVisible(false);
-        return w;
-    }
+    engine::NodePtr init(const PanelEvent&) override { return pay::loadWithModel("uilayout/UI_vip.csb"); }
 
     void onOpen(const PanelEvent&) override {
         send({{"cmd", "reqVipInfo"}});

@@ -83,9 +83,7 @@ public:
     }
 
 private:
-    static void send(const Json& request) {
-        if (NetClient* net = items::net()) net->PushLuaTable(kScript, request.dump());
-    }
+    static void send(const Json& request) { activity::send(kScript, request); }
 
     // A button group that sends its request with the tapped button's place and keeps nothing selected.
     static std::unique_ptr<Com_tab> group(const std::vector<Widget*>& buttons, std::string action) {

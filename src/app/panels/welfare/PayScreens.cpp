@@ -28,6 +28,13 @@ std::string shown(const Json& o, const char* key) {
 }
 }  // namespace
 
+engine::NodePtr loadWithModel(const std::string& layout) {
+    engine::NodePtr w = LayerManager::LoadWidget(layout);
+    if (auto* model = w ? Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "item_model") : nullptr)
+        model->setVisible(false);
+    return w;
+}
+
 void setText(Widget* label, const std::string& text) {
     if (auto* t = dynamic_cast<Text*>(label)) t->setString(text);
 }

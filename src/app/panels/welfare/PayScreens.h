@@ -21,6 +21,8 @@ template <class T = engine::ui::Widget>
 T* find(const Panel& panel, const std::string& name) {
     return dynamic_cast<T*>(items::control(panel, name));
 }
+// Loads a layout whose page model `item_model` stays hidden (the grids copy it).
+engine::NodePtr loadWithModel(const std::string& layout);
 // Writes a label's text; nothing without the label.
 void setText(engine::ui::Widget* label, const std::string& text);
 // Shows a picture (a frame of the loaded sheets, else a file).
