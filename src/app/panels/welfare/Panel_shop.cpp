@@ -89,6 +89,7 @@ private:
         if (!net || !g) return;
         shop_ = net->mShopNpc;
         goods_.clear();
+        ++*drawing_;
         Json entries = Json::array();
         for (int i : pay::shownGoods(tab_, activity::roleJob(), int(net->mShopItemInfo.size()))) {
             entries.push_back(int(goods_.size()));
@@ -119,10 +120,14 @@ private:
         auto* buy = dynamic_cast<Button*>(at("btn_buy"));
         if (buy) buy->addClickEventListener(nullptr);
         engine::NodeRef cellRef(cell);
+        // A definition that arrives after the cell was drawn again belongs to another drawing.
+        std::weak_ptr<int> drawing = drawing_;
+        const int now = *drawing_;
         Com_item* item = MyUtil::showItem(at("img_item"), good.good_id, [=](Com_item& c, const ItemDef& def) {
             auto live = cellRef.lock();
             auto* w = dynamic_cast<Widget*>(live.get());
-            if (!w) return;
+            auto current = drawing.lock();
+            if (!w || !current || *current != now) return;
             auto find = [w](const char* name) { return Widget::seekWidgetByName(w, name); };
             c.clearBg();
             if (auto* name = dynamic_cast<Text*>(find("txt_name"))) {
@@ -184,6 +189,7 @@ private:
     std::unique_ptr<Com_tab> tabs_;
     ShopNpc shop_;
     std::vector<ShopGood> goods_;
+    std::shared_ptr<int> drawing_ = std::make_shared<int>(0);  // counts the drawings of the goods
 };
 
 CLIENT_REGISTER_PANEL(Panel_shop)
