@@ -199,6 +199,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.text = "V" + std::to_string(std::max(0, w.lastNumber()));
         return is(Kind::Badge);
     }
+    // Stage badges of the growth lines, "img_wjie" + the stage.
+    if (w.has("img") && w.has("wjie") && w.lastNumber() >= 0) {
+        l.text = std::to_string(w.lastNumber()) + "阶";
+        return is(Kind::Badge);
+    }
     // Rebirth-level pictures, "img_zs_" + the level.
     if (w.has("img") && w.has("zs") && w.lastNumber() >= 0) {
         l.text = std::to_string(w.lastNumber()) + "转";
@@ -289,6 +294,12 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     }
     if (w.has("bubble")) return is(Kind::Bubble);
     if (w.any({"bg", "panel", "di", "board", "back", "frame", "tips"})) return is(Kind::Panel);
+    // A name plate the manifest gives its word.
+    if (!hint(r, "text").empty()) {
+        l.text = hint(r, "text");
+        l.colour = 0xc89a3a;
+        return is(Kind::Tag);
+    }
     if (!w.list.empty())
         if (auto c = colourWord(w.list.back())) {
             l.colour = *c;

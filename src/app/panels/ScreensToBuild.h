@@ -35,13 +35,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
     ScreenToBuild{"Panel_hero", "growth"},
-    ScreenToBuild{"Panel_wing", "growth: wings"},
-    ScreenToBuild{"Panel_wing_jinjie", "growth: wings"},
-    ScreenToBuild{"Panel_blood", "growth"},
-    ScreenToBuild{"Panel_dun", "growth"},
-    ScreenToBuild{"Panel_huti", "growth"},
-    ScreenToBuild{"Panel_gongxun", "growth"},
-    ScreenToBuild{"Panel_explianzhi", "growth"},
     // Social (named by the red-dot table).
     ScreenToBuild{"Panel_guild", "social: guild"},
     ScreenToBuild{"Panel_guild_info", "social: guild"},
@@ -60,15 +53,11 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_richang_gongde", "event activities"},
     ScreenToBuild{"Panel_timedtask", "event activities"},
     ScreenToBuild{"Panel_chumo", "battles"},
-    ScreenToBuild{"Panel_tumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_fuben", "battles: dungeons"},
     ScreenToBuild{"Panel_tianguan", "battles"},
     ScreenToBuild{"Panel_tianshen", "battles"},
-    ScreenToBuild{"Panel_tumo_tmj", "battles"},
-    ScreenToBuild{"Panel_tumo_lt", "battles"},
-    ScreenToBuild{"Panel_expbottle", "growth: experience gourd"},
     ScreenToBuild{"Panel_group", "social: team"},
     ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
@@ -79,7 +68,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_fuli_huoyue", "welfare"},
     ScreenToBuild{"Panel_fuli_shacheng", "welfare"},
     ScreenToBuild{"Panel_fuli_shouji", "welfare"},
-    ScreenToBuild{"Panel_wing_shenyou", "growth: wings"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_fuli", "welfare: welfare centre"},
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},

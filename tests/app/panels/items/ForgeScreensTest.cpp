@@ -14,6 +14,7 @@
 #include "app/panels/items/Panel_hecheng.h"
 #include "app/panels/items/Panel_qianghua.h"
 #include "app/panels/items/Panel_xiangqian.h"
+#include "app/screen/EffectRecorder.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/services/KitHost.h"
 #include "app/ui/Com_item.h"
@@ -31,21 +32,7 @@ using engine::ui::Widget;
 constexpr const char* kSynthesis = "newgui.PanelHecheng.handlePanelData";
 constexpr const char* kForge = "newgui.PanelDuanzao.handlePanelData";
 
-// Effects are recorded, and keep playing until the test ends.
-class EffectRecorder : public services::KitHost {
-public:
-    struct Play {
-        engine::NodeRef sprite;
-        std::string id;
-        int loop;
-    };
-    bool playBinAnimate(engine::Node& sprite, int, const std::string& id, int, int loop, bool, bool,
-                        std::function<void()>) override {
-        plays.push_back({engine::NodeRef(&sprite), id, loop});
-        return true;
-    }
-    std::vector<Play> plays;
-};
+using screentest::EffectRecorder;
 
 class ForgeScreens : public screentest::ScreenTest {
 protected:
