@@ -5,6 +5,7 @@
 
 #include "Display.h"
 #include "LocalPlayWindow.h"
+#include "PlayTouch.h"
 #include "Screenshot.h"
 
 #include <string>
@@ -23,10 +24,8 @@ using namespace engine;
 
 namespace {
 
-ui::Widget* control(const char* panel, const char* name) {
-    LayerManager* lm = LayerManager::current();
-    return lm ? ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(lm->getWidgetByName(panel)), name) : nullptr;
-}
+using desktoptest::control;
+using desktoptest::touch;
 
 // The rows of a page's list, in order.
 std::vector<ui::Widget*> rowsOf(const char* panel, const char* list) {
@@ -41,15 +40,6 @@ std::vector<ui::Widget*> rowsOf(const char* panel, const char* list) {
 std::string titleOf(ui::Widget* row) {
     auto* b = dynamic_cast<ui::Button*>(ui::Widget::seekWidgetByName(row, "btn_get"));
     return b ? b->getTitleText() : "<none>";
-}
-
-// A touch at the control's centre, as a finger would.
-bool touch(ui::Widget* w) {
-    if (!w) return false;
-    const Vec2 c = w->convertToWorldSpace({w->getContentSize().width / 2, w->getContentSize().height / 2});
-    director().eventDispatcher().touchBegan(0, c);
-    director().eventDispatcher().touchEnded(0, c);
-    return true;
 }
 
 TEST(DesktopActivity, TheHubFromTheTopBarShowsARankingAndClaimsATier) {

@@ -7,6 +7,7 @@
 #include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/Shop.h"
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
@@ -34,6 +35,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
     auto bags = bag::install(server);
     social::install(server);
+    shop::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);

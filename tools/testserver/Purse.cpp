@@ -11,8 +11,9 @@ Purse& purseOf(int session) {
     return purses[session];
 }
 
-Writer purseChange(const Purse& purse, double goldChange, int32_t vcoinChange) {
-    return state::moneyChange(double(purse.gold), 0, purse.vcoin, 0, goldChange, vcoinChange, 0, 0);
+Writer purseChange(const Purse& purse, double goldChange, int32_t vcoinChange, int32_t vcoinBindChange) {
+    return state::moneyChange(double(purse.gold), 0, purse.vcoin, purse.vcoinBind, goldChange, vcoinChange, 0,
+                              vcoinBindChange);
 }
 
 }  // namespace testserver

@@ -11,10 +11,11 @@ namespace testserver {
 struct Purse {
     int64_t gold = 0;
     int32_t vcoin = 50000;
+    int32_t vcoinBind = 0;
 };
 
 Purse& purseOf(int session);
 // cNotifyGameMoneyChange with the purse's totals and the changes given.
-Writer purseChange(const Purse& purse, double goldChange = 0, int32_t vcoinChange = 0);
+Writer purseChange(const Purse& purse, double goldChange = 0, int32_t vcoinChange = 0, int32_t vcoinBindChange = 0);
 
 }  // namespace testserver

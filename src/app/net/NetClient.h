@@ -228,6 +228,8 @@ public:
     void GetItemDesp(std::optional<int> typeId, std::optional<std::string_view> name);
     void VcoinShopList(int shopId, int flags);
     void NpcBuy(int id, int num);
+    // Buys that good of that shop list (the record a screen drew); false when the bag check refused.
+    bool NpcBuy(const ShopNpc& shop, const ShopGood& good, int num);
     void NpcBuy2(int page, int pos, std::string_view itemName, int num);
     void TradeAddItem(int pos, int typeId, int price, int flag);
     void TradeInvite(std::string_view name);

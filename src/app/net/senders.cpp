@@ -155,15 +155,20 @@ void NetClient::NpcBuy(int id, int num) {
     const ShopGood* found = findGood(mShopItemInfo, id);
     if (!found) return;
     const ShopGood good = *found;
-    if (!npcBuyRoomOk(good.type_id, num)) return;
+    NpcBuy(ShopNpc(mShopNpc), good, num);
+}
+
+bool NetClient::NpcBuy(const ShopNpc& shop, const ShopGood& good, int num) {
+    if (!npcBuyRoomOk(good.type_id, num)) return false;
     auto& ba = BuildBA(np::cReqNPCBuy);
-    ba.writeUInt(mShopNpc.srcid);
-    ba.writeInt(mShopNpc.page);
+    ba.writeUInt(shop.srcid);
+    ba.writeInt(shop.page);
     ba.writeInt(good.pos);
     ba.writeInt(good.good_id);
     ba.writeInt(good.type_id);
     ba.writeInt(num);
     sendMsg();
+    return true;
 }
 
 void NetClient::NpcBuy2(int page, int pos, std::string_view itemName, int num) {

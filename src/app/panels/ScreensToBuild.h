@@ -30,9 +30,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
-    // Welfare and shops.
-    ScreenToBuild{"Panel_shouchong", "welfare: first recharge"},
-    ScreenToBuild{"Panel_chongzhi", "shops: recharge"},
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
@@ -41,7 +38,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_guild_info", "social: guild"},
     ScreenToBuild{"Panel_guild_hongbao", "social: guild"},
     // Welfare and shops (named by the red-dot table).
-    ScreenToBuild{"Panel_zhizun", "welfare"},
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
@@ -61,9 +57,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_kaiqu", "event activities"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
-    ScreenToBuild{"Panel_shop", "shops: shop"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
-    ScreenToBuild{"Panel_vip", "welfare: VIP"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     ScreenToBuild{"Panel_friend", "social: friends"},

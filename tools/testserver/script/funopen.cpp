@@ -25,6 +25,7 @@ const std::vector<Row>& rows() {
         {"Panel_xiangqian", 7}, {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
         {"Panel_tejie", 1},   {"Panel_tujian", 1},
         {"Panel_huti", 1},    {"Panel_wing_shenyou", 5}, {"Panel_tumo", 1}, {"Panel_tumo_lt", 1}, {"Panel_expbottle", 1},
+        {"Panel_zhizun", 1},
     };
     return r;
 }

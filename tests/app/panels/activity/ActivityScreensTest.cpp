@@ -266,7 +266,11 @@ TEST_F(ActivityTest, MembersDifferInRewardsHoldersAndGoActions) {
     EXPECT_EQ(title(rows[1]), "前 往") << "short of the minimum";
     clearScriptRequests();
     tapLater(get(rows[1]));
-    EXPECT_TRUE(scriptRequests().empty()) << "the go button opens a screen and asks nothing";
+    EXPECT_TRUE(panels().isPanelOpened("Panel_chongzhi"));
+    // The page asks nothing; only the recharge screen it opened asks for its VIP progress.
+    for (const auto& r : scriptRequests())
+        EXPECT_EQ(r.data, (Json{{"cmd", "reqCurVipInfo"}})) << "the go button opens a screen and asks nothing";
+    panels().close("Panel_chongzhi");
 
     // Without a row script the hub page asks the hub's script.
     panels().close("Panel_hequ_chongzhi");
