@@ -249,7 +249,8 @@ void LoginManager::selectServer(const platform::Json& id, ErrorFn onError, Progr
     }
     v.mServerIP = host;
     v.mServerPort = port;
-    v.mGiftUrl = entry->giftUrl;
+    // Against a local web stand-in the gift-code page is the stand-in's, like the ticket.
+    v.mGiftUrl = webOverride().empty() ? entry->giftUrl : webOverride() + "/app/actgift.php";
     v.mRenameUrl = entry->renameUrl;
     v.mLoginUrl = entry->loginCallback;
     serverId_ = entry->idText();

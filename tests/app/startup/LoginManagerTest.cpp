@@ -134,6 +134,15 @@ TEST(LoginManager, EnteringAServerReportsEveryOutcomeInWords) {
     l.socket.finish(0, false);
     EXPECT_EQ(l.out.back(), "error -1 与服务器链接失败。");
     EXPECT_EQ(platform::httpClient().pending(), 0u);
+    {
+        // Against a local web stand-in the gift-code page is the stand-in's.
+        LoginManager::setWebOverride("http://127.0.0.1:7992/");
+        Login local;
+        local.select(1);
+        EXPECT_EQ(game::vars().mGiftUrl, "http://127.0.0.1:7992/app/actgift.php");
+        local.socket.finish(0, false);
+        LoginManager::setWebOverride("");
+    }
 }
 
 TEST(LoginManager, TicketRepliesAndAuthenticationResults) {
