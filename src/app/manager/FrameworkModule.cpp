@@ -2,10 +2,12 @@
 
 #include "app/panels/main/ExpBanners.h"
 #include "app/panels/main/Layer_minimap.h"
+#include "app/panels/social/Panel_chat.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
 
 #include "app/Session.h"
+#include "platform/Log.h"
 
 #include <map>
 #include "app/ActionLink.h"
@@ -136,6 +138,11 @@ FrameworkModule::FrameworkModule(Session& s) {
     }
     redDots_ = std::make_unique<RedNodeManager>(bus, layers_.get(), rh);
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
+    // "发送聊天" of the tips: the chat window takes the item's mark into its input line.
+    cmds_->screens().chatAddEquipToMsg = [](int pos) {
+        if (Panel_chat* chat = Panel_chat::live()) chat->addEquipToMsg(pos);
+        else platform::log("item action sendChat: the chat window is not open for position {}", pos);
+    };
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
     FunManager::Hooks fh;
     fh.roleLevels = [session]() -> std::optional<std::pair<int, int>> {

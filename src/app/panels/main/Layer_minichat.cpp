@@ -7,7 +7,7 @@
 #include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
-#include "app/panels/main/PlayerMenu.h"
+#include "app/panels/social/PlayerMenu.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/MyUtil.h"
