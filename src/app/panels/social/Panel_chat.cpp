@@ -152,8 +152,9 @@ void Panel_chat::wireButtons() {
 
 void Panel_chat::selectTab(int index) {
     if (index < 1 || index > chatline::kTabs) return;
+    // The tab bar calls onTab and highlights the tab.
     if (tabs_) tabs_->setSelected(index);
-    onTab(index);
+    else onTab(index);
 }
 
 void Panel_chat::onTab(int index) {
@@ -214,21 +215,42 @@ void Panel_chat::onChatMsg(const Json& event) {
     if (tab_ == chatline::kAll && label == CString::str_chat_private) setPrivateDot(true);
 }
 
-void Panel_chat::refresh(double delay) {
-    Node* w = getWidget();
-    if (!w) return;
-    if (pending_) w->unschedule(pending_);
-    pending_ = 0;
-    if (delay <= 0) {
-        rebuild();
-        return;
+void Panel_chat::refresh(double delay) { maintop::runAfter(getWidget(), pending_, delay, [this] { rebuild(); }); }
+
+std::vector<std::string> Panel_chat::formatHistory(const std::deque<NetChat>& history, int tab,
+                                                   const std::string& partner, const chatline::LineView& view,
+                                                   std::vector<std::string>* voiceLines) {
+    std::vector<std::string> rows;
+    for (const NetChat& c : history) {
+        if (!chatline::shows(c, tab, partner)) continue;
+        bool voice = false;
+        rows.push_back(chatline::format(c, tab, view, &voice));
+        if (voice && voiceLines) voiceLines->push_back(c.httpPath);
     }
-    pending_ = w->scheduleOnce(
-        [this] {
-            pending_ = 0;
-            rebuild();
-        },
-        delay);
+    return rows;
+}
+
+void Panel_chat::fillList(Widget* area, const std::vector<std::string>& rows, float rowHeight) {
+    if (!area) return;
+    Json lines = Json::array();
+    for (const auto& r : rows) lines.push_back(r);
+    Com_listTable::Options o;
+    if (!Com_listTable::getWidget(area)) {
+        const float width = area->getContentSize().width - 12;
+        auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}});
+        model->setContentSize({width, rowHeight});
+        o.itemModel = model;
+    }
+    o.spaceX = 9;
+    o.hideTailItem = true;
+    auto table = Com_listTable::create(area, std::move(lines), o, [rowHeight](Widget* cell, const Json& entry, int, Com_listTable&) {
+        auto* text = dynamic_cast<UIRichText*>(cell);
+        if (!text || !entry.is_string()) return;
+        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 25, 25);
+        if (text->getString() != markup) text->setString(markup);
+        if (text->getContentSize().height < rowHeight) text->setContentSize({text->getContentSize().width, rowHeight});
+    });
+    if (table) table->jumpToBottom();
 }
 
 void Panel_chat::rebuild() {
@@ -239,36 +261,13 @@ void Panel_chat::rebuild() {
     chatline::LineView view;
     view.ownName = game::vars().chrName;
     view.showVoiceText = G().num(GKey::G_Chat_Show_Voice_Msg) == 1;
-    const bool autoVoice = tab_ == chatline::kGuild && G().num(GKey::G_Chat_Auto_Voice) == 1;
-    rows_.clear();
-    Json lines = Json::array();
-    for (const NetChat& c : n->mChatHistroy) {
-        if (!chatline::shows(c, tab_, n->m_strPrivateChatTarget)) continue;
-        bool voice = false;
-        rows_.push_back(chatline::format(c, tab_, view, &voice));
-        lines.push_back(rows_.back());
-        if (voice && autoVoice) VoiceManager::playAudioRecord(c.httpPath);
-    }
-    const float width = area->getContentSize().width - 12;
-    Com_listTable::Options o;
-    if (!Com_listTable::getWidget(area)) {
-        auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}});
-        model->setContentSize({width, rowHeight_});
-        o.itemModel = model;
-    } else {
-        o.itemModel = nullptr;
-    }
-    o.spaceX = 9;
-    o.hideTailItem = true;
-    const float minH = rowHeight_;
-    auto table = Com_listTable::create(area, std::move(lines), o, [minH](Widget* cell, const Json& entry, int, Com_listTable&) {
-        auto* text = dynamic_cast<UIRichText*>(cell);
-        if (!text || !entry.is_string()) return;
-        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 25, 25);
-        if (text->getString() != markup) text->setString(markup);
-        if (text->getContentSize().height < minH) text->setContentSize({text->getContentSize().width, minH});
-    });
-    if (table) table->jumpToBottom();
+    std::vector<std::string> voices;
+    rows_ = formatHistory(n->mChatHistroy, tab_, n->m_strPrivateChatTarget, view, &voices);
+    // The guild tab plays its voice lines by themselves when the switch is on, each once.
+    if (tab_ == chatline::kGuild && G().num(GKey::G_Chat_Auto_Voice) == 1)
+        for (const auto& url : voices)
+            if (autoPlayed_.insert(url).second) VoiceManager::playAudioRecord(url);
+    fillList(area, rows_, rowHeight_);
 }
 
 void Panel_chat::send() {
@@ -365,7 +364,6 @@ void Panel_chat::openEquipment() {
             return true;
         }, 0);
     itemTabs_->setSelected(1);
-    showEquipmentTab(1);
 }
 
 void Panel_chat::showEquipmentTab(int index) {

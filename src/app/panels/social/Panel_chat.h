@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/manager/VoiceManager.h"
 #include "app/panels/framework/Panel.h"
+#include "app/panels/social/ChatLine.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -49,6 +52,15 @@ public:
     // How many times the list was rebuilt.
     int rebuilds() const { return rebuilds_; }
 
+    // The rows of a tab over a history, oldest first; `voiceLines` gets the record addresses of the
+    // voice lines among them.
+    static std::vector<std::string> formatHistory(const std::deque<NetChat>& history, int tab,
+                                                  const std::string& partner, const chatline::LineView& view,
+                                                  std::vector<std::string>* voiceLines = nullptr);
+    // The message list over `area`: a table of rich-text rows that reuses its rows, lays a row out
+    // again only when its text changed, and shows the newest row.
+    static void fillList(engine::ui::Widget* area, const std::vector<std::string>& rows, float rowHeight);
+
 private:
     void onTab(int index);
     void onChatMsg(const platform::Json& event);
@@ -71,6 +83,7 @@ private:
     std::unique_ptr<Com_tab> tabs_, itemTabs_;
     std::shared_ptr<PlayerMenu> menu_;
     VoiceManager voice_;
+    std::set<std::string> autoPlayed_;  // voice lines the guild tab played by themselves
     uint64_t pending_ = 0;
     int rebuilds_ = 0;
     float rowHeight_ = 24;

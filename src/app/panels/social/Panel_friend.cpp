@@ -66,16 +66,15 @@ void Panel_friend::onOpen(const PanelEvent&) {
             MyUtil::delayEnabled(w, 0.3);
             addByName();
         });
-    if (Widget* close = maintop::child(getWidget(), "btn_close"))
-        close->addClickEventListener([this](Widget*) {
-            if (LayerManager* lm = manager()) lm->close(panelName());
-        });
 }
 
 void Panel_friend::selectTab(int index) {
     if (index < 1 || index > 3) return;
+    if (tabs_) {
+        tabs_->setSelected(index);  // draws through the tab bar
+        return;
+    }
     tab_ = index;
-    if (tabs_) tabs_->setSelected(index);
     draw();
 }
 

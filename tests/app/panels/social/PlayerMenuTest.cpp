@@ -21,6 +21,28 @@ namespace {
 using platform::Json;
 using engine::ui::Widget;
 
+// A box with the menu's buttons in a column and both header labels.
+std::shared_ptr<engine::ui::Layout> buttonBox(engine::Vec2 at) {
+    auto box = engine::ui::Layout::create();
+    box->setContentSize({120, 400});
+    box->setPosition(at);
+    float y = 10;
+    for (const char* n : {"btn_checkequip", "btn_addfriend", "btn_addenemy", "btn_shield", "btn_applytrade",
+                          "btn_privatechat", "btn_invitegroup", "btn_inviteguild", "btn_closeop"}) {
+        auto b = engine::ui::Button::create();
+        b->setName(n);
+        b->setContentSize({100, 36});
+        b->setPosition({60, y += 40});
+        box->addChild(b);
+    }
+    for (const char* n : {"txt_friendname", "txt_name"}) {
+        auto t = engine::ui::Text::create();
+        t->setName(n);
+        box->addChild(t);
+    }
+    return box;
+}
+
 class PlayerMenuTest : public screentest::ScreenTest {
 protected:
     void SetUp() override {
@@ -28,22 +50,8 @@ protected:
         saved = PlayerMenu::own();
         PlayerMenu::own() = {[this] { return ownName; }, [this] { return ownGuild; }};
         // The host: a box with the menu's buttons in a column.
-        host = engine::ui::Layout::create();
+        host = buttonBox({400, 200});
         host->setName("menu_host");
-        host->setContentSize({120, 400});
-        host->setPosition({400, 200});
-        float y = 10;
-        for (const char* n : {"btn_checkequip", "btn_addfriend", "btn_addenemy", "btn_shield", "btn_applytrade",
-                              "btn_privatechat", "btn_invitegroup", "btn_inviteguild", "btn_closeop"}) {
-            auto b = engine::ui::Button::create();
-            b->setName(n);
-            b->setContentSize({100, 36});
-            b->setPosition({60, y += 40});
-            host->addChild(b);
-        }
-        auto label = engine::ui::Text::create();
-        label->setName("txt_friendname");
-        host->addChild(label);
         // Inside a holder above the main-screen layers, as the frame sits in its layer: the menu's
         // tap-elsewhere catcher goes beside the box, above the joystick's touch layer.
         holder = engine::ui::Layout::create();
@@ -368,23 +376,7 @@ TEST_F(PlayerMenuTest, CarrierDecisionTable) {
     };
     for (const Carrier& c : carriers) {
         // Each carrier has its own box, as each screen has its own layout.
-        auto box = engine::ui::Layout::create();
-        box->setContentSize({120, 400});
-        box->setPosition({600, 200});
-        float y = 10;
-        for (const char* n : {"btn_checkequip", "btn_addfriend", "btn_addenemy", "btn_shield", "btn_applytrade",
-                              "btn_privatechat", "btn_invitegroup", "btn_inviteguild", "btn_closeop"}) {
-            auto b = engine::ui::Button::create();
-            b->setName(n);
-            b->setContentSize({100, 36});
-            b->setPosition({60, y += 40});
-            box->addChild(b);
-        }
-        for (const char* n : {"txt_friendname", "txt_name"}) {
-            auto t = engine::ui::Text::create();
-            t->setName(n);
-            box->addChild(t);
-        }
+        auto box = buttonBox({600, 200});
         holder->addChild(box);
         auto menu = PlayerMenu::create(box.get(), c.copy);
         std::string privateTab;
