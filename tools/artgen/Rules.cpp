@@ -229,6 +229,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     }
     if (w.any({"input", "edit", "textfield", "shuru"})) return is(Kind::TextField);
     if (w.any({"reddot", "redpoint", "hongdian", "dot"})) return is(Kind::RedDot);
+    // The boss screens' privilege and alive marks, difficulties and result words.
+    if (w.any({"bosshj", "bosszs", "bosszz", "bossys", "bossws", "nandu", "putong", "kunnan", "mshengli", "mshibai"})) {
+        l.text = hint(r, "text");
+        return is(Kind::Badge);
+    }
     if (w.any({"badge", "jiaobiao", "calingqu", "num"})) {
         l.text = hint(r, "text");
         return is(Kind::Badge);

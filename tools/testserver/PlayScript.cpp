@@ -13,6 +13,7 @@
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
 #include "testserver/script/mainscreen.h"
+#include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
@@ -40,6 +41,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     script::installOverlays(*router, *play->world, *play->live);
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
+    script::installBattles(*router, *play->world, *play->live);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})

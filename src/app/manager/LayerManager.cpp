@@ -181,7 +181,7 @@ Panel* LayerManager::open(const std::string& pName, const PanelEvent& event) {
     row->openedFrom.clear();
     Panel* answer = nullptr;
     if (!listed) {
-        const bool silent = event.data.value("noSound", false) == true ||
+        const bool silent = (event.data.is_object() && event.data.value("noSound", false) == true) ||
                             (event.data.contains("noSound") && event.data["noSound"].is_number() &&
                              event.data["noSound"].get<double>() != 0);
         if (sound_) {
@@ -223,7 +223,8 @@ Panel* LayerManager::open(const std::string& pName, const PanelEvent& event) {
 }
 
 void LayerManager::open(const std::string& name, const platform::Json& event) {
-    if (event.is_object())
+    // A record, or a list (the boss-list NPC's bosses), is the screen's open data.
+    if (event.is_object() || event.is_array())
         open(name, PanelEvent(event));
     else
         open(name, PanelEvent{});

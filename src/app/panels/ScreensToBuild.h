@@ -65,7 +65,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_tumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_boss", "battles: personal boss"},
     ScreenToBuild{"Panel_fuben", "battles: dungeons"},
     ScreenToBuild{"Panel_tianguan", "battles"},
     ScreenToBuild{"Panel_tianshen", "battles"},

@@ -1,0 +1,66 @@
+// The boss screen in a real window, opened in local play against the test server's play world:
+// the list, the boss's details and its drops are drawn, and the personal go takes the role to the
+// boss's map.
+#include "LocalPlayShots.h"
+
+#include "app/net/NetProtocol.h"
+#include "app/panels/battle/Panel_boss.h"
+#include "app/ui/Com_listView.h"
+#include "engine/ui/Text.h"
+#include "testserver/GameState.h"
+
+using namespace engine;
+using engine::ui::Widget;
+
+namespace {
+
+class DesktopBattle : public desktoptest::LocalPlayShots {
+protected:
+    DesktopBattle() : LocalPlayShots("BATTLE_SCREENSHOTS", "battle", "bosshunter") {}
+
+    bool inGame() {
+        NetClient* n = app_->currentSceneName() == "MainScene" ? net() : nullptr;
+        return n && panels() && n->mNetMap.mMapID;
+    }
+    void openFeature(const char* key) {
+        const platform::Json open{{"cmd", "openData"}, {"data", {{key, {{"op", 1}, {"lv", 1}, {"init", 1}}}}}};
+        server_.session()->send(testserver::Writer(NetProtocol::cNotifyPushLuaTable).z("FunManager").z(open.dump()));
+    }
+    std::string label(const std::string& panel, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(find(panel, name));
+        return t ? t->getString() : "";
+    }
+};
+
+TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
+    bool opened = false;
+    int waited = 0;
+    runUntil("boss", [&] {
+        if (!inGame()) return false;
+        if (waited++ == 0) openFeature("Panel_boss");
+        if (!opened && waited > 20) opened = panels()->open("Panel_boss") != nullptr;
+        auto list = Com_listView::getWidget(find("Panel_boss", "list_action"));
+        return opened && panels()->isPanelVisible("Panel_boss") && list && list->getItems().size() == 4 &&
+               label("Panel_boss", "txt_name") == "牛魔王";
+    });
+    auto list = Com_listView::getWidget(find("Panel_boss", "list_action"));
+    ASSERT_TRUE(list);
+    EXPECT_GT(shot_.ink(desktoptest::worldRect(*list->getItems()[0])), 0.05) << "the first boss row";
+    EXPECT_GT(inkOf("Panel_boss", "txt_name"), 0.05);
+    EXPECT_GT(inkOf("Panel_boss", "list_items"), 0.1) << "the drops";
+    EXPECT_GT(inkOf("Panel_boss", "txt_pftime"), 0.05) << "the refresh line";
+    EXPECT_GT(inkOf("Panel_boss", "tab_2"), 0.05);
+
+    runUntil("boss_go", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            Widget* box = find("Panel_boss", "box_person");
+            Widget::seekWidgetByName(box, "btn_go")->doClickEventListener();
+        }
+        return net()->mNetMap.mMapID && *net()->mNetMap.mMapID == "field";
+    });
+    EXPECT_EQ(*net()->mNetMap.mMapID, "field");
+}
+
+}  // namespace
