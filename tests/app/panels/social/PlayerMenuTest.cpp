@@ -260,6 +260,13 @@ TEST_F(PlayerMenuTest, GuildInvitationText) {
     EXPECT_EQ(sent(), (Lines{"PrivateChat 壬 热血行会<a color='#ff0000' href='event:guild_龙门'>[龙门]</a>"
                              "高举聚义大旗，欢迎有志之士加入共创辉煌！"}));
     EXPECT_EQ(net().m_strPrivateChatTarget, "壬");
+    // A guild name that could carry markup goes into no invitation.
+    ownGuild = "<b>龙";
+    net().m_strPrivateChatTarget.clear();
+    frame->show();
+    press("btn_inviteguild");
+    EXPECT_EQ(sent(), Lines{});
+    EXPECT_EQ(net().m_strPrivateChatTarget, "");
     EXPECT_EQ(PlayerMenu::guildInvitation("龙@x:门", "#FF0000"),
               "热血行会<a color='#FF0000' href='event:guild_龙门'>[龙门]</a>高举聚义大旗，欢迎有志之士加入共创辉煌！");
     EXPECT_EQ(PlayerMenu::guildInvitation("<b>'", "#ff0000"),
