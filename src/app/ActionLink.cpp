@@ -1,5 +1,7 @@
 #include "app/ActionLink.h"
 
+#include "app/net/ChatMarkup.h"
+
 #include <charconv>
 #include <vector>
 
@@ -231,8 +233,14 @@ void clickUrl(std::string_view link) {
                 h.alert("您已拥有公会，无法继续申请！", 1, 0);
                 return;
             }
-            if (!call(h.joinGuild, "JoinGuild", f[1], 0)) return;
-            h.alert("已申请加入<font color='#39a3eb'>【" + f[1] + "】</font>公会，正在审核中！", 1, 0);
+            // The whole rest is the name (it may hold "_"); a name that could carry markup is refused.
+            const std::string name(link.substr(6));
+            if (!ChatMarkup::isGuildName(name)) {
+                platform::log("action link: not a guild name in a guild link");
+                return;
+            }
+            if (!call(h.joinGuild, "JoinGuild", name, 0)) return;
+            h.alert("已申请加入<font color='#39a3eb'>【" + ChatMarkup::escape(name) + "】</font>公会，正在审核中！", 1, 0);
         }
         return;
     }

@@ -125,10 +125,10 @@ std::string_view nums(int n) {
     return words[static_cast<size_t>(n - 1)];
 }
 
-const std::array<std::string_view, 24>& expressions_item() {
-    static constexpr std::array<std::string_view, 24> codes{
-        "/wx", "/dx", "/ku", "/nu", "/jy", "/hx", "/tp", "/yw", "/zk", "/fd", "/se", "/yun",
-        "/bs", "/zm", "/xu", "/ka", "/ws", "/qd", "/hk", "/bz", "/dy", "/kl", "/zt", "/ot"};
+const std::array<std::string_view, 56>& expressions_item() {
+    // Each a "/" and two ASCII letters; never "/fo", which the closing font tag holds.
+    static constexpr std::array<std::string_view, 56> codes{
+        "/wx", "/dx", "/ku", "/nu", "/jy", "/hx", "/tp", "/yw", "/zk", "/fd", "/se", "/yn", "/bs", "/zm", "/xu", "/ka", "/ws", "/qd", "/hk", "/bz", "/dy", "/kl", "/zt", "/ot", "/am", "/bk", "/cy", "/dk", "/gg", "/hh", "/jk", "/kx", "/lh", "/mm", "/ng", "/pz", "/qq", "/rz", "/sj", "/tu", "/wq", "/xk", "/yb", "/zj", "/ax", "/bb", "/cj", "/dg", "/hq", "/jx", "/kb", "/lw", "/mg", "/px", "/sq", "/yx"};
     return codes;
 }
 

@@ -224,7 +224,7 @@ const std::array<std::array<std::string_view, 12>, 2>& firstName();
 // The numeral word of n from 1 up; empty beyond the table.
 std::string_view nums(int n);
 // Emoticon codes: entry k (from 1) is shown as "img_biaoqing" + k + ".png".
-const std::array<std::string_view, 24>& expressions_item();
+const std::array<std::string_view, 56>& expressions_item();
 // A worn position's slot name; empty for an unknown position.
 std::string_view equipTypeName(int position);
 // Worn positions of the role sheet's cells img_1.., the zodiac and the illusion cells.

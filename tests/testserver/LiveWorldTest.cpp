@@ -21,6 +21,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/PlayScript.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/overlays.h"
+#include "testserver/SocialState.h"
+#include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
 
 namespace {
@@ -662,6 +664,66 @@ TEST(PlaySessions, TwoHundredShortSessionsLeaveTheServersMemoryWhereItWas) {
     // A closed session keeps only its small record (number and counters), well under 1 KB.
     EXPECT_LT(after, before + 200 * 1024) << "before " << before << ", after " << after;
     EXPECT_EQ(server.sessionCount(), 225u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LiveWorld, DemoPlayersTalkAnswerWhispersAndShowTheirEquipment) {
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 5, "hit": [1, 1], "at": [[30, 30]]})", {},
+           R"("players": [{"name": "龙城少主", "map": "novice", "x": 10, "y": 13, "job": 101, "gender": 201, "vip": 3,
+               "guild": "龙门", "chat": "一起打魔龙？", "chatMs": 2000, "reply": "马上到", "level": 45,
+               "power": 12800, "wing": 3, "worn": [[-4, 10001], [-6, 30031]]}])");
+    auto talk = testserver::social::install(t.server);
+    testserver::installPlayerTalk(t.server, t.world, t.live->data(), *talk);
+    t.enter(9, 14);
+    // A line on the world channel now and then, with the chat prefix of his VIP level.
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyWorldChat).empty(); }, 5000));
+    auto line = t.client.of(np::cNotifyWorldChat).front();
+    line.readUInt();
+    EXPECT_EQ(line.readString(), "龙城少主");
+    EXPECT_EQ(line.readString(), "103||一起打魔龙？");
+    // A whisper: the own echo, then his answer.
+    auto& whisper = t.client.request(np::cReqPrivateChat);
+    whisper.writeString("龙城少主");
+    whisper.writeString("100||在吗");
+    whisper.writeString("");
+    whisper.writeShort(0);
+    t.client.send();
+    ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyPrivateChat).empty(); }));
+    EXPECT_EQ(t.client.of(np::cResPrivateChat).size(), 1u);
+    auto answer = t.client.of(np::cNotifyPrivateChat).front();
+    answer.readUInt();
+    EXPECT_EQ(answer.readString(), "龙城少主");
+    EXPECT_EQ(answer.readString(), "103||马上到");
+    // His summary and worn items; a name that is nobody gets no answer.
+    for (const char* who : {"无名", "龙城少主"}) {
+        t.client.request(np::cReqInfoPlayer).writeString(who);
+        t.client.send();
+    }
+    ASSERT_TRUE(t.until([&] { return t.client.of(np::cNotifyInfoItemChange).size() == 2; }));
+    ASSERT_EQ(t.client.of(np::cResInfoPlayer).size(), 1u);
+    auto info = t.client.of(np::cResInfoPlayer).front();
+    info.readInt();
+    EXPECT_EQ(info.readString(), "龙城少主");
+    info.readString();
+    EXPECT_EQ(info.readString(), "龙门");
+    info.readString();
+    EXPECT_EQ(info.readInt(), 201);
+    EXPECT_EQ(info.readInt(), 12800);
+    EXPECT_EQ(info.readInt(), 45);
+    EXPECT_EQ(info.readInt(), 3);
+    info.readInt();
+    EXPECT_EQ(info.readInt(), 3) << "wing stage";
+    EXPECT_EQ(info.readInt(), 101);
+    std::vector<std::pair<int, int>> worn;
+    for (auto m : t.client.of(np::cNotifyInfoItemChange)) {
+        m.readUInt();
+        const int pos = m.readInt();
+        worn.emplace_back(pos, m.readInt());
+    }
+    EXPECT_EQ(worn, (std::vector<std::pair<int, int>>{{-4, 10001}, {-6, 30031}}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "testserver/Shop.h"
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
+#include "testserver/world/PlayerTalk.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
 #include "testserver/script/mainscreen.h"
@@ -27,6 +28,7 @@ namespace {
 struct Kept {
     std::shared_ptr<PlayWorld> play;
     std::shared_ptr<SignIn> signIn;
+    std::shared_ptr<social::Talk> talk;
 };
 
 // The answers of every area and the world, built once; the server's last handler keeps the
@@ -34,12 +36,13 @@ struct Kept {
 std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     state::install(server, false);
     auto bags = bag::install(server);
-    social::install(server);
+    std::shared_ptr<social::Talk> talk = social::install(server);
     shop::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     script::installOverlays(*router, *play->world, *play->live);
+    installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
@@ -120,7 +123,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             if (auto bags = bag::of(server)) bags->give(s, bag::demoBag());
         };
     }
-    auto kept = std::make_shared<Kept>(Kept{play, signIn});
+    auto kept = std::make_shared<Kept>(Kept{play, signIn, talk});
     server.onUnhandled([kept](Session& session, Message& request) {
         if (request.id == NetProtocol::cReqPushLuaTable) {
             native::ByteArray body = request.body;

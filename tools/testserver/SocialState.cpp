@@ -65,7 +65,23 @@ Writer mails(const std::vector<Mail>& box) {
     return w;
 }
 
-void install(GameServer& server) {
+Writer infoPlayer(const Summary& p) {
+    Writer w(np::cResInfoPlayer);
+    w.i(p.id).z(p.name).z("").z(p.guild).z("").i(p.gender).i(p.power).i(p.level).i(p.vip).i(0).i(p.wing).i(p.job);
+    w.i(p.rebirth).i(0).i(0);
+    return w;
+}
+
+Writer infoItem(uint32_t owner, int32_t pos, int32_t typeId) {
+    Writer w(np::cNotifyInfoItemChange);
+    w.u(owner).i(pos).i(typeId).i(100).i(100).i(0).i(0).i(0).i(1);
+    for (int k = 0; k < 14; ++k) w.s(0);
+    w.i(0).z("").z("");
+    return w;
+}
+
+std::shared_ptr<Talk> install(GameServer& server) {
+    auto talk = std::make_shared<Talk>();
     // Chat: the sender gets the echo of its line, the text passed on unchanged.
     for (auto [req, res] : {std::pair{np::cReqMapChat, np::cResMapChat}, {np::cReqGuildChat, np::cResGuildChat},
                             {np::cReqGroupChat, np::cResGroupChat}, {np::cReqNormalChat, np::cResNormalChat},
@@ -79,13 +95,15 @@ void install(GameServer& server) {
             s.send(Writer(answer).z(text).z(url).s(len));
         });
     }
-    server.on(np::cReqPrivateChat, [](Session& s, Message& m) {
+    std::weak_ptr<Talk> weak = talk;
+    server.on(np::cReqPrivateChat, [weak](Session& s, Message& m) {
         const std::string target = m.body.readString();
         const std::string text = m.body.readString();
         const std::string url = m.body.readString();
         const int len = m.body.readShort();
         if (m.body.bad()) return;
         s.send(Writer(np::cResPrivateChat).z(target).z(text).z(url).s(len));
+        if (auto t = weak.lock(); t && t->privateLine) t->privateLine(s, target, text);
     });
     server.on(np::cReqFriendFresh, [](Session& s, Message&) { s.send(Writer(np::cResFriendFresh)); });
     // Relations: the change is confirmed as asked (an online player of no guild).
@@ -96,6 +114,7 @@ void install(GameServer& server) {
         s.send(friendChange(name, title));
     });
     server.on(np::cReqGetMails, [](Session& s, Message&) { s.send(mails({})); });
+    return talk;
 }
 
 }  // namespace testserver::social

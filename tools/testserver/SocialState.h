@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,21 @@ struct Mail {
 };
 Writer mails(const std::vector<Mail>& box);
 
+// Another player's summary (cResInfoPlayer) and one worn item of his (cNotifyInfoItemChange).
+struct Summary {
+    int32_t id = 0;
+    std::string name = {}, guild = {};
+    int32_t gender = 200, power = 0, level = 1, vip = 0, wing = 0, job = 100, rebirth = 0;
+};
+Writer infoPlayer(const Summary& p);
+Writer infoItem(uint32_t owner, int32_t pos, int32_t typeId);
+
+// What a play world adds to the answers: a reply of the player a private line was sent to.
+struct Talk {
+    std::function<void(Session& from, const std::string& target, const std::string& text)> privateLine;
+};
+
 // The answers of the play script: chat echoes, relation changes and refreshes, an empty mailbox.
-void install(GameServer& server);
+std::shared_ptr<Talk> install(GameServer& server);
 
 }  // namespace testserver::social

@@ -3,10 +3,12 @@
 #include "app/panels/main/ExpBanners.h"
 #include "app/panels/growth/Panel_fabao.h"
 #include "app/panels/main/Layer_minimap.h"
+#include "app/panels/social/Panel_chat.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
 
 #include "app/Session.h"
+#include "platform/Log.h"
 
 #include <map>
 #include "app/ActionLink.h"
@@ -139,6 +141,11 @@ FrameworkModule::FrameworkModule(Session& s) {
     cmds_ = std::make_unique<CmdManager>(session, net, layers_.get(), prompts_.get());
     // "更换" redraws the attributes of the open magic-weapon screen.
     cmds_->screens().fabaoSelectTab = [this](int index) { return Panel_fabao::selectTabOfOpen(*layers_, index); };
+    // "发送聊天" of the tips: the chat window takes the item's mark into its input line.
+    cmds_->screens().chatAddEquipToMsg = [](int pos) {
+        if (Panel_chat* chat = Panel_chat::live()) chat->addEquipToMsg(pos);
+        else platform::log("item action sendChat: the chat window is not open for position {}", pos);
+    };
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
     FunManager::Hooks fh;
     fh.roleLevels = [session]() -> std::optional<std::pair<int, int>> {

@@ -218,4 +218,100 @@ std::string playerLine(std::string_view text, int iconSize) {
     return out;
 }
 
+bool isGuildName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxGuildNameBytes) return false;
+    for (size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '\'' || c == '"' || c == '&') return false;
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > name.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+
+bool isWholeNumber(std::string_view s) {
+    if (s.starts_with('-')) s.remove_prefix(1);
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Map ids are short words of ASCII letters and digits.
+bool isMapId(std::string_view s) {
+    if (s.empty() || s.size() > 32) return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The position link at the start of s: its length, 0 when s does not start with one.
+size_t positionLinkAt(std::string_view s, std::string& out) {
+    constexpr std::string_view head = "<a href='event:local_goto_";
+    if (!s.starts_with(head)) return 0;
+    const size_t q = s.find('\'', head.size());
+    if (q == std::string_view::npos || s.substr(q, 2) != "'>") return 0;
+    auto f = splitUnderscore(s.substr(head.size(), q - head.size()));
+    if (f.size() != 4 || !isMapId(f[0]) || !isWholeNumber(f[1]) || !isWholeNumber(f[2]) || f[3] != "noFeiXie")
+        return 0;
+    const size_t end = s.find("</a>", q + 2);
+    if (end == std::string_view::npos) return 0;
+    const std::string_view label = s.substr(q + 2, end - q - 2);
+    if (label.find('<') != std::string_view::npos) return 0;
+    out += s.substr(0, q + 2);
+    appendText(out, label);
+    out += "</a>";
+    return end + 4;
+}
+
+// The guild invitation link at the start of s, as positionLinkAt.
+size_t guildLinkAt(std::string_view s, std::string& out) {
+    constexpr std::string_view head = "<a color='#";
+    if (!s.starts_with(head) || s.size() < head.size() + 6) return 0;
+    const std::string_view colour = s.substr(head.size(), 6);
+    for (char c : colour)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
+    std::string_view rest = s.substr(head.size() + 6);
+    constexpr std::string_view href = "' href='event:guild_";
+    if (!rest.starts_with(href)) return 0;
+    rest.remove_prefix(href.size());
+    const size_t q = rest.find('\'');
+    if (q == std::string_view::npos) return 0;
+    const std::string_view name = rest.substr(0, q);
+    const std::string tail = "'>[" + std::string(name) + "]</a>";
+    if (!isGuildName(name) || rest.substr(q, tail.size()) != tail) return 0;
+    out += std::string(head) + std::string(colour) + std::string(href) + std::string(name) + tail;
+    return head.size() + 6 + href.size() + q + tail.size();
+}
+
+}  // namespace
+
+std::string foreignBody(std::string_view text) {
+    text = capped(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            const std::string_view rest = text.substr(i);
+            if (size_t n = positionLinkAt(rest, out)) {
+                i += n;
+                continue;
+            }
+            if (size_t n = guildLinkAt(rest, out)) {
+                i += n;
+                continue;
+            }
+        }
+        const size_t next = text.find('<', i + 1);
+        out += escape(text.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i));
+        i = next == std::string_view::npos ? text.size() : next;
+    }
+    return out;
+}
+
 }  // namespace ChatMarkup

@@ -27,4 +27,14 @@ std::string sanitize(std::string_view markup);
 // "##name##" turned into an item cell of `iconSize` and a tips link. Cut to kMaxLineBytes first.
 std::string playerLine(std::string_view text, int iconSize = 25);
 
+// A guild name fit for an invitation link: 1 to kMaxGuildNameBytes bytes of valid UTF-8 without
+// control characters or markup characters (< > ' " &).
+inline constexpr size_t kMaxGuildNameBytes = 64;
+bool isGuildName(std::string_view name);
+// The body of another player's chat line: only the two links other players may send stay active,
+// the position link <a href='event:local_goto_MAP_X_Y_noFeiXie'>text</a> (a map id of ASCII letters
+// and digits, the tile whole numbers) and the guild invitation <a color='#RRGGBB' href='event:guild_NAME'>[NAME]</a> (a name
+// that passes isGuildName); everything else shows as text. Cut to kMaxLineBytes first.
+std::string foreignBody(std::string_view text);
+
 }  // namespace ChatMarkup

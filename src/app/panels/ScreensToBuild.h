@@ -19,9 +19,7 @@ inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
     // Opened from the task tracker, the alert box and the player action menu.
     ScreenToBuild{"Panel_mail", "social: mail"},
-    ScreenToBuild{"Panel_other_avatar", "social: another player's equipment"},
     // Chat and talk.
-    ScreenToBuild{"Panel_chat", "social: chat window"},
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},
     ScreenToBuild{"Panel_playertalk", "social: player talk"},
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
@@ -60,7 +58,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
-    ScreenToBuild{"Panel_friend", "social: friends"},
     ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},
     // Activity pages the hub's rows can name (src/app/panels/activity/).
     ScreenToBuild{"Panel_kaiqu_module_zhuanpan", "event activities: activity pages"},

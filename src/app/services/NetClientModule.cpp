@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/manager/VoiceManager.h"
 #include "app/panels/main/Layer_minichat.h"
+#include "app/panels/social/Panel_chat.h"
 #include "app/services/ActorViews.h"
 #include "native/GameDefs.h"
 #include "app/UserConfig.h"
@@ -53,6 +54,11 @@ void installSenderHooks() {
     if (!links.openMiniChatOperate) links.openMiniChatOperate = [](const std::string& player) {
         if (Layer_minichat* chat = Layer_minichat::live()) chat->openOperate(player);
         else platform::log("mini chat: not loaded, no player menu for {}", player);
+    };
+    // A name link of the chat window opens its player action menu.
+    if (!links.openChatOperate) links.openChatOperate = [](const std::string& player) {
+        if (Panel_chat* chat = Panel_chat::live()) chat->openOperate(player);
+        else platform::log("chat window: not open, no player menu for {}", player);
     };
     // A voice link plays its recording through the voice SDK (phones only).
     if (!links.playAudioRecord) links.playAudioRecord = [](const std::string& url) { VoiceManager::playAudioRecord(url); };

@@ -28,10 +28,7 @@ struct UnbuiltSeam {
 };
 
 inline constexpr std::array kUnbuilt{
-    // Chat and voice.
-    UnbuiltSeam{"actionLink.openChatOperate", "chat window: player menu"},
     // Item actions that call other screens, and the flying icons.
-    UnbuiltSeam{"cmd.chatAddEquipToMsg", "social: chat window (Panel_chat addEquipToMsg)"},
     UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},

@@ -153,6 +153,10 @@ TEST_F(ActionLinkFixture, RichTextLinks) {
         // The URL runs to the last "_": the seconds follow it, and the URL may hold "_" itself.
         {"event:voice_http://v.host/rec_12_ab.amr_3", {"playAudioRecord http://v.host/rec_12_ab.amr"}},
         {"event:guild_飞龙", {"JoinGuild 飞龙 0", "alert 1 0 已申请加入<font color='#39a3eb'>【飞龙】</font>公会，正在审核中！"}},
+        // The whole rest is the name; one that could carry markup is refused.
+        {"event:guild_飞_龙", {"JoinGuild 飞_龙 0", "alert 1 0 已申请加入<font color='#39a3eb'>【飞_龙】</font>公会，正在审核中！"}},
+        {"event:guild_a<b>", {}},
+        {"event:guild_a'b", {}},
         {"event:local_func_chat_张三", {"chatMenu 张三"}},
         {"event:local_goto_v001_3_4_noFeiXie", {"stop", "target=noFeiXie", "move v001 3 4 flag=2 noFeiXie=true", "fight=0"}},
         {"local_func_minichat_王五", {"miniChatMenu 王五"}},

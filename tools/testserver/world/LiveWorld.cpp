@@ -203,8 +203,19 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
               r.integer("y", p.y, true) && r.integer("look", p.look) && r.integer("job", p.job) &&
               r.integer("gender", p.gender) && r.integer("vip", p.vip) && r.text("spouse", p.spouse) &&
               r.text("guild", p.guild) && r.integer("team", p.team) && r.integer("aura", p.aura) &&
-              r.integer("shield", p.shield)))
+              r.integer("shield", p.shield) && r.text("chat", p.chat) && r.text("reply", p.reply) &&
+              r.integer("chatMs", p.chatMs) && r.integer("level", p.level) && r.integer("power", p.power) &&
+              r.integer("wing", p.wing)))
             return false;
+        if (p.chatMs <= 0) return r.fail("\"chatMs\" is below 1");
+        if (r.has("worn")) {
+            if (!isArray(r.obj, "worn")) return r.fail("\"worn\" is not a list");
+            for (const auto& t : r.obj["worn"]) {
+                if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
+                    return r.fail("a \"worn\" entry is not [position, type]");
+                p.worn.emplace_back(t[0].get<int>(), t[1].get<int>());
+            }
+        }
         d.players.push_back(std::move(p));
         return true;
     });

@@ -47,6 +47,12 @@ struct LiveWorldData {
     struct Player {
         std::string name, map, spouse, guild;
         int x = 0, y = 0, look = 0, job = 100, gender = 200, vip = 0, team = 0, aura = 0, shield = 0;
+        // Talk: a world-channel line every chatMs to the roles around, the answer to a whisper.
+        std::string chat, reply;
+        int chatMs = 20000;
+        // What another role's equipment view shows: level, power, wing stage, worn {position, type}.
+        int level = 1, power = 0, wing = 0;
+        std::vector<std::pair<int, int>> worn;
     };
     struct Drop {
         int type = 0;

@@ -7,7 +7,7 @@
 #include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
-#include "app/panels/main/PlayerMenu.h"
+#include "app/panels/social/PlayerMenu.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/MyUtil.h"
@@ -96,22 +96,7 @@ void Layer_minichat::setToState(const std::string& cState) {
     }
 }
 
-void Layer_minichat::updateMsgs(double delay) {
-    Node* w = getWidget();
-    if (!w) return;
-    if (pending_) w->unschedule(pending_);
-    pending_ = 0;
-    if (delay <= 0) {
-        rebuild();
-        return;
-    }
-    pending_ = w->scheduleOnce(
-        [this] {
-            pending_ = 0;
-            rebuild();
-        },
-        delay);
-}
+void Layer_minichat::updateMsgs(double delay) { maintop::runAfter(getWidget(), pending_, delay, [this] { rebuild(); }); }
 
 void Layer_minichat::handleNewChatMsg(const Json& event) {
     if (!event.is_object() || !event.contains("msg") || !event["msg"].is_object()) return;

@@ -42,6 +42,23 @@ engine::ui::Widget* child(engine::Node* root, const std::string& name) {
     return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), name);
 }
 
+void runAfter(engine::Node* owner, uint64_t& pending, double delay, std::function<void()> fn) {
+    if (!owner) return;
+    if (pending) owner->unschedule(pending);
+    pending = 0;
+    if (delay <= 0) {
+        fn();
+        return;
+    }
+    uint64_t* slot = &pending;
+    pending = owner->scheduleOnce(
+        [slot, fn = std::move(fn)] {
+            *slot = 0;
+            fn();
+        },
+        delay);
+}
+
 void setText(engine::Node* root, const std::string& name, const std::string& text) {
     if (auto* t = childAs<engine::ui::Text>(root, name)) t->setString(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 
@@ -39,6 +41,9 @@ W* childAs(engine::Node* root, const std::string& name) {
     return dynamic_cast<W*>(child(root, name));
 }
 void setText(engine::Node* root, const std::string& name, const std::string& text);
+// Runs fn on owner after delay seconds (at once for 0 or less), cancelling the run `pending`
+// still waits for; `pending` holds the waiting run (0 when none).
+void runAfter(engine::Node* owner, uint64_t& pending, double delay, std::function<void()> fn);
 
 // The main role's aimed target as the top of the screen sees it.
 enum class Aim { None, Player, Boss, Monster, Other };

@@ -9,7 +9,7 @@
 #include "app/panels/main/Layer_minitop.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
-#include "app/panels/main/PlayerMenu.h"
+#include "app/panels/social/PlayerMenu.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/Com_item.h"

@@ -1,4 +1,4 @@
-#include "app/panels/main/PlayerMenu.h"
+#include "app/panels/social/PlayerMenu.h"
 
 #include "app/Const.h"
 #include "app/MainRole.h"
@@ -6,10 +6,14 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
+#include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
+#include "platform/Log.h"
+
+#include <algorithm>
 
 using namespace engine;
 using namespace engine::ui;
@@ -37,14 +41,58 @@ void openPanel(const std::string& name, const Json& data = Json()) {
 PlayerMenuCopy PlayerMenuCopy::targetFrame() { return {}; }
 
 PlayerMenuCopy PlayerMenuCopy::miniChat() {
+    PlayerMenuCopy c = chatWindow();
+    c.privateChat = PrivateChat::OpenThenSwitch;
+    c.blockedNotice = false;
+    c.guildColour = "#FF0000";
+    return c;
+}
+
+// The family of the social screens: sounds, refuses the own name, opens the own sheet for it.
+static PlayerMenuCopy family() {
     PlayerMenuCopy c;
     c.clickSound = true;
     c.refuseOwnName = true;
-    c.viewFromChat = true;
-    c.tradeSentPrompt = true;
-    c.privateChatByOpenData = false;
-    c.guildColour = "#FF0000";
+    c.ownSheet = true;
+    c.blockedNotice = true;
     c.teamByActorId = false;
+    return c;
+}
+
+PlayerMenuCopy PlayerMenuCopy::chatWindow() {
+    PlayerMenuCopy c = family();
+    c.closesChat = true;
+    c.tradeSentPrompt = true;
+    c.privateChat = PrivateChat::SwitchTab;
+    return c;
+}
+
+PlayerMenuCopy PlayerMenuCopy::team() {
+    PlayerMenuCopy c = family();
+    c.checksOnline = true;
+    return c;
+}
+
+PlayerMenuCopy PlayerMenuCopy::friends() {
+    PlayerMenuCopy c = family();
+    c.checksOnline = true;
+    return c;
+}
+
+PlayerMenuCopy PlayerMenuCopy::rankings() {
+    PlayerMenuCopy c = family();
+    c.items = {"btn_checkequip", "btn_addfriend", "btn_privatechat", "btn_inviteguild"};
+    c.header = "txt_name";
+    c.checksOnline = true;
+    c.hideOnAnyTap = true;
+    return c;
+}
+
+PlayerMenuCopy PlayerMenuCopy::guildMembers() {
+    PlayerMenuCopy c = family();
+    c.items = {"btn_checkequip", "btn_privatechat"};
+    c.checksOnline = true;
+    c.privateChat = PrivateChat::OpenWithTarget;
     return c;
 }
 
@@ -74,7 +122,9 @@ void PlayerMenu::wire() {
     auto box = box_.lock();
     if (!box) return;
     std::weak_ptr<PlayerMenu> weak = weak_from_this();
+    const auto& items = copy_.items;
     auto on = [&](const char* name, std::function<void(PlayerMenu&)> fn) {
+        if (std::string_view(name) != "btn_closeop" && std::find(items.begin(), items.end(), name) == items.end()) return;
         if (auto* b = Widget::seekWidgetByName(box.get(), name))
             b->addClickEventListener([weak, fn](Widget*) {
                 if (auto m = weak.lock()) {
@@ -92,18 +142,25 @@ void PlayerMenu::wire() {
     on("btn_invitegroup", [](PlayerMenu& m) { m.inviteGroup(); });
     on("btn_inviteguild", [](PlayerMenu& m) { m.inviteGuild(); });
     on("btn_closeop", [](PlayerMenu& m) { m.sound(); });
+    if (copy_.hideOnAnyTap) {
+        Node* host = box->getParent() ? box->getParent() : box.get();
+        MyUtil::clickOtherPlace(host, [weak](Vec2) {
+            if (auto m = weak.lock()) m->hide();
+        });
+    }
 }
 
-void PlayerMenu::bind(const std::string& name, uint32_t actorId) {
+void PlayerMenu::bind(const std::string& name, uint32_t actorId, std::optional<bool> online) {
     name_ = name;
     actorId_ = actorId;
+    online_ = online;
 }
 
-void PlayerMenu::open(const std::string& name) {
+void PlayerMenu::open(const std::string& name, uint32_t actorId, std::optional<bool> online) {
     if (name.empty()) return;
-    bind(name);
+    bind(name, actorId, online);
     if (auto box = box_.lock())
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(box.get(), "txt_friendname"))) t->setString(name);
+        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(box.get(), copy_.header))) t->setString(name);
     show();
 }
 
@@ -154,11 +211,16 @@ bool PlayerMenu::refusedOwn(const char* text) const {
 
 void PlayerMenu::checkEquip() {
     if (name_.empty()) return;
-    if (!copy_.viewFromChat) {
+    if (copy_.checksOnline && online_ == false) {
+        prompt("玩家不在线，无法查看");
+        return;
+    }
+    if (!copy_.ownSheet) {
         openPanel("Panel_other_avatar", {{"avatarId", actorId_}, {"avatarName", name_}});
         return;
     }
-    if (LayerManager* m = LayerManager::current()) m->close("Panel_chat", false);
+    if (copy_.closesChat)
+        if (LayerManager* m = LayerManager::current()) m->close("Panel_chat", false);
     if (name_ == own().name())
         openPanel("Panel_role");
     else
@@ -175,13 +237,15 @@ void PlayerMenu::addRelation(int relation) {
     if (it != n->mFriends.end() && it->second.title == relation) {
         if (friendly) prompt("该玩家已经是您的好友");
         if (rival) prompt("该玩家已经是您的对手");
+        if (!friendly && !rival && copy_.blockedNotice) prompt("该玩家已在您的黑名单中");
         return;
     }
     n->FriendChange(name_, relation);
+    // The server answers the change; until then the notice says only that it was asked for.
     const std::string shown = UIRichText::escape(name_);
-    prompt(friendly ? "成功添加[" + shown + "]为你的好友"
-           : rival  ? "成功添加[" + shown + "]为你的对手"
-                    : "您已屏蔽[" + shown + "],可在黑名单中查看");
+    prompt(friendly ? "已发送添加[" + shown + "]为好友的请求"
+           : rival  ? "已发送添加[" + shown + "]为对手的请求"
+                    : "已发送屏蔽[" + shown + "]的请求,可在黑名单中查看");
 }
 
 void PlayerMenu::applyTrade() {
@@ -202,12 +266,22 @@ void PlayerMenu::applyTrade() {
 void PlayerMenu::privateChat() {
     NetClient* n = net();
     if (!n || name_.empty()) return;
+    using P = PlayerMenuCopy::PrivateChat;
+    if (copy_.privateChat == P::OpenWithTarget) {
+        openPanel("Panel_chat", {{"type", "private"}, {"target", name_}});
+        return;
+    }
     n->m_strPrivateChatTarget = name_;
-    if (copy_.privateChatByOpenData) {
-        openPanel("Panel_chat", {{"type", "private"}});
-    } else {
-        openPanel("Panel_chat");
-        n->DispatchEvent(Notify::EVENT_CALL_PANEL_FUNC, {{"func", "Panel_chat.privateChat"}, {"params", name_}});
+    switch (copy_.privateChat) {
+        case P::OpenWithType: openPanel("Panel_chat", {{"type", "private"}}); break;
+        case P::OpenThenSwitch:
+            openPanel("Panel_chat");
+            n->DispatchEvent(Notify::EVENT_CALL_PANEL_FUNC, {{"func", "Panel_chat.privateChat"}, {"params", name_}});
+            break;
+        case P::SwitchTab:
+            if (privateHandler_) privateHandler_(name_);
+            break;
+        case P::OpenWithTarget: break;
     }
 }
 
@@ -217,8 +291,7 @@ void PlayerMenu::inviteGroup() {
     if (!n || name_.empty() || refusedOwn("不能邀请自己")) return;
     const NearGroup* record = nullptr;
     uint32_t id = actorId_;
-    if (!copy_.teamByActorId) {
-        id = 0;
+    if (!copy_.teamByActorId && id == 0) {
         for (const auto& [pid, p] : n->nearPlayers)
             if (p.pname == name_) id = pid;
     }
@@ -242,21 +315,26 @@ void PlayerMenu::inviteGroup() {
     }
 }
 
-std::string PlayerMenu::guildInvitation(const std::string& guild, const std::string& colour) {
-    const std::string g = UIRichText::escape(guild);
-    std::string text = "热血行会<a color='" + colour + "' href='event:guild_" + g + "'>[" + g + "]</a>高举聚义大旗，欢迎有志之士加入共创辉煌！";
+std::string PlayerMenu::stripAtStretches(std::string text) {
     size_t at;
     size_t from = 0;
     while ((at = text.find('@', from)) != std::string::npos) {
         const size_t close = text.find('>', at);
         const size_t colon = text.rfind(':', close == std::string::npos ? std::string::npos : close);
-        if (colon != std::string::npos && colon > at)
+        if (colon != std::string::npos && colon > at) {
             text.erase(at, colon - at + 1);
-        else
-            text.erase(at, 1);
-        from = at;
+            from = at;
+        } else {
+            from = at + 1;
+        }
     }
     return text;
+}
+
+std::string PlayerMenu::guildInvitation(const std::string& guild, const std::string& colour) {
+    const std::string g = UIRichText::escape(guild);
+    return stripAtStretches("热血行会<a color='" + colour + "' href='event:guild_" + g + "'>[" + g +
+                            "]</a>高举聚义大旗，欢迎有志之士加入共创辉煌！");
 }
 
 void PlayerMenu::inviteGuild() {
@@ -269,6 +347,10 @@ void PlayerMenu::inviteGuild() {
         return;
     }
     if (refusedOwn("不能邀请自己")) return;
+    if (!ChatMarkup::isGuildName(guild)) {
+        platform::log("player menu: the guild name \"{}\" cannot go into an invitation", guild);
+        return;
+    }
     n->m_strPrivateChatTarget = name_;
     n->PrivateChat(name_, guildInvitation(guild, copy_.guildColour));
 }

@@ -1,13 +1,15 @@
 // The player action menu on a small host box: what each entry sends and prompts, per copy.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
-#include "app/panels/main/PlayerMenu.h"
+#include "app/panels/social/PlayerMenu.h"
 #include "app/screen/ScreenFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -19,6 +21,28 @@ namespace {
 using platform::Json;
 using engine::ui::Widget;
 
+// A box with the menu's buttons in a column and both header labels.
+std::shared_ptr<engine::ui::Layout> buttonBox(engine::Vec2 at) {
+    auto box = engine::ui::Layout::create();
+    box->setContentSize({120, 400});
+    box->setPosition(at);
+    float y = 10;
+    for (const char* n : {"btn_checkequip", "btn_addfriend", "btn_addenemy", "btn_shield", "btn_applytrade",
+                          "btn_privatechat", "btn_invitegroup", "btn_inviteguild", "btn_closeop"}) {
+        auto b = engine::ui::Button::create();
+        b->setName(n);
+        b->setContentSize({100, 36});
+        b->setPosition({60, y += 40});
+        box->addChild(b);
+    }
+    for (const char* n : {"txt_friendname", "txt_name"}) {
+        auto t = engine::ui::Text::create();
+        t->setName(n);
+        box->addChild(t);
+    }
+    return box;
+}
+
 class PlayerMenuTest : public screentest::ScreenTest {
 protected:
     void SetUp() override {
@@ -26,22 +50,8 @@ protected:
         saved = PlayerMenu::own();
         PlayerMenu::own() = {[this] { return ownName; }, [this] { return ownGuild; }};
         // The host: a box with the menu's buttons in a column.
-        host = engine::ui::Layout::create();
+        host = buttonBox({400, 200});
         host->setName("menu_host");
-        host->setContentSize({120, 400});
-        host->setPosition({400, 200});
-        float y = 10;
-        for (const char* n : {"btn_checkequip", "btn_addfriend", "btn_addenemy", "btn_shield", "btn_applytrade",
-                              "btn_privatechat", "btn_invitegroup", "btn_inviteguild", "btn_closeop"}) {
-            auto b = engine::ui::Button::create();
-            b->setName(n);
-            b->setContentSize({100, 36});
-            b->setPosition({60, y += 40});
-            host->addChild(b);
-        }
-        auto label = engine::ui::Text::create();
-        label->setName("txt_friendname");
-        host->addChild(label);
         // Inside a holder above the main-screen layers, as the frame sits in its layer: the menu's
         // tap-elsewhere catcher goes beside the box, above the joystick's touch layer.
         holder = engine::ui::Layout::create();
@@ -127,10 +137,10 @@ TEST_F(PlayerMenuTest, RelationsAreSentOnlyWhenTheyChange) {
     };
     const Case cases[] = {
         {"阿甲", "btn_addfriend", {}, {"该玩家已经是您的好友"}},
-        {"阿甲", "btn_addenemy", {"FriendChange 阿甲 50"}, {"成功添加[阿甲]为你的对手"}},
+        {"阿甲", "btn_addenemy", {"FriendChange 阿甲 50"}, {"已发送添加[阿甲]为对手的请求"}},
         {"<i>乙", "btn_shield", {}, {}},
-        {"<i>乙", "btn_addfriend", {"FriendChange <i>乙 100"}, {"成功添加[&lt;i&gt;乙]为你的好友"}},
-        {"丙", "btn_shield", {"FriendChange 丙 20"}, {"您已屏蔽[丙],可在黑名单中查看"}},
+        {"<i>乙", "btn_addfriend", {"FriendChange <i>乙 100"}, {"已发送添加[&lt;i&gt;乙]为好友的请求"}},
+        {"丙", "btn_shield", {"FriendChange 丙 20"}, {"已发送屏蔽[丙]的请求,可在黑名单中查看"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.button);
@@ -250,6 +260,13 @@ TEST_F(PlayerMenuTest, GuildInvitationText) {
     EXPECT_EQ(sent(), (Lines{"PrivateChat 壬 热血行会<a color='#ff0000' href='event:guild_龙门'>[龙门]</a>"
                              "高举聚义大旗，欢迎有志之士加入共创辉煌！"}));
     EXPECT_EQ(net().m_strPrivateChatTarget, "壬");
+    // A guild name that could carry markup goes into no invitation.
+    ownGuild = "<b>龙";
+    net().m_strPrivateChatTarget.clear();
+    frame->show();
+    press("btn_inviteguild");
+    EXPECT_EQ(sent(), Lines{});
+    EXPECT_EQ(net().m_strPrivateChatTarget, "");
     EXPECT_EQ(PlayerMenu::guildInvitation("龙@x:门", "#FF0000"),
               "热血行会<a color='#FF0000' href='event:guild_龙门'>[龙门]</a>高举聚义大旗，欢迎有志之士加入共创辉煌！");
     EXPECT_EQ(PlayerMenu::guildInvitation("<b>'", "#ff0000"),
@@ -295,6 +312,104 @@ TEST_F(PlayerMenuTest, OpeningClosingAndPrivateChat) {
     EXPECT_FALSE(frame->isShown());
     spot->removeFromParent();
     toggle->removeFromParent();
+}
+
+// Every carrier over the menu's cases, in the order of its rules: the own name, no guild, a
+// relation that is not the one asked for, the pending trade, an offline player.
+TEST_F(PlayerMenuTest, CarrierDecisionTable) {
+    ownGuild = "";
+    net().mFriends["敌"] = [] {
+        NetFriend f;
+        f.name = "敌";
+        f.title = 50;
+        return f;
+    }();
+    net().mTradeInviter = "商";
+    std::vector<std::string> opened;
+    ListenerGroup opens(net());
+    opens.addEventListener(Notify::EVENT_PANEL_OPENED, [&](Event& e) {
+        const std::string p = e.data.value("pName", std::string());
+        // The role sheet's own page is not the menu's doing.
+        if (p.starts_with("Panel_") && p != "Panel_avatar") opened.push_back(p);
+    });
+    struct Carrier {
+        const char* name;
+        PlayerMenuCopy copy;
+    };
+    const Carrier carriers[] = {
+        {"frame", PlayerMenuCopy::targetFrame()}, {"mini", PlayerMenuCopy::miniChat()},
+        {"chat", PlayerMenuCopy::chatWindow()},   {"team", PlayerMenuCopy::team()},
+        {"friends", PlayerMenuCopy::friends()},   {"rank", PlayerMenuCopy::rankings()},
+        {"guild", PlayerMenuCopy::guildMembers()},
+    };
+    struct Step {
+        const char* target;
+        bool online;
+        const char* button;
+    };
+    const Step steps[] = {
+        {"我", true, "btn_checkequip"}, {"我", true, "btn_addfriend"},  {"我", true, "btn_privatechat"},
+        {"我", true, "btn_inviteguild"}, {"敌", true, "btn_addfriend"}, {"商", true, "btn_applytrade"},
+        {"路", true, "btn_applytrade"}, {"友", false, "btn_checkequip"},
+    };
+    const std::string count = "count {\"cmd\":\"点击交易\"}";
+    // What each step gives on each carrier: requests, "notice ..." and "open ..." lines.
+    const std::map<std::string, std::vector<Lines>> expected{
+        {"frame",
+         {{"open Panel_other_avatar"}, {"FriendChange 我 100", "notice 已发送添加[我]为好友的请求"}, {"open Panel_chat"},
+          {"notice 你还没有行会！"}, {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"},
+          {"AgreeTradeInvite 商", count}, {"TradeInvite 路", count}, {"open Panel_other_avatar"}}},
+        {"mini",
+         {{"open Panel_role"}, {"notice 不能加自己为好友"}, {"open Panel_chat"}, {"notice 你还没有行会！"},
+          {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"}, {"AgreeTradeInvite 商", count},
+          {"TradeInvite 路", count, "notice 交易请求已发送,请稍候"}, {"open Panel_other_avatar"}}},
+        {"chat",
+         {{"open Panel_role"}, {"notice 不能加自己为好友"}, {"private tab 我"}, {"notice 你还没有行会！"},
+          {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"}, {"AgreeTradeInvite 商", count},
+          {"TradeInvite 路", count, "notice 交易请求已发送,请稍候"}, {"open Panel_other_avatar"}}},
+        {"team",
+         {{"open Panel_role"}, {"notice 不能加自己为好友"}, {"open Panel_chat"}, {"notice 你还没有行会！"},
+          {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"}, {"AgreeTradeInvite 商", count},
+          {"TradeInvite 路", count}, {"notice 玩家不在线，无法查看"}}},
+        {"friends",
+         {{"open Panel_role"}, {"notice 不能加自己为好友"}, {"open Panel_chat"}, {"notice 你还没有行会！"},
+          {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"}, {"AgreeTradeInvite 商", count},
+          {"TradeInvite 路", count}, {"notice 玩家不在线，无法查看"}}},
+        {"rank",
+         {{"open Panel_role"}, {"notice 不能加自己为好友"}, {"open Panel_chat"}, {"notice 你还没有行会！"},
+          {"FriendChange 敌 100", "notice 已发送添加[敌]为好友的请求"}, {}, {}, {"notice 玩家不在线，无法查看"}}},
+        {"guild",
+         {{"open Panel_role"}, {}, {"open Panel_chat"}, {}, {}, {}, {}, {"notice 玩家不在线，无法查看"}}},
+    };
+    for (const Carrier& c : carriers) {
+        // Each carrier has its own box, as each screen has its own layout.
+        auto box = buttonBox({600, 200});
+        holder->addChild(box);
+        auto menu = PlayerMenu::create(box.get(), c.copy);
+        std::string privateTab;
+        menu->setPrivateChatHandler([&](const std::string& n) { privateTab = n; });
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const Step& st = steps[i];
+            SCOPED_TRACE(std::string(c.name) + " " + st.button + " " + st.target);
+            menu->open(st.target, 0, st.online);
+            EXPECT_EQ(dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(box.get(), c.copy.header))->getString(),
+                      st.target);
+            step(0.4);
+            tap(Widget::seekWidgetByName(box.get(), st.button));
+            step(0.5);
+            Lines got = sent();
+            for (const auto& p : takePrompts()) got.push_back("notice " + p);
+            for (const auto& p : opened) got.push_back("open " + p);
+            if (!privateTab.empty()) got.push_back("private tab " + privateTab);
+            EXPECT_EQ(got, expected.at(c.name)[i]);
+            opened.clear();
+            privateTab.clear();
+            for (const char* p : {"Panel_chat", "Panel_role", "Panel_other_avatar"}) panels().close(p, true);
+            step(1);
+            net().m_strPrivateChatTarget.clear();
+        }
+        box->removeFromParent();
+    }
 }
 
 }  // namespace

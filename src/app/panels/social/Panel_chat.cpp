@@ -1,0 +1,436 @@
+#include "app/panels/social/Panel_chat.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/CString.h"
+#include "app/Const.h"
+#include "app/GlobalDef.h"
+#include "app/MainRole.h"
+#include "app/game/ItemRules.h"
+#include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "app/panels/main/Layer_minichat.h"
+#include "app/panels/main/MainTopKit.h"
+#include "app/panels/social/ChatLine.h"
+#include "app/panels/social/PlayerMenu.h"
+#include "app/services/RedDots.h"
+#include "app/ui/Com_item.h"
+#include "app/ui/Com_listTable.h"
+#include "app/ui/Com_listView.h"
+#include "app/ui/Com_pageView.h"
+#include "app/ui/Com_tab.h"
+#include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
+#include "app/util/Live.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
+#include "native/ghost/PixesGhost.h"
+#include "platform/Log.h"
+
+using namespace engine;
+using namespace engine::ui;
+using platform::Json;
+
+namespace {
+
+constexpr const char* kPanel = "Panel_chat";
+constexpr Vec2 kDotOffset{-10, -5};
+constexpr Vec2 kDotPos{0.98f, 0.93f};
+
+NetClient* net() { return maintop::net(); }
+
+void notice(const std::string& text) {
+    if (NetClient* n = net()) n->alertLocalMsg(text, "alert");
+}
+
+int64_t ownAttr(int id) {
+    MainRole* role = MainRole::current();
+    return role ? role->getAttrInt(id) : 0;
+}
+
+}  // namespace
+
+Panel_chat* Panel_chat::live() { return maintop::livePanel<Panel_chat>(kPanel); }
+
+Widget* Panel_chat::control(const std::string& name) const { return maintop::child(getWidget(), name); }
+
+NodePtr Panel_chat::init(const PanelEvent&) {
+    NodePtr root = LayerManager::LoadWidget("uilayout/UI_chat.csb");
+    if (!root) return root;
+    for (const char* hidden : {"box_choice", "box_items", "box_emoj", "box_voice", "box_operate", "list_friend"})
+        if (Widget* w = maintop::child(root.get(), hidden)) w->setVisible(false);
+    if (auto* box = maintop::child(root.get(), "box_operate")) {
+        menu_ = PlayerMenu::create(box, PlayerMenuCopy::chatWindow());
+        menu_->setPrivateChatHandler([this](const std::string&) { selectTab(chatline::kPrivate); });
+    }
+    auto probe = UIRichText::create({{"fontSize", kFontSize}, {"width", 400}});
+    probe->setString("我");
+    if (probe->getContentSize().height > 0) rowHeight_ = probe->getContentSize().height;
+    if (NetClient* n = net())
+        for (const auto& [name, record] : n->mFriends) friendList_.push_back(name);
+    voice_.init();
+    return root;
+}
+
+void Panel_chat::onOpen(const PanelEvent& e) {
+    listeners().addEventListener(Notify::EVENT_CHAT_MSG, [this](Event& ev) { onChatMsg(ev.data); });
+    if (LayerManager* lm = manager())
+        lm->registerPanelFunc("Panel_chat.privateChat", [](const Json&) {
+            if (Panel_chat* c = live()) c->privateChat();
+        });
+    int first = chatline::kAll;
+    const std::string type = e.data.is_object() ? e.data.value("type", std::string()) : std::string();
+    if (type == "private") {
+        first = chatline::kPrivate;
+        const Json target = e.data.value("target", Json());
+        if (target.is_string() && !target.get<std::string>().empty())
+            if (NetClient* n = net()) n->m_strPrivateChatTarget = target.get<std::string>();
+    } else if (type == "guild") {
+        first = chatline::kGuild;
+    }
+    tabs_ = std::make_unique<Com_tab>(control("box_chanels"), [this](int index, Widget*) {
+        onTab(index);
+        return true;
+    }, 0);
+    selectTab(first);
+    if (Layer_minichat* mini = Layer_minichat::live(); mini && mini->getMiniChatRed()) setPrivateDot(true);
+    wireButtons();
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input"))) {
+        input->setMaxLengthEnabled(true);
+        input->setMaxLength(kMaxCharLen);
+    }
+}
+
+void Panel_chat::onClose() {
+    if (Node* w = getWidget(); w && pending_) w->unschedule(pending_);
+    pending_ = 0;
+    voice_.cancelAudioRecord();
+    if (LayerManager* lm = manager()) lm->unregisterPanelFunc("Panel_chat.privateChat");
+    if (Layer_minichat* mini = Layer_minichat::live()) mini->setMiniChatRed(false);
+}
+
+void Panel_chat::wireButtons() {
+    auto on = [this](const char* name, std::function<void()> fn) {
+        if (Widget* b = control(name))
+            b->addClickEventListener([fn = std::move(fn)](Widget*) { fn(); });
+    };
+    auto show = [this](const char* name, bool v) {
+        if (Widget* w = control(name)) w->setVisible(v);
+    };
+    on("btn_chose", [this, show] {
+        Widget* choice = control("box_choice");
+        show("box_choice", !(choice && choice->isVisible()));
+        show("box_emoj", false);
+        show("box_items", false);
+    });
+    on("btn_send", [this] { send(); });
+    on("btn_emoj", [this] { openEmoticons(); });
+    on("btn_pos", [this] { insertPosition(); });
+    on("btn_bag", [this] { openEquipment(); });
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+        input->addEventListener([show](TextField*, TextField::EventType t) {
+            if (t != TextField::EventType::ATTACH_WITH_IME) return;
+            show("box_emoj", false);
+            show("box_items", false);
+        });
+    if (Widget* bar = control("box_chanels")) {
+        bar->setTouchEnabled(true);
+        bar->addClickEventListener([show](Widget*) {
+            show("box_choice", false);
+            show("box_emoj", false);
+            show("box_items", false);
+        });
+    }
+    if (Widget* voice = control("btn_voice"))
+        voice->addTouchEventListener([this](Widget*, Widget::TouchEventType t) { onVoiceTouch(int(t)); });
+}
+
+void Panel_chat::selectTab(int index) {
+    if (index < 1 || index > chatline::kTabs) return;
+    // The tab bar calls onTab and highlights the tab.
+    if (tabs_) tabs_->setSelected(index);
+    else onTab(index);
+}
+
+void Panel_chat::onTab(int index) {
+    tab_ = index;
+    setPlaceholder("点击向" + std::string(chatline::tab(index).label) + "频道发送消息");
+    Widget* list = control("list_friend");
+    if (index == chatline::kPrivate) {
+        setPrivateDot(false);
+        if (list) list->setVisible(!friendList_.empty());
+        if (!friendList_.empty()) showPartners();
+        NetClient* n = net();
+        if (n && !n->m_strPrivateChatTarget.empty()) setPlaceholder("私聊:" + n->m_strPrivateChatTarget);
+    } else if (list) {
+        list->setVisible(false);
+    }
+    refresh(0);
+}
+
+void Panel_chat::privateChat() { selectTab(chatline::kPrivate); }
+
+void Panel_chat::showPartners() {
+    auto* list = dynamic_cast<ListView*>(control("list_friend"));
+    if (!list) return;
+    Json names = Json::array();
+    for (const auto& n : friendList_) names.push_back(n);
+    Com_listView::Options o;
+    o.spaceX = 2;
+    Com_listView::create(list, names, o, [this](Widget* row, const Json& name, int, Com_listView&) {
+        if (!row || !name.is_string()) return;
+        const std::string who = name.get<std::string>();
+        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "lbl_friend_name"))) t->setString(who);
+        row->setTouchEnabled(true);
+        row->addClickEventListener([this, who](Widget*) {
+            if (NetClient* n = net()) n->m_strPrivateChatTarget = who;
+            setPlaceholder("私聊:" + who);
+            refresh(0);
+        });
+    });
+}
+
+void Panel_chat::setPlaceholder(const std::string& text) {
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input"))) input->setPlaceHolder(text);
+}
+
+void Panel_chat::setPrivateDot(bool on) {
+    services::RedDots* dots = maintop::redDots();
+    Widget* tab6 = control("tab_6");
+    if (!dots || !tab6) return;
+    if (!on) dots->removeRedNodeFrom(NodeRef(tab6));
+    else if (!dots->hasRedNode(NodeRef(tab6))) dots->addRedNodeTo(NodeRef(tab6), "img_rednode.png", kDotPos, kDotOffset);
+}
+
+void Panel_chat::onChatMsg(const Json& event) {
+    if (!event.is_object() || !event.contains("msg") || !event["msg"].is_object()) return;
+    const std::string label = event["msg"].value("m_strType", std::string());
+    if (tab_ != chatline::kAll && label != chatline::tab(tab_).label) return;
+    refresh(kRefreshDelay);
+    if (tab_ == chatline::kAll && label == CString::str_chat_private) setPrivateDot(true);
+}
+
+void Panel_chat::refresh(double delay) { maintop::runAfter(getWidget(), pending_, delay, [this] { rebuild(); }); }
+
+std::vector<std::string> Panel_chat::formatHistory(const std::deque<NetChat>& history, int tab,
+                                                   const std::string& partner, const chatline::LineView& view,
+                                                   std::vector<std::string>* voiceLines) {
+    std::vector<std::string> rows;
+    for (const NetChat& c : history) {
+        if (!chatline::shows(c, tab, partner)) continue;
+        bool voice = false;
+        rows.push_back(chatline::format(c, tab, view, &voice));
+        if (voice && voiceLines) voiceLines->push_back(c.httpPath);
+    }
+    return rows;
+}
+
+void Panel_chat::fillList(Widget* area, const std::vector<std::string>& rows, float rowHeight) {
+    if (!area) return;
+    Json lines = Json::array();
+    for (const auto& r : rows) lines.push_back(r);
+    Com_listTable::Options o;
+    if (!Com_listTable::getWidget(area)) {
+        const float width = area->getContentSize().width - 12;
+        auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}});
+        model->setContentSize({width, rowHeight});
+        o.itemModel = model;
+    }
+    o.spaceX = 9;
+    o.hideTailItem = true;
+    auto table = Com_listTable::create(area, std::move(lines), o, [rowHeight](Widget* cell, const Json& entry, int, Com_listTable&) {
+        auto* text = dynamic_cast<UIRichText*>(cell);
+        if (!text || !entry.is_string()) return;
+        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 25, 25);
+        if (text->getString() != markup) text->setString(markup);
+        if (text->getContentSize().height < rowHeight) text->setContentSize({text->getContentSize().width, rowHeight});
+    });
+    if (table) table->jumpToBottom();
+}
+
+void Panel_chat::rebuild() {
+    NetClient* n = net();
+    Widget* area = control("list_world");
+    if (!n || !area) return;
+    ++rebuilds_;
+    chatline::LineView view;
+    view.ownName = game::vars().chrName;
+    view.showVoiceText = G().num(GKey::G_Chat_Show_Voice_Msg) == 1;
+    std::vector<std::string> voices;
+    rows_ = formatHistory(n->mChatHistroy, tab_, n->m_strPrivateChatTarget, view, &voices);
+    // The guild tab plays its voice lines by themselves when the switch is on, each once.
+    if (tab_ == chatline::kGuild && G().num(GKey::G_Chat_Auto_Voice) == 1)
+        for (const auto& url : voices)
+            if (autoPlayed_.insert(url).second) VoiceManager::playAudioRecord(url);
+    fillList(area, rows_, rowHeight_);
+}
+
+void Panel_chat::send() {
+    for (const char* name : {"box_emoj", "box_items"})
+        if (Widget* w = control(name)) w->setVisible(false);
+    emojNum_ = 0;
+    auto* input = dynamic_cast<TextField*>(control("txt_input"));
+    NetClient* n = net();
+    if (!input || !n || input->getString().empty()) return;
+    const std::string typed = input->getString();
+    chatline::Outgoing out;
+    out.tabIndex = tab_;
+    if (services::Avatar* a = util::live::mainAvatar()) out.vip = static_cast<int>(a->numAttr(Const::net_vip));
+    out.posMapName = mapInfo_;
+    out.posLink = posMark_;
+    const std::string text = chatline::compose(typed, out);
+    chatline::Speaker who;
+    who.level = static_cast<int>(ownAttr(Const::net_level));
+    who.guildTitle = static_cast<int>(ownAttr(Const::net_guild_title));
+    who.groupId = std::atoi(n->mCharacter.mGroupID.c_str());
+    who.partner = n->m_strPrivateChatTarget;
+    // A refused text stays in the input line, so the player can change it and send again.
+    if (auto refused = chatline::refusal(tab_, who)) {
+        notice(*refused);
+        return;
+    }
+    bool sent = false;
+    switch (tab_) {
+        case chatline::kAll:
+        case chatline::kWorld: sent = n->WorldChat(text); break;
+        case chatline::kCurrent: sent = n->MapChat(text); break;
+        case chatline::kGuild: sent = n->GuildChat(text); break;
+        case chatline::kGroup: sent = n->GroupChat(text); break;
+        case chatline::kPrivate: sent = n->PrivateChat(who.partner, text); break;
+        default: break;
+    }
+    if (sent) input->setString("");
+}
+
+void Panel_chat::openEmoticons() {
+    if (Widget* w = control("box_choice")) w->setVisible(false);
+    if (Widget* w = control("box_emoj")) w->setVisible(true);
+    auto* pv = dynamic_cast<PageView*>(control("page_emoj"));
+    if (!pv) return;
+    Json codes = Json::array();
+    for (size_t k = 1; k <= Const::expressions_item().size(); ++k) codes.push_back(int(k));
+    Com_pageView::Options o;
+    auto model = ImageView::create();
+    model->setContentSize({48, 48});
+    o.itemModel = model;
+    o.repeatX = kEmojRow;
+    o.repeatY = kEmojCol;
+    o.spaceX = 6;
+    o.spaceY = 8;
+    Com_pageView::create(pv, codes, o, [this](Widget* cell, const Json& n, int, Com_pageView&) {
+        auto* img = dynamic_cast<ImageView*>(cell);
+        if (!img || !n.is_number_integer()) return;
+        const int k = n.get<int>();
+        img->loadTextureAny("img_biaoqing" + std::to_string(k) + ".png");
+        img->setScale(1.5f);
+        img->setTouchEnabled(true);
+        img->addClickEventListener([this, k](Widget*) { appendEmoticon(k); });
+    });
+}
+
+void Panel_chat::appendEmoticon(int n) {
+    const auto& codes = Const::expressions_item();
+    if (n < 1 || size_t(n) > codes.size() || emojNum_ >= kEmojMax) return;
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+        input->setString(input->getString() + std::string(codes[size_t(n - 1)]));
+    ++emojNum_;
+}
+
+void Panel_chat::insertPosition() {
+    if (Widget* w = control("box_choice")) w->setVisible(false);
+    NetClient* n = net();
+    MainRole* role = MainRole::current();
+    native::PixesMainAvatar* me = role ? role->mainAvatar() : nullptr;
+    if (!n || !me) return;
+    const auto tile = me->tile();
+    mapInfo_ = n->mNetMap.mName;
+    posMark_ = chatline::positionLink(n->mNetMap.mMapID.value_or(""), tile.x, tile.y, mapInfo_);
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+        input->setString(input->getString() + " 我在[" + mapInfo_ + "](" + std::to_string(tile.x) + "," +
+                         std::to_string(tile.y) + ")");
+}
+
+void Panel_chat::openEquipment() {
+    if (Widget* w = control("box_items")) w->setVisible(true);
+    if (Widget* w = control("box_choice")) w->setVisible(false);
+    if (!itemTabs_)
+        itemTabs_ = std::make_unique<Com_tab>(control("box_items"), [this](int index, Widget*) {
+            showEquipmentTab(index);
+            return true;
+        }, 0);
+    itemTabs_->setSelected(1);
+}
+
+void Panel_chat::showEquipmentTab(int index) {
+    NetClient* n = net();
+    auto* worn = dynamic_cast<PageView*>(control("page_pitem"));
+    auto* bag = dynamic_cast<PageView*>(control("page_bitem"));
+    if (!n || !worn || !bag) return;
+    worn->setVisible(index == 1);
+    bag->setVisible(index != 1);
+    Json positions = Json::array();
+    if (index == 1) {
+        for (int p : kWornPositions) positions.push_back(p);
+    } else {
+        const int slots = Const::ITEM_BAG_SIZE + n->mBagSlotAdd;
+        for (int p = Const::ITEM_BAG_BEGIN; p < Const::ITEM_BAG_BEGIN + slots; ++p)
+            if (const NetItem* it = n->getNetItem(p); it && game::IsEquipmentSmall(it->mTypeID)) positions.push_back(p);
+    }
+    Com_pageView::Options o;
+    o.itemModel = Com_item::create();
+    o.repeatX = 3;
+    o.repeatY = 5;
+    o.spaceX = 10;
+    o.spaceY = 10;
+    const int chatTips = Const::tipsType("chat").value_or(6);
+    Com_pageView::create(index == 1 ? worn : bag, positions, o, [chatTips](Widget* cell, const Json& pos, int, Com_pageView&) {
+        Com_item* item = asItemCell(cell);
+        if (!item || !pos.is_number_integer()) return;
+        item->setPos(pos.get<int>());
+        item->setTipsType(chatTips);
+    });
+}
+
+void Panel_chat::openOperate(const std::string& name) {
+    if (menu_ && !name.empty()) menu_->open(name);
+}
+
+void Panel_chat::addEquipToMsg(int pos) {
+    if (Widget* w = control("box_items")) w->setVisible(false);
+    NetClient* n = net();
+    const NetItem* item = n ? n->getNetItem(pos) : nullptr;
+    if (!item) return;
+    // Asks the server for a definition it does not hold; a later try then finds it.
+    const ItemDef* def = n->getItemDefByID(item->mTypeID);
+    if (!def) return;
+    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+        input->setString(input->getString() + "##" + def->mName + "##");
+}
+
+void Panel_chat::onVoiceTouch(int phase) {
+    using T = Widget::TouchEventType;
+    Widget* box = control("box_voice");
+    switch (T(phase)) {
+        case T::BEGAN:
+            if (box) box->setVisible(true);
+            voice_.startAudioRecord(chatline::recordingChannel(tab_));
+            break;
+        case T::MOVED: break;
+        case T::ENDED:
+            if (box) box->setVisible(false);
+            voice_.stopAudioRecord();
+            break;
+        case T::CANCELED:
+            if (box) box->setVisible(false);
+            voice_.cancelAudioRecord();
+            notice("录音已取消！");
+            break;
+    }
+}
+
+CLIENT_REGISTER_PANEL(Panel_chat)

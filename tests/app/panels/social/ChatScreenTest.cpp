@@ -1,0 +1,259 @@
+// The chat window in the running client: sending per tab, the speaking rules, the list and its
+// refresh, the private tab and its dot, the pickers, the voice button and the player menu.
+#include "SocialFixture.h"
+
+#include "app/ActionLink.h"
+#include "app/CString.h"
+#include "app/Const.h"
+#include "app/manager/CmdManager.h"
+#include "app/manager/LayerManager.h"
+#include "app/panels/main/Layer_minichat.h"
+#include "app/panels/social/Panel_chat.h"
+#include "app/ui/MyUtil.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/PageView.h"
+
+namespace {
+
+using platform::Json;
+using socialtest::Lines;
+namespace np = NetProtocol;
+
+class ChatScreenTest : public socialtest::SocialTest {
+protected:
+    Panel_chat* open(const Json& data = Json()) {
+        data.is_null() ? (void)panels().open("Panel_chat") : (void)panels().open("Panel_chat", PanelEvent(data));
+        step(0.5);
+        return Panel_chat::live();
+    }
+    void sendText(const std::string& text) {
+        type("Panel_chat", text);
+        step(0.4);
+        tap(find("Panel_chat", "btn_send"));
+    }
+    bool dot6() { return find("Panel_chat", "tab_6")->getChildByName("__redNode__") != nullptr; }
+    std::string placeholder() { return input("Panel_chat")->getPlaceHolder(); }
+    // The notice list shows numbers in green.
+    static std::string green(const std::string& n) { return "<font color='#00FF00'>" + n + "</font>"; }
+};
+
+TEST_F(ChatScreenTest, SendingPerTabAndTheRefusalsThatKeepTheTypedText) {
+    Panel_chat* chat = open();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->shownTab(), 1);
+    EXPECT_EQ(placeholder(), "点击向" + std::string(CString::str_chat_all) + "频道发送消息");
+    struct Case {
+        int tab;
+        std::function<void()> setup;
+        std::string typed;
+        Lines sent, notices;
+    };
+    const std::string longText(10, 'a');
+    const Case cases[] = {
+        {1, [] {}, "hi", {"World 103||hi"}, {}},
+        {2, [this] { me().setNetValue(native::net_level, int64_t(0)); }, "hi", {}, {green("1") + "级后才可以发送世界消息。"}},
+        {2, [this] { me().setNetValue(native::net_level, int64_t(1)); }, "@x <b>y</b>", {"World @x y"}, {}},
+        {3, [] {}, "@x", {"Map @x"}, {}},
+        {4, [] {}, "hi", {}, {"您尚未加入公会！"}},
+        {4, [this] { me().setNetValue(native::net_guild_title, int64_t(Const::GUILD_MEMBER)); }, "@x", {"Guild 103||@x"}, {}},
+        {5, [] {}, "hi", {}, {"您尚未加入队伍！"}},
+        {5, [this] { net().mCharacter.mGroupID = "12"; }, "hi", {"Group 103||hi"}, {}},
+        {6, [] {}, "hi", {}, {"您还没有聊天对象！"}},
+        {6, [this] { net().m_strPrivateChatTarget = "张三"; }, "@张三:hi", {"Private 张三 103||hi"}, {}},
+        // The network client's own character check refuses; the text stays too.
+        {2, [] {}, "\xF0\x9F\x98\x80", {}, {"请不要发送非法字符"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " on tab " + std::to_string(c.tab));
+        chat->selectTab(c.tab);
+        c.setup();
+        sent();
+        notices();
+        sendText(c.typed);
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(notices(), c.notices);
+        EXPECT_EQ(typed("Panel_chat"), c.sent.empty() ? c.typed : "") << "a refused text stays in the input";
+    }
+    // An empty input sends nothing and only hides the pickers.
+    sendText("");
+    EXPECT_EQ(sent(), Lines{});
+}
+
+TEST_F(ChatScreenTest, AnOverlongTextIsRefusedByTheClientAndKeptInTheInput) {
+    ASSERT_TRUE(open());
+    net().mNetMap.mMapID = "novice";
+    net().mNetMap.mName = "新手村";
+    native::CCGhostManager::getInstance().getMainAvatar()->placeAt({20, 12}, 4);
+    tap(find("Panel_chat", "btn_chose"));
+    tap(find("Panel_chat", "btn_pos"));
+    EXPECT_EQ(typed("Panel_chat"), " 我在[新手村](20,12)");
+    sendText(" 我在[新手村](20,12)");
+    EXPECT_EQ(sent(), (Lines{"World 103|| 我在[<a href='event:local_goto_novice_20_12_noFeiXie'>新手村</a>](20,12)"}));
+    // Every later text of the opening with that name carries the link; ten of them are too long.
+    std::string many;
+    for (int i = 0; i < 10; ++i) many += "新手村";
+    sendText(many);
+    EXPECT_EQ(sent(), Lines{});
+    EXPECT_EQ(notices(), Lines{std::string(Const::str_msg_too_long)});
+    EXPECT_EQ(typed("Panel_chat"), many);
+}
+
+TEST_F(ChatScreenTest, TheListFollowsTheTabAndABurstOfLinesRebuildsOnce) {
+    panels().open("minichat");
+    Panel_chat* chat = open();
+    ASSERT_TRUE(chat);
+    hear(np::cNotifyWorldChat, "甲", "100||早");
+    hear(np::cNotifyGuildChat, "乙", "100||会");
+    step(0.2);
+    ASSERT_EQ(chat->rows().size(), 2u) << "the all tab shows every line";
+    chat->selectTab(2);
+    ASSERT_EQ(chat->rows().size(), 1u);
+    EXPECT_NE(chat->rows()[0].find("早"), std::string::npos);
+    const int before = chat->rebuilds();
+    for (int i = 0; i < 5; ++i) hear(np::cNotifyWorldChat, "甲", "100||第" + std::to_string(i) + "句");
+    step(0.05);
+    EXPECT_EQ(chat->rebuilds(), before) << "the rebuild waits 0.1 s after the last line";
+    step(0.1);
+    EXPECT_EQ(chat->rebuilds(), before + 1);
+    EXPECT_EQ(chat->rows().size(), 6u);
+    // A private line on the world tab neither refreshes nor marks tab 6; on the all tab it does both.
+    hear(np::cNotifyPrivateChat, "丙", "100||在吗");
+    step(0.2);
+    EXPECT_EQ(chat->rebuilds(), before + 1);
+    EXPECT_FALSE(dot6());
+    chat->selectTab(1);
+    const int onAll = chat->rebuilds();
+    hear(np::cNotifyPrivateChat, "丙", "100||在吗?");
+    step(0.2);
+    EXPECT_EQ(chat->rebuilds(), onAll + 1);
+    EXPECT_TRUE(dot6());
+    chat->selectTab(6);
+    EXPECT_FALSE(dot6()) << "the private tab takes the dot off";
+    EXPECT_EQ(placeholder(), "私聊:丙");
+    EXPECT_EQ(chat->rows().size(), 2u);
+    // Closing clears the mini chat's private mark.
+    auto* mini = Layer_minichat::live();
+    ASSERT_TRUE(mini);
+    EXPECT_TRUE(mini->getMiniChatRed());
+    panels().close("Panel_chat");
+    step(1);
+    EXPECT_FALSE(mini->getMiniChatRed());
+}
+
+TEST_F(ChatScreenTest, OpenedOnThePrivateTabWithAPartnerAndFollowingANewPartner) {
+    hear(np::cNotifyPrivateChat, "乙", "100||一");
+    hear(np::cNotifyPrivateChat, "丙", "100||二");
+    net().mFriends["丁"] = socialtest::relationRecord("丁", 100);
+    panels().open("minichat");
+    step(0.2);
+    ASSERT_TRUE(Layer_minichat::live()->getMiniChatRed());
+    Panel_chat* chat = open({{"type", "private"}, {"target", "乙"}});
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->shownTab(), 6);
+    EXPECT_EQ(placeholder(), "私聊:乙");
+    EXPECT_TRUE(dot6()) << "the mini chat's unread mark is put on after the tab is selected";
+    chat->selectTab(6);
+    EXPECT_FALSE(dot6());
+    ASSERT_EQ(chat->rows().size(), 1u);
+    EXPECT_NE(chat->rows()[0].find("一"), std::string::npos);
+    EXPECT_TRUE(shown("list_friend"));
+    // Opening it again changes nothing, open data included.
+    panels().open("Panel_chat", PanelEvent(Json{{"type", "guild"}}));
+    step(0.2);
+    EXPECT_EQ(chat->shownTab(), 6);
+    // A private line from another player makes him the partner.
+    hear(np::cNotifyPrivateChat, "丙", "100||三");
+    step(0.2);
+    ASSERT_EQ(chat->rows().size(), 2u);
+    EXPECT_NE(chat->rows()[1].find("三"), std::string::npos);
+    sent();
+    sendText("好");
+    EXPECT_EQ(sent(), Lines{"Private 丙 103||好"});
+    // The partner list row makes its name the partner.
+    tap(find("Panel_chat", "lbl_friend_name"));
+    EXPECT_EQ(net().m_strPrivateChatTarget, "丁");
+    EXPECT_EQ(placeholder(), "私聊:丁");
+}
+
+TEST_F(ChatScreenTest, EmoticonPickerCountsFourTapsUntilTheNextSend) {
+    Panel_chat* chat = open();
+    ASSERT_TRUE(chat);
+    tap(find("Panel_chat", "btn_chose"));
+    EXPECT_TRUE(shown("box_choice"));
+    tap(find("Panel_chat", "btn_emoj"));
+    EXPECT_FALSE(shown("box_choice"));
+    EXPECT_TRUE(shown("box_emoj"));
+    // The first cell of the grid is emoticon 1.
+    engine::ui::Widget* first = nullptr;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        for (const auto& c : n->getChildren()) {
+            if (first) return;
+            if (auto* img = dynamic_cast<engine::ui::ImageView*>(c.get()); img && img->isTouchEnabled()) first = img;
+            else walk(c.get());
+        }
+    };
+    walk(find("Panel_chat", "page_emoj"));
+    ASSERT_TRUE(first);
+    step(0.4);
+    tap(first);
+    EXPECT_EQ(typed("Panel_chat"), "/wx");
+    for (int i = 0; i < 6; ++i) chat->appendEmoticon(2);
+    EXPECT_EQ(typed("Panel_chat"), "/wx/dx/dx/dx") << "four in all until the next send";
+    type("Panel_chat", "");
+    chat->appendEmoticon(1);
+    EXPECT_EQ(typed("Panel_chat"), "") << "deleting the codes does not give the taps back";
+    sendText("x");
+    chat->appendEmoticon(1);
+    EXPECT_EQ(typed("Panel_chat"), "/wx");
+}
+
+TEST_F(ChatScreenTest, TheVoiceButtonShowsTheSignAndACancelledTouchSaysSo) {
+    ASSERT_TRUE(open());
+    const engine::Vec2 at = centre("btn_voice");
+    press(at);
+    EXPECT_TRUE(shown("box_voice"));
+    release(at);
+    EXPECT_FALSE(shown("box_voice"));
+    EXPECT_EQ(notices(), Lines{});
+    press(at);
+    moveTo({at.x + 400, at.y + 300});
+    release({at.x + 400, at.y + 300});
+    EXPECT_FALSE(shown("box_voice"));
+    EXPECT_EQ(notices(), Lines{"录音已取消！"});
+    EXPECT_EQ(sent(), Lines{}) << "the desktop build records nothing";
+}
+
+TEST_F(ChatScreenTest, NameLinksOpenTheMenuAndItsEntriesActOnTheChatWindow) {
+    Panel_chat* chat = open();
+    ASSERT_TRUE(chat);
+    EXPECT_FALSE(shown("box_operate"));
+    MyUtil::clickUrl("event:local_func_chat_甲");
+    EXPECT_TRUE(shown("box_operate"));
+    EXPECT_EQ(text("txt_friendname"), "甲");
+    step(0.4);
+    tap(find("Panel_chat", "btn_privatechat"));
+    EXPECT_FALSE(shown("box_operate"));
+    EXPECT_EQ(chat->shownTab(), 6);
+    EXPECT_EQ(net().m_strPrivateChatTarget, "甲");
+    chat->openOperate("甲");
+    step(0.4);
+    tap(find("Panel_chat", "btn_checkequip"));
+    step(1);
+    EXPECT_FALSE(panels().isPanelOpened("Panel_chat"));
+    EXPECT_TRUE(panels().isPanelOpened("Panel_other_avatar"));
+    EXPECT_EQ(sent(), Lines{"InfoPlayer 甲"});
+}
+
+TEST_F(ChatScreenTest, TheTipsActionAppendsTheItemMarkOnceTheDefinitionIsHeld) {
+    setBagCell(3, 10001);
+    ASSERT_TRUE(open());
+    CmdManager::current()->screens().chatAddEquipToMsg(3);
+    EXPECT_EQ(typed("Panel_chat"), "") << "no definition yet: the lookup asks the server";
+    defineItem(10001, "木剑");
+    CmdManager::current()->screens().chatAddEquipToMsg(3);
+    EXPECT_EQ(typed("Panel_chat"), "##木剑##");
+    CmdManager::current()->screens().chatAddEquipToMsg(4);
+    EXPECT_EQ(typed("Panel_chat"), "##木剑##") << "an empty slot adds nothing";
+}
+
+}  // namespace
