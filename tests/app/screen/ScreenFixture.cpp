@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "../SteppedFrames.h"
 
 #include "app/manager/TipsManager.h"
@@ -14,6 +16,7 @@
 #include "app/net/NetProtocol.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -226,6 +229,20 @@ void ScreenTest::tap(Widget* w) {
     engine::director().eventDispatcher().touchBegan(0, c);
     engine::director().eventDispatcher().touchEnded(0, c);
     frame();
+}
+
+void ScreenTest::tapInView(Widget* w) {
+    step(0.4);
+    std::vector<engine::Node*> chain;
+    for (engine::Node* n = w; n; n = n->getParent()) {
+        if (auto* lv = dynamic_cast<engine::ui::ListView*>(n))
+            for (size_t i = 0; i < lv->getItems().size(); ++i)
+                for (engine::Node* c : chain)
+                    if (lv->getItems()[i].get() == c) lv->jumpToItem(i, {0.5f, 0.5f}, {0.5f, 0.5f});
+        chain.push_back(n);
+    }
+    tap(w);
+    step(0.1);
 }
 
 engine::Vec2 ScreenTest::centre(const Widget* w) const {

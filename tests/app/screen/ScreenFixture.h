@@ -127,6 +127,9 @@ protected:
     // A touch at the control's centre: began and ended there (a test failure when it is missing).
     void tap(std::string_view name);
     void tap(engine::ui::Widget* control);
+    // After the tap guards (0.4 s), scrolls every list above the control so that its row is in
+    // view, taps it and steps 0.1 s.
+    void tapInView(engine::ui::Widget* control);
     // The centre of a control in world space (a test failure and (0, 0) when it is missing).
     engine::Vec2 centre(std::string_view name) const;
     engine::Vec2 centre(const engine::ui::Widget* control) const;

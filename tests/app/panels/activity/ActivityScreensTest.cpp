@@ -76,20 +76,6 @@ protected:
         push(kHub, reply);
         step(0.1);
     }
-    // Scrolls every list above the control so that its row is in view, then taps it.
-    void tapLater(Widget* w) {
-        step(0.4);
-        std::vector<engine::Node*> chain;
-        for (engine::Node* n = w; n; n = n->getParent()) {
-            if (auto* lv = dynamic_cast<engine::ui::ListView*>(n))
-                for (size_t i = 0; i < lv->getItems().size(); ++i)
-                    for (engine::Node* c : chain)
-                        if (lv->getItems()[i].get() == c) lv->jumpToItem(i, {0.5f, 0.5f}, {0.5f, 0.5f});
-            chain.push_back(n);
-        }
-        tap(w);
-        step(0.1);
-    }
 };
 
 TEST_F(ActivityTest, TheHubPreselectsTheLastRowOfItsFlagAndSwitchesPages) {
@@ -114,20 +100,20 @@ TEST_F(ActivityTest, TheHubPreselectsTheLastRowOfItsFlagAndSwitchesPages) {
     // The other row of the same page: it closes and opens again at once with that row's script.
     engine::NodeRef before(panels().getWidgetByName("Panel_module_rank2"));
     ASSERT_TRUE(before.alive());
-    tapLater(rows[1]);
+    tapInView(rows[1]);
     ASSERT_EQ(sentTo("s.a").size(), 1u);
     EXPECT_TRUE(panels().isPanelOpened("Panel_module_rank2"));
     EXPECT_FALSE(before.alive()) << "the page was closed and opened afresh";
 
     // The selected row again: nothing closes, the page is handed the same arguments.
     engine::NodeRef same(panels().getWidgetByName("Panel_module_rank2"));
-    tapLater(rows[1]);
+    tapInView(rows[1]);
     EXPECT_TRUE(same.alive());
     EXPECT_EQ(sentTo("s.a").size(), 1u) << "an open page asks nothing again";
 
     // A row without a script: the row-script page talks to the hub's script.
     clearScriptRequests();
-    tapLater(rows[0]);
+    tapInView(rows[0]);
     EXPECT_FALSE(panels().isPanelOpened("Panel_module_rank2"));
     EXPECT_TRUE(panels().isPanelOpened("Panel_module_rankkb"));
     ASSERT_FALSE(sentTo(kHubScript).empty());
@@ -215,8 +201,8 @@ TEST_F(ActivityTest, TheRankingPageDrawsEachAnswerAndSendsRowNumbers) {
     EXPECT_FLOAT_EQ(rewards[1]->getChildByName("img_youjilv")->getScale(), 0.7f);
 
     clearScriptRequests();
-    tapLater(get(rows[3]));
-    tapLater(get(rows[0]));
+    tapInView(get(rows[3]));
+    tapInView(get(rows[0]));
     EXPECT_EQ(sentTo("act.rank"), (std::vector<Json>{{{"cmd", "getRankAward"}, {"index", 4}, {"src", "Panel_module_rank"}},
                                                      {{"cmd", "readyGo"}}}));
     EXPECT_EQ(title(rows[3]), "领 取") << "a claim changes nothing until the server answers";
@@ -227,7 +213,7 @@ TEST_F(ActivityTest, TheRankingPageDrawsEachAnswerAndSendsRowNumbers) {
     EXPECT_FALSE(get(rows[1])->isBright());
     EXPECT_FALSE(glows(get(rows[1])));
     clearScriptRequests();
-    tapLater(get(rows[1]));
+    tapInView(get(rows[1]));
     EXPECT_EQ(sentTo("act.rank"), (std::vector<Json>{{{"cmd", "getRankAward"}, {"index", 2}, {"src", "Panel_module_rank"}}}));
 
     // While the event runs every row is a bright go.
@@ -265,7 +251,7 @@ TEST_F(ActivityTest, MembersDifferInRewardsHoldersAndGoActions) {
     EXPECT_EQ(label(rows[3], "txt_desp"), "充值40元宝可领");
     EXPECT_EQ(title(rows[1]), "前 往") << "short of the minimum";
     clearScriptRequests();
-    tapLater(get(rows[1]));
+    tapInView(get(rows[1]));
     EXPECT_TRUE(panels().isPanelOpened("Panel_chongzhi"));
     // The page asks nothing; only the recharge screen it opened asks for its VIP progress.
     for (const auto& r : scriptRequests())
@@ -318,13 +304,13 @@ TEST_F(ActivityTest, TierPagesSinkClaimedTiersAndClaimByTierIndex) {
     EXPECT_EQ(rewardCells(rows[0]).size(), 1u) << "the female reward is not shown to a male role";
 
     clearScriptRequests();
-    tapLater(get(rows[0]));
+    tapInView(get(rows[0]));
     EXPECT_EQ(sentTo("act.tier"), (std::vector<Json>{{{"cmd", "getLeijiAward"}, {"index", 3}, {"src", "Panel_module_leijijh"}}}));
     EXPECT_TRUE(panels().isPanelOpened("Panel_fly_item")) << "the rewards fly to the bag without a bag test";
     clearScriptRequests();
-    tapLater(get(rows[3]));
+    tapInView(get(rows[3]));
     EXPECT_TRUE(scriptRequests().empty()) << "a claimed tier sends nothing";
-    tapLater(get(rows[1]));
+    tapInView(get(rows[1]));
     EXPECT_EQ(sentTo("act.tier"), (std::vector<Json>{{{"cmd", "readyGo"}}}));
 
     // A later answer without rules keeps the rules text; every state binds its own action.
@@ -335,7 +321,7 @@ TEST_F(ActivityTest, TierPagesSinkClaimedTiersAndClaimByTierIndex) {
     EXPECT_EQ(title(rows[0]), "前 往");
     EXPECT_FALSE(glows(get(rows[0])));
     clearScriptRequests();
-    tapLater(get(rows[0]));
+    tapInView(get(rows[0]));
     EXPECT_EQ(sentTo("act.tier"), (std::vector<Json>{{{"cmd", "readyGo"}}})) << "the old claim action is gone";
 }
 
@@ -346,7 +332,7 @@ TEST_F(ActivityTest, TierMembersDifferInTextsAndGoActions) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(label(rows[0], "txt_desp2"), "100元宝");
     clearScriptRequests();
-    tapLater(get(rows[0]));
+    tapInView(get(rows[0]));
     EXPECT_TRUE(scriptRequests().empty()) << "the daily page's go opens a screen";
 
     openPage("Panel_module_leijixiaofei", {{"serverLua", "act.xf"}});
@@ -377,18 +363,18 @@ TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {
     auto rows = cells("Panel_module_rank", "list_data");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(title(rows[1]), "领 取");
-    tapLater(get(rows[1]));
+    tapInView(get(rows[1]));
     step(0.2);
     EXPECT_EQ(title(rows[1]), "已领取");
 
-    tapLater(hubRows[2]);
+    tapInView(hubRows[2]);
     step(0.2);
     ASSERT_TRUE(panels().isPanelOpened("Panel_module_leijijh"));
     EXPECT_FALSE(panels().isPanelOpened("Panel_module_rank"));
     rows = cells("Panel_module_leijijh", "list_data");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(title(rows[0]), "领 取");
-    tapLater(get(rows[0]));
+    tapInView(get(rows[0]));
     step(0.2);
     rows = cells("Panel_module_leijijh", "list_data");
     EXPECT_EQ(title(rows[0]), "领 取") << "the next tier moved up";

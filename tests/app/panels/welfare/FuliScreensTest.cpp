@@ -84,20 +84,6 @@ protected:
     bool flew() const { return const_cast<FuliTest*>(this)->panels().isPanelOpened("Panel_fly_item"); }
     // Waits out flights and tap guards.
     void settle() { step(3); }
-    // Scrolls the lists above a control so that it is in view, then taps it.
-    void tapIn(Widget* w) {
-        step(0.4);
-        std::vector<engine::Node*> chain;
-        for (engine::Node* n = w; n; n = n->getParent()) {
-            if (auto* lv = dynamic_cast<engine::ui::ListView*>(n))
-                for (size_t i = 0; i < lv->getItems().size(); ++i)
-                    for (engine::Node* c : chain)
-                        if (lv->getItems()[i].get() == c) lv->jumpToItem(i, {0.5f, 0.5f}, {0.5f, 0.5f});
-            chain.push_back(n);
-        }
-        tap(w);
-        step(0.1);
-    }
     void page(const std::string& name, const Json& result) {
         push(name, {{"actionid", "resFuliInfo"}, {"result", result}});
         step(0.1);
@@ -169,14 +155,14 @@ TEST_F(FuliTest, TabsOpenOnePageAtATimeAndRefusedOpensChangeNothing) {
 
     // The gate refuses the boss page; the fourth names no screen: nothing closes, the highlight stays.
     for (size_t refused : {2u, 3u}) {
-        tapIn(tabs[refused]);
+        tapInView(tabs[refused]);
         EXPECT_TRUE(panels().isPanelOpened("Panel_fuli_qiandao")) << refused;
         EXPECT_FALSE(panels().isPanelOpened("Panel_fuli_boss")) << refused;
         EXPECT_TRUE(lit(tabs[0])) << refused;
         EXPECT_FALSE(lit(tabs[refused])) << refused;
     }
     clearScriptRequests();
-    tapIn(tabs[1]);
+    tapInView(tabs[1]);
     EXPECT_TRUE(panels().isPanelOpened("Panel_fuli_fifteen"));
     EXPECT_FALSE(panels().isPanelOpened("Panel_fuli_qiandao"));
     EXPECT_TRUE(lit(tabs[1]));
@@ -184,7 +170,7 @@ TEST_F(FuliTest, TabsOpenOnePageAtATimeAndRefusedOpensChangeNothing) {
     EXPECT_EQ(actions(), (std::vector<std::string>{"reqFuliInfo"}));
     // The tab of the page on show again: no new request.
     clearScriptRequests();
-    tapIn(tabs[1]);
+    tapInView(tabs[1]);
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(dotted(tabs[1])) << "dots are applied again after a selection";
 
@@ -222,7 +208,7 @@ TEST_F(FuliTest, ClosingTheCentreClosesEveryListedPage) {
     // A listed page outside the fixed list (the activity hub's ranking page).
     tabList(Json::array({tab("签到", "Panel_fuli_qiandao", 1), tab("排行", "Panel_module_rank", 2)}), 2);
     EXPECT_TRUE(panels().isPanelOpened("Panel_module_rank"));
-    tapIn(cells(kCentre, "list_fuli")[0]);
+    tapInView(cells(kCentre, "list_fuli")[0]);
     EXPECT_TRUE(panels().isPanelOpened("Panel_fuli_qiandao"));
     EXPECT_TRUE(panels().isPanelOpened("Panel_module_rank")) << "the centre switches only its own pages";
     panels().close(kCentre);
@@ -275,13 +261,13 @@ TEST_F(FuliTest, SignInRotatesTiersAndClaimsByServerPosition) {
     EXPECT_FALSE(in(rows[2], "btn_get")->isEnabled());
 
     clearScriptRequests();
-    tapIn(in(rows[0], "btn_get"));
+    tapInView(in(rows[0], "btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqQiandaoAward"}, {"index", 3}, {"src", "Panel_fuli_qiandao"}}}));
     EXPECT_TRUE(flew());
     settle();
     // A tier not reached is still sent; the server decides, and nothing flies.
     clearScriptRequests();
-    tapIn(in(rows[1], "btn_get"));
+    tapInView(in(rows[1], "btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqQiandaoAward"}, {"index", 4}, {"src", "Panel_fuli_qiandao"}}}));
     EXPECT_FALSE(flew());
 
@@ -292,7 +278,7 @@ TEST_F(FuliTest, SignInRotatesTiersAndClaimsByServerPosition) {
     EXPECT_EQ(label(rows[0], "txt_times"), "2次");
     EXPECT_EQ(txt("btn_qiandao"), "签到");
     clearScriptRequests();
-    tapIn(ctl("btn_qiandao"));
+    tapInView(ctl("btn_qiandao"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqQiandao"}, {"src", "Panel_fuli_qiandao"}}}));
     EXPECT_TRUE(flew()) << "the daily gift flies";
 }
@@ -329,22 +315,22 @@ TEST_F(FuliTest, FifteenDaysPreselectJumpAndKeepTheirOwnArrowCounter) {
     EXPECT_EQ(awards->getItems().size(), 2u) << "the job's entry of a list of three";
 
     // The arrows count from 0: the first right tap shows day 2.
-    tapIn(ctl("btn_right"));
+    tapInView(ctl("btn_right"));
     EXPECT_EQ(firstShown(), 2);
-    tapIn(ctl("btn_left"));
-    tapIn(ctl("btn_left"));
+    tapInView(ctl("btn_left"));
+    tapInView(ctl("btn_left"));
     EXPECT_EQ(firstShown(), 1) << "never before the first day";
 
     // The preselected day's claim flies its recorded cells.
     clearScriptRequests();
-    tapIn(ctl("btn_get"));
+    tapInView(ctl("btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqLoginAward"}, {"index", 8}}}));
     EXPECT_TRUE(flew());
     settle();
 
     // Another day asks for its awards; drawn from that reply, it has no recorded cells.
     clearScriptRequests();
-    tapIn(days[2]);
+    tapInView(days[2]);
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqFifAward"}, {"tab", 3}}}));
     push("Panel_fuli_fifteen", {{"actionid", "resFifAwards"},
                                 {"result", {{"curAwards", Json::array({{{"item", "魔法药"}, {"num", 1}}})}, {"show", "金创药"}, {"ljdays", 9}, {"con", 0}}}});
@@ -352,7 +338,7 @@ TEST_F(FuliTest, FifteenDaysPreselectJumpAndKeepTheirOwnArrowCounter) {
     EXPECT_EQ(awards->getItems().size(), 1u);
     EXPECT_TRUE(glows(ctl("btn_get")));
     clearScriptRequests();
-    tapIn(ctl("btn_get"));
+    tapInView(ctl("btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqLoginAward"}, {"index", 3}}}));
     EXPECT_FALSE(flew()) << "nothing flies for a day drawn from the day-awards reply";
 }
@@ -366,14 +352,14 @@ TEST_F(FuliTest, FifteenDaysWithoutAPreselectableRowAndShortLists) {
     ASSERT_NE(awards, nullptr);
     EXPECT_TRUE(awards->getItems().empty());
     clearScriptRequests();
-    tapIn(ctl("btn_get"));
+    tapInView(ctl("btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqLoginAward"}, {"index", 1}}})) << "a new page's position";
     EXPECT_FALSE(flew());
     // Three days: the arrows never scroll.
     auto days = cells("Panel_fuli_fifteen", "list_days");
     ASSERT_EQ(days.size(), 3u);
     const float before = days[0]->convertToWorldSpace({0, 0}).x;
-    tapIn(ctl("btn_right"));
+    tapInView(ctl("btn_right"));
     EXPECT_FLOAT_EQ(days[0]->convertToWorldSpace({0, 0}).x, before);
 }
 
@@ -419,7 +405,7 @@ TEST_F(FuliTest, OnlineGiftsBarsCountdownsAndRowStates) {
     // No open gift listed: the first is preselected and, still counting, gives no glow.
     EXPECT_FALSE(glows(ctl("btn_getzxjl")));
     clearScriptRequests();
-    tapIn(ctl("btn_getzxjl"));
+    tapInView(ctl("btn_getzxjl"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqOnlineAward"}, {"index", 1}}}));
     EXPECT_FALSE(flew());
 
@@ -430,14 +416,14 @@ TEST_F(FuliTest, OnlineGiftsBarsCountdownsAndRowStates) {
     EXPECT_FALSE(in(rows[0], "txt_lqflag")->isVisible());
 
     // The ready gift: selected by a tap it glows, and its claim flies.
-    tapIn(in(rows[1], "txt_time"));
+    tapInView(in(rows[1], "txt_time"));
     EXPECT_TRUE(glows(ctl("btn_getzxjl")));
     clearScriptRequests();
-    tapIn(ctl("btn_getzxjl"));
+    tapInView(ctl("btn_getzxjl"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqOnlineAward"}, {"index", 2}}}));
     EXPECT_TRUE(flew());
     clearScriptRequests();
-    tapIn(ctl("btn_getbdyb"));
+    tapInView(ctl("btn_getbdyb"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqVcoinBind"}}}));
 }
 
@@ -454,14 +440,14 @@ TEST_F(FuliTest, OfflinePageAmountsAndItsButton) {
     EXPECT_EQ(txt("txt_max"), "19万");
     EXPECT_EQ(txt("btn_lq"), "领  取");
     clearScriptRequests();
-    tapIn(ctl("btn_lq"));
+    tapInView(ctl("btn_lq"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqOfflineAward"}}}));
 
     page("Panel_fuli_lixian", {{"lixian", 1}, {"curinfo", cur}, {"fight", 500}, {"exp", 0}, {"maxexp", 99999}});
     EXPECT_EQ(txt("btn_lq"), "不可领取");
     EXPECT_FALSE(isBright("btn_lq"));
     clearScriptRequests();
-    tapIn(ctl("btn_lq"));
+    tapInView(ctl("btn_lq"));
     EXPECT_TRUE(sent().empty());
 }
 
@@ -503,33 +489,33 @@ TEST_F(FuliTest, BossTiersTabsArrowsAndClaims) {
             if (std::abs(mons[i]->convertToWorldSpace({0, 0}).x - left) < 1) return int(i);
         return -1;
     };
-    for (int i = 0; i < 3; ++i) tapIn(ctl("btn_right"));
+    for (int i = 0; i < 3; ++i) tapInView(ctl("btn_right"));
     EXPECT_EQ(firstShown(), 2);
 
     clearScriptRequests();
-    tapIn(ctl("btn_getaward"));
+    tapInView(ctl("btn_getaward"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqGetBossAward"}, {"index", 1}}}));
     EXPECT_TRUE(flew());
     settle();
 
     // A claimed tier: dimmed, no glow, nothing flies.
-    tapIn(ctl("tab_2"));
+    tapInView(ctl("tab_2"));
     EXPECT_FALSE(glows(ctl("btn_getaward")));
     EXPECT_FALSE(isBright("btn_getaward"));
     clearScriptRequests();
-    tapIn(ctl("btn_getaward"));
+    tapInView(ctl("btn_getaward"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqGetBossAward"}, {"index", 2}}}));
     EXPECT_FALSE(flew());
     // A tier not earned: the go button.
-    tapIn(ctl("tab_3"));
+    tapInView(ctl("tab_3"));
     EXPECT_TRUE(visible("btn_go"));
     EXPECT_FALSE(visible("btn_getaward"));
     clearScriptRequests();
-    tapIn(ctl("btn_go"));
+    tapInView(ctl("btn_go"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqKillBoss"}, {"index", 3}}}));
     // A record of one tier only: the missing tiers are drawn empty, without failing.
     page("Panel_fuli_boss", {{"boss", Json::array({bossRecord()["boss"][0]})}, {"svrday", 4}});
-    tapIn(ctl("tab_3"));
+    tapInView(ctl("tab_3"));
     for (Widget* cell : cells("Panel_fuli_boss", "list_mon")) EXPECT_EQ(label(cell, "name"), "") << "no monster shown";
 }
 
@@ -549,8 +535,8 @@ TEST_F(FuliTest, BlessingAmountsAndColours) {
     EXPECT_EQ(textColour("txt_need1"), green) << "50 of 50 yuanbao";
     EXPECT_EQ(textColour("txt_need2"), red);
     clearScriptRequests();
-    tapIn(ctl("btn_qf1"));
-    tapIn(ctl("btn_qf2"));
+    tapInView(ctl("btn_qf1"));
+    tapInView(ctl("btn_qf2"));
     EXPECT_EQ(actions(), (std::vector<std::string>{"reqQifuMoney", "reqQifuVcoin"}));
 }
 
@@ -562,7 +548,7 @@ TEST_F(FuliTest, GuildGiftWithoutAGuildIsDimmedAndStillSends) {
     auto* awards = dynamic_cast<engine::ui::ListView*>(ctl("list_award"));
     ASSERT_EQ(awards->getItems().size(), 2u);
     clearScriptRequests();
-    tapIn(ctl("btn_getaward"));
+    tapInView(ctl("btn_getaward"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqGuildGift"}}}));
     EXPECT_FALSE(flew());
 }
@@ -595,12 +581,12 @@ TEST_F(FuliTest, SevenDayRowsOrderAndFourStates) {
     EXPECT_EQ(label(rows[0], "txt_item"), "强化石*2");
     EXPECT_TRUE(glows(in(rows[0], "btn_get")));
     clearScriptRequests();
-    tapIn(in(rows[0], "btn_get"));
+    tapInView(in(rows[0], "btn_get"));
     EXPECT_EQ(sent(), (std::vector<Json>{{{"actionid", "reqHuoYueAward"}, {"day", 2}}}));
     EXPECT_TRUE(flew());
     // A go row sends nothing (the daily tasks screen opens where it is built).
     clearScriptRequests();
-    tapIn(in(rows[1], "btn_get"));
+    tapInView(in(rows[1], "btn_get"));
     EXPECT_TRUE(sent().empty());
 
     // Past the last day, unclaimed rows short of points have expired.
@@ -623,7 +609,7 @@ TEST_F(FuliTest, SuppliesSendOneNodeRequestPerDrawing) {
     EXPECT_EQ(textColour("txt_item"), (engine::Color3B{0xFF, 0x88, 0x00}));
     EXPECT_EQ(txt("txt_award"), "强化石*5");
     EXPECT_TRUE(glows(ctl("btn_switch")));
-    tapIn(ctl("btn_switch"));
+    tapInView(ctl("btn_switch"));
     EXPECT_EQ(actions(), (std::vector<std::string>{"shoujiNode", "reqHandWuzi"}));
 
     clearScriptRequests();
@@ -632,7 +618,7 @@ TEST_F(FuliTest, SuppliesSendOneNodeRequestPerDrawing) {
     EXPECT_EQ(txt("txt_award"), "本轮物资已提交");
     EXPECT_FALSE(visible("img_award"));
     EXPECT_FALSE(isBright("btn_switch"));
-    tapIn(ctl("btn_switch"));
+    tapInView(ctl("btn_switch"));
     page("Panel_fuli_shouji", {{"shouji", {{"paramaward", "close"}}}});
     EXPECT_EQ(txt("txt_award"), "活动尚未开启");
     EXPECT_FALSE(ctl("btn_switch")->isEnabled());
@@ -665,7 +651,7 @@ protected:
     }
     void redeem(const std::string& code) {
         type(code);
-        tapIn(ctl("btn_get"));
+        tapInView(ctl("btn_get"));
     }
     // The prompt's text once the web answer is in (bounded on real I/O).
     std::string answer() {
