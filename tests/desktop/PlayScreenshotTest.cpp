@@ -60,8 +60,9 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     auto app = MyApp::entry({});
     game::vars().mAccount = "painter";
 
-    // Each frame also serves the test server; in the game the role fights by itself.
-    bool fighting = false;
+    // Each frame also serves the test server; in the game the role fights by itself. A map
+    // change (a chase that crosses the exit) ends the fight, as in the game; it is started again
+    // as a player would.
     int deaths = 0, hurtFrames = 0;
     // Where the strike number and the dead monster stand in the kept frame.
     engine::Rect strikeRect, deadRect;
@@ -74,10 +75,7 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
             native::NetGhost* me = cc.getMainGhost();
             MainRole* role = MainRole::current();
             if (!me || !role) return;
-            if (!fighting) {
-                fighting = true;
-                role->startAutoFight();
-            }
+            if (!role->autoFight()) role->startAutoFight();
             if (me->attr(native::net_hp) < me->attr(native::net_maxhp)) ++hurtFrames;
             if (!cc.getNearGhost(native::GHOST_ITEM, false).empty()) ++deaths;
             // The monsters have hit back before the kept frame.

@@ -105,6 +105,27 @@ TEST(MainAvatar, ActionsQueuedInThePrecheckRunAtOnce) {
     EXPECT_EQ(w.socket.ids(), (std::vector<uint16_t>{msg::cReqWalk, msg::cReqWalk, msg::cReqAttack}));
 }
 
+// Automatic fighting asks for a step at the end of every action and again at the next check;
+// only the newest counts, so a chase walks toward where the target is now.
+TEST(MainAvatar, AOneStepWalkAskedAgainReplacesTheStepNotYetTaken) {
+    World w;
+    PixesMainAvatar& me = ready(w);
+    ASSERT_TRUE(me.autoMoveOneStep({4, 2}));
+    ASSERT_TRUE(me.autoMoveOneStep({2, 4}));
+    EXPECT_EQ(me.queuedActions(), 1u);
+    w.run(0.3);
+    EXPECT_EQ(me.tile(), (TilePos{2, 3}));
+    w.run(1.5);
+    EXPECT_EQ(me.tile(), (TilePos{2, 3})) << "no step left over";
+    EXPECT_EQ(w.socket.ids(), std::vector<uint16_t>{msg::cReqWalk});
+    // An attack already queued stays ahead of the step.
+    w.meet(7, GHOST_MONSTER, "鹿", 3, 3);
+    me.attack(2, 7);
+    ASSERT_TRUE(me.autoMoveOneStep({2, 5}));
+    ASSERT_TRUE(me.autoMoveOneStep({2, 1}));
+    EXPECT_EQ(me.queuedActions(), 2u);
+}
+
 TEST(MainAvatar, AttackPositionIsOneAWalkReaches) {
     World w;
     w.enterWorld("tiny", 0, 0);

@@ -454,6 +454,9 @@ bool PixesMainAvatar::autoMoveOneStep(TilePos target) {
         dir = dirOf(sign(target.x - tile_.x), sign(target.y - tile_.y));
     }
     if (dir < 0) return false;
+    // The newest plan stands for the next step: a step asked for earlier and not yet taken is
+    // dropped, or steps toward tiles left behind pile up and are walked later.
+    std::erase_if(queue_, [](const Action& a) { return a.state == STATE_WALK; });
     queue_.push_back({STATE_WALK, dir});
     if (!busy_) cycleDue_ = true;
     return true;

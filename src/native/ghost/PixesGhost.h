@@ -184,7 +184,7 @@ public:
     bool autoMoving() const { return autoMoving_; }
     const std::deque<TilePos>& autoSteps() const { return autoSteps_; }
     void clearAutoMove();
-    // One step toward the tile at the next action.
+    // One step toward the tile at the next action, in place of a step asked for before it.
     bool autoMoveOneStep(TilePos tile);
     // A free tile within `range` of the target (the nearest to the avatar), its own tile when it
     // stands within range already; nothing when the target is gone or has no free tile about it.
