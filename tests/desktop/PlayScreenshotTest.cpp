@@ -22,6 +22,7 @@
 #include "app/manager/LoginManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/SceneBase.h"
+#include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "native/GameDefs.h"
@@ -70,6 +71,11 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     director().scheduler().scheduleRepeat(
         [&](double) {
             server.poll();
+            // A warrior fights hand to hand, so the monsters it fights strike back.
+            if (Scene* scene = director().getRunningScene(); scene && !scene->getChildren().empty())
+                if (auto* create = dynamic_cast<scenes::SceneCreateRole*>(scene->getChildren()[0].get());
+                    create && create->job() != 1)
+                    create->setJob(1);
             if (app->currentSceneName() != "MainScene" || !net() || !net()->netCC()) return;
             native::NetCC& cc = *net()->netCC();
             native::NetGhost* me = cc.getMainGhost();

@@ -140,10 +140,10 @@ Writer skillChange(int32_t skill, int32_t level) {
     return std::move(Writer(np::cNotifySkillChange).i(skill).i(level).i(0).i(0));
 }
 
-Writer skillDesp(int32_t skill, const std::string& name) {
+Writer skillDesp(int32_t skill, const std::string& name, int32_t range) {
     Writer w(np::cNotifySkillDesp);
     w.i(skill).z(name).z("");
-    for (int k = 0; k < 15; ++k) w.i(0);
+    for (int k = 0; k < 15; ++k) w.i(k == 7 ? range : 0);
     return w;
 }
 

@@ -83,7 +83,8 @@ Writer injury(uint32_t id, int32_t hp, int32_t change, uint32_t attacker);
 Writer die(uint32_t id);
 Writer skillChange(int32_t skill, int32_t level);
 // A skill description (id, name; the other fields 0).
-Writer skillDesp(int32_t skill, const std::string& name);
+// range: tiles from which the skill reaches its target (0: the client's own rule).
+Writer skillDesp(int32_t skill, const std::string& name, int32_t range = 0);
 Writer taskChange(int32_t taskId, int16_t state, const std::string& name, const std::string& desp);
 Writer alert(int32_t lv, int32_t flags, const std::string& text);
 // The gathering bar of that many seconds with its text, and its breaking off.

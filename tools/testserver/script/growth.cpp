@@ -163,7 +163,9 @@ std::vector<Writer> skillsAtEntry(int job) {
         {205, "法神盾"},   {206, "冰雪咆哮"}, {207, "流星火雨"}, {301, "天魂灵符"}, {302, "群隐术"},
         {303, "群腐术"},   {304, "幽灵战甲术"}, {305, "群体治疗术"}, {306, "无极召唤"}, {307, "狂风咒"}};
     std::vector<Writer> out;
-    for (int id : jobSkillIds(job)) out.push_back(state::skillDesp(id, names.at(id)));
+    // The spell and the talisman strike from afar, within the world's reach of a skill.
+    const auto range = [](int id) { return id == 201 || id == 301 ? 6 : 0; };
+    for (int id : jobSkillIds(job)) out.push_back(state::skillDesp(id, names.at(id), range(id)));
     // Only the job's first skill is learned: automatic fighting keeps to the attacks the world answers.
     out.push_back(state::skillChange(jobSkillIds(job).front(), 1));
     return out;
