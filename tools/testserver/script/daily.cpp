@@ -42,7 +42,7 @@ Json dailyTasks(const DailyDemo& s) {
         Json row{{"ind", ind++},  {"rType", t.key},       {"does", t.does},
                  {"times", t.times}, {"lq", it == s.claimedTasks.end() ? 0 : it->second},
                  {"awards", Json::array({20, 2})}};
-        if (std::string(t.key) == "xycm") row["action"] = "open_{&qtname&qt:&qtPanel_activity&qt}";
+        if (std::string(t.key) == "xycm") row["action"] = "open_{&qtpName&qt:&qtPanel_activity&qt}";
         rows.push_back(row);
     }
     return {{"cmd", "getRichangData"}, {"rcData", rows}, {"rcAwards", Json::array({"活跃度", "绑定元宝"})}};

@@ -151,14 +151,18 @@ private:
             const Json& lqv = at(flags, size_t(k - 1));
             const int64_t lq = lqv.is_number() ? lqv.get<int64_t>() : 0;
             kit::setText(getWidget(), "txt_num" + std::to_string(k), activity::str(chest, "needHy"));
-            const Json& pair = at(chest.contains("awards") ? chest["awards"] : Json(), 0);
+            const Json awards = chest.contains("awards") ? chest["awards"] : Json();
+            const Json pair = at(awards, 0);
             Com_item* item = MyUtil::showItem(cell);
             if (!item) continue;
             item->stopActionByTag(kPulseTag);
             item->setScale(chestScale(k));
             const Json& what = at(pair, 0);
-            if (what.is_string() || what.is_number()) MyUtil::showItem(cell, what);
-            item->setNum(at(pair, 1));
+            const Json count = at(pair, 1);
+            // A cell given a new item redraws when its definition arrives: the count goes on again then.
+            if (what.is_string() || what.is_number())
+                MyUtil::showItem(cell, what, [count](Com_item& c, const ItemDef&) { c.setNum(count); });
+            item->setNum(count);
             const bool reached = today >= need;
             item->setBrightStyle(reached ? 0 : 1);
             MyUtil::setAlreadyGot(item, reached && lq == 1);
