@@ -45,12 +45,12 @@ Json dailyTasks(const DailyDemo& s) {
         if (std::string(t.key) == "xycm") row["action"] = "open_{&qtpName&qt:&qtPanel_activity&qt}";
         rows.push_back(row);
     }
-    return {{"cmd", "getRichangData"}, {"rcData", rows}, {"rcAwards", Json::array({"活跃度", "绑定元宝"})}};
+    return {{"cmd", "getRichangData"}, {"rcData", rows}, {"rcAwards", Json::array({"金币", "经验丹"})}};
 }
 
 Json dailyChests(const DailyDemo& s) {
     Json chests = Json::array(), lq = Json::array();
-    const char* items[] = {"副本凭证", "宝阁传送卷", "副本凭证", "转生神殿卷", "转生经验丹(中)"};
+    const char* items[] = {"金创药", "强化石", "经验丹", "随机传送石", "技能书"};
     for (size_t k = 0; k < 5; ++k) {
         chests.push_back({{"needHy", kChestNeed[k]}, {"awards", Json::array({Json::array({items[k], int(k) + 1})})}});
         lq.push_back(s.chestClaimed[k]);
@@ -113,12 +113,12 @@ void registerScriptArea_daily(Router& router) {
     constexpr const char* kTimed = "newgui.PanelTimedTask.onPanelData";
     answer(kTimed, "onOpen", [](const Request& r, DailyDemo&) {
         Json info = Json::array({
-            {{"desp", "击杀怪物50只"}, {"hasnum", 50}, {"neednum", 50}, {"con", 1}, {"award", {{"item", "绑定元宝"}, {"num", 100}}}},
-            {{"desp", "完成材料副本1次"}, {"hasnum", 1}, {"neednum", 1}, {"con", 0}, {"award", {{"item", "经验"}, {"num", 5000}}}},
-            {{"desp", "强化装备3次"}, {"hasnum", 1}, {"neednum", 3}, {"con", 0}, {"award", {{"item", "金币"}, {"num", 20000}}}},
+            {{"desp", "击杀怪物50只"}, {"hasnum", 50}, {"neednum", 50}, {"con", 1}, {"award", {{"item", "金币"}, {"num", 100}}}},
+            {{"desp", "完成材料副本1次"}, {"hasnum", 1}, {"neednum", 1}, {"con", 0}, {"award", {{"item", "经验丹"}, {"num", 5}}}},
+            {{"desp", "强化装备3次"}, {"hasnum", 1}, {"neednum", 3}, {"con", 0}, {"award", {{"item", "强化石"}, {"num", 3}}}},
         });
         r.push("Panel_timedtask", {{"actionid", "resTTInfo"},
-                                    {"result", {{"curTask", 2}, {"info", info}, {"count", 5400}, {"ttaward", {{"item", "元宝"}, {"num", 50}}}}}});
+                                    {"result", {{"curTask", 2}, {"info", info}, {"count", 5400}, {"ttaward", {{"item", "技能书"}, {"num", 2}}}}}});
     });
     answer(kTimed, "reqTaskInfo", [](const Request& r, DailyDemo&) { notice(r, "任务" + std::to_string(number(r, "index"))); });
     answer(kTimed, "reqTotalAward", [](const Request& r, DailyDemo&) { notice(r, "完成全部任务后可领取"); });
@@ -133,10 +133,18 @@ void registerScriptArea_daily(Router& router) {
         r.push("Panel_chumo", {{"actionid", "resNewStar"}, {"data", s.stars}, {"exp", 15000 + s.stars * 1000}});
     });
 
+    // The demon-slaying NPC's dialogue links open the two task dialogs.
+    answer("npc.chumo.onPanelData", "reqOpen", [](const Request& r, DailyDemo& s) {
+        r.push("openPanel", {{"name", "Panel_chumo"},
+                             {"event", {{"task_state", s.stars >= 10 ? 3 : 2}, {"left_times", 5}, {"buyflag", 10}}}});
+    });
+    answer("npc.xuanshang.onPanelData", "reqOpen",
+           [](const Request& r, DailyDemo&) { r.push("openPanel", {{"name", "Panel_xuanshang"}, {"event", Json::object()}}); });
+
     constexpr const char* kBounty = "task.task3009.onPanelData";
     answer(kBounty, "onOpen", [](const Request& r, DailyDemo&) {
         r.push("Panel_xuanshang", {{"cmd", "onOpen"},
-                                   {"awards", Json::array({{{"name", "绑定元宝"}, {"num", 200}}, {{"name", "经验"}, {"num", 30000}}})},
+                                   {"awards", Json::array({{{"name", "金币"}, {"num", 200}}, {{"name", "经验丹"}, {"num", 3}}})},
                                    {"maxNum", 5}, {"taskNum", 2}, {"taskState", 12}, {"map", "比奇郊外"}, {"boss", "沃玛教主"}});
     });
     answer(kBounty, "taskChange", [](const Request& r, DailyDemo&) { notice(r, "已接受悬赏任务"); });
@@ -147,9 +155,10 @@ void registerScriptArea_daily(Router& router) {
         r.push("Panel_equip_vcoin", {{"cmd", "getEquipList"}, {"equipList", Json::array({10003, 60, 80})},
                                      {"redInfo", {{"60", 1}}}});
     });
+    // The same demo pieces at every level.
     auto awards = [](const Request& r, const DailyDemo& s, int level) {
         Json rows = Json::array();
-        for (int type : {20000 + level % 10000 * 10 + 1, 20000 + level % 10000 * 10 + 2}) {
+        for (int type : {20011, 20021, 40011}) {
             auto it = s.takenBounties.find(type);
             rows.push_back({{"mTypeID", type}, {"vcoin", 500}, {"lingqu", it == s.takenBounties.end() ? "" : it->second}});
         }

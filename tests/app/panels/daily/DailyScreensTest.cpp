@@ -521,3 +521,38 @@ TEST_F(DailyTest, CalendarOrderStatesAndTheGoButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test server's own answers, as local play sees them.
+class DailyServerTest : public DailyTest {
+protected:
+    void SetUp() override {
+        DailyTest::SetUp();
+        scripts().kept<testserver::script::DailyServer>("daily").quiet = false;
+    }
+};
+
+TEST_F(DailyServerTest, AClaimIsAnsweredWithTheTableAgain) {
+    open("Panel_richang");
+    auto list = rows(kTask, "list_items");
+    ASSERT_FALSE(list.empty());
+    ASSERT_EQ(label(list[0], "btn_lingqu"), "领取奖励");
+    const std::string first = label(list[0], "txt_cishu");
+    tapInView(in(list[0], "btn_lingqu"));
+    step(0.2);
+    list = rows(kTask, "list_items");
+    EXPECT_EQ(label(list.back(), "txt_cishu"), first) << "the claimed task moves to the end";
+    EXPECT_EQ(label(list.back(), "btn_lingqu"), "已经领取");
+}
+
+TEST_F(DailyServerTest, TheNpcLinkOpensTheDemonSlayingDialog) {
+    net().PushLuaTable("npc.chumo.onPanelData", Json{{"cmd", "reqOpen"}}.dump());
+    step(0.5);
+    page_ = "Panel_chumo";
+    ASSERT_TRUE(panels().isPanelOpened("Panel_chumo"));
+    EXPECT_EQ(txt("btn_task"), "接受任务");
+    EXPECT_EQ(txt("txt_map"), "比奇郊外") << "the star reply was answered";
+}
+
+}  // namespace
