@@ -1,6 +1,9 @@
 #include "app/panels/daily/DailyKit.h"
 
 #include "app/ActionLink.h"
+#include "app/game/game.h"
+#include "app/ui/Com_item.h"
+#include "app/ui/MyUtil.h"
 #include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
@@ -44,6 +47,17 @@ void setUsable(Widget* b, bool usable) {
     if (!b) return;
     b->setBright(usable);
     b->setTouchEnabled(usable);
+}
+
+Com_item* showItemNamed(engine::Node* parent, const Json& idOrName, Widget* label) {
+    engine::NodeRef ref(label);
+    return MyUtil::showItem(parent, idOrName, [ref](Com_item&, const ItemDef& def) {
+        auto l = ref.lock();
+        if (auto* t = dynamic_cast<engine::ui::Text*>(l.get())) {
+            t->setString(def.mName);
+            t->setTextColor(game::getColor(uint32_t(def.mColor)));
+        }
+    });
 }
 
 void send(std::string_view script, const Json& request) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
+class Com_item;
 class LayerManager;
 class NetClient;
 namespace services {
@@ -31,6 +32,10 @@ void setColour(engine::ui::Widget* label, uint32_t rgb);
 void show(engine::Node* root, std::string_view name, bool shown);
 // Bright and touchable, or greyed and untouchable.
 void setUsable(engine::ui::Widget* button, bool usable);
+
+// The item in the cell under parent; once its definition is known, the label shows its name in
+// its colour.
+Com_item* showItemNamed(engine::Node* parent, const platform::Json& idOrName, engine::ui::Widget* label);
 
 // A server-script request (the JSON text of the record).
 void send(std::string_view script, const platform::Json& request);

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
@@ -98,15 +97,7 @@ private:
         Com_listView::create(list, rows, activity::allAtOnce(), [level](Widget* row, const Json& award, int, Com_listView&) {
             if (!row || !award.is_object()) return;
             const int type = int(integer(award, "mTypeID"));
-            Widget* name = kit::find(row, "txt_name");
-            engine::NodeRef nameRef(name);
-            MyUtil::showItem(kit::find(row, "img_item"), type, [nameRef](Com_item&, const ItemDef& def) {
-                auto l = nameRef.lock();
-                if (auto* t = dynamic_cast<engine::ui::Text*>(l.get())) {
-                    t->setString(def.mName);
-                    t->setTextColor(game::getColor(uint32_t(def.mColor)));
-                }
-            });
+            kit::showItemNamed(kit::find(row, "img_item"), type, kit::find(row, "txt_name"));
             kit::setText(row, "txt_num", activity::str(award, "vcoin") + "元宝");
             const std::string taker = text(award, "lingqu");
             Widget* state = kit::find(row, "txt_state");

@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/activity/ActivityKit.h"
@@ -89,15 +88,7 @@ private:
             const bool used = k <= counts.size() && (name.is_string() || name.is_number());
             slot->setVisible(used);
             if (!used) continue;
-            Widget* label = kit::find(slot, "txt_name");
-            engine::NodeRef labelRef(label);
-            if (Com_item* cell = MyUtil::showItem(kit::find(slot, "img_item"), name, [labelRef](Com_item&, const ItemDef& def) {
-                    auto l = labelRef.lock();
-                    if (auto* t = dynamic_cast<engine::ui::Text*>(l.get())) {
-                        t->setString(def.mName);
-                        t->setTextColor(game::getColor(uint32_t(def.mColor)));
-                    }
-                })) {
+            if (Com_item* cell = kit::showItemNamed(kit::find(slot, "img_item"), name, kit::find(slot, "txt_name"))) {
                 cell->setScale(0.45f);
                 cell->setItemBgVisible(false);
             }
@@ -130,8 +121,10 @@ private:
             const GoAction action = goAction(key, kit::vipLevel(), actions_);
             go->addClickEventListener([action](Widget*) {
                 if (!MyUtil::checkCanClick()) return;
+                // The close may end this listener: the action is copied out first.
+                const GoAction run = action;
                 if (LayerManager* lm = kit::layers()) lm->close("Panel_richang");
-                kit::run(action);
+                kit::run(run);
             });
         }
     }
