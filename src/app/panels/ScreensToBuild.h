@@ -39,11 +39,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
-    ScreenToBuild{"Panel_activity", "event activities"},
-    ScreenToBuild{"Panel_richang", "event activities"},
-    ScreenToBuild{"Panel_richang_gongde", "event activities"},
-    ScreenToBuild{"Panel_timedtask", "event activities"},
-    ScreenToBuild{"Panel_chumo", "battles"},
     ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_tianguan", "battles"},
@@ -58,7 +53,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
-    ScreenToBuild{"Panel_equip_vcoin", "welfare: equipment bounty in ingots"},
     // Activity pages the hub's rows can name (src/app/panels/activity/).
     ScreenToBuild{"Panel_kaiqu_module_zhuanpan", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_qirilibao", "event activities: activity pages"},
