@@ -612,6 +612,10 @@ TEST_F(DayPagesTest, SevenDayPackStampsRestColourAndHiddenBoxes) {
     EXPECT_TRUE(visible(ctl("box_5")));
     EXPECT_FALSE(visible(ctl("box_6")));
     EXPECT_FALSE(visible(ctl("box_7")));
+    // Lists past the layout's seven boxes are left out.
+    data(pack(0, 9, true, false));
+    for (int i = 1; i <= 7; ++i) EXPECT_TRUE(visible(ctl("box_" + std::to_string(i)))) << i;
+    EXPECT_EQ(ctl("box_8"), nullptr);
     // Both buttons send in every state, then pause.
     clearScriptRequests();
     tap(ctl("btn_open"));
@@ -671,6 +675,29 @@ TEST_F(DayPagesTest, MysteryPackRevealsDaysOnItsFixedDates) {
     clearScriptRequests();
     tap(ctl("btn_buy"));
     EXPECT_EQ(sent("activity.ShenmiLibao.onPanelData"), (std::vector<Json>{{{"cmd", "buyLibao"}, {"src", "Panel_module_smlibao"}}}));
+}
+
+TEST_F(DayPagesTest, TheHubListsThePagesAndTheDemoAnswersThroughTheRowScript) {
+    panels().open("Panel_module_activity");
+    step(0.5);
+    auto grid = Com_listView::getWidget(find("Panel_module_activity", "list_activity"));
+    ASSERT_TRUE(grid);
+    Widget* seven = nullptr;
+    for (Widget* w : grid->getItems())
+        if (title(w) == "七日礼包") seven = w;
+    ASSERT_NE(seven, nullptr);
+    clearScriptRequests();
+    tapInView(seven);
+    step(0.3);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_module_qirilibao"));
+    page_ = "Panel_module_qirilibao";
+    EXPECT_EQ(sent("activity.DayGifts.onPanelData"), (std::vector<Json>{{{"cmd", "onOpen"}, {"src", "Panel_module_qirilibao"}}}));
+    EXPECT_EQ(txt("txt_rest"), "5") << "the demo's seven openings, two made";
+    EXPECT_EQ(txt("btn_get"), "购买礼包");
+    tapInView(ctl("btn_get"));
+    step(0.1);
+    EXPECT_EQ(txt("btn_get"), "已经购买") << "the demo's answer redraws the page";
+    EXPECT_TRUE(glows(ctl("btn_open")));
 }
 
 }  // namespace
