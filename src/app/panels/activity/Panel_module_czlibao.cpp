@@ -61,6 +61,32 @@ std::vector<Com_item*> fillGrid(ListView* list, const Json& awards, GridShape sh
     return cells;
 }
 
+NetClient* liveNet() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+
+std::vector<engine::NodeRef> heldCells(const std::vector<Com_item*>& cells) {
+    std::vector<engine::NodeRef> out;
+    for (Com_item* c : cells) out.emplace_back(c);
+    return out;
+}
+
+std::vector<Com_item*> liveCells(const std::vector<engine::NodeRef>& cells) {
+    std::vector<Com_item*> out;
+    for (const auto& r : cells)
+        if (auto* c = dynamic_cast<Com_item*>(r.lock().get())) out.push_back(c);
+    return out;
+}
+
+void emptyRows(ListView* list, int n) {
+    if (!list) return;
+    Json empty = Json::array();
+    for (int i = 0; i < n; ++i) empty.push_back(Json::object());
+    Com_listView::create(list, empty, allAtOnce());
+    list->refreshView();
+}
+
 Button* GiftPage::btn(const std::string& name) const { return dynamic_cast<Button*>(control(name)); }
 
 void GiftPage::setText(const std::string& name, const std::string& text) const {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "app/panels/activity/ActivityPage.h"
+#include "engine/Node.h"
 #include "platform/Json.h"
 
 class Com_item;
+class NetClient;
 
 namespace activity {
 
@@ -29,6 +31,14 @@ struct GridShape {
     float cellGap = 30;
 };
 std::vector<Com_item*> fillGrid(engine::ui::ListView* list, const platform::Json& awards, GridShape shape);
+
+// The session's network client (null without one).
+NetClient* liveNet();
+// Item cells held weakly for a later flight, and those of them still on the screen.
+std::vector<engine::NodeRef> heldCells(const std::vector<Com_item*>& cells);
+std::vector<Com_item*> liveCells(const std::vector<engine::NodeRef>& cells);
+// n unfilled copies of a list's model row, until the first answer.
+void emptyRows(engine::ui::ListView* list, int n);
 
 // The base of the pack pages: no placeholder rows unless a page asks, small lookups.
 class GiftPage : public ActivityPage {

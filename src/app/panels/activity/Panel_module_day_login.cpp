@@ -10,6 +10,7 @@
 #include "app/Session.h"
 #include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityPage.h"
+#include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -108,11 +109,6 @@ struct CalendarKind {
     const char* claim;
 };
 
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 class DayCalendar : public ActivityPage {
 public:
     explicit DayCalendar(CalendarKind k) : k_(k) {}
@@ -128,10 +124,7 @@ protected:
                     layoutTitle_ = b->getTitleText();
                     layoutTouch_ = b->isTouchEnabled();
                 }
-            Json empty = Json::array();
-            for (int i = 0; i < 4; ++i) empty.push_back(Json::object());
-            Com_listView::create(days, empty, allAtOnce());
-            days->refreshView();
+            emptyRows(days, 4);
         }
         ActivityPage::onOpen(event);
     }
@@ -196,8 +189,7 @@ private:
             awards->setSwallowTouches(false);
         }
         const auto cells = fillRewards(awards, day.value("awd", Json()), {filter});
-        std::vector<engine::NodeRef> refs;
-        for (Com_item* c : cells) refs.emplace_back(c);
+        const std::vector<engine::NodeRef> refs = heldCells(cells);
 
         const int con = int(num(day, "con"));
         const DayRow look = dayRow(k_.kind, d, s, con, canbl);
@@ -207,8 +199,7 @@ private:
         }
         ButtonDraw b;
         b.title = look.keepLayout ? layoutTitle_ : look.title;
-        b.look = look.keepLayout && !layoutTouch_ ? Look::Disabled : look.look;
-        if (look.keepLayout && layoutTouch_) b.look = Look::Dimmed;
+        b.look = look.keepLayout ? (layoutTouch_ ? Look::Dimmed : Look::Disabled) : look.look;
         if (look.glow) b.glow = "btn_mid1";
         if (look.tappable)
             b.onTap = [this, d, s, con, refs](Widget*) { tapDay(d, s, con, refs); };
@@ -222,13 +213,7 @@ private:
         const int free = net ? net->getLeftBagNum() : 0;
         const long long vcoin = net ? net->mCharacter.mVCoin.value_or(0) : 0;
         switch (dayGuess(k_.kind, d, s, con, free, vcoin)) {
-            case DayGuess::Fly: {
-                std::vector<Com_item*> cells;
-                for (const auto& r : refs)
-                    if (auto* c = dynamic_cast<Com_item*>(r.lock().get())) cells.push_back(c);
-                fly(cells);
-                break;
-            }
+            case DayGuess::Fly: fly(liveCells(refs)); break;
             case DayGuess::Recharge: openScreen("Panel_chongzhi"); break;
             case DayGuess::None: break;
         }

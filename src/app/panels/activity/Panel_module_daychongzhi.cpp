@@ -68,37 +68,10 @@ std::string timedGiftCount(double seconds) { return util::formatTimer(seconds, 9
 
 namespace {
 
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 void passTouches(ListView* l) {
     if (!l) return;
     l->setItemsMargin(10);
     l->setSwallowTouches(false);
-}
-
-std::vector<engine::NodeRef> refsOf(const std::vector<Com_item*>& cells) {
-    std::vector<engine::NodeRef> out;
-    for (Com_item* c : cells) out.emplace_back(c);
-    return out;
-}
-
-std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& refs) {
-    std::vector<Com_item*> out;
-    for (const auto& r : refs)
-        if (auto* c = dynamic_cast<Com_item*>(r.lock().get())) out.push_back(c);
-    return out;
-}
-
-// Unfilled copies of a list's model row.
-void emptyRows(ListView* list, int n) {
-    if (!list) return;
-    Json empty = Json::array();
-    for (int i = 0; i < n; ++i) empty.push_back(Json::object());
-    Com_listView::create(list, empty, allAtOnce());
-    list->refreshView();
 }
 
 // ---- today's recharge tiers ----
@@ -133,7 +106,7 @@ private:
         setRowText(row, "txt_lv", str(tier, "needlv") + "元");
         auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
         passTouches(awards);
-        const auto cells = refsOf(fillRewards(awards, tier.value("awards", Json()), {false}));
+        const auto cells = heldCells(fillRewards(awards, tier.value("awards", Json()), {false}));
         ButtonDraw b;
         if (num(tier, "con") > 0) {
             b.title = "已领取";
@@ -146,7 +119,7 @@ private:
                 send({{"cmd", "reqChongzhiAward"}, {"index", index}});
                 kit::playClickSound();
                 NetClient* net = liveNet();
-                if (reached && net && net->getLeftBagNum() > 3) fly(alive(cells));
+                if (reached && net && net->getLeftBagNum() > 3) fly(liveCells(cells));
             };
         }
         drawButton(button(row, "btn_get"), b);
@@ -204,6 +177,11 @@ class TimedGift : public GiftPage {
 protected:
     std::string layoutName() const override { return "UI_module_ontime"; }
 
+    void onOpen(const PanelEvent& event) override {
+        if (Text* count = label("txt_count")) countColour_ = count->getTextColor();
+        GiftPage::onOpen(event);
+    }
+
     void draw(const Json& d) override {
         showEnd(d);
         setText("txt_rule", str(d, "desp"));
@@ -224,7 +202,7 @@ protected:
             b.look = Look::Dimmed;
             b.onTap = [](Widget*) { notice("领取时间未到"); };
             if (count) {
-                count->setTextColor(engine::Color3B{0xFA, 0xE9, 0xC4});
+                count->setTextColor(countColour_);
                 MyUtil::showCountDown(count, std::max(0.0, num(d, "count")), [](double s) { return timedGiftCount(s); });
             }
         } else {
@@ -239,6 +217,9 @@ protected:
         }
         drawButton(btn("btn_lingqu"), b);
     }
+
+private:
+    engine::Color3B countColour_;
 };
 
 }  // namespace

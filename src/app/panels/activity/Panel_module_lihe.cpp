@@ -26,11 +26,6 @@ using platform::Json;
 namespace activity {
 namespace {
 
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 Json listOf(const Json& d, const char* key) { return d.contains(key) && d[key].is_array() ? d[key] : Json::array(); }
 
 // A tap set once: the request, then a 0.3 s pause without greying.
@@ -54,9 +49,9 @@ protected:
             if (Com_item* c = MyUtil::showItem(img, d.value("mitem", Json()))) c->setScale(0.5f);
         setText("txt_libao", str(d, "mitem") + "*" + str(d, "has"));
         const Json free = listOf(d, "award1");
-        const auto freeCells = refs(fillGrid(list("list_award"), free, {2, 1, 10, 30}));
+        const auto freeCells = heldCells(fillGrid(list("list_award"), free, {2, 1, 10, 30}));
         fillGrid(list("list_award1"), listOf(d, "award2"), {4, 2, 10, 30});
-        const auto paidCells = refs(fillGrid(list("list_award2"), listOf(d, "award3"), {2, 1, 10, 30}));
+        const auto paidCells = heldCells(fillGrid(list("list_award2"), listOf(d, "award3"), {2, 1, 10, 30}));
         const int room = int(free.size());
         const bool held = num(d, "has") > 0;
         ButtonDraw f, v;
@@ -67,14 +62,14 @@ protected:
                 send({{"cmd", "freeLingqu"}});
                 kit::playClickSound();
                 NetClient* net = liveNet();
-                if (net && net->getLeftBagNum() >= room) fly(alive(freeCells));
+                if (net && net->getLeftBagNum() >= room) fly(liveCells(freeCells));
             };
             v.onTap = [this, room, paidCells](Widget*) {
                 send({{"cmd", "vcoinLingqu"}});
                 kit::playClickSound();
                 NetClient* net = liveNet();
                 if (net && net->mCharacter.mVCoin.value_or(0) >= kGiftBoxVcoin && net->getLeftBagNum() >= room)
-                    fly(alive(paidCells));
+                    fly(liveCells(paidCells));
             };
         } else {
             f.look = v.look = Look::Disabled;
@@ -83,18 +78,6 @@ protected:
         drawButton(btn("btn_vcoin"), v);
     }
 
-private:
-    static std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells) {
-        std::vector<engine::NodeRef> out;
-        for (Com_item* c : cells) out.emplace_back(c);
-        return out;
-    }
-    static std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& refs) {
-        std::vector<Com_item*> out;
-        for (const auto& r : refs)
-            if (auto* c = dynamic_cast<Com_item*>(r.lock().get())) out.push_back(c);
-        return out;
-    }
 };
 
 services::RedDots* dotsOf() {
@@ -219,12 +202,7 @@ protected:
     std::string layoutName() const override { return "UI_smlibao"; }
 
     void onOpen(const PanelEvent& event) override {
-        if (ListView* l = list("list_libao")) {
-            Json empty = Json::array();
-            for (size_t i = 0; i < kMysteryDates.size(); ++i) empty.push_back(Json::object());
-            Com_listView::create(l, empty, allAtOnce());
-            l->refreshView();
-        }
+        emptyRows(list("list_libao"), int(kMysteryDates.size()));
         tapOnce(btn("btn_buy"), [this] { send({{"cmd", "buyLibao"}}); }, false);
         GiftPage::onOpen(event);
     }
