@@ -35,7 +35,6 @@ namespace MyUtil {
 
 namespace {
 std::optional<int64_t> lastClick, lastClick2;
-constexpr int kTagDelayEnabled = 9201;
 
 ui::Widget* widgetOf(Node* n) { return dynamic_cast<ui::Widget*>(n); }
 

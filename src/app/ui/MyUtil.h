@@ -46,6 +46,8 @@ std::optional<std::string> checkItemColorInMsg(const platform::Json& text);
 std::string checkItemColorInMsg(const std::string& text);
 
 // ---- tap guards ----
+// The tag of delayEnabled's running pause.
+inline constexpr int kTagDelayEnabled = 9201;
 engine::Node* delayEnabled(engine::Node* widget, double seconds = 0.3, bool noGray = false);
 bool checkCanClick(int64_t gapMs = 350);
 bool checkCanClick2(int64_t gapMs = 500);

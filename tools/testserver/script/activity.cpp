@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/script/days.h"
 
 namespace testserver::script {
 
@@ -121,12 +122,15 @@ void claimTier(const Request& r, int& claimed, int amount, const std::vector<int
 }  // namespace
 
 Json activityRows() {
-    return Json::array({
+    Json rows = Json::array({
         {{"ind", 3}, {"mType", 3}, {"actName", "累计充值"}, {"pName", "Panel_module_leijijh"}, {"serverLua", kHub}},
         {{"ind", 1}, {"mType", 1}, {"actName", "等级排行"}, {"pName", "Panel_module_rank"}, {"serverLua", kHub}},
         {{"ind", 2}, {"mType", 2}, {"actName", "充值排行"}, {"pName", "Panel_module_chongzhi"}},
         {{"ind", 4}, {"mType", 4}, {"actName", "累计消费"}, {"pName", "Panel_module_leijixiaofei"}, {"serverLua", kHub}},
     });
+    // The day calendars and gift packs (days.cpp).
+    for (const auto& r : dayRows()) rows.push_back(r);
+    return rows;
 }
 
 void registerScriptArea_activity(Router& router) {

@@ -255,7 +255,11 @@ void drawButton(engine::ui::Button* b, const ButtonDraw& d) {
     MyUtil::removeBinEffectFrom(b);
     b->setTitleText(d.title);
     b->setEnabled(d.look != Look::Disabled);
-    b->setTouchEnabled(d.look != Look::Disabled);
+    // A tap pause still running keeps the button untouchable until it ends; a drawing that
+    // disables the button ends the pause, which would otherwise enable it again.
+    const bool paused = b->getActionByTag(MyUtil::kTagDelayEnabled) != nullptr;
+    if (paused && d.look == Look::Disabled) b->stopActionByTag(MyUtil::kTagDelayEnabled);
+    b->setTouchEnabled(d.look != Look::Disabled && !paused);
     b->setBright(d.look == Look::Bright);
     if (!d.glow.empty() && dots) dots->showBinEffect(ref, d.glow, {});
     auto tap = d.onTap;
