@@ -6,10 +6,12 @@
 #include "app/game/game.h"
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
+#include "app/panels/guild/GuildRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
@@ -111,6 +113,24 @@ std::shared_ptr<Com_pageViewLarge> drawRows(Node* root, const RowPages& spec, Js
     });
     showPageLabel(root, spec);
     return g;
+}
+
+std::shared_ptr<Com_pageViewLarge> drawTextRows(Node* root, const RowPages& spec, std::vector<std::string>& texts,
+                                                float width, int fontSize, std::string (*line)(const std::string&)) {
+    sortByTime(texts);
+    Json rows = Json::array();
+    for (const auto& t : texts) rows.push_back(t);
+    return drawRows(root, spec, std::move(rows), [width, fontSize, line](Widget* cell, const Json& t, int, Com_pageViewLarge&) {
+        if (!cell || !t.is_string()) return;
+        auto* rich = dynamic_cast<UIRichText*>(cell->getChildByName("rich_line"));
+        if (!rich) {
+            auto made = UIRichText::create({{"width", width}, {"fontSize", fontSize}}, cell);
+            made->setName("rich_line");
+            made->setPosition(0, cell->getContentSize().height / 2);
+            rich = made.get();
+        }
+        rich->setString(line(t.get<std::string>()));
+    });
 }
 
 void wirePageButtons(Node* root, const RowPages& spec) {

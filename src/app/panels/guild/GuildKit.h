@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/net/NetRecords.h"
 #include "app/panels/framework/Panel.h"
@@ -52,6 +53,10 @@ struct RowPages {
 };
 std::shared_ptr<Com_pageViewLarge> drawRows(engine::Node* root, const RowPages& spec, platform::Json data,
                                             Com_pageViewLarge::Render render);
+// Notice texts (sorted newest first in place) as rich-text rows of that width and font size, each
+// line made by `line`.
+std::shared_ptr<Com_pageViewLarge> drawTextRows(engine::Node* root, const RowPages& spec, std::vector<std::string>& texts,
+                                                float width, int fontSize, std::string (*line)(const std::string&));
 void wirePageButtons(engine::Node* root, const RowPages& spec);
 void showPageLabel(engine::Node* root, const RowPages& spec);
 

@@ -7,6 +7,7 @@
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/panels/guild/GuildLists.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
@@ -20,21 +21,19 @@ using platform::Json;
 
 namespace {
 
-// The guild list sorted in place, as rows (the list index of each guild).
-Json sortedRows() {
-    Json rows = Json::array();
-    NetClient* n = guild::net();
-    if (!n) return rows;
-    guild::sortGuilds(n->mGuildList);
-    for (size_t i = 0; i < n->mGuildList.size(); ++i) rows.push_back(int(i));
-    return rows;
-}
-
-const NetGuild* guildAt(const Json& row) {
-    NetClient* n = guild::net();
-    if (!n || !row.is_number_integer()) return nullptr;
-    const size_t i = row.get<size_t>();
-    return i < n->mGuildList.size() ? &n->mGuildList[i] : nullptr;
+// A line under the text in its colour.
+void underline(Text& t, uint32_t colour) {
+    auto* line = dynamic_cast<Layout*>(t.getChildByName("__underline"));
+    if (!line) {
+        auto made = Layout::create();
+        made->setName("__underline");
+        t.addChild(made);
+        line = made.get();
+    }
+    line->setBackgroundColorType(Layout::BackgroundColorType::SOLID);
+    line->setBackgroundColor(guild::rgb(colour));
+    line->setContentSize({t.getContentSize().width, 1.5f});
+    line->setPosition(0, 0);
 }
 
 void drawGuildRow(Widget* cell, const NetGuild& g) {
@@ -57,19 +56,52 @@ void applyTo(const std::string& name) {
     }
 }
 
-// A line under the text in its colour.
-void underline(Text& t, uint32_t colour) {
-    auto* line = dynamic_cast<Layout*>(t.getChildByName("__underline"));
-    if (!line) {
-        auto made = Layout::create();
-        made->setName("__underline");
-        t.addChild(made);
-        line = made.get();
-    }
-    line->setBackgroundColorType(Layout::BackgroundColorType::SOLID);
-    line->setBackgroundColor(guild::rgb(colour));
-    line->setContentSize({t.getContentSize().width, 1.5f});
-    line->setPosition(0, 0);
+}  // namespace
+
+namespace guild {
+
+std::shared_ptr<Com_pageViewLarge> drawGuildList(Node* root, const RowPages& spec, std::vector<NetGuild>& list,
+                                                 bool actions, GuildAt at) {
+    sortGuilds(list);
+    Json rows = Json::array();
+    for (size_t i = 0; i < list.size(); ++i) rows.push_back(int(i));
+    const int title = actions ? ownTitle() : 0;
+    const std::string own = actions ? ownGuildName() : std::string();
+    return drawRows(root, spec, std::move(rows), [at, actions, title, own](Widget* cell, const Json& row, int, Com_pageViewLarge&) {
+        const NetGuild* g = row.is_number_integer() ? at(row.get<size_t>()) : nullptr;
+        if (!cell || !g) return;
+        drawGuildRow(cell, *g);
+        auto* t = dynamic_cast<Text*>(guild::at(cell, "txt_action"));
+        if (!t) return;
+        t->setVisible(actions);
+        if (!actions) return;
+        const ActionText a = actionText(*g, title, own);
+        t->setString(a.text);
+        t->setTextColor(rgb(a.colour));
+        underline(*t, a.colour);
+        const std::string name = g->mName;
+        t->setTouchEnabled(true);
+        t->addClickEventListener([name](Widget* w) {
+            applyTo(name);
+            MyUtil::delayEnabled(w, 0.3);
+        });
+    });
+}
+
+}  // namespace guild
+
+namespace {
+
+// The network client's guild list at draw time.
+const NetGuild* liveGuild(size_t i) {
+    NetClient* n = guild::net();
+    return n && i < n->mGuildList.size() ? &n->mGuildList[i] : nullptr;
+}
+
+void drawLive(Node* root, const guild::RowPages& spec, bool actions) {
+    NetClient* n = guild::net();
+    if (!n) return;
+    guild::drawGuildList(root, spec, n->mGuildList, actions, liveGuild);
 }
 
 }  // namespace
@@ -101,26 +133,7 @@ public:
         });
     }
 
-    void draw() {
-        guild::drawRows(getWidget(), kPages, sortedRows(), [](Widget* cell, const Json& row, int, Com_pageViewLarge&) {
-            const NetGuild* g = guildAt(row);
-            if (!cell || !g) return;
-            drawGuildRow(cell, *g);
-            const guild::ActionText a = guild::actionText(*g, guild::ownTitle(), guild::ownGuildName());
-            auto* t = dynamic_cast<Text*>(guild::at(cell, "txt_action"));
-            if (!t) return;
-            t->setVisible(true);
-            t->setString(a.text);
-            t->setTextColor(guild::rgb(a.colour));
-            underline(*t, a.colour);
-            const std::string name = g->mName;
-            t->setTouchEnabled(true);
-            t->addClickEventListener([name](Widget* w) {
-                applyTo(name);
-                MyUtil::delayEnabled(w, 0.3);
-            });
-        });
-    }
+    void draw() { drawLive(getWidget(), kPages, true); }
 
 private:
     std::unique_ptr<Com_tab> tabs_;
@@ -150,14 +163,7 @@ public:
         draw();
     }
 
-    void draw() {
-        guild::drawRows(getWidget(), kPages, sortedRows(), [](Widget* cell, const Json& row, int, Com_pageViewLarge&) {
-            const NetGuild* g = guildAt(row);
-            if (!cell || !g) return;
-            drawGuildRow(cell, *g);
-            if (auto* t = guild::at(cell, "txt_action")) t->setVisible(false);
-        });
-    }
+    void draw() { drawLive(getWidget(), kPages, false); }
 };
 
 // The creation dialog.

@@ -10,7 +10,6 @@
 #include "app/panels/main/MainTopKit.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
-#include "app/ui/UIRichText.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -164,22 +163,7 @@ private:
 
     void drawRecord() {
         NetClient* n = guild::net();
-        if (!n) return;
-        auto& texts = n->GuildNotices[1];
-        guild::sortByTime(texts);
-        Json rows = Json::array();
-        for (const auto& t : texts) rows.push_back(t);
-        guild::drawRows(getWidget(), kPages, rows, [](Widget* cell, const Json& t, int, Com_pageViewLarge&) {
-            if (!cell || !t.is_string()) return;
-            auto* rich = dynamic_cast<UIRichText*>(cell->getChildByName("rich_line"));
-            if (!rich) {
-                auto made = UIRichText::create({{"width", 430}, {"fontSize", 17}}, cell);
-                made->setName("rich_line");
-                made->setPosition(0, cell->getContentSize().height / 2);
-                rich = made.get();
-            }
-            rich->setString(guild::recordLine(t.get<std::string>()));
-        });
+        if (n) guild::drawTextRows(getWidget(), kPages, n->GuildNotices[1], 430, 17, guild::recordLine);
     }
 
     int64_t left_ = 0;

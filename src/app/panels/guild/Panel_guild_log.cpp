@@ -5,7 +5,6 @@
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
-#include "app/ui/UIRichText.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -29,22 +28,7 @@ public:
 
     void draw() {
         NetClient* n = guild::net();
-        if (!n) return;
-        auto& texts = n->GuildNotices[2];
-        guild::sortByTime(texts);
-        Json rows = Json::array();
-        for (const auto& t : texts) rows.push_back(t);
-        guild::drawRows(getWidget(), kPages, rows, [](Widget* cell, const Json& t, int, Com_pageViewLarge&) {
-            if (!cell || !t.is_string()) return;
-            auto* rich = dynamic_cast<UIRichText*>(cell->getChildByName("rich_line"));
-            if (!rich) {
-                auto made = UIRichText::create({{"width", 925}, {"fontSize", 19}}, cell);
-                made->setName("rich_line");
-                made->setPosition(0, cell->getContentSize().height / 2);
-                rich = made.get();
-            }
-            rich->setString(guild::logLine(t.get<std::string>()));
-        });
+        if (n) guild::drawTextRows(getWidget(), kPages, n->GuildNotices[2], 925, 19, guild::logLine);
     }
 };
 
