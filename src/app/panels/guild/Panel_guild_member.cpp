@@ -7,6 +7,7 @@
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
+#include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
@@ -92,6 +93,8 @@ public:
                 showActions(copy);
             });
         });
+        // No member: page 0 of 0.
+        if (g->mRealMembers.empty()) guild::setText(getWidget(), kPages.label, items::pageText(0, 0));
     }
 
     // The actions shown for the last tapped member, in order.

@@ -129,6 +129,12 @@ TEST_F(GuildMemberTest, MembersInOrderOnPagesWithTheActionsOfTheOwnTitle) {
     EXPECT_EQ(rows("Panel_guild_member", "page_member", "txt_name"), Lines{"众0"}) << "the other eight rows hidden";
     members();
     EXPECT_EQ(text("txt_page"), "页码：2/2") << "a refresh keeps the page";
+    gw::Guild none = g_;
+    none.members.clear();
+    deliver(gw::memberList(none, 101));
+    step(0.2);
+    EXPECT_EQ(text("txt_page"), "页码：0/0") << "no member";
+    EXPECT_TRUE(rows("Panel_guild_member", "page_member", "txt_name").empty());
 }
 
 TEST_F(GuildMemberTest, ReviewNeedsADeputyAndSendsOneOrAll) {
