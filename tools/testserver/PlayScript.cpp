@@ -7,6 +7,7 @@
 #include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/GuildWorld.h"
 #include "testserver/Shop.h"
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
@@ -38,6 +39,8 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     auto bags = bag::install(server);
     std::shared_ptr<social::Talk> talk = social::install(server);
     shop::install(server);
+    // The guilds of local play (the server's handlers keep them).
+    std::shared_ptr<guild::World> guilds = guild::install(server);
     std::shared_ptr<script::Router> router = script::installScriptAreas(server);
     router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
@@ -62,6 +65,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
         return 100;
     };
+    // The guild world and scripts know the roles by name.
+    auto roleName = [play](int session) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) return a.name;
+        return std::string("我");
+    };
+    guilds->nameOf = roleName;
+    router->kept<guild::RoleNames>("guild.names").nameOf = roleName;
     router->roleLevel = [play](int session) {
         for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) {

@@ -25,16 +25,11 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
     // Social.
     ScreenToBuild{"Panel_trade", "social: trade"},
-    ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
-    ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
     // Battles and guidance.
     ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
     // Social (named by the red-dot table).
-    ScreenToBuild{"Panel_guild", "social: guild"},
-    ScreenToBuild{"Panel_guild_info", "social: guild"},
-    ScreenToBuild{"Panel_guild_hongbao", "social: guild"},
     // Welfare and shops (named by the red-dot table).
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},
