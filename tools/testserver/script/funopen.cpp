@@ -26,6 +26,7 @@ const std::vector<Row>& rows() {
         {"Panel_tejie", 1},   {"Panel_tujian", 1},
         {"Panel_huti", 1},    {"Panel_wing_shenyou", 5}, {"Panel_tumo", 1}, {"Panel_tumo_lt", 1}, {"Panel_expbottle", 1},
         {"Panel_zhizun", 1},
+        {"Panel_kaiqu", 1},
     };
     return r;
 }
