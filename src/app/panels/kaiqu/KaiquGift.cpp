@@ -118,7 +118,7 @@ private:
                 if (!cell) continue;
                 if (a.contains("num")) cell->setNum(a["num"]);
                 if (activity::str(a, "bq") == "fm") cell->setFlagNosale(true);
-                cell->setPosition({col * kCell + kCell / 2, kCell / 2});
+                cell->setPosition({col * kCell + 3, 3});
                 line->addChild(cell);
                 cells.push_back(cell.get());
             }
