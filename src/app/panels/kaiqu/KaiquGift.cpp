@@ -77,8 +77,8 @@ private:
         const Json& pack = kaiqu::at(gifts_, size_t(i - 1));
         const Json& awards = kaiqu::listOf(pack, "awards");
         std::vector<Com_item*> cells = fillGrid(awards);
-        if (Widget* money = control("img_money")) {
-            kaiqu::image(money, pack.is_object() ? "img_m" + activity::str(pack, "money") + ".png" : std::string());
+        if (Widget* money = control("img_money"); money && pack.is_object()) {
+            kaiqu::image(money, "img_m" + activity::str(pack, "money") + ".png");
             money->setScale(0.9f);
         }
         if (pack.is_object() && pack.contains("pic")) kaiqu::image(control("img_libao"), activity::str(pack, "pic"));

@@ -81,14 +81,9 @@ protected:
             auto cells = kaiqu::showAwards(kaiqu::childList(row, "list_award"), t.value("awards", Json()));
             const bool reached = kind_.wing ? figure >= needlv : level >= needlv && zs >= needzs;
             const bool places = kaiqu::integer(t, "left") > 0;
-            activity::ButtonDraw b;
-            if (kaiqu::integer(t, "con") > 0) {
-                b.title = "已领取";
-                b.look = Look::Disabled;
-            } else {
-                b.title = "领 取";
-                b.look = places ? Look::Bright : Look::Dimmed;
-                if (places && reached) b.glow = "btn_mid1";
+            const bool claimed = kaiqu::integer(t, "con") > 0;
+            activity::ButtonDraw b = kaiqu::rowClaim(claimed, places, places && reached ? "btn_mid1" : "");
+            if (!claimed) {
                 b.onTap = claim(kind_.claim, index, reached && places, 3, cells);
             }
             activity::drawButton(kaiqu::childButton(row, "btn_get"), b);

@@ -8,9 +8,7 @@
 #include "app/panels/kaiqu/KaiquRules.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
-#include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
-#include "app/util/Widget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -95,15 +93,6 @@ bool KaiquPage::drawRows(ListView* rows, const Json& entries, const std::vector<
 
 namespace kaiqu {
 
-Widget* child(Widget* row, const std::string& name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
-Text* childLabel(Widget* row, const std::string& name) { return dynamic_cast<Text*>(child(row, name)); }
-Button* childButton(Widget* row, const std::string& name) { return dynamic_cast<Button*>(child(row, name)); }
-ListView* childList(Widget* row, const std::string& name) { return dynamic_cast<ListView*>(child(row, name)); }
-
-void setChildText(Widget* row, const std::string& name, const std::string& text) {
-    if (Text* t = childLabel(row, name)) t->setString(text);
-}
-
 std::vector<Com_item*> showAwards(ListView* list, const Json& awards) {
     std::vector<Com_item*> cells = activity::fillRewards(list, awards, {.filterGender = false});
     // The corner flags, in the order the cells were made (entries without an item make none).
@@ -134,17 +123,17 @@ Com_item* showCell(engine::Node* parent, const Json& item, const Json& count, bo
     return cell;
 }
 
-std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells) {
-    std::vector<engine::NodeRef> out;
-    for (Com_item* c : cells) out.emplace_back(c);
-    return out;
-}
-
-std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells) {
-    std::vector<Com_item*> out;
-    for (const auto& r : cells)
-        if (auto* c = asItemCell(r.lock().get())) out.push_back(c);
-    return out;
+activity::ButtonDraw rowClaim(bool claimed, bool bright, const std::string& glow) {
+    activity::ButtonDraw b;
+    if (claimed) {
+        b.title = "已领取";
+        b.look = activity::Look::Disabled;
+        return b;
+    }
+    b.title = "领 取";
+    b.look = bright ? activity::Look::Bright : activity::Look::Dimmed;
+    b.glow = glow;
+    return b;
 }
 
 int freeBagCells() {
@@ -164,15 +153,9 @@ std::string ownName() {
     return m ? m->getAttrText(Const::net_name) : std::string();
 }
 
-void click() { kit::playClickSound(); }
-
 void notice(const std::string& text, int flags) {
     Session* s = Session::current();
     if (NetClient* net = s ? s->netClient() : nullptr) net->alert(1, flags, text);
-}
-
-void image(Widget* w, const std::string& picture) {
-    if (w && !picture.empty()) util::loadTexture(engine::NodeRef(w), picture);
 }
 
 }  // namespace kaiqu

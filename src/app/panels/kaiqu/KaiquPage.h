@@ -6,6 +6,7 @@
 
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/panels/welfare/FuliPage.h"
 #include "platform/Json.h"
 
 class Com_item;
@@ -60,26 +61,28 @@ protected:
 };
 
 namespace kaiqu {
-engine::ui::Widget* child(engine::ui::Widget* row, const std::string& name);
-engine::ui::Text* childLabel(engine::ui::Widget* row, const std::string& name);
-engine::ui::Button* childButton(engine::ui::Widget* row, const std::string& name);
-engine::ui::ListView* childList(engine::ui::Widget* row, const std::string& name);
-void setChildText(engine::ui::Widget* row, const std::string& name, const std::string& text);
+// The row helpers the welfare pages use.
+using fuli::alive;
+using fuli::child;
+using fuli::childButton;
+using fuli::childLabel;
+using fuli::childList;
+using fuli::click;
+using fuli::image;
+using fuli::refs;
+using fuli::setChildText;
 // Item cells of `KaiquAward`s (a per-job list resolved, the count, the corner flag `bq`).
 std::vector<Com_item*> showAwards(engine::ui::ListView* list, const platform::Json& awards);
 // One item cell under a node (previous cells removed), without background and touches when bare.
 Com_item* showCell(engine::Node* parent, const platform::Json& item, const platform::Json& count, bool bare);
-// Item cells held weakly for a later flight, and those of them still on the screen.
-std::vector<engine::NodeRef> refs(const std::vector<Com_item*>& cells);
-std::vector<Com_item*> alive(const std::vector<engine::NodeRef>& cells);
+// A row's claim button: claimed rows disabled with "已领取", others "领 取", bright or dimmed, with
+// the glow when `glow` is not empty.
+activity::ButtonDraw rowClaim(bool claimed, bool bright, const std::string& glow);
 // Free bag cells now (0 without a network client).
 int freeBagCells();
 // The own role's yuanbao and name.
 long long ownVcoin();
 std::string ownName();
-void click();
 // A level-1 notice with the given flags.
 void notice(const std::string& text, int flags = 1);
-// A picture on an image (nothing without the control).
-void image(engine::ui::Widget* w, const std::string& picture);
 }  // namespace kaiqu

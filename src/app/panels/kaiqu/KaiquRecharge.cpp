@@ -38,15 +38,10 @@ protected:
             kaiqu::setChildText(row, "txt_money", activity::str(t, "money") + "元");
             const long long con = kaiqu::integer(t, "con");
             const bool reached = allcz >= kaiqu::integer(t, "money");
-            activity::ButtonDraw b;
-            if (con > 1) {
-                b.title = "已领取";
-                b.look = Look::Disabled;
-            } else {
-                b.title = con == 1 ? "领取补偿" : "领 取";
+            activity::ButtonDraw b = kaiqu::rowClaim(con > 1, reached, reached ? "btn_mid1" : "");
+            if (con <= 1) {
+                if (con == 1) b.title = "领取补偿";
                 if (!cells.empty()) MyUtil::setGray(cells.front(), con == 1);
-                b.look = reached ? Look::Bright : Look::Dimmed;
-                if (reached) b.glow = "btn_mid1";
                 b.onTap = claim(claim_, index,
                                    reached, 1, cells);
             }
@@ -93,13 +88,9 @@ protected:
             auto cells = kaiqu::showAwards(kaiqu::childList(row, "list_award"), t.value("awards", Json()));
             kaiqu::setChildText(row, "txt_lv", activity::str(t, "needlv") + "元宝");
             const bool reached = cz >= kaiqu::integer(t, "needlv");
-            activity::ButtonDraw b;
-            if (kaiqu::integer(t, "con") > 0) {
-                b.title = "已领取";
-                b.look = Look::Disabled;
-            } else {
-                b.title = "领 取";
-                if (reached) b.glow = "btn_mid1";
+            const bool claimed = kaiqu::integer(t, "con") > 0;
+            activity::ButtonDraw b = kaiqu::rowClaim(claimed, true, reached ? "btn_mid1" : "");
+            if (!claimed) {
                 b.onTap = claim("reqChongzhiAward",
                                    index, reached, 4, cells);
             }
@@ -142,14 +133,9 @@ protected:
             kaiqu::setChildText(row, "txt_item", activity::str(item) + (count > 1 ? "*" + std::to_string(count) : std::string()));
             kaiqu::setChildText(row, "txt_money", activity::str(t, "needday") + "天");
             const bool reached = days >= kaiqu::integer(t, "needday");
-            activity::ButtonDraw b;
-            if (kaiqu::integer(t, "con") > 0) {
-                b.title = "已领取";
-                b.look = Look::Disabled;
-            } else {
-                b.title = "领 取";
-                b.look = reached ? Look::Bright : Look::Dimmed;
-                if (reached) b.glow = "btn_mid1";
+            const bool claimed = kaiqu::integer(t, "con") > 0;
+            activity::ButtonDraw b = kaiqu::rowClaim(claimed, reached, reached ? "btn_mid1" : "");
+            if (!claimed) {
                 b.onTap = claim("reqLianxuCz", index,
                                    reached, 1, {cell});
             }

@@ -24,24 +24,6 @@ const PageRow* pageOf(int idx) {
     return idx >= 1 && idx <= int(t.size()) ? &t[size_t(idx - 1)] : nullptr;
 }
 
-long long integer(const Json& o, std::string_view key, long long otherwise) {
-    if (!o.is_object()) return otherwise;
-    auto it = o.find(std::string(key));
-    if (it == o.end()) return otherwise;
-    if (it->is_number_integer()) return it->get<long long>();
-    if (it->is_number()) {
-        const double d = it->get<double>();
-        return std::isfinite(d) && std::fabs(d) < 1e15 ? (long long)std::floor(d) : otherwise;
-    }
-    if (it->is_string()) {
-        const std::string& s = it->get_ref<const std::string&>();
-        char* end = nullptr;
-        const long long v = std::strtoll(s.c_str(), &end, 10);
-        if (!s.empty() && end && *end == '\0') return v;
-    }
-    return otherwise;
-}
-
 const Json& listOf(const Json& o, std::string_view key) {
     static const Json empty = Json::array();
     if (!o.is_object()) return empty;

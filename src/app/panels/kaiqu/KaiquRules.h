@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/panels/activity/ActivityKit.h"
+#include "app/panels/welfare/FuliRules.h"
 #include "platform/Json.h"
 
 namespace kaiqu {
@@ -28,8 +29,8 @@ const std::vector<PageRow>& pages();
 const PageRow* pageOf(int idx);
 
 // ---- values ----
-// An integer field (a whole number or a number text), else `otherwise`.
-long long integer(const platform::Json& o, std::string_view key, long long otherwise = 0);
+// An integer field (a whole number or a numeric text), else `otherwise`.
+using fuli::integer;
 // An array field, else an empty array.
 const platform::Json& listOf(const platform::Json& o, std::string_view key);
 // The entry at a position from 0, else null.
