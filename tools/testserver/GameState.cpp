@@ -188,6 +188,11 @@ std::map<int32_t, Def>& defTable() {
         {10421, {.name = "初级攻击魔核", .type = 10421, .stackMax = 1, .icon = 31, .color = 0x00ff00, .subType = 21}},
         {10425, {.name = "高级攻击魔核", .type = 10425, .stackMax = 1, .icon = 20, .color = 0xff00ff, .subType = 21}},
         {10431, {.name = "初级防御魔核", .type = 10431, .stackMax = 1, .icon = 9, .color = 0x00ff00, .subType = 22}},
+        // The server-opening event's login boxes and the fund's yuanbao cell.
+        {10146, {.name = "七日登录礼盒", .type = 10146, .stackMax = 1, .icon = 38, .color = 0x00ff00}},
+        {10147, {.name = "七日登录宝箱", .type = 10147, .stackMax = 1, .icon = 38, .color = 0x3a9bff}},
+        {10148, {.name = "七日登录豪礼", .type = 10148, .stackMax = 1, .icon = 38, .color = 0xff00ff}},
+        {19008, {.name = "元宝", .type = 19008, .stackMax = 1, .icon = 47, .color = 0xffa500}},
     };
     return table;
 }

@@ -42,7 +42,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
     ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
-    ScreenToBuild{"Panel_kaiqu", "event activities"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
@@ -53,6 +52,9 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_module_zhuanpan", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_zongyunta", "event activities: activity pages"},
     ScreenToBuild{"Panel_kaiqu_module_zhekou", "event activities: activity pages"},
+    // Pages of the server-opening menu built with the shops and the wheels.
+    ScreenToBuild{"Panel_kaiqu_zhekou", "shops: server-opening discount shop"},
+    ScreenToBuild{"Panel_kaiqu_zhuanpan", "event activities: server-opening wheel"},
     ScreenToBuild{"Panel_module_bagua", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_birthdh", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_boss", "event activities: activity pages"},

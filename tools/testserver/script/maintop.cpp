@@ -13,10 +13,10 @@ namespace {
 using platform::Json;
 
 // The top bar's buttons whose screens the client does not have yet stay hidden; the activity
-// hub's button shows.
+// hub's and the server-opening menu's buttons show.
 const Json& hiddenButtons() {
     static const Json names = Json::array(
-        {"btn_fuliDown", "btn_zzun", "btn_xunbao", "btn_fuli", "btn_mrhd", "btn_hequ", "btn_kaiqu", "btn_shop", "btn_boss",
+        {"btn_fuliDown", "btn_zzun", "btn_xunbao", "btn_fuli", "btn_mrhd", "btn_hequ", "btn_shop", "btn_boss",
          "btn_sczb", "btn_rcrw", "btn_jylz", "btn_timed", "btn_shouchong", "btn_expbottle", "btn_tumo",
          "btn_rank", "btn_jfshop"});
     return names;

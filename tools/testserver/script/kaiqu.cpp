@@ -1,0 +1,219 @@
+#include "testserver/script/kaiqu.h"
+
+#include <string>
+
+#include "testserver/GameState.h"
+
+namespace testserver::script {
+
+namespace {
+
+using platform::Json;
+
+constexpr const char* kScript = "newgui.PanelKaiqu.onPanelData";
+
+const char* kPages[] = {"", "Panel_kaiqu_libao", "Panel_kaiqu_jingji", "Panel_kaiqu_money", "Panel_kaiqu_leiji",
+                        "Panel_kaiqu_lianxu", "Panel_kaiqu_zhekou", "Panel_kaiqu_jijin", "Panel_kaiqu_seven",
+                        "Panel_kaiqu_leiji_new", "Panel_kaiqu_zhuanpan"};
+
+void notice(const Request& r, const std::string& text) {
+    if (r.reply) r.reply(state::alert(1, 1, text));
+}
+
+int intField(const Request& r, const char* key) {
+    return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>() : -1;
+}
+
+Json award(const Json& item, int num) { return {{"item", item}, {"num", num}}; }
+
+template <size_t N>
+bool take(std::array<int, N>& con, int i, int claimed = 1) {
+    if (i < 1 || i > int(N) || con[size_t(i - 1)] >= claimed) return false;
+    con[size_t(i - 1)] = claimed;
+    return true;
+}
+
+Json gifts(const KaiquDemo& s) {
+    const int prices[4] = {98, 198, 388, 688};
+    Json out = Json::array();
+    for (int k = 0; k < 4; ++k)
+        out.push_back({{"money", prices[k]}, {"pic", "img_kqlb" + std::to_string(k + 1) + ".png"}, {"con", s.giftCon[size_t(k)]},
+                       {"awards", Json::array({award(Json::array({"木剑", "法杖", "道符"}), 1), {{"item", "强化石"}, {"num", 5 * (k + 1)}, {"bq", "fm"}},
+                                               award("金创药", 10)})}});
+    return out;
+}
+
+Json race(int svrday, const KaiquDemo& s) {
+    const int lv[7] = {4079, 25, 34, 560, 120, 55, 0};
+    Json days = Json::array();
+    for (int d = 1; d <= 7; ++d) {
+        Json e{{"firstname", d <= svrday ? "路人甲" : ""},
+               {"firstlv", lv[d - 1]}, {"firstitem", "木剑"}, {"quanmitem", "强化石"}, {"quanmnum", 2 * d},
+               {"con", d <= svrday && s.raceAll[size_t(d - 1)] == 1 ? 1 : 0}};
+        if (d == 2) e["heroname"] = "玉兔战神";
+        days.push_back(e);
+    }
+    return days;
+}
+
+Json tiers(const std::array<int, 4>& con) {
+    const int needs[4] = {10, 100, 500, 1000};
+    Json out = Json::array();
+    for (int i = 0; i < 4; ++i)
+        out.push_back({{"money", needs[i]}, {"con", con[size_t(i)]},
+                       {"awards", Json::array({award(Json::array({"木剑", "法杖", "道符"}), 1), award("强化石", 5 * (i + 1))})}});
+    return out;
+}
+
+Json fundRows(const KaiquDemo& s, int fund) {
+    const int lvs[4] = {1, 30, 50, 70};
+    Json rows = Json::array();
+    for (int i = 0; i < 4; ++i) {
+        Json row{{"num", 100 * fund * (i + 1)}, {"con", fund == s.fund ? s.payoutCon[size_t(i)] : 0}, {"lqflag", fund == s.fund && i < 2}};
+        if (i < 3) row["needlv"] = lvs[i];
+        else row["needzs"] = 1;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 7, 8, 9}); }
+
+Json kaiquRed(const KaiquDemo& s) {
+    Json red = Json::array();
+    if (s.giftCon[0] == 0) red.push_back(1);
+    for (int v : s.raceAll)
+        if (v == 1) {
+            red.push_back(2);
+            break;
+        }
+    if (s.sevenTaken[1] == 0) red.push_back(8);
+    return red;
+}
+
+Json kaiquRecord(int index, int svrday, const KaiquDemo& s) {
+    switch (index) {
+    case 1: return {{"gift", gifts(s)}};
+    case 2: return {{"svrday", svrday}, {"jingji", race(svrday, s)}};
+    case 3: {
+        const int needs[4] = {60, 300, 980, 1980};
+        Json rows = Json::array();
+        for (int i = 0; i < 4; ++i)
+            rows.push_back({{"needlv", needs[i]}, {"con", s.moneyCon[size_t(i)]}, {"awards", Json::array({award("强化石", 2 + i), award("金创药", 5)})}});
+        return {{"money", rows}, {"cz", s.cz}, {"imgnum", "img_kqcz_num"}, {"imgname", "img_kqcz_name"}};
+    }
+    case 4: return {{"leiji", tiers(s.leijiCon)}, {"allcz", s.allcz}};
+    case 9: return {{"leiji", tiers(s.feedbackCon)}, {"allcz", s.allcz}};
+    case 5: {
+        Json rows = Json::array();
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({{"needday", i + 1}, {"con", s.lianxuCon[size_t(i)]}, {"award", award(i == 2 ? "木剑" : "强化石", i == 2 ? 1 : 5)}});
+        return {{"lianxu", rows}, {"czstate", true}, {"czleiji", s.czleiji}, {"zongitem", "金创药"}, {"zongnum", 20},
+                {"zongcon", s.zongcon}, {"svrday", svrday}};
+    }
+    case 7: {
+        Json funds = Json::array();
+        for (int f = 1; f <= 3; ++f) funds.push_back({{"buyflag", f < 3}, {"buycon", s.fund}, {"awards", fundRows(s, f)}});
+        return {{"svrday", svrday}, {"jijin", funds}};
+    }
+    case 8: {
+        Json boxes = Json::array();
+        const char* days[3] = {"第1天", "第3天", "第7天"};
+        const int need[3] = {1, 3, 7};
+        for (int i = 0; i < 3; ++i)
+            boxes.push_back({{"day", days[i]}, {"award", award(i == 2 ? "木剑" : "强化石", 5)},
+                             {"lqflag", s.sevenTaken[size_t(i)] == 0 && need[i] <= svrday}});
+        return {{"loginday", svrday}, {"seven", boxes}};
+    }
+    default: return nullptr;
+    }
+}
+
+void registerScriptArea_kaiqu(Router& router) {
+    Router* rt = &router;
+    auto answer = [rt](const char* action, std::function<void(const Request&, KaiquServer&, KaiquDemo&)> fn) {
+        rt->add(kScript, action, [rt, fn](const Request& r) {
+            KaiquServer& server = rt->kept<KaiquServer>("kaiqu");
+            if (!server.quiet) fn(r, server, server.demos[r.session]);
+        });
+    };
+    auto pushPage = [](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
+        const Json record = kaiquRecord(index, server.svrday, s);
+        if (index < 1 || index > 10 || record.is_null()) return notice(r, "活动未开放");
+        r.push(kPages[index], {{"actionid", "resKaiquInfo"}, {"result", record}});
+    };
+    auto pushRed = [](const Request& r, const KaiquDemo& s) { r.push("Panel_kaiqu", {{"actionid", "freshRedInfo"}, {"result", kaiquRed(s)}}); };
+    answer("reqKaiquList", [pushRed](const Request& r, KaiquServer&, KaiquDemo& s) {
+        Json result{{"lts", kaiquList()}};
+        if (r.data.is_object() && r.data.contains("tab")) result["tab"] = r.data["tab"];
+        r.push("Panel_kaiqu", {{"actionid", "resKaiquList"}, {"result", result}});
+        pushRed(r, s);
+    });
+    answer("reqKaiquInfo", [pushPage](const Request& r, KaiquServer& server, KaiquDemo& s) { pushPage(r, intField(r, "index"), server, s); });
+    // A claim: the state changes, a notice, the page again and the menu's dots.
+    auto claim = [answer, pushPage, pushRed](const char* action, int page, std::function<std::string(const Request&, KaiquServer&, KaiquDemo&)> fn) {
+        answer(action, [page, fn, pushPage, pushRed](const Request& r, KaiquServer& server, KaiquDemo& s) {
+            notice(r, fn(r, server, s));
+            pushPage(r, page, server, s);
+            pushRed(r, s);
+        });
+    };
+    claim("reqKaiquLibao", 1, [](const Request& r, KaiquServer&, KaiquDemo& s) {
+        return std::string(take(s.giftCon, intField(r, "index")) ? "购买成功" : "该礼包已购买");
+    });
+    claim("reqJingjiFirst", 2, [](const Request& r, KaiquServer& server, KaiquDemo& s) {
+        (void)r, (void)server, (void)s;
+        return std::string("您不是该日竞技第一名");
+    });
+    claim("reqJingjiAll", 2, [](const Request& r, KaiquServer&, KaiquDemo& s) {
+        return std::string(take(s.raceAll, intField(r, "index"), 2) ? "领取成功" : "不可领取");
+    });
+    auto tierClaim = [](std::array<int, 4> KaiquDemo::*con) {
+        return [con](const Request& r, KaiquServer&, KaiquDemo& s) {
+            const int i = intField(r, "index");
+            const int needs[4] = {10, 100, 500, 1000};
+            if (i >= 1 && i <= 4 && s.allcz < needs[i - 1]) return std::string("充值金额不足");
+            return std::string(take(s.*con, i, 2) ? "领取成功" : "不可领取");
+        };
+    };
+    claim("reqLeijiCz", 4, tierClaim(&KaiquDemo::leijiCon));
+    claim("reqLeijiCzz", 9, tierClaim(&KaiquDemo::feedbackCon));
+    claim("reqChongzhiAward", 3, [](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        const int needs[4] = {60, 300, 980, 1980};
+        if (i >= 1 && i <= 4 && s.cz < needs[i - 1]) return std::string("今日充值不足");
+        return std::string(take(s.moneyCon, i) ? "领取成功" : "不可领取");
+    });
+    claim("reqLianxuCz", 5, [](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        if (i == 8) {
+            if (s.czleiji < 3 || s.zongcon) return std::string("连续充值天数不足");
+            s.zongcon = 1;
+            return std::string("领取成功");
+        }
+        if (i > s.czleiji) return std::string("连续充值天数不足");
+        return std::string(take(s.lianxuCon, i) ? "领取成功" : "不可领取");
+    });
+    claim("reqBuyjijin", 7, [](const Request& r, KaiquServer& server, KaiquDemo& s) {
+        const int f = intField(r, "index");
+        if (server.svrday >= 8 || s.fund != 0 || f < 1 || f > 2) return std::string("无法购买");
+        s.fund = f;
+        return std::string("购买成功");
+    });
+    answer("reqJijinAward", [](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        const bool ok = s.fund != 0 && i >= 1 && i <= 2 && take(s.payoutCon, i);
+        notice(r, ok ? "领取成功" : "未达到领取条件");
+        if (s.fund != 0) r.push("Panel_kaiqu_jijin", {{"actionid", "resJijinList"}, {"result", fundRows(s, s.fund)}});
+    });
+    claim("reqSevenLogin", 8, [](const Request& r, KaiquServer& server, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        const int need[3] = {1, 3, 7};
+        if (i < 1 || i > 3 || need[i - 1] > server.svrday) return std::string("登录天数不足");
+        return std::string(take(s.sevenTaken, i) ? "领取成功" : "已领取");
+    });
+}
+
+}  // namespace testserver::script

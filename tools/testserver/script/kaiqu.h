@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "testserver/script/ScriptRouter.h"
+
+// The answers of the server-opening event: the menu's page list and red dots, each page's record
+// from a small state per connection, and claims that change the state and push the page again.
+namespace testserver::script {
+
+struct KaiquDemo {
+    std::array<int, 4> giftCon{0, 0, 0, 0};
+    std::array<int, 7> raceAll{1, 1, 0, 0, 0, 0, 0};  // 1 claimable, 2 claimed
+    int allcz = 150;
+    std::array<int, 4> leijiCon{2, 0, 0, 0};
+    std::array<int, 4> feedbackCon{0, 0, 0, 0};
+    int cz = 300;
+    std::array<int, 4> moneyCon{1, 0, 0, 0};
+    int czleiji = 2;
+    std::array<int, 3> lianxuCon{1, 0, 0};
+    int zongcon = 0;
+    int fund = 0;  // the bought fund, 0 none
+    std::array<int, 4> payoutCon{0, 0, 0, 0};
+    std::array<int, 3> sevenTaken{1, 0, 0};
+};
+
+// The area's state in the router (`kept<KaiquServer>("kaiqu")`): the server day, each
+// connection's demo, and a switch that leaves every request unanswered (tests that push their
+// own records).
+struct KaiquServer {
+    int svrday = 3;
+    std::map<int, KaiquDemo> demos;
+    bool quiet = false;
+};
+
+// The demo's page list (`lts`) and the pages whose rows carry red dots.
+platform::Json kaiquList();
+platform::Json kaiquRed(const KaiquDemo& s);
+// The record of one page index ("resKaiquInfo" `result`); null for an index the demo has none for.
+platform::Json kaiquRecord(int index, int svrday, const KaiquDemo& s);
+
+}  // namespace testserver::script
