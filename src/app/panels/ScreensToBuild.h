@@ -29,7 +29,6 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
     // Battles and guidance.
-    ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
     // Social (named by the red-dot table).
     ScreenToBuild{"Panel_guild", "social: guild"},
@@ -44,9 +43,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_richang_gongde", "event activities"},
     ScreenToBuild{"Panel_timedtask", "event activities"},
     ScreenToBuild{"Panel_chumo", "battles"},
-    ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_tianguan", "battles"},
     ScreenToBuild{"Panel_tianshen", "battles"},
     ScreenToBuild{"Panel_group", "social: team"},
     ScreenToBuild{"Panel_rank", "social: rankings"},
