@@ -43,6 +43,8 @@ public:
         if (Widget* boss = Widget::seekWidgetByName(root, "spriteBoss")) bossY_ = boss->getPositionY();
         if (Widget* avatar = Widget::seekWidgetByName(root, "box_avatar")) {
             items::addDollSprites(avatar);
+            for (const char* part : {"sprite_wing", "sprite_cloth", "sprite_weapon"})
+                if (Node* sprite = avatar->getChildByName(part)) sprite->setScale(kFigureScale);
             Node* cloth = avatar->getChildByName("sprite_cloth");
             if (cloth && items::roleAttr(Const::net_gender) == Const::GENDER_FEMALE) cloth->setPositionX(cloth->getPositionX() + 3);
         }
@@ -211,6 +213,7 @@ private:
     }
 
     static constexpr int kPlaceTag = 4120;
+    static constexpr float kFigureScale = 0.3f;
     float bossY_ = 0;
     int64_t maxCeng_ = 0;
     Json awardItems_ = Json::array();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "app/screen/EffectRecorder.h"
 #include "app/services/KitHost.h"
 #include "engine/actions/ComposeActions.h"
 #include "platform/Files.h"
@@ -16,16 +17,11 @@
 
 // Effects of a fixed length: an effect played a number of times ends `seconds` after it starts
 // (an action on its sprite); a looping one plays until it is removed.
-class TimedEffects : public services::KitHost {
+class TimedEffects : public screentest::EffectRecorder {
 public:
-    struct Play {
-        engine::NodeRef sprite;
-        std::string id;
-        int loop;
-    };
-    bool playBinAnimate(engine::Node& sprite, int, const std::string& id, int, int loop, bool, bool,
+    bool playBinAnimate(engine::Node& sprite, int group, const std::string& id, int arg4, int loop, bool jpg, bool flag,
                         std::function<void()> end) override {
-        plays.push_back({engine::NodeRef(&sprite), id, loop});
+        EffectRecorder::playBinAnimate(sprite, group, id, arg4, loop, jpg, flag, end);
         if (loop > 0)
             sprite.runAction(engine::Sequence::create(
                 {engine::DelayTime::create(float(seconds)), engine::CallFunc::create([end] {
@@ -39,7 +35,6 @@ public:
         return n;
     }
     double seconds = 1.0;
-    std::vector<Play> plays;
 };
 
 // The dice pass, the tower event board and the tower screens' tests: effects of a fixed length.
