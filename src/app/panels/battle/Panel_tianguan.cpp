@@ -114,6 +114,7 @@ private:
         const bool animated = !d.contains("flag");
         const std::optional<int64_t> flag = tower::whole(d, "flag");
         if (flag == 2) {
+            stopWalk();
             for (int c = 1; c <= tower::kCells; ++c)
                 if (Widget* w = cell(c)) {
                     w->stopAllActions();

@@ -156,6 +156,13 @@ TEST_F(DicePass, FlagTwoClearsTheTrackAndBossesBeforeTheNewPosition) {
     push(kPanel, track(5, std::nullopt, 4000, 3000));
     step(1);
     EXPECT_EQ(trail(), cells(3, 5));
+    // A clearing reply ends a walk still running, also without a position.
+    push(kPanel, track(9, std::nullopt, 5000, 4000));
+    step(0.25);
+    ASSERT_EQ(trail(), cells(3, 6));
+    push(kPanel, {{"cmd", "fresh"}, {"flag", 2}});
+    step(1);
+    EXPECT_TRUE(trail().empty());
 }
 
 TEST_F(DicePass, ExperienceAboveTenThousandCountsInTenThousandsAndTheGainRises) {
