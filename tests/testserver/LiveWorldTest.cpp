@@ -21,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/PlayScript.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/overlays.h"
+#include "testserver/script/tower.h"
 #include "testserver/SocialState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
@@ -599,6 +600,35 @@ TEST(LiveWorld, TheDemoDungeonOpensItsBoardCountsItsKillsRewardsAndLetsTheRoleOu
     bool closed = false;
     for (const auto& d : pushes(w.client, "closePanel")) closed = closed || d.value("name", "") == "Miniboard_fuben";
     EXPECT_TRUE(closed);
+}
+
+TEST(LiveWorld, TheTowersChallengeLeadsOntoItsMapWithTheInspireBoard) {
+    Live w(R"({"name": "鸡", "map": "novice", "hp": 20, "hit": [1, 1], "exp": 5, "gold": [0, 0], "at": [[2, 2]]})");
+    auto router = std::make_shared<testserver::script::Router>();
+    testserver::script::installTower(*router, w.world);
+    testserver::script::serve(w.server, router);
+    w.enter(20, 12);
+    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyMapEnter).empty(); }));
+    auto& req = w.client.request(np::cReqPushLuaTable);
+    req.writeString(testserver::script::kTowerEntry);
+    req.writeString(R"({"cmd":"chuangta"})");
+    w.client.send();
+    ASSERT_TRUE(w.until([&] { return w.world.role(*w.server.session())->map == testserver::script::kTowerMap; }));
+    ASSERT_TRUE(w.until([&] { return !opens(w.client, "Panel_guwu").empty(); }));
+    const platform::Json board = opens(w.client, "Panel_guwu").front()["event"];
+    EXPECT_EQ(board, testserver::script::inspireData(testserver::script::TowerLedger{}));
+    bool closed = false;
+    for (const auto& d : pushes(w.client, "closePanel")) closed = closed || d.value("name", "") == "Panel_zhenyuanta";
+    EXPECT_TRUE(closed);
+    // At the top of the tower there is nothing left to challenge: the role stays.
+    testserver::script::towerLedger(*router, w.server.session()->number()).curCeng = 5;
+    w.world.changeMap(*w.server.session(), "novice", 20, 12);
+    auto& again = w.client.request(np::cReqPushLuaTable);
+    again.writeString(testserver::script::kTowerEntry);
+    again.writeString(R"({"cmd":"chuangta"})");
+    w.client.send();
+    w.run(1000);
+    EXPECT_EQ(w.world.role(*w.server.session())->map, "novice");
 }
 
 size_t heapInUse() {

@@ -17,6 +17,7 @@
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
+#include "testserver/script/tower.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
 #include "testserver/world/PlayWorld.h"
@@ -47,6 +48,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     script::installOverlays(*router, *play->world, *play->live);
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
+    script::installTower(*router, *play->world);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})

@@ -27,16 +27,13 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_trade", "social: trade"},
     // Bag and growth.
     // Battles and guidance.
-    ScreenToBuild{"Panel_guwu", "battles: dungeon inspiration"},
     // Bag and growth (named by the red-dot table too).
     // Social (named by the red-dot table).
     // Welfare and shops (named by the red-dot table).
     ScreenToBuild{"Panel_lottery", "shops"},
     ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
-    ScreenToBuild{"Panel_zhenyuanta", "battles"},
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_tianguan", "battles"},
     ScreenToBuild{"Panel_tianshen", "battles"},
     ScreenToBuild{"Panel_group", "social: team"},
     ScreenToBuild{"Panel_rank", "social: rankings"},
