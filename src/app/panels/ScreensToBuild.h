@@ -18,13 +18,11 @@ struct ScreenToBuild {
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
     // Opened from the task tracker, the alert box and the player action menu.
-    ScreenToBuild{"Panel_mail", "social: mail"},
     // Chat and talk.
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},
     ScreenToBuild{"Panel_playertalk", "social: player talk"},
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
     // Social.
-    ScreenToBuild{"Panel_trade", "social: trade"},
     ScreenToBuild{"Panel_hongbao", "social: guild red packet"},
     ScreenToBuild{"Panel_hongbaolog", "social: guild red packet log"},
     // Bag and growth.
@@ -48,8 +46,6 @@ inline constexpr std::array kScreensToBuild{
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_tianguan", "battles"},
     ScreenToBuild{"Panel_tianshen", "battles"},
-    ScreenToBuild{"Panel_group", "social: team"},
-    ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
     ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     ScreenToBuild{"Panel_kaiqu", "event activities"},
