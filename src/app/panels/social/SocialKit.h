@@ -22,7 +22,9 @@ inline Com_item* putItemCell(engine::Node* place, int typeId, std::optional<int>
     place->removeAllChildren();
     auto cell = Com_itemById::create(typeId);
     if (count) cell->setNum(*count);
-    cell->setPosition({place->getContentSize().width / 2, place->getContentSize().height / 2});
+    // The cell stands on its lower-left corner.
+    const engine::Size in = place->getContentSize(), own = cell->getContentSize();
+    cell->setPosition({(in.width - own.width) / 2, (in.height - own.height) / 2});
     place->addChild(cell);
     return cell.get();
 }
