@@ -154,7 +154,7 @@ void Panel_trade::cancel() {
 void Panel_trade::addItems(int pos) {
     NetClient* n = maintop::net();
     const NetItem* it = n ? n->getNetItem(pos) : nullptr;
-    if (!it) return;
+    if (!it || locked_) return;  // the own side is confirmed: nothing more goes in
     n->getItemDefByID(it->mTypeID);
     // The same bag item offered again would take a second slot for nothing.
     if (mEquipNum >= kSlots || offered_.count(pos)) return;

@@ -3,6 +3,7 @@
 #include "TeamScreensFixture.h"
 
 #include "app/game/game.h"
+#include "app/manager/CmdManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/social/Panel_trade.h"
 #include "app/ui/Com_item.h"
@@ -125,6 +126,24 @@ TEST_F(TradeScreenTest, OffersCountFourDistinctPositionsAndShowWithTheirNames) {
     };
     EXPECT_EQ(slotName("box_myequip", 1), "物品502*3");
     EXPECT_EQ(slotName("box_hisequip", 1), "物品506*2");
+}
+
+TEST_F(TradeScreenTest, TheTipsActionOffersUntilTheOwnConfirm) {
+    state("伙伴", 0, 0, 1);
+    ASSERT_TRUE(panel());
+    reqs();
+    auto add = [](int pos, int type) {
+        CmdManager::current()->execute("tradeItem", {{"position", pos}, {"mTypeID", type}, {"mNumber", 1}, {"mItemFlags", 0}});
+    };
+    add(2, 503);
+    step(0.05);
+    EXPECT_EQ(reqs(), Lines{"TradeAddItem 2 503 0 0"}) << "the partner's lock does not stop the own offers";
+    step(0.4);
+    tap(find("Panel_trade", "btn_ok"));
+    reqs();
+    add(3, 504);
+    step(0.05);
+    EXPECT_EQ(reqs(), Lines{}) << "after the own confirm";
 }
 
 TEST_F(TradeScreenTest, EveryRoadClosesTheWindowAndAnOpenTradeIsEndedOnTheServer) {
