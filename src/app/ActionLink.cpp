@@ -177,6 +177,11 @@ void clickAction(std::string_view link) {
             platform::log("action link: open without pName");
             return;
         }
+        // The GM screen opens only by the server's own push, never from a link in a line.
+        if (*panel == "Panel_GM") {
+            platform::log("action link: Panel_GM does not open from a link");
+            return;
+        }
         const platform::Json params = value->value("params", platform::Json());
         if (h.openPanel)
             h.openPanel(*panel, params);

@@ -11,6 +11,7 @@
 #include "testserver/Shop.h"
 #include "testserver/SignIn.h"
 #include "testserver/SocialState.h"
+#include "testserver/TeamState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
@@ -119,6 +120,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         const int job = r && r->roleJob ? r->roleJob(s.number()) : 100;
         for (const Writer& w : script::skillsAtEntry(job)) s.send(w);
     };
+    // Team, boards, mail, trade and couple answers (the world lives as long as the server's answers).
+    World* world = play->world.get();
+    team::install(server, {[world](Session& s) {
+                               for (const auto& [id, a] : world->actors())
+                                   if (a.session == s.number() && a.type == native::GHOST_PLAYER) return a.name;
+                               return std::string();
+                           },
+                           "龙城少主", 10002, web != nullptr});
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

@@ -113,7 +113,6 @@ std::shared_ptr<Talk> install(GameServer& server) {
         if (m.body.bad()) return;
         s.send(friendChange(name, title));
     });
-    server.on(np::cReqGetMails, [](Session& s, Message&) { s.send(mails({})); });
     return talk;
 }
 

@@ -58,7 +58,8 @@ struct Talk {
     std::function<void(Session& from, const std::string& target, const std::string& text)> privateLine;
 };
 
-// The answers of the play script: chat echoes, relation changes and refreshes, an empty mailbox.
+// The answers of the play script: chat echoes, relation changes and refreshes (the mailbox is
+// answered by team::install).
 std::shared_ptr<Talk> install(GameServer& server);
 
 }  // namespace testserver::social

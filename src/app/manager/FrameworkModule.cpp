@@ -4,6 +4,7 @@
 #include "app/panels/growth/Panel_fabao.h"
 #include "app/panels/main/Layer_minimap.h"
 #include "app/panels/social/Panel_chat.h"
+#include "app/panels/social/Panel_trade.h"
 #include "app/services/MainScreen.h"
 #include "app/manager/LiveInstance.h"
 
@@ -145,6 +146,11 @@ FrameworkModule::FrameworkModule(Session& s) {
     cmds_->screens().chatAddEquipToMsg = [](int pos) {
         if (Panel_chat* chat = Panel_chat::live()) chat->addEquipToMsg(pos);
         else platform::log("item action sendChat: the chat window is not open for position {}", pos);
+    };
+    // "添加" of the trade tips: the open trade window offers the item.
+    cmds_->screens().tradeAddItems = [](int pos) {
+        if (Panel_trade* trade = Panel_trade::live()) trade->addItems(pos);
+        else platform::log("item action tradeItem: the trade window is not open for position {}", pos);
     };
     tips_ = std::make_unique<TipsManager>(net, layers_.get(), sound_.get());
     FunManager::Hooks fh;

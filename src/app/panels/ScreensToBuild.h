@@ -18,13 +18,11 @@ struct ScreenToBuild {
 inline constexpr std::array kScreensToBuild{
     // Main screen layers (opened when the game scene starts).
     // Opened from the task tracker, the alert box and the player action menu.
-    ScreenToBuild{"Panel_mail", "social: mail"},
     // Chat and talk.
     ScreenToBuild{"Panel_itemtalk", "social: item talk"},
     ScreenToBuild{"Panel_playertalk", "social: player talk"},
     ScreenToBuild{"Panel_check_equip", "social: another player's equipment"},
     // Social.
-    ScreenToBuild{"Panel_trade", "social: trade"},
     // Bag and growth.
     // Battles and guidance.
     // Bag and growth (named by the red-dot table too).
@@ -35,8 +33,6 @@ inline constexpr std::array kScreensToBuild{
     // Battles and event activities (named by the red-dot table).
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_tianshen", "battles"},
-    ScreenToBuild{"Panel_group", "social: team"},
-    ScreenToBuild{"Panel_rank", "social: rankings"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
     ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     // Screens the top of the main screen opens (top bar, mini map, self box).

@@ -28,8 +28,6 @@ struct UnbuiltSeam {
 };
 
 inline constexpr std::array kUnbuilt{
-    // Item actions that call other screens, and the flying icons.
-    UnbuiltSeam{"cmd.tradeAddItems", "social: trade (Panel_trade addItems)"},
     // Phones and downloads.
     UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
 };
