@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "testserver/web/ServeThread.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -75,7 +77,7 @@ public:
             ++answered_;
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = testserver::serveOnThread(server_);
         // Bound and listening already: connections queue until the accept loop runs.
     }
     ~WebServer() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "testserver/web/ServeThread.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,7 +31,7 @@ public:
         // One request per connection: the client's shared HTTP client outlives this server.
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = testserver::serveOnThread(server_);
     }
     ~WebServer() {
         {

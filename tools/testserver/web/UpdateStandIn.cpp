@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/Crypto.h"
+#include "testserver/web/ServeThread.h"
 #include "platform/Json.h"
 
 namespace testserver {
@@ -34,7 +35,7 @@ UpdateStandIn::UpdateStandIn(uint16_t port) : server_(std::make_unique<httplib::
     const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) throw std::runtime_error("update stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
     port_ = static_cast<uint16_t>(bound);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = serveOnThread(*server_);
 }
 
 UpdateStandIn::~UpdateStandIn() {

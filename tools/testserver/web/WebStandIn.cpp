@@ -1,4 +1,5 @@
 #include "testserver/web/WebStandIn.h"
+#include "testserver/web/ServeThread.h"
 
 #include <httplib.h>
 #include <zlib.h>
@@ -141,7 +142,7 @@ WebStandIn::WebStandIn(uint16_t port) : server_(std::make_unique<httplib::Server
     const int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) throw std::runtime_error("web stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
     port_ = static_cast<uint16_t>(bound);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = serveOnThread(*server_);
 }
 
 WebStandIn::~WebStandIn() {
@@ -152,8 +153,6 @@ WebStandIn::~WebStandIn() {
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }
-
-void WebStandIn::serve() { server_->listen_after_bind(); }
 
 std::string WebStandIn::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 

@@ -64,7 +64,6 @@ public:
     std::vector<Request> requests() const;
 
 private:
-    void serve();
     void stall(httplib::Response& res);
     std::string answer(const Request& r, int& status);
 
