@@ -23,6 +23,7 @@
 #include "app/manager/LoginManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/SceneBase.h"
+#include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "engine/ui/Widget.h"
@@ -77,6 +78,7 @@ protected:
         auto id = engine::director().scheduler().scheduleRepeat(
             [&](double) {
                 server_.poll();
+                warriorOnCreate();
                 if (held < settle && ready()) ++held;
                 if (held == settle) {
                     ++held;
@@ -89,6 +91,16 @@ protected:
         ASSERT_GT(held, settle) << name << ": not ready in " << loop.framesRun() << " frames";
         ASSERT_TRUE(shot_.load(file_.string())) << "screenshot written";
         if (!dir) std::filesystem::remove(file_);
+    }
+
+    // The role is created a warrior: the create-role scene draws a job at random, and the cases
+    // read the warrior's skills and equipment.
+    static void warriorOnCreate() {
+        engine::Scene* scene = engine::director().getRunningScene();
+        if (!scene || scene->getChildren().empty()) return;
+        if (auto* create = dynamic_cast<scenes::SceneCreateRole*>(scene->getChildren()[0].get());
+            create && create->job() != 1)
+            create->setJob(1);
     }
 
     NetClient* net() { return app_->session().netClient(); }
