@@ -102,7 +102,8 @@ void BM_PanelClose(benchmark::State& state) {
     }
 }
 
-// The settings screen's store and search paths: a scratch store, the project's res/.
+// The settings screen's store and search paths: a scratch store (the newest, so the screen's), the
+// project's res/.
 struct SettingsStage {
     SettingsStage() {
         auto dir = std::filesystem::temp_directory_path() / ("bench-settings-" + std::to_string(::getpid()));
@@ -110,10 +111,8 @@ struct SettingsStage {
         platform::setUserDefaultPath((dir / "preferences.db").string());
         saved = platform::fileUtils().searchPaths();
         platform::fileUtils().addSearchPath("res/", true);
-        panelSetHooks().store = [this] { return &config; };
     }
     ~SettingsStage() {
-        panelSetHooks() = {};
         platform::fileUtils().setSearchPaths(saved);
     }
     std::vector<std::string> saved;

@@ -11,6 +11,7 @@
 #include "app/services/Native.h"
 #include "app/services/Network.h"
 #include "app/services/PanelFramework.h"
+#include "app/services/Provided.h"
 #include "app/manager/PlatformManager.h"
 #include "app/services/Settings.h"
 
@@ -95,6 +96,9 @@ public:
     PlatformManager* platformManager() const { return platformManager_.get(); }
     void setPlatformManager(std::unique_ptr<PlatformManager> pm) { platformManager_ = std::move(pm); }
 
+    // The service implementations modules and tests provide for this session (services::Provided).
+    services::Provided& provided() { return provided_; }
+
     // MAIN_IS_IN_GAME: set by the game scene while it is entered.
     bool mainIsInGame = false;
 
@@ -128,4 +132,5 @@ private:
     uint64_t serial_ = 0;
     std::vector<std::string> log_;
     Session* previous_ = nullptr;
+    services::Provided provided_;
 };

@@ -52,13 +52,9 @@ void mirror(std::string_view key, const platform::Json& value) {
     else if (value.is_string()) G().set(name, value.get<std::string>());
 }
 
-// The main role's name while the world reports one: the hook when installed, else the live
-// main role's avatar.
+// The main role's name while the world reports one.
 std::optional<std::string> mainRoleName() {
-    auto& hooks = userConfigHooks();
-    std::optional<std::string> name;
-    if (hooks.mainRoleName) name = hooks.mainRoleName();
-    else if (services::Avatar* avatar = util::live::mainAvatar()) name = avatar->textAttr(Const::net_name);
+    std::optional<std::string> name = services::settingsReach().mainRoleName();
     if (name && name->empty()) name.reset();
     return name;
 }
@@ -71,11 +67,6 @@ bool isZero(const std::optional<platform::Json>& v) { return v && v->is_number()
 }  // namespace
 
 UserConfig* UserConfig::current_ = nullptr;
-
-UserConfigHooks& userConfigHooks() {
-    static UserConfigHooks hooks;
-    return hooks;
-}
 
 const platform::Json& UserConfig::defaults() {
     static const platform::Json table = buildDefaults();
@@ -164,13 +155,10 @@ void UserConfig::save() {
 
 void UserConfig::checkSpecialConf(std::string_view key) {
     auto& sound = util::soundControl();
-    auto& h = userConfigHooks();
-    if (!sound.loaded() || !h.worldLoaded || !h.worldLoaded() || !h.nearActors) return;
+    services::SettingsReach& h = services::settingsReach();
+    if (!sound.loaded() || !h.worldLoaded()) return;
     auto value = getConf(key);
     auto visible = [&] { return isZero(value); };
-    auto call = [](const auto& fn, auto... args) {
-        if (fn) fn(args...);
-    };
 
     if (key == "ShieldMusic") {
         isOn(value) ? sound.stopBackgroundMusic() : sound.resumeBackgroundMusic();
@@ -178,33 +166,33 @@ void UserConfig::checkSpecialConf(std::string_view key) {
         isOn(value) ? sound.stopAllEffects() : sound.resumeAllEffects();
     } else if (key == "ShieldTitle") {
         for (const auto& a : h.nearActors(GHOST_PLAYER)) {
-            if (a.hasView && a.type != GHOST_THIS && a.hasNameSprite) call(h.redrawTitle, a.id);
+            if (a.hasView && a.type != GHOST_THIS && a.hasNameSprite) h.redrawTitle(a.id);
         }
     } else if (key == "ShieldGuild") {
-        std::string own = h.ownGuildName ? h.ownGuildName() : std::string();
+        std::string own = h.ownGuildName();
         for (const auto& a : h.nearActors(GHOST_PLAYER)) {
             if (a.hasView && a.type != GHOST_THIS && !a.guildName.empty() && a.guildName == own) {
-                call(h.setActorVisible, a.id, visible());
+                h.setActorVisible(a.id, visible());
             }
         }
     } else if (key == "ShieldPet") {
-        int ownId = h.ownActorId ? h.ownActorId() : 0;
+        int ownId = h.ownActorId();
         for (const auto& a : h.nearActors(GHOST_SLAVE)) {
-            if (a.hasView && a.ownerId != ownId) call(h.setActorVisible, a.id, visible());
+            if (a.hasView && a.ownerId != ownId) h.setActorVisible(a.id, visible());
         }
     } else if (key == "ShieldMon") {
         for (const auto& a : h.nearActors(GHOST_MONSTER)) {
-            if (a.hasView) call(h.setActorVisible, a.id, a.isBoss != 0 || visible());
+            if (a.hasView) h.setActorVisible(a.id, a.isBoss != 0 || visible());
         }
     } else if (key == "ShieldWing") {
         for (const auto& a : h.nearActors(GHOST_PLAYER)) {
-            if (a.hasView) call(h.redrawAvatar, a.id);
-            call(h.redrawAvatarExtras, a.id);
+            if (a.hasView) h.redrawAvatar(a.id);
+            h.redrawAvatarExtras(a.id);
         }
-        call(h.redrawOwnAvatar);
+        h.redrawOwnAvatar();
     } else if (key == "AVATAR_PLAYER_SCALE") {
         for (const auto& a : h.nearActors(kAllTypes)) {
-            if (a.hasView) call(h.applyActorScale, a.id);
+            if (a.hasView) h.applyActorScale(a.id);
         }
     }
 }
@@ -215,9 +203,7 @@ void UserConfig::pollTick() {
     stopPoll();
     int weapon = isZero(getConf("ShieldSZWeapon")) ? 1 : 0;
     int cloth = isZero(getConf("ShieldSZCloth")) ? 1 : 0;
-    auto& hooks = userConfigHooks();
-    if (hooks.showFashion) hooks.showFashion(weapon, cloth);
-    else platform::log("UserConfig: ShowFashion is not available");
+    services::settingsReach().showFashion(weapon, cloth);
 }
 
 void UserConfig::stopPoll() {

@@ -7,47 +7,14 @@
 #include <vector>
 
 #include "app/services/Settings.h"
+#include "app/services/SettingsReach.h"
 #include "engine/Scheduler.h"
 #include "platform/Json.h"
 
-// One nearby actor as the settings effects see it (from the native game client's near list).
-struct SettingsActor {
-    int id = 0;
-    int type = 0;            // net_type
-    bool hasView = false;    // the actor manager holds a view of it
-    bool hasNameSprite = false;
-    int ownerId = 0;         // net_owner_id (pets)
-    int isBoss = 0;          // net_isboss (monsters)
-    std::string guildName;   // net_guild_name
-};
-
-// What the settings store needs of the world, installed by the modules that own it (main role,
-// network client, native actor manager and game client). Empty members count as "not loaded",
-// except mainRoleName, which then reads the live main role.
-struct UserConfigHooks {
-    // The main role's name (net_name) while the world reports a main role; nothing otherwise.
-    std::function<std::optional<std::string>()> mainRoleName;
-    // ShowFashion of the network client: 1 shows the fashion weapon / clothes, 0 hides it.
-    std::function<void(int weapon, int cloth)> showFashion;
-    // True once the native actor manager and the native game client are loaded.
-    std::function<bool()> worldLoaded;
-    // Nearby actors of a ghost type (0: every type).
-    std::function<std::vector<SettingsActor>(int type)> nearActors;
-    std::function<int()> ownActorId;
-    std::function<std::string()> ownGuildName;
-    std::function<void(int id, bool visible)> setActorVisible;
-    std::function<void(int id)> redrawTitle;
-    std::function<void(int id)> redrawAvatar;
-    // The magic-weapon look and the aura and shield effects of an actor.
-    std::function<void(int id)> redrawAvatarExtras;
-    std::function<void()> redrawOwnAvatar;
-    std::function<void(int id)> applyActorScale;
-};
-UserConfigHooks& userConfigHooks();
-
 // The per-role settings store: the record (`Data`) kept as Base64 of its JSON text in the
 // key-value store under the main role's name, or under "usrconf" before a role is in the world;
-// every setting with a default mirrored into the global "G_" + key. Creating a store loads it and,
+// every setting with a default mirrored into the global "G_" + key. The store reaches the role and
+// the world through services::settingsReach() at each call. Creating a store loads it and,
 // while no main role is reported, polls every 0.15 s until one is, then loads under the role's
 // name and sends the fashion request once. The newest store is the live one: creating a store
 // stops the previous store's poll, so two stores never both re-key, save or send.

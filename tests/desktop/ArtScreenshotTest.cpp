@@ -201,7 +201,6 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
     // The screen's pictures come from the common sheet the loading scene adds.
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("images/ui_com.plist"));
     auto cfg = std::make_unique<UserConfig>();
-    panelSetHooks().store = [&] { return cfg.get(); };
     {
         DesktopLoop open({});
         ASSERT_TRUE(open.open());
@@ -212,7 +211,6 @@ TEST(DesktopArt, SettingsScreenIsDrawnWithArt) {
         checkScreen(*scene, "settings");
         panel.reset();
     }
-    panelSetHooks() = {};
     SpriteFrameCache::instance().removeSpriteFramesFromFile("images/ui_com.plist");
     director().reset();
     std::error_code ec;

@@ -45,7 +45,6 @@ TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
     opt.title = "settings";
     {
         auto cfg = std::make_unique<UserConfig>();
-        panelSetHooks().store = [&] { return cfg.get(); };
         DesktopLoop loop(opt);
         ASSERT_TRUE(loop.open());
         std::shared_ptr<Scene> scene;
@@ -78,7 +77,6 @@ TEST(DesktopSettings, SettingsScreenDrawsItsChineseLabels) {
         Rect page = worldRect(*panel->control("scroll_fuzhu"));
         EXPECT_EQ(shot.inked(Rect(page.maxX() - 150, page.minY() + 10, 120, 40), pageBg), 0);
         panel.reset();
-        panelSetHooks() = {};
         director().reset();
     }
     platform::fileUtils().setSearchPaths(saved);

@@ -12,7 +12,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/Layer_minimap.h"
-#include "app/panels/set/Panel_set.h"
+#include "app/services/Events.h"
 #include "engine/Director.h"
 
 namespace {
@@ -36,18 +36,15 @@ AIManager::AIManager(EventBus* bus, Hooks hooks) : bus_(bus), hooks_(std::move(h
                 checkAutoUseDrug();
         });
         listeners_->addEventListener("EVENT_PUSH_PANEL_DATA", [](Event&) {});  // "AIManager" pushes change nothing
+        // The settings screen restarts the timer after a change of the potion settings.
+        listeners_->addEventListener(std::string(services::events::EVENT_POTION_SETTINGS), [this](Event&) { checkAutoUseDrug(); });
     }
-    // The settings screen restarts the timer after a change of the potion settings.
-    panelSetHooks().checkAutoUseDrug = [] {
-        if (AIManager* ai = AIManager::current()) ai->checkAutoUseDrug();
-    };
     checkAutoUseDrug();
 }
 
 AIManager::~AIManager() {
     dispose();
     LiveInstances<AIManager>::remove(this);
-    if (!AIManager::current()) panelSetHooks().checkAutoUseDrug = nullptr;
 }
 
 AIManager* AIManager::current() { return LiveInstances<AIManager>::current(); }

@@ -181,20 +181,6 @@ FrameworkModule::FrameworkModule(Session& s) {
         if (services::BottomBar* bar = services::bottomBar()) bar->checkGuideState(node.is_string() ? node.get<std::string>() : node.dump());
     };
     guides_ = std::make_unique<GuideManager>(bus, layers_.get(), gh);
-    // The main-screen layers ask the live guide runner whether a guide runs.
-    services::mainScreenHooks().guideRunning = [] {
-        GuideManager* g = GuideManager::current();
-        return g && g->isGuiding();
-    };
-    // The bar waits while the loaded experience banner celebrates.
-    services::mainScreenHooks().expBannerRunning = [] {
-        Panel_addexp* banner = Panel_addexp::live();
-        return banner && banner->isRunningExpAction();
-    };
-    // The bottom bar's summon check after a death goes to the live mini map.
-    services::mainScreenHooks().genHeroOndead = [] {
-        if (Layer_minimap* map = Layer_minimap::live()) map->genHeroOndead();
-    };
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
     ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));

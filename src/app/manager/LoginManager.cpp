@@ -91,7 +91,16 @@ ServerEntry ServerEntry::fromJson(const platform::Json& r) {
 void LoginManager::setWebOverride(std::string baseUrl) { webOverrideText() = withoutSlash(std::move(baseUrl)); }
 const std::string& LoginManager::webOverride() { return webOverrideText(); }
 
-LoginManager::LoginManager(NetClient& net, Options options) : net_(&net), options_(std::move(options)) {
+LoginManager::LoginManager(NetClient& net, Options options)
+    : given_(&net), givenAlive_(net.lifeToken()), options_(std::move(options)) {
+    subscribe(net);
+    setServers();
+    setCenterUrl();
+}
+
+void LoginManager::subscribe(NetClient& net) {
+    subscribed_ = &net;
+    subscribedAlive_ = net.lifeToken();
     listeners_ = std::make_unique<ListenerGroup>(net);
     listeners_->addEventListener(Notify::EVENT_CONNECT_ON, [this](Event&) { refreshLoginData(); })
         .addEventListener(Notify::EVENT_CONNECT_FAILED, [this](Event&) { error(-1, "与服务器链接失败。"); })
@@ -99,8 +108,19 @@ LoginManager::LoginManager(NetClient& net, Options options) : net_(&net), option
             onAuthenticate(e.data.contains("result") ? e.data["result"] : platform::Json());
         })
         .addEventListener(Notify::EVENT_SOCKET_ERROR, [](Event&) {});
-    setServers();
-    setCenterUrl();
+}
+
+NetClient* LoginManager::client() {
+    NetClient* n = nullptr;
+    if (Session* s = Session::current()) n = s->netClient();
+    else if (!givenAlive_.expired()) n = given_;
+    if (!n) {
+        platform::log("LoginManager: no network client");
+        return nullptr;
+    }
+    // A destroyed manager stays unsubscribed; a rebuilt client is subscribed to afresh.
+    if (listeners_ && (subscribedAlive_.expired() || subscribed_ != n)) subscribe(*n);
+    return n;
 }
 
 std::unique_ptr<LoginManager> LoginManager::create(NetClient& net) {
@@ -273,7 +293,8 @@ void LoginManager::doConnect() {
         error(-1, "无法连接到服务器。");
         return;
     }
-    net_->connect(host_, port);
+    if (NetClient* n = client()) n->connect(host_, port);
+    else error(-1, "无法连接到服务器。");
 }
 
 void LoginManager::refreshLoginData() {
@@ -319,7 +340,8 @@ void LoginManager::handleTicketReply(int status, const std::string& body, bool t
         const std::string ticket = textField(*reply, "ticket");
         v.mTicket = ticket;
         if (reply->contains("username")) v.mAccount = textField(*reply, "username");
-        net_->Authenticate(101, ticket, 0, 11);
+        if (NetClient* n = client()) n->Authenticate(101, ticket, 0, 11);
+        else error(-1, "与服务器链接失败。");
         return;
     }
     if (code.is_string() && code.get<std::string>() == "-15") {

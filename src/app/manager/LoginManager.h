@@ -33,7 +33,9 @@ struct ServerEntry {
 // The login handshake for one server of the list: socket connect, then the ticket from the centre
 // server over HTTP, then the socket's authentication with the ticket. Every outcome goes to the
 // caller's callbacks in words; the manager shows nothing itself. The server selection owns one
-// instance for its life; after destroy() (or destruction) nothing reaches the callbacks.
+// instance for its life; after destroy() (or destruction) nothing reaches the callbacks. The
+// network client is the live session's at each call (the one given at creation when no session
+// is live, while it lasts), so a rebuilt client is taken up and a freed one never reached.
 class LoginManager {
 public:
     using ErrorFn = std::function<void(std::optional<int> code, const std::string& text)>;
@@ -89,8 +91,14 @@ private:
     void error(std::optional<int> code, const std::string& text);
     void progress(int code, const std::string& text);
     void onAuthenticate(const platform::Json& result);
+    // The network client now, subscribed to; null (and a console line) when there is none.
+    NetClient* client();
+    void subscribe(NetClient& net);
 
-    NetClient* net_;
+    NetClient* given_;
+    std::weak_ptr<void> givenAlive_;
+    NetClient* subscribed_ = nullptr;
+    std::weak_ptr<void> subscribedAlive_;
     Options options_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::optional<std::vector<ServerEntry>> servers_;

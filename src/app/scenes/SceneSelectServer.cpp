@@ -8,6 +8,7 @@
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_listView.h"
 #include "engine/Director.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -121,20 +122,22 @@ void SceneSelectServer::showList() {
     }
     const int count = static_cast<int>(servers->size());
     areas_ = (count + kAreaSize - 1) / kAreaSize;
-    auto* list = findAs<engine::ui::ListView>("list_area");
-    if (list && areaModel_) {
-        list->removeAllItems();
+    // One row per area of kAreaSize servers, modelled on the layout's first row.
+    if (auto* list = findAs<engine::ui::ListView>("list_area"); list && areaModel_) {
+        platform::Json rows = platform::Json::array();
         for (int i = 1; i <= areas_; ++i) {
-            auto row = areaModel_->clone();
             const int first = (i - 1) * kAreaSize + 1;
             const int last = std::min(i * kAreaSize, count);
-            setText(engine::ui::Widget::seekWidgetByName(row.get(), "txt_server"),
-                    std::to_string(first) + " - " + std::to_string(last) + " 服");
-            if (auto* mark = engine::ui::Widget::seekWidgetByName(row.get(), "btn_area")) mark->setVisible(false);
-            row->setTouchEnabled(true);
-            row->addClickEventListener([this, i](engine::ui::Widget*) { selectArea(i); });
-            list->pushBackCustomItem(row);
+            rows.push_back(std::to_string(first) + " - " + std::to_string(last) + " 服");
         }
+        ListViewOptions o;
+        o.itemModel = areaModel_.get();
+        o.delayRender = false;
+        Com_listView::create(list, rows, o, [this](engine::ui::Widget* row, const platform::Json& label, int i, Com_listView&) {
+            setText(engine::ui::Widget::seekWidgetByName(row, "txt_server"), label.get<std::string>());
+            if (auto* mark = engine::ui::Widget::seekWidgetByName(row, "btn_area")) mark->setVisible(false);
+            row->addClickEventListener([this, i](engine::ui::Widget*) { selectArea(i); });
+        });
     }
     selectArea(areas_);
     if (auto* blink = find("img_enterBlink")) {
@@ -149,40 +152,38 @@ void SceneSelectServer::selectArea(int area) {
     if (!servers || area < 1 || area > areas_) return;
     auto* areas = findAs<engine::ui::ListView>("list_area");
     auto mark = [&](int i, bool on) {
-        if (!areas || i < 1 || static_cast<size_t>(i) > areas->getItemCount()) return;
-        if (auto* m = engine::ui::Widget::seekWidgetByName(areas->getItems()[i - 1].get(), "btn_area")) m->setVisible(on);
+        engine::ui::Widget* row = areas ? Com_listView::getItemByIndex(areas, i) : nullptr;
+        if (auto* m = row ? engine::ui::Widget::seekWidgetByName(row, "btn_area") : nullptr) m->setVisible(on);
     };
     mark(area_, false);
     mark(area, true);
     area_ = area;
+    // The area's servers, kPerRow buttons a row, 18 apart, modelled on the layout's button.
     auto* list = findAs<engine::ui::ListView>("list_server");
-    if (!list || !rowModel_) return;
-    list->removeAllItems();
+    // The first grid takes the button out of the model row; later calls rebind that grid.
+    auto* model = rowModel_ ? engine::ui::Widget::seekWidgetByName(rowModel_.get(), "btn_server") : nullptr;
+    if (!list || (!model && !Com_listView::getWidget(list))) return;
     const int first = (area - 1) * kAreaSize;
     const int last = std::min(area * kAreaSize, static_cast<int>(servers->size()));
-    auto* model = engine::ui::Widget::seekWidgetByName(rowModel_.get(), "btn_server");
-    if (!model) return;
-    const float width = model->getContentSize().width;
-    engine::ui::WidgetPtr row;
-    for (int k = first; k < last; ++k) {
-        const int column = (k - first) % kPerRow;
-        if (column == 0) {
-            row = rowModel_->clone();
-            if (auto* b = engine::ui::Widget::seekWidgetByName(row.get(), "btn_server")) b->removeFromParent();
-            list->pushBackCustomItem(row);
-        }
-        const ServerEntry& e = (*servers)[static_cast<size_t>(k)];
-        auto button = model->clone();
-        button->setPositionX(model->getPositionX() + static_cast<float>(column) * (width + 18));
-        setText(engine::ui::Widget::seekWidgetByName(button.get(), "txt_sname"), e.name);
-        if (auto* state = dynamic_cast<engine::ui::ImageView*>(engine::ui::Widget::seekWidgetByName(button.get(), "img_state"))) {
+    platform::Json shown = platform::Json::array();
+    for (int k = first; k < last; ++k) shown.push_back(k);
+    ListViewOptions o;
+    o.itemModel = model;
+    o.repeatY = kPerRow;
+    o.spaceY = 18;
+    o.delayRender = false;
+    Com_listView::create(list, shown, o, [this](engine::ui::Widget* button, const platform::Json& k, int, Com_listView&) {
+        const auto* list = login_ ? login_->getServers() : nullptr;
+        if (!list || k.get<size_t>() >= list->size()) return;
+        const ServerEntry& e = (*list)[k.get<size_t>()];
+        setText(engine::ui::Widget::seekWidgetByName(button, "txt_sname"), e.name);
+        if (auto* state = dynamic_cast<engine::ui::ImageView*>(engine::ui::Widget::seekWidgetByName(button, "img_state"))) {
             const char* pic = statusPicture(e.status);
             state->setVisible(pic != nullptr);
             if (pic) state->loadTexture(pic);
         }
         button->addClickEventListener([this, id = e.id, name = e.name](engine::ui::Widget*) { selectServer(id, name); });
-        row->addChild(button);
-    }
+    });
 }
 
 void SceneSelectServer::selectServer(const platform::Json& id, const std::string& name) {

@@ -6,6 +6,7 @@
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_listView.h"
 #include "app/util/EditBox.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
@@ -84,16 +85,20 @@ void SceneStart::onEnter() {
         if (auto text = platform::readFile(file)) v.annc = readNotices(*text);
     }
     if (auto* list = findAs<engine::ui::ListView>("list_type"); list && v.annc.is_array()) {
+        // The layout's first row is the model of the notice rows, 10 apart.
         engine::ui::WidgetPtr model = list->getItemCount() ? list->getItems()[0] : nullptr;
         list->removeAllItems();
-        list->setItemsMargin(10);
-        for (size_t i = 0; model && i < v.annc.size(); ++i) {
-            auto row = model->clone();
-            if (auto* b = dynamic_cast<engine::ui::Button*>(engine::ui::Widget::seekWidgetByName(row.get(), "btn_type"))) {
-                b->setTitleText(v.annc[i].value("title", ""));
-                b->addClickEventListener([this, i](engine::ui::Widget*) { selectNotice(i); });
-            }
-            list->pushBackCustomItem(row);
+        if (model) {
+            ListViewOptions o;
+            o.itemModel = model.get();
+            o.spaceX = 10;
+            o.delayRender = false;
+            Com_listView::create(list, v.annc, o, [this](engine::ui::Widget* row, const platform::Json& e, int index, Com_listView&) {
+                if (auto* b = dynamic_cast<engine::ui::Button*>(engine::ui::Widget::seekWidgetByName(row, "btn_type"))) {
+                    b->setTitleText(e.is_object() ? e.value("title", "") : std::string());
+                    b->addClickEventListener([this, i = size_t(index - 1)](engine::ui::Widget*) { selectNotice(i); });
+                }
+            });
         }
         if (!v.annc.empty()) selectNotice(0);
     }

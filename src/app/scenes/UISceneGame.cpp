@@ -4,6 +4,7 @@
 #include "app/manager/TipsManager.h"
 #include "app/services/Events.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/services/Exits.h"
 #include "app/world/NativeHandlers.h"
 #include "app/world/NamePlates.h"
 #include "app/world/Adornments.h"
@@ -66,20 +67,6 @@ std::shared_ptr<MainScene> MainScene::create() {
 
 UISceneGame::UISceneGame() {
     live() = this;
-    hooks_.initTips = [] {
-        if (TipsManager* tips = TipsManager::current()) tips->init();
-    };
-    hooks_.onWifi = [] {
-        Session* s = Session::current();
-        PlatformManager* pm = s ? s->platformManager() : nullptr;
-        return pm && pm->getNetworkType() == platform::kNetworkWifi;
-    };
-    hooks_.startSubPackages = [] {
-        AssetsManager& am = AssetsManager::instance();
-        if (!am.initialised()) am.init();
-        am.update();
-    };
-    hooks_.setAllowDown = [](bool allow) { AssetsManager::instance().setAllowDown(allow); };
     initVar();
 }
 
@@ -134,8 +121,7 @@ native::NetCC& UISceneGame::cc() const {
 }
 
 void UISceneGame::exitToRelogin() {
-    if (hooks_.exitToRelogin) hooks_.exitToRelogin();
-    else game::ExitToRelogin();
+    services::exits().exitToRelogin();
 }
 
 void UISceneGame::onEnter(engine::Node* scene) {
@@ -149,7 +135,8 @@ void UISceneGame::onEnter(engine::Node* scene) {
     }
 
     startFramework(scene);
-    if (hooks_.initTips) hooks_.initTips();
+    // The item-tips host starts with the scene.
+    if (TipsManager* tips = TipsManager::current()) tips->init();
     subscribe(scene);
     // Ornaments told before the scene listened (the first map's meets come with the entry).
     for (int type : {native::GHOST_PLAYER, native::GHOST_DART})
@@ -158,10 +145,13 @@ void UISceneGame::onEnter(engine::Node* scene) {
             world::handle_avatar_ornament(id);
         }
 
+    // On a phone on Wi-Fi the sub-package download starts.
     Session* s = Session::current();
-    if (s && s->isPhone() && hooks_.onWifi && hooks_.onWifi()) {
-        if (hooks_.startSubPackages) hooks_.startSubPackages();
-        else platform::log("game scene: no sub-package download to start");
+    PlatformManager* pm = s && s->isPhone() ? s->platformManager() : nullptr;
+    if (pm && pm->getNetworkType() == platform::kNetworkWifi) {
+        AssetsManager& am = AssetsManager::instance();
+        if (!am.initialised()) am.init();
+        am.update();
     }
 
     // The delays belong to the scene node and reach the module loaded at the time they fire.
@@ -276,8 +266,8 @@ void UISceneGame::freshNearNpcFlags() {
 
 void UISceneGame::onFrame() {
     std::optional<double> spf;
-    if (hooks_.secondsPerFrame) {
-        spf = hooks_.secondsPerFrame();
+    if (FrameMeasure* m = services::live<FrameMeasure>()) {
+        spf = m->secondsPerFrame();
     } else {
         // The frame's length on the client clock, finer than whole milliseconds; the first frame
         // counts as one frame interval.
@@ -302,7 +292,7 @@ void UISceneGame::onFrame() {
 
 void UISceneGame::onExit(engine::Node*) {
     game::vars().downLoading = false;
-    if (hooks_.setAllowDown) hooks_.setAllowDown(false);
+    AssetsManager::instance().setAllowDown(false);
     if (MainRole* role = MainRole::current()) role->initVar();
     if (Session* s = Session::current()) s->mainIsInGame = false;
     subs_.reset();

@@ -34,24 +34,12 @@ public:
 // selection and map taps of the world. One instance per load of the client code.
 class UISceneGame {
 public:
-    // What the scene asks of modules that are built later; empty members are skipped (with a
-    // console line where a player would miss something).
-    struct Hooks {
-        // The item-tips host's start.
-        std::function<void()> initTips;
-        // On a phone: whether the device is on Wi-Fi; then the sub-package download starts.
-        std::function<bool()> onWifi;
-        std::function<void()> startSubPackages;
-        // The native background downloader on or off.
-        std::function<void(bool allow)> setAllowDown;
-        // Leaves the game for login (game::ExitToRelogin by default).
-        std::function<void()> exitToRelogin;
-        // The director's per-frame measure: seconds per frame; none: no counting, no tuning.
-        std::function<std::optional<double>()> secondsPerFrame;
-        // The channel SDK's exit dialog (phones without a test channel).
-        std::function<void()> sdkExit;
-        // The relogin question of the back key; its OK runs the callback.
-        std::function<void(const std::string& text, std::function<void()> ok)> showPrompt;
+    // The director's per-frame measure, when one is provided in the session (services::Provided):
+    // seconds per frame, none: no counting, no tuning. Without one the client clock measures.
+    class FrameMeasure {
+    public:
+        virtual ~FrameMeasure() = default;
+        virtual std::optional<double> secondsPerFrame() = 0;
     };
 
     // Scene state, rebuilt by initVar at load, entry and exit.
@@ -80,7 +68,6 @@ public:
     // The alert shown when the connection to the server is lost in the game.
     static constexpr const char* kConnectionLost = "与服务器的连接已断开，请重新登录。";
 
-    Hooks& hooks() { return hooks_; }
     State& state() { return state_; }
     void initVar();
 
@@ -130,7 +117,6 @@ private:
     void freshNearNpcFlags();
     void exitToRelogin();
 
-    Hooks hooks_;
     State state_;
     std::unique_ptr<ListenerGroup> subs_;
     int64_t lastFrameNs_ = -1;

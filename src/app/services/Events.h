@@ -21,7 +21,11 @@ inline constexpr std::string_view EVENT_SHOW_ACTIVITY_BOX = "EVENT_SHOW_ACTIVITY
 // The own team changed: the game scene reads the voice settings again.
 inline constexpr std::string_view EVENT_VOICE_SETTING = "EVENT_VOICE_SETTING";
 
+// The potion settings changed (the settings screen): the automatic drinking checks again.
+inline constexpr std::string_view EVENT_POTION_SETTINGS = "EVENT_POTION_SETTINGS";
+
 inline constexpr std::array all{EVENT_RED_DOT,           EVENT_SHOW_PLAYER_VIP,   EVENT_PROTECT_BODY,
-                                EVENT_AVATAR_ORNAMENT,   EVENT_SHOW_ACTIVITY_BOX, EVENT_VOICE_SETTING};
+                                EVENT_AVATAR_ORNAMENT,   EVENT_SHOW_ACTIVITY_BOX, EVENT_VOICE_SETTING,
+                                EVENT_POTION_SETTINGS};
 
 }  // namespace services::events

@@ -24,4 +24,8 @@ public:
     virtual void stopCurGuide() = 0;
 };
 
+// The session's guides at call time: the provided one (services::Provided), else the live panel
+// framework's; null without a session or framework.
+Guides* guides();
+
 }  // namespace services

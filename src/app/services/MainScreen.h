@@ -69,16 +69,19 @@ public:
     virtual void setBoxVisibleByBtn(const std::string& name, bool visible) = 0;
 };
 
-// What the main-screen layers ask of modules built later; each empty member keeps its default.
-struct MainScreenHooks {
-    // Whether a tutorial guide runs (the guide manager). Empty: none runs.
-    std::function<bool()> guideRunning;
-    // `isRunningExpAction` of the experience banners. Empty: not loaded, so false.
-    std::function<bool()> expBannerRunning;
-    // `genHeroOndead` of the mini map. Empty: a console line.
-    std::function<void()> genHeroOndead;
+// The experience banner "Panel_addexp" as the bottom bar waits for its celebration.
+class ExpCelebration {
+public:
+    virtual ~ExpCelebration() = default;
+    virtual bool isRunningExpAction() const = 0;
 };
-MainScreenHooks& mainScreenHooks();
+
+// The mini map "minimap" as the bottom bar asks it to offer the companion's summon.
+class MiniMap {
+public:
+    virtual ~MiniMap() = default;
+    virtual void genHeroOndead() = 0;
+};
 
 // The loaded layers (null while not loaded).
 BottomBar* bottomBar();
@@ -87,5 +90,7 @@ SkillWheel* skillWheel();
 FightButtons* rightCenter();
 // The layer of that registry key as a fold follower (the skill wheel, the mini chat).
 FoldFollower* foldFollower(const std::string& key);
+ExpCelebration* expCelebration();
+MiniMap* miniMap();
 
 }  // namespace services

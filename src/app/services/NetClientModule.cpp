@@ -75,9 +75,6 @@ void installSenderHooks() {
     if (!links.alert) links.alert = [live](const std::string& msg, int level, int flags) {
         if (NetClient* net = live()) net->alert(level, flags, msg);
     };
-    if (!userConfigHooks().showFashion) userConfigHooks().showFashion = [live](int weapon, int cloth) {
-        if (NetClient* net = live()) net->ShowFashion(weapon, cloth);
-    };
 }
 }  // namespace
 

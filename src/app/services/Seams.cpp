@@ -5,18 +5,14 @@
 #include "app/ActionLink.h"
 #include "app/MainRole.h"
 #include "app/Session.h"
-#include "app/UserConfig.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"
-#include "app/panels/set/Panel_set.h"
-#include "app/scenes/UISceneGame.h"
+#include "app/services/Exits.h"
 #include "app/services/ActorViews.h"
 #include "app/services/Events.h"
 #include "app/services/KitHost.h"
-#include "app/services/MainScreen.h"
 #include "app/util/Audio.h"
-#include "app/world/NativeHandlers.h"
 
 namespace services {
 
@@ -56,22 +52,6 @@ void actionLink(Audit& a) {
     SEAM("actionLink", h, alert);
 }
 
-void userConfig(Audit& a) {
-    const UserConfigHooks& h = userConfigHooks();
-    SEAM_FALLS_BACK("userConfig", h, mainRoleName);
-    SEAM("userConfig", h, showFashion);
-    SEAM("userConfig", h, worldLoaded);
-    SEAM("userConfig", h, nearActors);
-    SEAM("userConfig", h, ownActorId);
-    SEAM("userConfig", h, ownGuildName);
-    SEAM("userConfig", h, setActorVisible);
-    SEAM("userConfig", h, redrawTitle);
-    SEAM("userConfig", h, redrawAvatar);
-    SEAM("userConfig", h, redrawAvatarExtras);
-    SEAM("userConfig", h, redrawOwnAvatar);
-    SEAM("userConfig", h, applyActorScale);
-}
-
 void sound(Audit& a) {
     const util::SoundControl& h = util::soundControl();
     SEAM("sound", h, stopBackgroundMusic);
@@ -87,21 +67,6 @@ void itemRules(Audit& a) {
     SEAM_FALLS_BACK("itemRules", h, ownRole);
     SEAM_FALLS_BACK("itemRules", h, ownLoveName);
     SEAM_FALLS_BACK("itemRules", h, bagSlotAdd);
-}
-
-void nativeHandlers(Audit& a) {
-    const world::NativeHandlerHooks& h = world::nativeHandlerHooks();
-    SEAM_FALLS_BACK("nativeHandlers", h, play);
-    SEAM_FALLS_BACK("nativeHandlers", h, playIdle);
-}
-
-void panelSet(Audit& a) {
-    const PanelSetHooks& h = panelSetHooks();
-    SEAM_FALLS_BACK("panelSet", h, showPrompt);
-    SEAM_FALLS_BACK("panelSet", h, exitToRelogin);
-    SEAM_FALLS_BACK("panelSet", h, exitToReSelect);
-    SEAM("panelSet", h, checkAutoUseDrug);
-    SEAM_FALLS_BACK("panelSet", h, store);
 }
 
 void net(Audit& a, NetClient* net) {
@@ -206,18 +171,8 @@ void framework(Audit& a, FrameworkModule* fw) {
     SEAM("aiManager", ai, showDanger);
 }
 
-void scene(Audit& a, UISceneGame* g) {
-    if (!g) return a.missing("scene");
-    const UISceneGame::Hooks& h = g->hooks();
-    SEAM("scene", h, initTips);
-    SEAM("scene", h, onWifi);
-    SEAM("scene", h, startSubPackages);
-    SEAM("scene", h, setAllowDown);
-    SEAM_FALLS_BACK("scene", h, exitToRelogin);
-    SEAM_FALLS_BACK("scene", h, secondsPerFrame);
-    SEAM("scene", h, sdkExit);
-    SEAM_FALLS_BACK("scene", h, showPrompt);
-}
+// Operations that their owner provides in the session (services::Provided).
+void provided(Audit& a) { a.out.push_back({"service ChannelExit", live<ChannelExit>() != nullptr}); }
 
 void role(Audit& a, ::MainRole* r) {
     if (!r) return a.missing("role");
@@ -226,13 +181,6 @@ void role(Audit& a, ::MainRole* r) {
     SEAM_FALLS_BACK("role", h, clock);
     SEAM_FALLS_BACK("role", h, skillLastTime);
     SEAM("role", h, openTejieBuff);
-}
-
-void mainScreen(Audit& a) {
-    const MainScreenHooks& h = mainScreenHooks();
-    SEAM("mainScreen", h, guideRunning);
-    SEAM("mainScreen", h, expBannerRunning);
-    SEAM("mainScreen", h, genHeroOndead);
 }
 
 void kit(Audit& a) {
@@ -251,18 +199,14 @@ void kit(Audit& a) {
 std::vector<SeamState> auditSeams(Session& session) {
     Audit a;
     actionLink(a);
-    userConfig(a);
     sound(a);
     itemRules(a);
-    nativeHandlers(a);
-    panelSet(a);
     NetClient* client = session.netClient();
     net(a, client);
     framework(a, dynamic_cast<FrameworkModule*>(session.layerManager()));
-    scene(a, UISceneGame::current());
+    provided(a);
     role(a, dynamic_cast<::MainRole*>(session.mainRole()));
     kit(a);
-    mainScreen(a);
     a.out.push_back({"actorViews", actorViews() != nullptr});
     for (std::string_view e : events::all)
         a.out.push_back({"event " + std::string(e), client && client->listenerCount(e) > 0});

@@ -15,7 +15,7 @@ class Session;
 namespace services {
 
 struct SeamState {
-    std::string name;  // "table.member", "kitHost.method", "event NAME"
+    std::string name;  // "table.member", "kitHost.method", "event NAME", "service Interface"
     bool wired = false;
 };
 
@@ -29,7 +29,7 @@ struct UnbuiltSeam {
 
 inline constexpr std::array kUnbuilt{
     // Phones and downloads.
-    UnbuiltSeam{"scene.sdkExit", "phone bridge: channel exit dialog"},
+    UnbuiltSeam{"service ChannelExit", "phone bridge: channel exit dialog"},
 };
 
 // The owner of an unbuilt seam, or null.

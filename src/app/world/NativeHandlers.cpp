@@ -32,7 +32,7 @@ SoundManager* sound() {
 bool soundShielded() { return G().num(GKey::G_ShieldSound) >= 1; }
 
 void play(const std::string& alias) {
-    if (auto& h = nativeHandlerHooks(); h.play) h.play(alias);
+    if (HandlerSounds* h = services::live<HandlerSounds>()) h->play(alias);
     else if (SoundManager* s = sound()) s->play(alias);
     else platform::log("native event: no sound manager for '{}'", alias);
 }
@@ -62,11 +62,6 @@ FrameworkModule* liveFramework() {
 LayerManager* liveLayers() {
     FrameworkModule* fm = liveFramework();
     return fm ? &fm->layers() : nullptr;
-}
-
-NativeHandlerHooks& nativeHandlerHooks() {
-    static NativeHandlerHooks h;
-    return h;
 }
 
 double magicShieldScale(double base, int frame, int frames) {
@@ -99,7 +94,6 @@ void setAvatarScale(uint32_t actorId) {
 }
 
 void loadNativeHandlers(native::EventRegistry& events) {
-    installSettingsHooks();
     loadNamePlates(events);
     loadAdornments(events);
     for (auto [id, name] : {std::pair{6, "walk_update"}, {16, "attacked_callback"}, {20, "doAction"},
@@ -126,7 +120,7 @@ void loadNativeHandlers(native::EventRegistry& events) {
         if (native::asInt(view->NetAttr(native::net_type)) != native::GHOST_MONSTER) return;
         if (native::asInt(view->NetAttr(native::net_hp)) <= 0) return;
         const int cloth = int(native::asInt(view->NetAttr(native::net_cloth)));
-        if (auto& h = nativeHandlerHooks(); h.playIdle) h.playIdle(cloth);
+        if (HandlerSounds* h = services::live<HandlerSounds>()) h->playIdle(cloth);
         else if (SoundManager* s = sound()) s->playIdle(cloth);
     });
     events.defineCallback("cast_skill_effect", [](native::NativeArgs args) {

@@ -23,12 +23,15 @@ public:
     virtual void freshHpMpChange(uint32_t actorId, int64_t hp, int64_t maxHp) = 0;
 };
 
-// Where the handlers' sounds go; empty members: the panel framework's sound manager.
-struct NativeHandlerHooks {
-    std::function<void(const std::string& alias)> play;
-    std::function<void(int cloth)> playIdle;
+// Where the handlers' sounds go: the provider in the live session (services::Provided), else the
+// panel framework's sound manager.
+class HandlerSounds {
+public:
+    virtual ~HandlerSounds() = default;
+    virtual void play(const std::string& alias) = 0;
+    // The idle sound of a monster look (its net_cloth).
+    virtual void playIdle(int cloth) = 0;
 };
-NativeHandlerHooks& nativeHandlerHooks();
 
 // Binds the native event table's handlers of this module (ids 3, 4, 6, 16, 20, 32, 34, 35, 39, 41
 // and 42; 40 is bound to the name plates' handler) and defines the name-only callbacks
@@ -43,9 +46,6 @@ LayerManager* liveLayers();
 NetClient* liveNet();
 native::NetCC& liveCC();
 native::CCGhostManager& liveGhosts();
-
-// Gives the settings store its reach into the world (nearby actors, visibility, redraws, scale).
-void installSettingsHooks();
 
 // Scales an actor's body by its type and the scale settings (native event 41; also the settings
 // store after a change of AVATAR_PLAYER_SCALE).

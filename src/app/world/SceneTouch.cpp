@@ -10,6 +10,8 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/manager/AssetsManager.h"
+#include "app/services/Exits.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/Actions.h"
 #include "engine/display/Sprite.h"
@@ -256,7 +258,7 @@ void UISceneGame::handlePanelData(Event& e) {
         }
         game::vars().isGetLoadAwarded = v;
         game::vars().downLoading = false;
-        if (hooks_.setAllowDown) hooks_.setAllowDown(false);
+        AssetsManager::instance().setAllowDown(false);
     }
 }
 
@@ -264,15 +266,11 @@ void UISceneGame::onKeyboard(Event& e) {
     if (e.data.value("key", std::string()) != "back") return;
     Session* s = Session::current();
     if (s && s->platformManager() && config::vars().IS_DEBUG_PLATFORM <= 0) {
-        if (hooks_.sdkExit) hooks_.sdkExit();
+        if (services::ChannelExit* c = services::live<services::ChannelExit>()) c->sdkExit();
         else platform::log("back key: the channel SDK's exit dialog is not reachable");
         return;
     }
     auto ok = [this] { exitToRelogin(); };
-    if (hooks_.showPrompt) hooks_.showPrompt("确定需要重新登录游戏吗？", ok);
-    else if (auto* fm = world::liveFramework()) {
-        fm->prompts().showPrompt("确定需要重新登录游戏吗？", [ok](double) { ok(); });
-    } else {
-        platform::log("back key: no prompt to ask for the relogin");
-    }
+    if (services::Prompts* p = services::prompts()) p->ask("确定需要重新登录游戏吗？", ok);
+    else platform::log("back key: no prompt to ask for the relogin");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "app/world/SettingsReach.h"
 #include "app/UserConfig.h"
 #include "app/util/Json.h"
 #include "engine/Director.h"
@@ -23,10 +24,15 @@ std::optional<platform::Json> storedRecord(const std::string& key) {
 TEST(ExitSettings, RoleSettingsSavedUnderTheRoleBeforeTheDisconnect) {
     auto j = std::make_shared<std::vector<std::string>>();
     bool roleInWorld = true;
-    userConfigHooks().mainRoleName = [&]() -> std::optional<std::string> {
-        if (roleInWorld) return std::string("战神");
-        return std::nullopt;
-    };
+    // The world reports the role until the disconnect.
+    struct Reach : world::WorldSettingsReach {
+        bool& inWorld;
+        explicit Reach(bool& w) : inWorld(w) {}
+        std::optional<std::string> mainRoleName() override {
+            if (inWorld) return std::string("战神");
+            return std::nullopt;
+        }
+    } reach(roleInWorld);
     platform::userDefault().remove("战神");
     platform::userDefault().remove("usrconf");
 
@@ -44,6 +50,7 @@ TEST(ExitSettings, RoleSettingsSavedUnderTheRoleBeforeTheDisconnect) {
     apptest::recordScenes(j);
     {
         MyApp app(std::move(ao));
+        auto token = app.session().provided().provide<services::SettingsReach>(&reach);
         app.session().requireAll();
         auto* store = UserConfig::current();
         ASSERT_NE(store, nullptr);
@@ -58,7 +65,6 @@ TEST(ExitSettings, RoleSettingsSavedUnderTheRoleBeforeTheDisconnect) {
     auto device = storedRecord("usrconf");
     ASSERT_TRUE(device.has_value());
     EXPECT_EQ((*device)["AutoDrugHp"], 60);  // the default, not the role's 45
-    userConfigHooks().mainRoleName = nullptr;
     engine::director().reset();
     services::registerStartupScenes();
 }

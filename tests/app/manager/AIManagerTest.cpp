@@ -7,7 +7,7 @@
 #include "app/GlobalDef.h"
 #include "app/manager/AIManager.h"
 #include "app/net/Notify.h"
-#include "app/panels/set/Panel_set.h"
+#include "app/services/Events.h"
 #include "engine/Director.h"
 
 namespace {
@@ -124,14 +124,13 @@ TEST_F(AIManagerTest, TimerStopsWhenNothingIsNeededAndRestartsOnMedicineOrSettin
     EXPECT_TRUE(ai->timerRunning());
     run(1.0);
     EXPECT_FALSE(ai->timerRunning());
-    // The settings screen's call reaches the live manager.
-    ASSERT_TRUE(panelSetHooks().checkAutoUseDrug);
-    panelSetHooks().checkAutoUseDrug();
+    // The settings screen's notification reaches the manager.
+    bus.dispatchEvent(std::string(services::events::EVENT_POTION_SETTINGS), J::object());
     EXPECT_TRUE(ai->timerRunning());
     // Switched off: stopped, and never drinks even at 1 per cent.
     settings["IsAutoDrugHp"] = 0;
     role->hpPercent = 1;
-    panelSetHooks().checkAutoUseDrug();
+    bus.dispatchEvent(std::string(services::events::EVENT_POTION_SETTINGS), J::object());
     EXPECT_FALSE(ai->timerRunning());
     run(3.0);
     EXPECT_TRUE(used.empty());

@@ -13,9 +13,11 @@
 #include "app/manager/LoginManager.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/Com_listView.h"
 #include "app/util/EditBox.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -192,4 +194,95 @@ TEST_F(StartupRoad, AFailedEnterTakesTheWaitingLabelDownWithTheError) {
     press(select, "btn_Enter");
     ASSERT_TRUE(server.pumpUntil([&] { return select->alertShown(); }, 5000));
     EXPECT_FALSE(select->indicatorShown());
+}
+
+namespace {
+
+// A list of 25 servers (two areas of up to 21) in the writable folder.
+struct ServerLists : StartupRoad {
+    std::string folder() const override { return "startup_lists"; }
+    void beforeApp() override {
+        StartupRoad::beforeApp();
+        std::string list = "{";
+        for (int i = 1; i <= 25; ++i)
+            list += "{id=" + std::to_string(i) + ", name=\"区" + std::to_string(i) + "\", socket=\"127.0.0.1:1\", status=1},";
+        ASSERT_TRUE(platform::writeFile(dir + "serverList.json", list + "}"));
+    }
+    static engine::ui::Widget* part(engine::ui::Widget* cell, const char* name) {
+        return cell ? engine::ui::Widget::seekWidgetByName(cell, name) : nullptr;
+    }
+    static std::string text(engine::ui::Widget* cell, const char* name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(part(cell, name));
+        return t ? t->getString() : "<none>";
+    }
+    static std::vector<engine::ui::Widget*> shown(const Com_listView::Ptr& grid) {
+        std::vector<engine::ui::Widget*> out;
+        if (grid)
+            for (auto* c : grid->getItems())
+                if (c && c->isVisible()) out.push_back(c);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerLists, NoticesAndServersAreGridsWhoseCellsTapThrough) {
+    app->run();
+    step(20);
+    ASSERT_EQ(app->currentSceneName(), "SceneStart");
+    auto* start = view<scenes::SceneStart>();
+    ASSERT_NE(start, nullptr);
+    auto notices = shown(Com_listView::getWidget(start->find("list_type")));
+    ASSERT_EQ(notices.size(), 2u);
+    std::vector<std::string> titles;
+    for (auto* cell : notices) {
+        auto* b = dynamic_cast<engine::ui::Button*>(part(cell, "btn_type"));
+        titles.push_back(b ? b->getTitleText() : "<none>");
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"开服公告", "维护"}));
+    ASSERT_TRUE(part(notices[1], "btn_type")->doClickEventListener());
+    EXPECT_EQ(start->findAs<engine::ui::Text>("txt_content")->getString(), "今晚维护");
+
+    app->enterScene("SceneSelectServer");
+    auto* select = view<scenes::SceneSelectServer>();
+    ASSERT_NE(select, nullptr);
+    press(select, "txt_resel");
+    ASSERT_EQ(select->areaCount(), 2);
+    auto areaGrid = Com_listView::getWidget(select->find("list_area"));
+    auto serverGrid = Com_listView::getWidget(select->find("list_server"));
+    ASSERT_TRUE(areaGrid && serverGrid);
+    auto areas = shown(areaGrid);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(text(areas[0], "txt_server"), "1 - 21 服");
+    EXPECT_EQ(text(areas[1], "txt_server"), "22 - 25 服");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (auto* c : shown(serverGrid)) out.push_back(text(c, "txt_sname"));
+        return out;
+    };
+    // The last area is chosen first: its mark shows and its servers stand three a row.
+    EXPECT_FALSE(part(areas[0], "btn_area")->isVisible());
+    EXPECT_TRUE(part(areas[1], "btn_area")->isVisible());
+    EXPECT_EQ(names(), (std::vector<std::string>{"区22", "区23", "区24", "区25"}));
+    EXPECT_EQ(serverGrid->rowCount(), 2u);
+
+    ASSERT_TRUE(areas[0]->doClickEventListener());
+    EXPECT_TRUE(part(areas[0], "btn_area")->isVisible());
+    EXPECT_FALSE(part(areas[1], "btn_area")->isVisible()) << "one area is marked";
+    const auto first = names();
+    ASSERT_EQ(first.size(), 21u);
+    EXPECT_EQ(first.front(), "区1");
+    EXPECT_EQ(first.back(), "区21");
+    EXPECT_EQ(serverGrid->rowCount(), 7u);
+
+    // A tap on a server chooses it for the enter button.
+    auto cells = shown(serverGrid);
+    ASSERT_TRUE(cells[4]->doClickEventListener());
+    EXPECT_EQ(select->selectedId(), 5);
+    EXPECT_EQ(select->selectedName(), "区5");
+
+    // Back to the short area: the grid drops the rows it no longer needs.
+    ASSERT_TRUE(areas[1]->doClickEventListener());
+    EXPECT_EQ(names().size(), 4u);
+    EXPECT_EQ(serverGrid->rowCount(), 2u);
 }

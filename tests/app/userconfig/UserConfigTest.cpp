@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/GlobalDef.h"
+#include "app/Session.h"
 #include "app/UserConfig.h"
 #include "app/util/Audio.h"
 #include "engine/Director.h"
@@ -21,13 +22,16 @@ protected:
         platform::setUserDefaultPath(dir / "prefs.db");
         GlobalDef::load();
         engine::director().reset();
-        userConfigHooks() = {};
         util::soundControl() = {};
-        userConfigHooks().mainRoleName = [this]() -> std::optional<std::string> { return role; };
-        userConfigHooks().showFashion = [this](int w, int c) { fashion.emplace_back(w, c); };
+        Session::Options o;
+        o.factories = {};
+        o.native = nullptr;
+        session = std::make_unique<Session>(std::move(o));
+        reachToken = session->provided().provide<services::SettingsReach>(&reach);
     }
     void TearDown() override {
-        userConfigHooks() = {};
+        reachToken.reset();
+        session.reset();
         util::soundControl() = {};
         engine::director().reset();
     }
@@ -46,9 +50,39 @@ protected:
         for (int i = 0; i < frames; ++i) engine::director().scheduler().update(UserConfig::kPollInterval);
     }
 
+    // The store's reach: the role's name and fashion requests of the test; the world's actors and
+    // the effects on them, recorded once the world is loaded.
+    struct Reach : services::SettingsReach {
+        UserConfigFixture& t;
+        explicit Reach(UserConfigFixture& test) : t(test) {}
+        std::optional<std::string> mainRoleName() override { return t.role; }
+        void showFashion(int w, int c) override { t.fashion.emplace_back(w, c); }
+        bool worldLoaded() override { return t.worldLoaded; }
+        std::vector<SettingsActor> nearActors(int type) override {
+            std::vector<SettingsActor> out;
+            for (const auto& a : t.actors)
+                if (type == 0 || a.type == type) out.push_back(a);
+            return out;
+        }
+        int ownActorId() override { return 1; }
+        std::string ownGuildName() override { return "龙城"; }
+        void setActorVisible(int id, bool v) override { t.effect(std::to_string(id) + (v ? " show" : " hide")); }
+        void redrawTitle(int id) override { t.effect(std::to_string(id) + " title"); }
+        void redrawAvatar(int id) override { t.effect(std::to_string(id) + " avatar"); }
+        void redrawAvatarExtras(int id) override { t.effect(std::to_string(id) + " extras"); }
+        void redrawOwnAvatar() override { t.effect("own avatar"); }
+        void applyActorScale(int id) override { t.effect(std::to_string(id) + " scale"); }
+    };
+    virtual void effect(const std::string&) {}
+
     platform_test::TempDir dir;
     std::optional<std::string> role;
     std::vector<std::pair<int, int>> fashion;
+    bool worldLoaded = false;
+    std::vector<SettingsActor> actors;
+    std::unique_ptr<Session> session;
+    Reach reach{*this};
+    services::Provided::Token reachToken;
 };
 
 TEST_F(UserConfigFixture, FreshDeviceSavesTheDefaultsUnderTheDeviceKey) {
@@ -216,22 +250,7 @@ protected:
         s.resumeBackgroundMusic = [this] { log.add("resumeMusic"); };
         s.stopAllEffects = [this] { log.add("stopEffects"); };
         s.resumeAllEffects = [this] { log.add("resumeEffects"); };
-        auto& h = userConfigHooks();
-        h.worldLoaded = [] { return true; };
-        h.nearActors = [this](int type) {
-            std::vector<SettingsActor> out;
-            for (const auto& a : actors)
-                if (type == 0 || a.type == type) out.push_back(a);
-            return out;
-        };
-        h.ownActorId = [] { return 1; };
-        h.ownGuildName = [] { return std::string("龙城"); };
-        h.setActorVisible = [this](int id, bool v) { log.add(std::to_string(id) + (v ? " show" : " hide")); };
-        h.redrawTitle = [this](int id) { log.add(std::to_string(id) + " title"); };
-        h.redrawAvatar = [this](int id) { log.add(std::to_string(id) + " avatar"); };
-        h.redrawAvatarExtras = [this](int id) { log.add(std::to_string(id) + " extras"); };
-        h.redrawOwnAvatar = [this] { log.add("own avatar"); };
-        h.applyActorScale = [this](int id) { log.add(std::to_string(id) + " scale"); };
+        worldLoaded = true;
         // id, type, view, name sprite, owner, boss, guild
         actors = {
             {10, 502, true, false, 0, 0, ""},      {11, 502, true, false, 0, 0, ""},
@@ -247,7 +266,7 @@ protected:
         return log.lines;
     }
 
-    std::vector<SettingsActor> actors;
+    void effect(const std::string& line) override { log.add(line); }
     EffectLog log;
 };
 
@@ -272,11 +291,11 @@ TEST_F(EffectsFixture, EffectsOfTheSettings) {
 }
 
 TEST_F(EffectsFixture, EffectsWaitForTheWorld) {
-    userConfigHooks().worldLoaded = [] { return false; };
+    worldLoaded = false;
     UserConfig store;
     EXPECT_EQ(effects(store, "ShieldMon", 1), Lines{});
     store.save();
-    userConfigHooks().worldLoaded = [] { return true; };
+    worldLoaded = true;
     log.lines.clear();
     store.reloadData();  // the next load applies every setting
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "10 hide"), log.lines.end());

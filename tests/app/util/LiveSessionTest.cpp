@@ -9,6 +9,7 @@
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
+#include "app/world/SettingsReach.h"
 #include "engine/Director.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
@@ -45,18 +46,17 @@ protected:
         engine::director().reset();
         actionLinkHooks() = {};
         game::itemRuleSources() = {};
-        userConfigHooks() = {};
-        userConfigHooks().showFashion = [this](int w, int c) { fashion.emplace_back(w, c); };
         TestMainRole::inWorld = false;
         Session::Options o;
         o.factories.mainRole = [this](Session&) { return std::make_unique<TestMainRole>(avatar); };
         session = std::make_unique<Session>(std::move(o));
+        reachToken = session->provided().provide<services::SettingsReach>(&reach);
         session->requireAll();
         ASSERT_NE(session->netClient(), nullptr);
     }
     void TearDown() override {
+        reachToken.reset();
         session.reset();
-        userConfigHooks() = {};
         actionLinkHooks() = {};
         engine::director().reset();
     }
@@ -69,6 +69,14 @@ protected:
     std::shared_ptr<TestAvatar> avatar = std::make_shared<TestAvatar>();
     std::unique_ptr<Session> session;
     std::vector<std::pair<int, int>> fashion;
+    // The world's own reach but for the fashion requests, which are recorded.
+    struct Reach : world::WorldSettingsReach {
+        std::vector<std::pair<int, int>>& out;
+        explicit Reach(std::vector<std::pair<int, int>>& o) : out(o) {}
+        void showFashion(int w, int c) override { out.emplace_back(w, c); }
+    };
+    Reach reach{fashion};
+    services::Provided::Token reachToken;
 };
 
 TEST_F(LiveSession, ItemRulesReadTheNetworkClientAndTheMainRole) {

@@ -6,6 +6,7 @@
 
 #include "app/UserConfig.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/LoginManager.h"
 #include "app/net/Notify.h"
 #include "app/services/Scenes.h"
 #include "engine/Scene.h"
@@ -97,6 +98,32 @@ TEST_F(ReloadTest, AnOpenPanelLeavesWithItsFramework) {
     ASSERT_TRUE(lm->open("Panel_set"));
     step(0.5);
     EXPECT_TRUE(lm->isPanelOpened("Panel_set"));
+}
+
+TEST_F(ReloadTest, TheLoginManagerTakesUpARebuiltNetworkClient) {
+    auto login = LoginManager::create(net());
+    std::vector<int> errors;
+    // An unknown server only reports; it leaves the error callback in place.
+    login->selectServer(platform::Json("none"), [&](std::optional<int> code, const std::string&) {
+        errors.push_back(code.value_or(0));
+    });
+    ASSERT_EQ(errors, std::vector<int>{-3});
+    errors.clear();
+    ASSERT_TRUE(session->reload("NetClient"));
+    step(1.0 / 60);  // the old client is freed
+    login->setIpAndPort("127.0.0.1", "7001");
+    const size_t before = socket->attempts.size();
+    login->doConnect();
+    ASSERT_EQ(socket->attempts.size(), before + 1) << "the live client connects";
+    EXPECT_EQ(socket->attempts.back().port, 7001);
+    socket->finish(socket->attempts.size() - 1, false);
+    EXPECT_EQ(errors, std::vector<int>{-1}) << "the rebuilt client's failure reaches the manager";
+    // Destroyed, it neither subscribes again nor hears the client.
+    login->destroy();
+    login->setIpAndPort("127.0.0.1", "7001");
+    login->doConnect();
+    socket->finish(socket->attempts.size() - 1, false);
+    EXPECT_EQ(errors, std::vector<int>{-1});
 }
 
 }  // namespace

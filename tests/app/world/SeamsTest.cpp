@@ -13,6 +13,7 @@
 #include "app/ActionLink.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
+#include "app/services/Exits.h"
 #include "app/services/Scenes.h"
 #include "app/services/Seams.h"
 #include "engine/Scene.h"
@@ -76,6 +77,24 @@ TEST_F(SeamsTest, EveryUnwiredSeamIsOwnedByAModuleStillToBuild) {
     }
 }
 
+TEST_F(SeamsTest, AProvidedServiceIsWiredWhileItsTokenLasts) {
+    enter();
+    auto wired = [this]() -> std::optional<bool> {
+        for (const services::SeamState& s : services::auditSeams(*session))
+            if (s.name == "service ChannelExit") return s.wired;
+        return std::nullopt;
+    };
+    EXPECT_EQ(wired(), false);
+    struct Exit : services::ChannelExit {
+        void sdkExit() override {}
+    } exit;
+    {
+        auto token = session->provided().provide<services::ChannelExit>(&exit);
+        EXPECT_EQ(wired(), true);
+    }
+    EXPECT_EQ(wired(), false);
+}
+
 TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
     // Each table's std::function members, read from its header, against the audit's entries.
     struct Table {
@@ -85,11 +104,8 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
     };
     const Table tables[] = {
         {"actionLink", "src/app/ActionLink.h", "struct ActionLinkHooks"},
-        {"userConfig", "src/app/UserConfig.h", "struct UserConfigHooks"},
         {"sound", "src/app/util/Audio.h", "struct SoundControl"},
         {"itemRules", "src/app/game/ItemRules.h", "struct ItemRuleSources"},
-        {"nativeHandlers", "src/app/world/NativeHandlers.h", "struct NativeHandlerHooks"},
-        {"panelSet", "src/app/panels/set/Panel_set.h", "struct PanelSetHooks"},
         {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
         {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
         {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
@@ -98,7 +114,6 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
         {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
         {"guides", "src/app/manager/GuideManager.h", "struct Hooks"},
-        {"scene", "src/app/scenes/UISceneGame.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
         {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };

@@ -2,6 +2,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
+#include "app/services/Exits.h"
 #include "app/services/Scenes.h"
 #include "app/ui/Com_prompt.h"
 #include "engine/Scene.h"
@@ -109,11 +110,17 @@ TEST_F(SceneTest, AdaptiveFrameRateOverSixtyFrameWindows) {
         double measuredFps;
         int after;
     } cases[] = {{43, 30, 42}, {43, 40.75, 42}, {43, 43, 43}, {43, 41, 43}, {43, 50, 44}, {30, 20, 30}, {60, 90, 60}};
+    // The director's measure, provided in the session.
+    struct Measure : UISceneGame::FrameMeasure {
+        std::optional<double> spf;
+        std::optional<double> secondsPerFrame() override { return spf; }
+    } measure;
+    auto token = session->provided().provide<UISceneGame::FrameMeasure>(&measure);
     for (const Case& c : cases) {
         session->mainIsInGame = true;
         scene().initVar();
         config::set_fps(c.target);
-        scene().hooks().secondsPerFrame = [&] { return std::optional<double>(1.0 / c.measuredFps); };
+        measure.spf = 1.0 / c.measuredFps;
         for (int i = 0; i < 59; ++i) scene().onFrame();
         EXPECT_EQ(config::vars().CONFIG_FPS, c.target) << "no change inside a window";
         scene().onFrame();
@@ -122,11 +129,11 @@ TEST_F(SceneTest, AdaptiveFrameRateOverSixtyFrameWindows) {
     }
     // Without the measuring call nothing is counted.
     const uint64_t ticks = game::vars().ClockTick;
-    scene().hooks().secondsPerFrame = [] { return std::optional<double>(); };
+    measure.spf.reset();
     scene().onFrame();
     EXPECT_EQ(game::vars().ClockTick, ticks);
     // Out of the game nothing is counted either.
-    scene().hooks().secondsPerFrame = [] { return std::optional<double>(0.01); };
+    measure.spf = 0.01;
     session->mainIsInGame = false;
     scene().onFrame();
     EXPECT_EQ(game::vars().ClockTick, ticks);
@@ -151,10 +158,14 @@ TEST_F(SceneTest, SocketErrorInTheGameShowsTheAlertWhoseButtonsLeadToRelogin) {
 
 TEST_F(SceneTest, PlatformLogoutLeadsToRelogin) {
     enter();
-    int exits = 0;
-    scene().hooks().exitToRelogin = [&] { ++exits; };
+    struct Exits : services::Exits {
+        int relogins = 0;
+        void exitToRelogin() override { ++relogins; }
+        void exitToReSelect() override { ADD_FAILURE() << "not a role choice"; }
+    } exits;
+    auto token = session->provided().provide<services::Exits>(&exits);
     net().DispatchEvent(Notify::EVENT_PLATFORM_LOGOUT);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(exits.relogins, 1);
 }
 
 TEST_F(SceneTest, TapPreference) {

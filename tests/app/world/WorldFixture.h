@@ -34,6 +34,15 @@ struct Fixture : ::testing::Test {
     std::unique_ptr<native::SocketManager> oldSocket;
     std::unique_ptr<Session> session;
     std::vector<std::string> sounds;
+    // The native handlers' sounds, recorded.
+    struct SoundRecorder : world::HandlerSounds {
+        std::vector<std::string>& out;
+        explicit SoundRecorder(std::vector<std::string>& o) : out(o) {}
+        void play(const std::string& a) override { out.push_back(a); }
+        void playIdle(int c) override { out.push_back("idle:" + std::to_string(c)); }
+    };
+    SoundRecorder soundRecorder{sounds};
+    services::Provided::Token soundsToken;
     std::vector<std::pair<std::string, platform::Json>> events;
 
     void SetUp() override {
@@ -42,11 +51,10 @@ struct Fixture : ::testing::Test {
         oldSocket = native::SocketManager::setInstance(std::move(fake));
         session = std::make_unique<Session>(Session::Options{});
         session->requireAll();
-        world::nativeHandlerHooks().play = [this](const std::string& a) { sounds.push_back(a); };
-        world::nativeHandlerHooks().playIdle = [this](int c) { sounds.push_back("idle:" + std::to_string(c)); };
+        soundsToken = session->provided().provide<world::HandlerSounds>(&soundRecorder);
     }
     void TearDown() override {
-        world::nativeHandlerHooks() = {};
+        soundsToken.reset();
         native::CCGhostManager::getInstance().remAllPixesGhost();
         native::NetCC::getInstance().remAllNetGhost();
         engine::director().reset();

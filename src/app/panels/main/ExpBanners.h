@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "app/panels/framework/Panel.h"
+#include "app/services/MainScreen.h"
 #include "engine/Geometry.h"
 
 // The two overlays between the experience message and the experience bar. A gain above the
 // threshold is counted up while the celebration effect plays three times; then a spark flies to
 // the bar's fill and only its arrival tells the bar (EVENT_EXPBAR_CHANGE). Smaller gains tell the
 // bar at once.
-class ExpBanner : public Panel {
+class ExpBanner : public Panel, public services::ExpCelebration {
 public:
     // A gain is celebrated only when it is strictly above this.
     static constexpr int32_t kThreshold = 100000;
@@ -19,7 +20,7 @@ public:
 
     ~ExpBanner() override = default;
     // True from the start of a celebration until its effect has played three times.
-    bool isRunningExpAction() const { return running_; }
+    bool isRunningExpAction() const override { return running_; }
     // Plays of the celebration effect ended in the current celebration.
     int effectPlays() const { return plays_; }
 

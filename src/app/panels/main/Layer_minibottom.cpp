@@ -11,6 +11,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
+#include "app/services/Guides.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
@@ -150,8 +151,8 @@ void Layer_minibottom::onOpen(const PanelEvent&) {
 }
 
 bool Layer_minibottom::guideRunning() const {
-    const auto& h = services::mainScreenHooks().guideRunning;
-    return h && h();
+    services::Guides* g = services::guides();
+    return g && g->isGuiding(std::string());
 }
 
 // ---- experience bar ----
@@ -161,8 +162,8 @@ double Layer_minibottom::hpPercent() const { return hpBar_ ? hpBar_->getPercenta
 double Layer_minibottom::mpPercent() const { return mpBar_ ? mpBar_->getPercentage() : 0; }
 
 void Layer_minibottom::handleExpBarChange(bool noAnimation) {
-    const auto& banner = services::mainScreenHooks().expBannerRunning;
-    if (running_ || (banner && banner())) {
+    const services::ExpCelebration* banner = services::expCelebration();
+    if (running_ || (banner && banner->isRunningExpAction())) {
         pending_ = true;
         return;
     }
@@ -343,7 +344,7 @@ void Layer_minibottom::heroState(const Json& d) {
     const double state = d["herostate"].get<double>();
     NetClient* n = mainkit::net();
     if (heroid > 0 && state == 0 && n && n->_mapnohero.value_or(0) == 0) {
-        if (const auto& gen = services::mainScreenHooks().genHeroOndead) gen();
+        if (services::MiniMap* map = services::miniMap()) map->genHeroOndead();
         else platform::log("bottom bar: no mini map to offer the companion's summon");
     }
     if (!d.contains("gen") || state <= 0) return;

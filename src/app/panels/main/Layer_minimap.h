@@ -3,11 +3,12 @@
 #include <string>
 
 #include "app/panels/framework/Panel.h"
+#include "app/services/MainScreen.h"
 #include "platform/Json.h"
 
 // The mini map box: map name, clock, position, area kind, the next timed activity and the map's
 // boss with their count-downs; resets the top of the screen on every map change.
-class Layer_minimap : public Panel {
+class Layer_minimap : public Panel, public services::MiniMap {
 public:
     static constexpr const char* kHeroEntry = "newgui.PanelHero.onPanelData";
     static constexpr double kHeroDelay = 1.5;
@@ -21,7 +22,7 @@ public:
     void openMiniMap();
     // True exactly while the area label reads "安全区".
     bool isInSafe() const;
-    void genHeroOndead();
+    void genHeroOndead() override;
     void showActInfo(const platform::Json& result);
     void showBossIndex(const platform::Json& data);
     void freshHeroBox(const platform::Json& state, const platform::Json& herolv);

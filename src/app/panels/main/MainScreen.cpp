@@ -4,11 +4,6 @@
 
 namespace services {
 
-MainScreenHooks& mainScreenHooks() {
-    static MainScreenHooks h;
-    return h;
-}
-
 namespace {
 template <class T>
 T* layer(const std::string& key) {
@@ -24,5 +19,7 @@ TopBar* topBar() { return layer<TopBar>("minitop"); }
 SkillWheel* skillWheel() { return layer<SkillWheel>("miniskill"); }
 FightButtons* rightCenter() { return layer<FightButtons>("rightcenter"); }
 FoldFollower* foldFollower(const std::string& key) { return layer<FoldFollower>(key); }
+ExpCelebration* expCelebration() { return layer<ExpCelebration>("Panel_addexp"); }
+MiniMap* miniMap() { return layer<MiniMap>("minimap"); }
 
 }  // namespace services

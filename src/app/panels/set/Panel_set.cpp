@@ -5,19 +5,14 @@
 #include "app/CString.h"
 #include "app/UserConfig.h"
 #include "app/extends/NodeExtensions.h"
-#include "app/game/game.h"
-#include "app/manager/PromptManager.h"
+#include "app/services/Events.h"
+#include "app/services/Exits.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
 
 using namespace engine;
 using namespace engine::ui;
-
-PanelSetHooks& panelSetHooks() {
-    static PanelSetHooks h;
-    return h;
-}
 
 namespace {
 struct BoxSetting {
@@ -68,7 +63,6 @@ Panel_set::~Panel_set() {
 }
 
 UserConfig* Panel_set::store() const {
-    if (panelSetHooks().store) return panelSetHooks().store();
     return UserConfig::current();
 }
 
@@ -103,7 +97,7 @@ void Panel_set::saveNow() {
 }
 
 void Panel_set::potionUpdate() {
-    if (panelSetHooks().checkAutoUseDrug) panelSetHooks().checkAutoUseDrug();
+    if (EventBus* b = bus()) b->dispatchEvent(std::string(services::events::EVENT_POTION_SETTINGS), platform::Json::object());
 }
 
 void Panel_set::onOpen(const PanelEvent&) {
@@ -124,23 +118,19 @@ void Panel_set::onOpen(const PanelEvent&) {
     });
 
     auto prompt = [](std::string_view text, std::function<void()> ok) {
-        if (panelSetHooks().showPrompt) return panelSetHooks().showPrompt(std::string(text), std::move(ok));
-        if (auto* pm = PromptManager::current())
-            return pm->showPrompt(std::string(text), [ok](double) { ok(); });
+        if (services::Prompts* p = services::prompts()) return p->ask(std::string(text), std::move(ok));
         platform::log("Panel_set: no prompt manager; \"{}\" not asked", text);
     };
     if (auto* b = control("btn_fhdl"))
         b->addClickEventListener([prompt](Widget*) {
             prompt(kReloginText, [] {
-                if (panelSetHooks().exitToRelogin) panelSetHooks().exitToRelogin();
-                else game::ExitToRelogin();
+                services::exits().exitToRelogin();
             });
         });
     if (auto* b = control("btn_xzjs"))
         b->addClickEventListener([prompt](Widget*) {
             prompt(kReSelectText, [] {
-                if (panelSetHooks().exitToReSelect) panelSetHooks().exitToReSelect();
-                else game::ExitToReSelect();
+                services::exits().exitToReSelect();
             });
         });
 

@@ -15,18 +15,6 @@
 
 class UserConfig;
 
-// What the settings screen needs of modules outside it. Empty members fall back: the prompt on
-// the live prompt manager, the exits on `game`, the store on the newest settings store; an empty
-// potion update does nothing.
-struct PanelSetHooks {
-    std::function<void(const std::string& msg, std::function<void()> ok)> showPrompt;
-    std::function<void()> exitToRelogin;
-    std::function<void()> exitToReSelect;
-    std::function<void()> checkAutoUseDrug;
-    std::function<UserConfig*()> store;
-};
-PanelSetHooks& panelSetHooks();
-
 // The settings screen: the assist page (potions, escape item, pick-up, voice playback, striking
 // back) and the display page (what to hide, what to refuse), and the two ways out of the world.
 // Every change goes through the settings store at once; the record is written to the device when

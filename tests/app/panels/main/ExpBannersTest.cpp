@@ -183,12 +183,12 @@ TEST_F(ExpBanners, TheLevelUpScreenClosesOnASmallGainAfterFourSecondsAndWithoutI
     }
 }
 
-TEST_F(ExpBanners, TheBarWaitsWhileTheBannerRunsThroughTheSessionHook) {
-    const auto& hook = services::mainScreenHooks().expBannerRunning;
-    ASSERT_TRUE(hook);
-    EXPECT_FALSE(hook());
+TEST_F(ExpBanners, TheBarWaitsWhileTheBannerRunsThroughTheSessionService) {
+    const services::ExpCelebration* banner = services::expCelebration();
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->isRunningExpAction());
     gain(600, 400000);
-    EXPECT_TRUE(hook());
+    EXPECT_TRUE(banner->isRunningExpAction());
     bar().handleExpBarChange(false);
     EXPECT_FALSE(bar().isRunningExp()) << "deferred, not run";
 }

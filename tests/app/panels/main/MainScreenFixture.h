@@ -14,7 +14,9 @@
 #include "app/panels/main/Layer_minirocker.h"
 #include "app/panels/main/Layer_miniskill.h"
 #include "app/panels/main/Layer_rightcenter.h"
+#include "app/services/Guides.h"
 #include "app/services/MainScreen.h"
+#include "app/Session.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
@@ -25,10 +27,10 @@ class MainScreenTest : public screentest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        services::mainScreenHooks().guideRunning = [this] { return guide; };
+        guideToken = Session::current()->provided().provide<services::Guides>(&guides);
     }
     void TearDown() override {
-        services::mainScreenHooks() = {};
+        guideToken.reset();
         rockerScene() = {};
         native::CCGhostManager::getInstance().remAllPixesGhost();
         native::NetCC::getInstance().remAllNetGhost();
@@ -86,7 +88,19 @@ protected:
     // A push of slot values to the wheel.
     void slots(const platform::Json& ids) { push("miniskill", {{"actionid", "resSkillInfo"}, {"mSkillIds", ids}}); }
 
+    // The session's guides while a test runs: `guide` says whether one runs.
+    struct Guides : services::Guides {
+        bool& running;
+        explicit Guides(bool& r) : running(r) {}
+        void addGuide(const std::string&, const platform::Json&) override {}
+        void removeGuide(const std::string&) override {}
+        bool isGuiding(const std::string& name) override { return running && name.empty(); }
+        std::optional<std::string> getCurPanel() override { return std::nullopt; }
+        void stopCurGuide() override {}
+    };
     bool guide = false;
+    Guides guides{guide};
+    services::Provided::Token guideToken;
     std::vector<std::pair<std::string, platform::Json>> events;
 };
 

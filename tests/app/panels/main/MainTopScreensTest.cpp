@@ -96,6 +96,17 @@ protected:
     }
 };
 
+TEST_F(MainTopTest, ACompanionsDeathOnTheBottomBarOffersItsSummonThroughTheMiniMap) {
+    ASSERT_NE(services::miniMap(), nullptr) << "the mini map is reached as a service";
+    ASSERT_FALSE(panels().isPanelOpened("Panel_zhaohuan"));
+    push("minibottom", {{"cmd", "herostate"}, {"heroid", 3}, {"herostate", 1}});
+    step(0.3);
+    EXPECT_FALSE(panels().isPanelOpened("Panel_zhaohuan")) << "alive";
+    push("minibottom", {{"cmd", "herostate"}, {"heroid", 3}, {"herostate", 0}});
+    step(0.3);
+    EXPECT_TRUE(panels().isPanelOpened("Panel_zhaohuan"));
+}
+
 TEST_F(MainTopTest, TheTopBarAsksAtOpeningAndLaysItsRowsOutAfterEachPush) {
     bool reqHide = false, reqTimed = false;
     for (const auto& r : scriptRequests()) {

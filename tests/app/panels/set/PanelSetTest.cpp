@@ -2,7 +2,10 @@
 
 #include "../../manager/FrameworkFixture.h"
 #include "app/UserConfig.h"
+#include "app/Session.h"
 #include "app/panels/set/Panel_set.h"
+#include "app/services/Events.h"
+#include "app/services/Exits.h"
 #include "app/util/Json.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Text.h"
@@ -28,24 +31,23 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         platform::userDefault().remove("usrconf");
-        userConfigHooks().mainRoleName = []() -> std::optional<std::string> { return std::nullopt; };
         cfg = std::make_unique<UserConfig>();
-        panelSetHooks() = {};
-        panelSetHooks().store = [this] { return cfg.get(); };
-        panelSetHooks().showPrompt = [this](const std::string& m, std::function<void()> ok) {
-            prompts.push_back(m);
-            lastOk = std::move(ok);
-        };
-        panelSetHooks().exitToRelogin = [this] { exits.push_back("relogin"); };
-        panelSetHooks().exitToReSelect = [this] { exits.push_back("reselect"); };
-        panelSetHooks().checkAutoUseDrug = [this] { ++drugChecks; };
+        Session::Options o;
+        o.factories = {};
+        o.native = nullptr;
+        session = std::make_unique<Session>(std::move(o));
+        provisions.push_back(session->provided().provide<services::Exits>(&recorder));
+        provisions.push_back(session->provided().provide<services::Prompts>(&recorder));
+        potions = std::make_unique<ListenerGroup>(*bus);
+        potions->addEventListener(services::events::EVENT_POTION_SETTINGS, [this](Event&) { ++drugChecks; });
         start({{"Panel_set", {{"class", "Panel_set"}, {"plist", ""}, {"layerLv", 2}, {"zorder", 30}}}});
     }
     void TearDown() override {
         if (lm) lm->closeAll();
         step(1);
-        panelSetHooks() = {};
-        userConfigHooks() = {};
+        potions.reset();
+        provisions.clear();
+        session.reset();
         cfg.reset();
         FrameworkTest::TearDown();
     }
@@ -69,7 +71,23 @@ protected:
         director().eventDispatcher().touchEnded(0, c);
     }
 
+    // The session's exits and prompts, recorded.
+    struct Recorder : services::Exits, services::Prompts {
+        PanelSetTest& t;
+        explicit Recorder(PanelSetTest& test) : t(test) {}
+        void exitToRelogin() override { t.exits.push_back("relogin"); }
+        void exitToReSelect() override { t.exits.push_back("reselect"); }
+        void ask(const std::string& m, std::function<void()> ok) override {
+            t.prompts.push_back(m);
+            t.lastOk = std::move(ok);
+        }
+    };
+
     std::unique_ptr<UserConfig> cfg;
+    std::unique_ptr<Session> session;
+    Recorder recorder{*this};
+    std::vector<services::Provided::Token> provisions;
+    std::unique_ptr<ListenerGroup> potions;
     std::vector<std::string> prompts, exits;
     std::function<void()> lastOk;
     int drugChecks = 0;
