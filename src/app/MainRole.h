@@ -29,7 +29,7 @@ struct RoleStatus {
     int id = 0;
     int dura = 0;      // seconds, as reported
     int param = 0;     // level: the definition is id * 1000 + param
-    int64_t curtime = 0;  // wall clock, seconds, when the report arrived
+    int64_t curtime = 0;  // client clock (platform::nowMs), seconds, when the report arrived
 };
 
 // The own character in the game world: the cached main avatar, its attributes, the control state

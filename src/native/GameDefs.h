@@ -81,6 +81,7 @@ inline constexpr int MAINROLE_ACTIONEND = 28;
 inline constexpr int MAP_MEET = 29;
 inline constexpr int MAP_BYE = 30;
 inline constexpr int GHOST_DIE = 31;
+inline constexpr int MAINROLE_STATUS = 32;
 inline constexpr int CAST_SKILL = 34;
 inline constexpr int PROTECT_BODY = 38;
 inline constexpr int HPMP_CHANGE = 39;

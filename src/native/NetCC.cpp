@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "native/ActorTail.h"
 #include "native/GameDefs.h"
 #include "native/NetIds.h"
 #include "native/map/MapFormat.h"
@@ -398,6 +399,15 @@ void NetCC::applyAvatarChange(ByteArray& m) {
     uint32_t id = m.readUInt();
     auto v = m.getValues("iiiii");
     if (m.bad()) return;
+    std::string error;
+    const auto tail = readActorTail(m, error);
+    if (!tail) {
+        // Nothing of it is applied; the game client's handler drops it too.
+        platform::log("netcc: msg 0x{:04X}: actor {}: bad actor tail ({}); message dropped",
+                      unsigned(msg::cNotifyAvatarChange), id, error);
+        m.markReported();
+        return;
+    }
     NetGhost* g = getGhostByID(id);
     if (!g) return;
     g->setNetValue(net_cloth, int64_t(v.integer(1)));
@@ -405,7 +415,12 @@ void NetCC::applyAvatarChange(ByteArray& m) {
     g->setNetValue(net_mount, int64_t(v.integer(3)));
     g->setNetValue(net_wing, int64_t(v.integer(4)));
     g->setNetValue(net_fashion, int64_t(v.integer(5)));
+    const ActorTailResult changed = applyActorTail(*g, *tail);
     if (observer_) observer_->onGhostLookChanged(*g);
+    if (changed.protectBodyChanged && getGhostByID(id)) events_.raise(Callback::PROTECT_BODY, {int64_t(id)});
+    if (id == mainId_)
+        for (const auto& s : changed.statuses)
+            events_.raise(Callback::MAINROLE_STATUS, {int64_t(s.key), int64_t(std::max(0, s.value)), int64_t(s.param)});
 }
 
 void NetCC::applyHPMP(ByteArray& m) {

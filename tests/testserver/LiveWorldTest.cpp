@@ -10,6 +10,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "app/net/NetProtocol.h"
+#include "native/ActorTail.h"
 #include "native/GameDefs.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
@@ -164,6 +165,8 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
         {worldText(R"({"name": "狼", "map": "novice", "hp": 5, "moveMs": 0, "at": [[1, 1]]})"), "monster 1: a time is below 1 ms"},
         {worldText(R"({"name": "狼", "map": "novice", "hp": 5, "drop": {"type": 1}, "at": [[1, 1]]})"),
          "monster 1 drop: \"name\" is missing"},
+        {R"({"statuses": [{"id": 42, "seconds": 0, "param": 1}]})", "status 1: \"seconds\" is below 1"},
+        {R"({"statuses": [{"id": 42, "seconds": 10}]})", "status 1: \"param\" is missing"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -486,6 +489,35 @@ TEST(LiveWorld, DecoratedPlayersTeleportersDirectFliesAndSpeech) {
     t.client.send();
     ASSERT_TRUE(t.until([&] { return me->map == "novice"; }));
     EXPECT_LE(std::abs(me->x - 8) + std::abs(me->y - 15), 3);
+}
+
+TEST(LiveWorld, DemoPlayersTellTitleRankAndMagicWeaponAndTheRoleGetsItsStatuses) {
+    Live t(R"({"name": "鸡", "map": "field", "hp": 5, "at": [[1, 1]]})", {},
+           R"("statuses": [{"id": 42, "seconds": 3600, "param": 3}, {"id": 71, "seconds": 60, "param": 1}],
+  "players": [{"name": "龙城少主", "map": "novice", "x": 10, "y": 13, "guild": "龙门",
+               "title": "1|title/img_ch2.png", "guildRank": 1000, "fabao": 3},
+              {"name": "路人", "map": "novice", "x": 11, "y": 13}])");
+    t.enter(9, 14);
+    ASSERT_TRUE(t.until([&] { return t.client.of(np::cNotifyAvatarChange).size() >= 2; }));
+    t.run(300);
+    std::map<uint32_t, std::vector<native::ActorTailEntry>> tails;
+    for (auto m : t.client.of(np::cNotifyAvatarChange)) {
+        const uint32_t id = m.readUInt();
+        m.getValues("iiiii");
+        std::string error;
+        auto tail = native::readActorTail(m, error);
+        ASSERT_TRUE(tail) << error;
+        EXPECT_EQ(tails.count(id), 0u) << "one change per actor";
+        tails[id] = *tail;
+    }
+    using E = native::ActorTailEntry;
+    uint32_t lord = 0;
+    for (const auto& [id, a] : t.world.actors())
+        if (a.name == "龙城少主") lord = id;
+    EXPECT_EQ(tails[lord], (std::vector<E>{E::textAttr(native::net_name_pre, "1|title/img_ch2.png"),
+                                           E::number(native::net_guild_title, 1000), E::number(native::net_fabao, 3)}));
+    EXPECT_EQ(tails[1], (std::vector<E>{E::status(42, 3600, 3), E::status(71, 60, 1)}));
+    EXPECT_EQ(tails.size(), 2u) << "the plain player gets no avatar change";
 }
 
 TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpseLies) {

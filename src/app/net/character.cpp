@@ -4,6 +4,7 @@
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
+#include "native/ActorTail.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 
@@ -191,7 +192,18 @@ void onSetModel(NetClient& net, ByteArray& m) {
 
 void onAvatarChange(NetClient& net, ByteArray& m) {
     const uint32_t id = m.readUInt();
+    // The looks and the actor tail are the native game client's; a message it refused (it told
+    // the console) is dropped here too.
+    m.getValues("iiiii");
     if (m.bad()) return;
+    std::string error;
+    if (!native::readActorTail(m, error)) {
+        if (!m.reported())
+            platform::log("msg 0x{:04X}: actor {}: bad actor tail ({}); message dropped",
+                          unsigned(np::cNotifyAvatarChange), id, error);
+        m.markReported();
+        return;
+    }
     auto* gm = net.ghosts();
     if (gm && gm->getPixesAvatarByID(id)) net.DispatchEvent(Notify::EVENT_AVATAR_CHANGE, {{"srcid", id}});
 }

@@ -31,6 +31,8 @@ constexpr const char* kFlag = "npcTaskFlag";
 constexpr const char* kFabao = "fbEffect";
 constexpr const char* kHuti = "htEffect";
 constexpr const char* kShield = "sdEffect";
+// Decorations play over and over until they are removed or replaced.
+constexpr bool kRepeat = true;
 constexpr int kAcceptFlag = 900055, kHandInFlag = 900056;
 constexpr int kFemale = 201;
 
@@ -74,7 +76,7 @@ void placeFlag(const platform::Json& event, NpcFlag flag) {
     v->remEffect(kFlag);
     const engine::Node* plate = v->getNameSprite();
     const float y = (plate ? plate->getPositionY() : v->figureHeight()) + 40;
-    engine::Node* fx = v->addEffect(kFlag, flag.effect, 10, {32, y}, 0, false);
+    engine::Node* fx = v->addEffect(kFlag, flag.effect, 10, {32, y}, 0, kRepeat);
     if (!fx) return;
     if (flag.scale != 1) fx->setScale(flag.scale);
     for (const auto& child : fx->getChildren())
@@ -185,7 +187,7 @@ void hanle_avatar_fabao(uint32_t actorId) {
     v->remEffect(kFabao);
     const auto look = fabaoLook(stage);
     if (!look) return;
-    engine::Node* fx = v->addEffect(kFabao, look->effect, -100, look->offset, 0, false, look->scale, look->scale);
+    engine::Node* fx = v->addEffect(kFabao, look->effect, -100, look->offset, 0, kRepeat, look->scale, look->scale);
     if (!fx) return;
     engine::NodeRef held(fx);
     engine::director().scheduler().scheduleOnce(
@@ -207,7 +209,7 @@ void handle_avatar_huti(uint32_t actorId) {
         const int64_t stage = G().has(key) ? int64_t(G().num(key)) : 0;
         if (stage == 0) return;
         v->remEffect(kHuti);
-        v->addEffect(kHuti, hutiEffect(stage), -10, {30, hutiOffsetY(false)}, 0, false);
+        v->addEffect(kHuti, hutiEffect(stage), -10, {30, hutiOffsetY(false)}, 0, kRepeat);
         return;
     }
     if (type != native::GHOST_PLAYER && type != native::GHOST_THIS) return;
@@ -220,7 +222,8 @@ void handle_avatar_huti(uint32_t actorId) {
     // The offset follows the gender of the actor that wears the aura.
     const bool female = native::asInt(v->NetAttr(native::net_gender)) == kFemale;
     v->remEffect(kHuti);
-    v->addEffect(kHuti, hutiEffect(stage), -10, {30, hutiOffsetY(female)}, 0, false, hutiScale(stage), hutiScale(stage));
+    v->addEffect(kHuti, hutiEffect(stage), -10, {30, hutiOffsetY(female)}, 0, kRepeat, hutiScale(stage),
+                   hutiScale(stage));
 }
 
 void handle_avatar_hudun(uint32_t actorId) {
@@ -235,7 +238,7 @@ void handle_avatar_hudun(uint32_t actorId) {
     const int64_t stage = sideAttr(actorId, Const::net_dun);
     if (stage <= 0) return;
     v->remEffect(kShield);
-    v->addEffect(kShield, shieldEffect(stage), 10, {35, -10}, 0, false, shieldScale(stage), shieldScale(stage));
+    v->addEffect(kShield, shieldEffect(stage), 10, {35, -10}, 0, kRepeat, shieldScale(stage), shieldScale(stage));
 }
 
 void handle_avatar_ornament(uint32_t actorId) {

@@ -444,7 +444,8 @@ void set_item_name(uint32_t itemId, engine::Label* label) {
     const int pillar = pillarEffect(uint32_t(def->mColor));
     if (!v || !pillar) return;
     v->remEffect("colorGuangZhu");
-    if (engine::Node* fx = v->addEffect("colorGuangZhu", pillar, 10, {35, 30}, 0, false)) {
+    // The pillar stands while the item lies there.
+    if (engine::Node* fx = v->addEffect("colorGuangZhu", pillar, 10, {35, 30}, 0, true)) {
         fx->setScale(2.0f, 2.5f);
         for (const auto& child : fx->getChildren())
             if (auto* s = dynamic_cast<engine::Sprite*>(child.get()))

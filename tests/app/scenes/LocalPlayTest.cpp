@@ -24,6 +24,8 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "native/anim/AnimationManager.h"
+#include "engine/display/Label.h"
 #include "native/map/LogicMap.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -169,6 +171,39 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     ASSERT_TRUE(avatar()->startAutoMoveToPos(39, 15, native::move_to_pos));
     ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == "field"; }, 30000)) << me()->x() << "," << me()->y();
     EXPECT_EQ(app->currentSceneName(), "MainScene");
+}
+
+// The play world's demo player shows the title, guild label and magic weapon his avatar change
+// tells after his meet, and the role entering gets the world's statuses.
+TEST_F(LocalPlay, ADemoPlayerShowsHisTitleGuildLabelAndMagicWeapon) {
+    game::vars().mAccount = "looker";
+    app->run();
+    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+        << app->currentSceneName();
+    native::NetGhost* lord = nullptr;
+    ASSERT_TRUE(play_until([&] {
+        lord = cc().findGhostByName("龙城少主");
+        return lord && lord->attr(native::net_fabao) == 3;
+    }, 5000));
+    EXPECT_EQ(lord->text(native::net_name_pre), "1|title/img_ch2.png");
+    EXPECT_EQ(lord->attr(native::net_guild_title), 1000);
+    native::PixesGhost* view = net().ghosts()->getPixesGhostByID(lord->id());
+    ASSERT_NE(view, nullptr);
+    engine::Node* plate = view->getNameSprite();
+    ASSERT_NE(plate, nullptr);
+    auto* guild = dynamic_cast<engine::Label*>(plate->getChildByName("mGuildLabel"));
+    ASSERT_NE(guild, nullptr);
+    EXPECT_TRUE(guild->isVisible());
+    EXPECT_EQ(guild->getString(), "龙门.会长");
+    engine::Node* title = plate->getChildByName("mTitleSprite1");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    auto* weapon = dynamic_cast<native::EffectNode*>(view->effect("fbEffect"));
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->effectId(), 880203);
+    std::vector<int> statuses;
+    for (const auto& [id, s] : MainRole::current()->statusList()) statuses.push_back(id);
+    EXPECT_EQ(statuses, (std::vector<int>{26, 33, 42, 71, 72}));
 }
 
 }  // namespace

@@ -186,6 +186,25 @@ TEST_F(AdornmentsTest, MagicWeaponFloatsAndKeepsItsStageZero) {
     EXPECT_EQ(view(40).effect("fbEffect"), nullptr);
 }
 
+TEST_F(AdornmentsTest, DecorationsStayUntilRemoved) {
+    auto& p = put(42, native::GHOST_PLAYER, 5, 5, "阿强");
+    p.setNetValue(native::net_fabao, int64_t(1));
+    net().setNetAttr(42, Const::net_huti, 3);
+    net().setNetAttr(42, Const::net_dun, 1);
+    world::handle_avatar_protectbody(42);
+    world::handle_avatar_ornament(42);
+    put(30, native::GHOST_NPC, 6, 6, "老村长");
+    task(1000, 2, "老村长", "");
+    world::freshNpcFlags({{"srcid", 30}});
+    step(1.05);
+    // Many plays of their one-frame clips later, every decoration is still there.
+    for (int k = 0; k < 300; ++k) ghosts().update(1.0 / 60);
+    EXPECT_EQ(effectId(42, "fbEffect"), 880201);
+    EXPECT_EQ(effectId(42, "htEffect"), 880006);
+    EXPECT_EQ(effectId(42, "sdEffect"), 861013);
+    EXPECT_EQ(effectId(30, "npcTaskFlag"), 900055);
+}
+
 TEST_F(AdornmentsTest, ShieldWingHidesOnlyOthersAuraAndShield) {
     G().set(std::string_view("G_AVATAR_PLAYER_SCALE"), 10000.0);
     put(1, native::GHOST_THIS, 4, 4, "我");

@@ -17,6 +17,7 @@
 #include "testserver/SignIn.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/maintask.h"
+#include "testserver/world/ActorLooks.h"
 #include "testserver/world/WorldFight.h"
 
 namespace testserver {
@@ -205,7 +206,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
               r.text("guild", p.guild) && r.integer("team", p.team) && r.integer("aura", p.aura) &&
               r.integer("shield", p.shield) && r.text("chat", p.chat) && r.text("reply", p.reply) &&
               r.integer("chatMs", p.chatMs) && r.integer("level", p.level) && r.integer("power", p.power) &&
-              r.integer("wing", p.wing)))
+              r.integer("wing", p.wing) && r.text("title", p.title) && r.integer("guildRank", p.guildRank) &&
+              r.integer("fabao", p.fabao)))
             return false;
         if (p.chatMs <= 0) return r.fail("\"chatMs\" is below 1");
         if (r.has("worn")) {
@@ -217,6 +219,15 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
             }
         }
         d.players.push_back(std::move(p));
+        return true;
+    });
+    ok = ok && eachEntry(j, "statuses", "status", error, [&](Reader& r) {
+        Status st;
+        if (!(r.integer("id", st.id, true) && r.integer("seconds", st.seconds, true) && r.integer("param", st.param, true)))
+            return false;
+        if (st.id < 0 || st.id > 32767) return r.fail("\"id\" is not a status id");
+        if (st.seconds <= 0) return r.fail("\"seconds\" is below 1");
+        d.statuses.push_back(st);
         return true;
     });
     if (ok && j.contains("minimaps")) {
@@ -303,6 +314,9 @@ void LiveWorld::install() {
         a.team = p.team;
         a.aura = uint32_t(std::max(0, p.aura));
         a.shield = uint32_t(std::max(0, p.shield));
+        a.title = p.title;
+        a.guildRank = p.guildRank;
+        a.fabao = p.fabao;
         world_.addActor(std::move(a));
     }
     world_.miniMapIds = data_.minimaps;
@@ -328,6 +342,11 @@ void LiveWorld::install() {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
         if (const World::Actor* me = world_.role(s)) {
             sendStatus(s, me->id);
+            // The role's statuses ride on its own avatar change.
+            std::vector<native::ActorTailEntry> statuses;
+            for (const auto& st : data_.statuses)
+                statuses.push_back(native::ActorTailEntry::status(st.id, st.seconds, st.param));
+            if (!statuses.empty()) s.send(avatarChange(*me, statuses));
             // The function gate's full sync: every row's state without shows.
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level)));
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funLevelData()));

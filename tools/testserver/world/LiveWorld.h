@@ -53,6 +53,14 @@ struct LiveWorldData {
         // What another role's equipment view shows: level, power, wing stage, worn {position, type}.
         int level = 1, power = 0, wing = 0;
         std::vector<std::pair<int, int>> worn;
+        // Told in the avatar change after the meet: title ("kind|picture"), guild rank (102
+        // member, 200 vice leader, 1000 leader), magic-weapon stage.
+        std::string title;
+        int guildRank = 0, fabao = 0;
+    };
+    // A status every role has on entering: id, seconds, parameter.
+    struct Status {
+        int id = 0, seconds = 0, param = 0;
     };
     struct Drop {
         int type = 0;
@@ -91,6 +99,7 @@ struct LiveWorldData {
     std::vector<Npc> npcs;
     std::vector<Monster> monsters;
     std::vector<Player> players;
+    std::vector<Status> statuses;
     // The minimap picture number of each map (the same numbers as the generated art's).
     std::map<std::string, int> minimaps;
 

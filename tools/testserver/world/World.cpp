@@ -8,6 +8,7 @@
 #include "native/map/MapFormat.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
+#include "testserver/world/ActorLooks.h"
 
 namespace testserver {
 
@@ -159,6 +160,7 @@ void World::sendMeet(Session& to, const Actor& a) {
                 .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(a.vip).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(0).i(0)
                 .i(a.team).i(0).i(0).i(0).i(gender).z(""));
     if (a.aura || a.shield) to.send(Writer(kOrnamentChange).u(a.id).u(a.aura).u(a.shield));
+    if (auto tail = decorationTail(a); !tail.empty()) to.send(avatarChange(a, tail));
 }
 
 void World::sendBye(Session& to, uint32_t id) { to.send(Writer(native::msg::cNotifyMapBye).i(int32_t(id))); }

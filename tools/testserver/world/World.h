@@ -43,6 +43,10 @@ public:
         std::string spouse = {}, guild = {};
         int vip = 0, gender = 0, team = 0;
         uint32_t aura = 0, shield = 0;
+        // Told after its meet in the avatar change's actor tail: title ("kind|picture"), guild
+        // rank, magic-weapon stage (empty or 0: not told).
+        std::string title = {};
+        int guildRank = 0, fabao = 0;
     };
 
     explicit World(GameServer& server, std::string mapDir);

@@ -1,7 +1,6 @@
 #include "app/panels/world/Panel_buff.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Clock.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -157,8 +157,10 @@ void Panel_buff::onOpen(const PanelEvent&) {
     MainRole* role = MainRole::current();
     const auto shown = role ? entries(role->statusList()) : std::vector<Entry>{};
     Json data = Json::array();
+    // The arrival time is on the client clock, as the role keeps it.
+    const int64_t now = platform::nowMs() / 1000;
     for (const Entry& e : shown)
-        data.push_back({{"id", e.id}, {"param", e.status.param}, {"left", e.status.dura + e.status.curtime - int64_t(std::time(nullptr))}});
+        data.push_back({{"id", e.id}, {"param", e.status.param}, {"left", e.status.dura + e.status.curtime - now}});
     ListViewOptions o;
     o.repeatY = 4;
     o.spaceX = 4;

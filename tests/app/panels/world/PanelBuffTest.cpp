@@ -5,6 +5,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/world/Panel_buff.h"
 #include "app/ui/Com_listView.h"
+#include "app/util/Timer.h"
 #include "engine/ui/Text.h"
 
 using J = platform::Json;
@@ -94,6 +95,12 @@ TEST_F(ScreenTest, BuffListShowsTheRoleStatusesAndDescribesOnATap) {
     auto* count = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(cells[0], "txt_count"));
     ASSERT_TRUE(count);
     EXPECT_NE(count->getString().find(':'), std::string::npos) << count->getString();
+    // Status 5 came 0.5 s ago for 60 s: it counts down from there.
+    const std::string first = count->getString();
+    EXPECT_TRUE(first == util::formatTimer(60, 2) || first == util::formatTimer(59, 2)) << first;
+    step(3);
+    EXPECT_TRUE(count->getString() == util::formatTimer(57, 2) || count->getString() == util::formatTimer(56, 2))
+        << count->getString();
     tap(cells[1]);  // status 7 sorts after 5
     step(0.1);
     EXPECT_TRUE(shown("box_tips"));

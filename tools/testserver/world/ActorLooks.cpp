@@ -1,0 +1,38 @@
+#include "testserver/world/ActorLooks.h"
+
+#include "native/GameDefs.h"
+#include "native/NetIds.h"
+
+namespace testserver {
+
+Writer& writeActorTail(Writer& w, const std::vector<native::ActorTailEntry>& entries) {
+    w.i(int32_t(entries.size()));
+    for (const auto& e : entries) {
+        w.b(e.kind).s(e.key);
+        if (e.kind == native::ActorTailEntry::Text) {
+            w.z(e.text);
+        } else {
+            w.i(e.value);
+            if (e.kind == native::ActorTailEntry::Status) w.i(e.param);
+        }
+    }
+    return w;
+}
+
+std::vector<native::ActorTailEntry> decorationTail(const World::Actor& a) {
+    using E = native::ActorTailEntry;
+    std::vector<E> out;
+    if (!a.title.empty()) out.push_back(E::textAttr(native::net_name_pre, a.title));
+    if (a.guildRank) out.push_back(E::number(native::net_guild_title, a.guildRank));
+    if (a.fabao) out.push_back(E::number(native::net_fabao, a.fabao));
+    return out;
+}
+
+Writer avatarChange(const World::Actor& a, const std::vector<native::ActorTailEntry>& tail) {
+    Writer w(native::msg::cNotifyAvatarChange);
+    w.u(a.id).i(a.look).i(World::weaponLook(a.job, a.gender)).i(0).i(0).i(0);
+    if (!tail.empty()) writeActorTail(w, tail);
+    return w;
+}
+
+}  // namespace testserver

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "native/ActorTail.h"
+#include "testserver/GameServer.h"
+#include "testserver/world/World.h"
+
+namespace testserver {
+
+// Appends an actor tail to a cNotifyAvatarChange written up to its look fields: an int count,
+// then per entry an 8-bit kind, a short key and the value (int; text; int seconds and int
+// parameter for a status).
+Writer& writeActorTail(Writer& w, const std::vector<native::ActorTailEntry>& entries);
+
+// The actor attributes the meet does not carry: title, guild rank and magic-weapon stage, those
+// that are set. Empty for a plain actor.
+std::vector<native::ActorTailEntry> decorationTail(const World::Actor& a);
+
+// The avatar change of that actor: its look fields (clothes, the weapon of its job and gender,
+// no mount, wing or fashion), then the tail when it has entries.
+Writer avatarChange(const World::Actor& a, const std::vector<native::ActorTailEntry>& tail);
+
+}  // namespace testserver
