@@ -662,6 +662,22 @@ void tag(cairo_t* cr, const Face& face, double w, double h, uint32_t c, const st
     }
 }
 
+// A title banner: a ribbon with notched ends, the word centred on it.
+void banner(cairo_t* cr, const Face& face, double w, double h, uint32_t c, const std::string& word) {
+    const double top = h * 0.18, bottom = h * 0.82, notch = std::min(w * 0.08, h * 0.3);
+    cairo_move_to(cr, 1, top);
+    cairo_line_to(cr, w - 1, top);
+    cairo_line_to(cr, w - 1 - notch, h / 2);
+    cairo_line_to(cr, w - 1, bottom);
+    cairo_line_to(cr, 1, bottom);
+    cairo_line_to(cr, 1 + notch, h / 2);
+    cairo_close_path(cr);
+    fillVertical(cr, top, bottom, lighter(c, 0.25), darker(c, 0.3));
+    strokeWith(cr, 0xf6ecd6, 1.2, 0.9);
+    cairo_new_path(cr);
+    if (!word.empty()) text(cr, face, word, (bottom - top) * 0.7, w / 2, h / 2, 0xfff6dc, kInk, 1.5);
+}
+
 void emblem(cairo_t* cr, double w, double h, uint32_t c) {
     double r = std::min(w, h) / 2 - 1.5, cx = w / 2, cy = h / 2;
     circle(cr, cx, cy, r);
@@ -914,6 +930,7 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::Dot: redDot(cr, w, h, l.colour); break;
         case Kind::ClickRing: clickRing(cr, w, h, l.number); break;
         case Kind::Bubble: bubble(cr, w, h); break;
+        case Kind::Banner: banner(cr, face, w, h, l.colour, l.text); break;
         case Kind::Blank: break;
         case Kind::Vignette: {
             cairo_save(cr);

@@ -103,7 +103,7 @@ void defaultSize(Look& l) {
         {Kind::Portrait, 360, 520},    {Kind::EmptyRole, 220, 320}, {Kind::Marker, 40, 40},  {Kind::ItemIcon, 72, 72},
         {Kind::SkillIcon, 72, 72},     {Kind::Coin, 32, 32},      {Kind::Ingot, 32, 32},     {Kind::Check, 40, 40},
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
-        {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Blank, 16, 16},
+        {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Banner, 220, 60},    {Kind::Blank, 16, 16},
         {Kind::Shade, 88, 88},         {Kind::DollWeapon, 360, 520}, {Kind::Vignette, 334, 188},
     };
     for (const auto& s : kSizes)
@@ -281,11 +281,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         return is(Kind::ClickRing);
     }
     if (w.has("mark") || w.has("arrowhead") || w.has("destination")) return is(Kind::Marker);
-    // Title plates of the titles screen: the title's name on a gold tag.
+    // Title plates (the titles screen, over players' names): the title's name on a gold banner.
     if (w.inFolder("title/")) {
         l.text = hint(r, "text");
         l.colour = 0xc89a3a;
-        return is(Kind::Tag);
+        return is(Kind::Banner);
     }
     if (w.any({"bqfm", "bqjb", "bqxy", "weared", "wear", "equipped"})) {
         l.text = hint(r, "text");
