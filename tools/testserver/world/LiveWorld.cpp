@@ -232,6 +232,19 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
             d.minimaps[map] = n.get<int>();
         }
     }
+    if (ok && j.contains("accountLevels")) {
+        if (!j["accountLevels"].is_object()) {
+            error = "world: \"accountLevels\" is not an object";
+            return std::nullopt;
+        }
+        for (const auto& [account, lv] : j["accountLevels"].items()) {
+            if (!lv.is_number_integer() || lv.get<int>() < 1 || lv.get<int>() > 1000) {
+                error = "accountLevels: \"" + account + "\" is not a level from 1 to 1000";
+                return std::nullopt;
+            }
+            d.accountLevels[account] = lv.get<int>();
+        }
+    }
     if (!ok) return std::nullopt;
     return d;
 }
@@ -311,7 +324,11 @@ void LiveWorld::install() {
         auto [it, fresh] = progress_.try_emplace(role.id);
         Progress& p = it->second;
         if (fresh) {
-            p.maxHp = data_.hp;
+            if (accountOf) {
+                auto lv = data_.accountLevels.find(accountOf(role));
+                if (lv != data_.accountLevels.end()) p.level = lv->second;
+            }
+            p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
             p.hp = p.maxHp;
             p.gold = data_.startGold;
         }
