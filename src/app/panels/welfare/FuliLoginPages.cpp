@@ -6,6 +6,7 @@
 #include "app/panels/welfare/FuliLoginPages.h"
 
 #include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/panels/main/MainKit.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "app/panels/welfare/FuliRules.h"
 #include "app/ui/Com_item.h"
@@ -276,13 +277,11 @@ void OnlineGifts::drawGift(Widget* cell, const Json& row, int index) {
     cells_[index] = refs(fuli::showAwards(childList(cell, "list_award"), listOf(row, "awards")));
     if (Widget* bg = child(cell, "img_barbg")) {
         auto* bar = dynamic_cast<Com_progressBar*>(bg->getChildByName("bar"));
+        // The bar takes the place of the fill picture, drawn with that picture.
         if (!bar)
-            if (engine::NodePtr fill = bg->getChildByName("sprite") ? bg->getChildByName("sprite")->self() : nullptr) {
-                auto made = Com_progressBar::create(fill);
-                if (made) {
-                    made->setName("bar");
-                    bar = made.get();
-                }
+            if (auto made = mainkit::barInPlaceOf(dynamic_cast<Widget*>(bg->getChildByName("sprite")), "horizontal")) {
+                made->setName("bar");
+                bar = made.get();
             }
         if (bar) bar->setPercent(onlineFraction(times, left));
     }

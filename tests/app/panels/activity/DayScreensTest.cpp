@@ -15,6 +15,7 @@
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
@@ -787,6 +788,12 @@ TEST_F(DayPagesTest, TheHubOnlinePageReadsAwardsOnTheHubScriptWithoutTheBoundCla
     EXPECT_EQ(txt("txt_leiji_num"), "62 分钟");
     EXPECT_EQ(label(r[0], "txt_left"), "00:02:30");
     EXPECT_EQ(label(r[1], "txt_lqflag"), "可领取");
+    // The bar stands in the fill picture's place and draws that picture.
+    auto* bar = dynamic_cast<Com_progressBar*>(in(r[1], "img_barbg")->getChildByName("bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->getPercent(), 100, 0.01);
+    ASSERT_TRUE(bar->getSprite() && bar->getSprite()->getTexture());
+    EXPECT_EQ(in(r[1], "img_barbg")->getChildByName("sprite"), nullptr);
     EXPECT_TRUE(in(r[2], "img_ylq")->isVisible());
     // The welfare page's rows key draws nothing here; nor does a reply without rows.
     data({{"online", onlineGifts()["awards"]}, {"onlineToday", 60}});
