@@ -219,32 +219,24 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         d.players.push_back(std::move(p));
         return true;
     });
-    if (ok && j.contains("minimaps")) {
-        if (!j["minimaps"].is_object()) {
-            error = "world: \"minimaps\" is not an object";
-            return std::nullopt;
+    // An object of names to whole numbers within [low, high]; false with the reason otherwise.
+    auto namedNumbers = [&](const char* key, int low, int high, const std::string& what, std::map<std::string, int>& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_object()) {
+            error = std::string("world: \"") + key + "\" is not an object";
+            return false;
         }
-        for (const auto& [map, n] : j["minimaps"].items()) {
-            if (!n.is_number_integer() || n.get<int>() < 0 || n.get<int>() > 99999) {
-                error = "minimaps: \"" + map + "\" is not a picture number";
-                return std::nullopt;
+        for (const auto& [name, n] : j[key].items()) {
+            if (!n.is_number_integer() || n.get<int>() < low || n.get<int>() > high) {
+                error = std::string(key) + ": \"" + name + "\" is not " + what;
+                return false;
             }
-            d.minimaps[map] = n.get<int>();
+            out[name] = n.get<int>();
         }
-    }
-    if (ok && j.contains("accountLevels")) {
-        if (!j["accountLevels"].is_object()) {
-            error = "world: \"accountLevels\" is not an object";
-            return std::nullopt;
-        }
-        for (const auto& [account, lv] : j["accountLevels"].items()) {
-            if (!lv.is_number_integer() || lv.get<int>() < 1 || lv.get<int>() > 1000) {
-                error = "accountLevels: \"" + account + "\" is not a level from 1 to 1000";
-                return std::nullopt;
-            }
-            d.accountLevels[account] = lv.get<int>();
-        }
-    }
+        return true;
+    };
+    if (ok && !namedNumbers("minimaps", 0, 99999, "a picture number", d.minimaps)) return std::nullopt;
+    if (ok && !namedNumbers("accountLevels", 1, 1000, "a level from 1 to 1000", d.accountLevels)) return std::nullopt;
     if (!ok) return std::nullopt;
     return d;
 }
