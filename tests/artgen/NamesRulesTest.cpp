@@ -96,6 +96,7 @@ TEST(ArtRules, NamesChooseTheLook) {
         {"img_exp_bar.png", Kind::BarFill},
         {"img_input_bg.png", Kind::TextField},
         {"img_red_dot.png", Kind::RedDot},
+        {"img_rednode.png", Kind::RedDot},
         {"img_title_bg.png", Kind::Header},
         {"img_tips_bg.png", Kind::Panel},
         {"img_itemBg.png", Kind::Slot},

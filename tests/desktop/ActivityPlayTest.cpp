@@ -46,67 +46,56 @@ TEST(DesktopActivity, TheHubFromTheTopBarShowsARankingAndClaimsATier) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("ACTIVITY_SCREENSHOT", "activity", "activity hub", "actlook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
 
-    enum class Step { Entering, HubOpen, RankClaimed, TierOpen, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, HubOpen, RankClaimed, TierOpen, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     std::string rankBefore, rankAfter, tierBefore, tierLast;
     bool hubOpened = false;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
-            LayerManager* lm = LayerManager::current();
-            if (!lm) return;
-            switch (step) {
-                case Step::Entering:
-                    if (wait < 150) return;  // the top bar's answers
-                    if (!touch(control("minitop", "btn_moduleact"))) return;
-                    step = Step::HubOpen;
-                    wait = 0;
-                    return;
-                case Step::HubOpen: {
-                    if (wait < 40) return;
-                    hubOpened = lm->isPanelOpened("Panel_module_activity");
-                    auto rows = rowsOf("Panel_module_rank", "list_data");
-                    if (rows.size() < 2) return;
-                    rankBefore = titleOf(rows[1]);
-                    touch(ui::Widget::seekWidgetByName(rows[1], "btn_get"));
-                    step = Step::RankClaimed;
-                    wait = 0;
-                    return;
-                }
-                case Step::RankClaimed: {
-                    if (wait < 40) return;
-                    auto rows = rowsOf("Panel_module_rank", "list_data");
-                    if (rows.size() >= 2) rankAfter = titleOf(rows[1]);
-                    auto tabs = rowsOf("Panel_module_activity", "list_activity");
-                    if (tabs.size() < 3) return;
-                    touch(tabs[2]);
-                    step = Step::TierOpen;
-                    wait = 0;
-                    return;
-                }
-                case Step::TierOpen: {
-                    auto rows = rowsOf("Panel_module_leijijh", "list_data");
-                    if (wait == 40 && !rows.empty()) {
-                        tierBefore = titleOf(rows[0]);
-                        touch(ui::Widget::seekWidgetByName(rows[0], "btn_get"));
-                    }
-                    if (wait < 100) return;
-                    if (!rows.empty()) tierLast = titleOf(rows.back());
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
-                }
-                case Step::Done: return;
+    play.every([&] {
+        LayerManager* lm = LayerManager::current();
+        if (!lm) return;
+        switch (play.step) {
+            case Step::Entering:
+                if (play.wait < 150) return;  // the top bar's answers
+                if (!touch(control("minitop", "btn_moduleact"))) return;
+                play.go(Step::HubOpen);
+                return;
+            case Step::HubOpen: {
+                if (play.wait < 40) return;
+                hubOpened = lm->isPanelOpened("Panel_module_activity");
+                auto rows = rowsOf("Panel_module_rank", "list_data");
+                if (rows.size() < 2) return;
+                rankBefore = titleOf(rows[1]);
+                touch(ui::Widget::seekWidgetByName(rows[1], "btn_get"));
+                play.go(Step::RankClaimed);
+                return;
             }
-        },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+            case Step::RankClaimed: {
+                if (play.wait < 40) return;
+                auto rows = rowsOf("Panel_module_rank", "list_data");
+                if (rows.size() >= 2) rankAfter = titleOf(rows[1]);
+                auto tabs = rowsOf("Panel_module_activity", "list_activity");
+                if (tabs.size() < 3) return;
+                touch(tabs[2]);
+                play.go(Step::TierOpen);
+                return;
+            }
+            case Step::TierOpen: {
+                auto rows = rowsOf("Panel_module_leijijh", "list_data");
+                if (play.wait == 40 && !rows.empty()) {
+                    tierBefore = titleOf(rows[0]);
+                    touch(ui::Widget::seekWidgetByName(rows[0], "btn_get"));
+                }
+                if (play.wait < 100) return;
+                if (!rows.empty()) tierLast = titleOf(rows.back());
+                play.finish(Step::Done);
+                return;
+            }
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_TRUE(hubOpened);
     EXPECT_EQ(rankBefore, "领 取");
     EXPECT_EQ(rankAfter, "已领取");

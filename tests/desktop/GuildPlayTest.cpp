@@ -54,60 +54,48 @@ TEST(DesktopGuild, ApplyIsAcceptedAndTheOverviewShows) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("GUILD_SCREENSHOT", "guild", "guild", "guildlook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
 
-    enum class Step { Entering, Browser, Applied, Overview, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Browser, Applied, Overview, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     std::string action, name, leader, funds;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
-            LayerManager* lm = LayerManager::current();
-            if (!lm) return;
-            switch (step) {
-                case Step::Entering:
-                    if (wait < 150) return;
-                    // The server opens the guild system at level 8; this role is opened it at once.
-                    FrameworkModule::current()->funs().setOpenData({{"Panel_guild", {{"op", 1}, {"lv", 1}, {"init", 1}}}});
-                    lm->open("Panel_guild");
-                    step = Step::Browser;
-                    wait = 0;
-                    return;
-                case Step::Browser:
-                    if (wait < 60) return;
-                    action = label(actionOf("龙腾四海"));
-                    touch(actionOf("龙腾四海"));
-                    step = Step::Applied;
-                    wait = 0;
-                    return;
-                case Step::Applied:
-                    if (!lm->isPanelOpened("Panel_guild_info")) {
-                        if (wait > 600) {
-                            step = Step::Done;
-                            loop.finishWithNextFrame();
-                        }
-                        return;
+    play.every([&] {
+        LayerManager* lm = LayerManager::current();
+        if (!lm) return;
+        switch (play.step) {
+            case Step::Entering:
+                if (play.wait < 150) return;
+                // The server opens the guild system at level 8; this role is opened it at once.
+                FrameworkModule::current()->funs().setOpenData({{"Panel_guild", {{"op", 1}, {"lv", 1}, {"init", 1}}}});
+                lm->open("Panel_guild");
+                play.go(Step::Browser);
+                return;
+            case Step::Browser:
+                if (play.wait < 60) return;
+                action = label(actionOf("龙腾四海"));
+                touch(actionOf("龙腾四海"));
+                play.go(Step::Applied);
+                return;
+            case Step::Applied:
+                if (!lm->isPanelOpened("Panel_guild_info")) {
+                    if (play.wait > 600) {
+                        play.finish(Step::Done);
                     }
-                    step = Step::Overview;
-                    wait = 0;
                     return;
-                case Step::Overview:
-                    if (wait < 60) return;
-                    name = boxValue("box_name");
-                    leader = boxValue("box_huizhang");
-                    funds = boxValue("box_money");
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
-                case Step::Done: return;
-            }
-        },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+                }
+                play.go(Step::Overview);
+                return;
+            case Step::Overview:
+                if (play.wait < 60) return;
+                name = boxValue("box_name");
+                leader = boxValue("box_huizhang");
+                funds = boxValue("box_money");
+                play.finish(Step::Done);
+                return;
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(action, "申请加入");
     EXPECT_EQ(name, "龙腾四海");
     EXPECT_EQ(leader, "龙城少主");

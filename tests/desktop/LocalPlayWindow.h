@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "app/manager/LoginManager.h"
 #include "app/scenes/SceneBase.h"
 #include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "engine/render/DesktopLoop.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -74,6 +76,54 @@ struct LocalPlayWindow {
         LoginManager::setWebOverride("");
         platform::setAudio(previousAudio);
     }
+};
+
+// The stepped frame loop of a play test. Once a frame the test server is polled; while the main
+// scene is up and `ready` (when given) holds, the frame is counted in `wait` and the test's frame
+// function runs. go() moves to a step and counts again from 0; finish() also ends the run with the
+// next frame.
+template <class Step>
+class PlaySteps {
+public:
+    PlaySteps(testserver::GameServer& server, MyApp& app, engine::DesktopLoop& loop, Step first)
+        : step(first), server_(server), app_(app), loop_(loop) {}
+    PlaySteps(LocalPlayWindow& w, Step first) : PlaySteps(w.server, *w.app, *w.loop, first) {}
+
+    Step step;
+    int wait = 0;
+
+    void go(Step next) {
+        step = next;
+        wait = 0;
+    }
+    void finish(Step last) {
+        go(last);
+        loop_.finishWithNextFrame();
+    }
+    // Runs `frame` on every counted frame from now on.
+    void every(std::function<void()> frame, std::function<bool()> ready = {}) {
+        engine::director().scheduler().scheduleRepeat(
+            [this, frame = std::move(frame), ready = std::move(ready)](double) {
+                server_.poll();
+                if (app_.currentSceneName() != "MainScene") return;
+                if (ready && !ready()) return;
+                ++wait;
+                frame();
+            },
+            0);
+    }
+    // Runs the loop until a frame function finishes it (or the frame bound); the loop's status.
+    int run() { return loop_.run(); }
+    // Whether the run got to `last`, saying after how many frames it stopped otherwise.
+    ::testing::AssertionResult reached(Step last) const {
+        if (step == last) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "stopped after " << loop_.framesRun() << " frames";
+    }
+
+private:
+    testserver::GameServer& server_;
+    MyApp& app_;
+    engine::DesktopLoop& loop_;
 };
 
 }  // namespace desktoptest

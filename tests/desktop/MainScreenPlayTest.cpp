@@ -5,6 +5,7 @@
 
 #include "Display.h"
 #include "LocalPlayServer.h"
+#include "LocalPlayWindow.h"
 #include "Screenshot.h"
 
 #include <unistd.h>
@@ -90,22 +91,20 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     // The steps of the run, one a frame: wait for the main screen, look, unfold and open the
     // settings, look, close them and walk with the joystick.
     enum class Phase { Wait, Unfold, Settings, Look, Walk, Done };
-    Phase phase = Phase::Wait;
-    int frames = 0, wheelFrames = 0;
+    desktoptest::PlaySteps<Phase> play(server, *app, loop, Phase::Wait);
+    int wheelFrames = 0;
     std::optional<std::pair<double, double>> start;
     double walked = 0;
     auto& touches = director().eventDispatcher();
     const Vec2 home{160, 220};
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            server.poll();
-            ++frames;
-            NetClient* net = app->session().netClient();
-            if (app->currentSceneName() != "MainScene" || !net || !net->netCC()) return;
-            native::NetGhost* me = net->netCC()->getMainGhost();
-            auto* wheel = dynamic_cast<Layer_miniskill*>(LayerManager::current() ? LayerManager::current()->getPanelByName("miniskill") : nullptr);
-            if (!me || !wheel) return;
-            switch (phase) {
+    auto wheelOf = [] {
+        return dynamic_cast<Layer_miniskill*>(LayerManager::current() ? LayerManager::current()->getPanelByName("miniskill") : nullptr);
+    };
+    play.every(
+        [&] {
+            native::NetGhost* me = app->session().netClient()->netCC()->getMainGhost();
+            Layer_miniskill* wheel = wheelOf();
+            switch (play.step) {
                 case Phase::Wait:
                     if (wheel->slotValue(1) && ++wheelFrames == 90) loop.finishWithNextFrame();
                     break;
@@ -113,44 +112,44 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
                     if (ui::Widget* globe = control("minibottom", "img_bloodbg")) {
                         touches.touchBegan(0, centreOf(globe));
                         touches.touchEnded(0, centreOf(globe));
-                        phase = Phase::Settings;
-                        frames = 0;
+                        play.go(Phase::Settings);
                     }
                     break;
                 case Phase::Settings:
-                    if (frames == 30) {
+                    if (play.wait == 30) {
                         ui::Widget* set = control("minibottom", "btn_set");
                         touches.touchBegan(0, centreOf(set));
                         touches.touchEnded(0, centreOf(set));
                     }
-                    if (frames == 80) loop.finishWithNextFrame();
+                    if (play.wait == 80) loop.finishWithNextFrame();
                     break;
                 case Phase::Look:
                     LayerManager::current()->close("Panel_set", true);
-                    phase = Phase::Walk;
-                    frames = 0;
+                    play.go(Phase::Walk);
                     break;
                 case Phase::Walk:
-                    if (frames == 40) {
+                    if (play.wait == 40) {
                         start = std::make_pair(me->attr(native::net_x), me->attr(native::net_y));
                         touches.touchBegan(1, home);
                         touches.touchMoved(1, home + Vec2{60, 0});
                     }
-                    if (frames > 40 && frames < 200) touches.touchMoved(1, home + Vec2{60.f + float(frames % 2), 0});
-                    if (frames == 200) {
+                    if (play.wait > 40 && play.wait < 200) touches.touchMoved(1, home + Vec2{60.f + float(play.wait % 2), 0});
+                    if (play.wait == 200) {
                         touches.touchEnded(1, home + Vec2{60, 0});
                         walked = std::abs(me->attr(native::net_x) - start->first) + std::abs(me->attr(native::net_y) - start->second);
-                        phase = Phase::Done;
-                        loop.finishWithNextFrame();
+                        play.finish(Phase::Done);
                     }
                     break;
                 case Phase::Done: break;
             }
         },
-        0);
+        [&] {
+            NetClient* net = app->session().netClient();
+            return net && net->netCC() && net->netCC()->getMainGhost() && wheelOf();
+        });
 
     // First look: the four layers over the map.
-    ASSERT_EQ(loop.run(), 0);
+    ASSERT_EQ(play.run(), 0);
     ASSERT_GE(wheelFrames, 90) << "the main screen never came up in " << loop.framesRun() << " frames";
     {
         desktoptest::Shot shot;
@@ -173,9 +172,9 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     }
 
     // Second look: the bar unfolded and the settings screen open.
-    phase = Phase::Unfold;
+    play.go(Phase::Unfold);
     loop.setScreenshot(second.string());
-    ASSERT_EQ(loop.run(), 0);
+    ASSERT_EQ(play.run(), 0);
     EXPECT_FALSE(services::bottomBar()->getPKState());
     EXPECT_TRUE(LayerManager::current()->isPanelOpened("Panel_set"));
     {
@@ -188,10 +187,10 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     }
 
     // The joystick walks the role.
-    phase = Phase::Look;
+    play.go(Phase::Look);
     loop.setScreenshot("");
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(phase, Phase::Done);
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Phase::Done));
     EXPECT_GT(walked, 0) << "the joystick did not move the role";
 
     if (!std::getenv("MAIN_SCREENSHOT")) std::filesystem::remove(first);

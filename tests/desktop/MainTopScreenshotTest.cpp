@@ -58,59 +58,49 @@ TEST(DesktopMainTop, TheTopOfTheScreenAndTheFrameOfATappedBoss) {
     desktoptest::LocalPlayWindow w;
     // A bound; the run ends once the boss frame has been up a while.
     ASSERT_TRUE(w.open("MAINTOP_SCREENSHOT", "maintop", "main screen top", "toplook", 3000));
-    testserver::GameServer& server = w.server;
-    DesktopLoop& loop = *w.loop;
     auto& app = w.app;
-    auto& play = w.play;
 
     // In the game: into the field beside its boss, tap the boss, hit it, and keep the frame up.
-    enum class Step { Entering, Moved, Tapped, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Moved, Tapped, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     uint32_t boss = 0;
     std::string villageArea, fieldArea;
     bool foldedByFrame = false;
     auto net = [&]() { return app->session().netClient(); };
-    testserver::PlayWorld& world = testserver::playWorldOf(play);
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            server.poll();
-            if (app->currentSceneName() != "MainScene" || !net() || !net()->netCC()) return;
+    testserver::PlayWorld& world = testserver::playWorldOf(w.play);
+    play.every(
+        [&] {
             native::NetCC& cc = *net()->netCC();
             native::NetGhost* me = cc.getMainGhost();
             MainRole* role = MainRole::current();
-            if (!me || !role) return;
-            ++wait;
-            switch (step) {
+            switch (play.step) {
                 case Step::Entering:
-                    if (wait < 150) return;  // the layers' first answers and the chat lines
+                    if (play.wait < 150) return;  // the layers' first answers and the chat lines
                     villageArea = labelOf("minimap", "txt_area");
                     if (testserver::Session* s = world.world->sessionOfRole(me->id())) world.world->changeMap(*s, "field", 41, 13);
-                    step = Step::Moved;
-                    wait = 0;
+                    play.go(Step::Moved);
                     return;
                 case Step::Moved:
                     for (uint32_t id : cc.getNearGhost(native::GHOST_MONSTER))
                         if (native::NetGhost* g = cc.getGhostByID(id); g && g->attr(native::net_isboss) == 1) boss = id;
-                    if (!boss || wait < 60) return;
+                    if (!boss || play.wait < 60) return;
                     fieldArea = labelOf("minimap", "txt_area");
                     net()->ghosts()->selectSomeOne(boss);
                     foldedByFrame = Layer_minitop::live() && !Layer_minitop::live()->isMinitopVisible();
                     role->startAutoCastSkill(boss);
-                    step = Step::Tapped;
-                    wait = 0;
+                    play.go(Step::Tapped);
                     return;
                 case Step::Tapped:
-                    if (wait == 120) role->stopMoveAndFight();
-                    if (wait < 180) return;
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
+                    if (play.wait == 120) role->stopMoveAndFight();
+                    if (play.wait < 180) return;
+                    play.finish(Step::Done);
                     return;
                 case Step::Done: return;
             }
         },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+        [&] { return net() && net()->netCC() && net()->netCC()->getMainGhost() && MainRole::current(); });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(villageArea, "安全区");
     EXPECT_EQ(fieldArea, "危险区");
     EXPECT_TRUE(foldedByFrame) << "the boss frame folds the top box";

@@ -58,7 +58,7 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
     // A bound over the two runs; each ends by itself.
     ASSERT_TRUE(window.open("OVERLAYS_SCREENSHOT", "overlays_exp", "overlays", "painter", 3000));
     testserver::GameServer& server = window.server;
-    testserver::PlayWorld& play = testserver::playWorldOf(window.play);
+    testserver::PlayWorld& world = testserver::playWorldOf(window.play);
     DesktopLoop& loop = *window.loop;
     MyApp* app = window.app.get();
     const char* keepBoard = std::getenv("OVERLAYS_SCREENSHOT2");
@@ -67,33 +67,30 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
                   : std::filesystem::temp_directory_path() / ("overlays_board_" + std::to_string(::getpid()) + ".png");
 
     enum class Phase { Wait, Banner, Fly, Board, Done };
-    Phase phase = Phase::Wait;
-    int frames = 0, readyFrames = 0;
+    desktoptest::PlaySteps<Phase> play(window, Phase::Wait);
+    int readyFrames = 0;
     bool bannerShown = false;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            server.poll();
-            ++frames;
+    auto wheelOf = [] {
+        return dynamic_cast<Layer_miniskill*>(LayerManager::current() ? LayerManager::current()->getPanelByName("miniskill") : nullptr);
+    };
+    play.every(
+        [&] {
             NetClient* net = app->session().netClient();
-            if (app->currentSceneName() != "MainScene" || !net || !net->netCC()) return;
-            native::NetGhost* me = net->netCC()->getMainGhost();
-            auto* wheel = dynamic_cast<Layer_miniskill*>(LayerManager::current() ? LayerManager::current()->getPanelByName("miniskill") : nullptr);
-            if (!me || !wheel) return;
+            Layer_miniskill* wheel = wheelOf();
             // The levels the rewards pass open function splashes (with their shade); they are
             // put away so that the overlays are seen as they stand over the game scene.
-            if (phase != Phase::Wait)
+            if (play.step != Phase::Wait)
                 for (const char* splash : {"Panel_fun_open", "Panel_skill_open"})
                     if (LayerManager::current()->isPanelOpened(splash)) LayerManager::current()->close(splash, true);
-            switch (phase) {
+            switch (play.step) {
                 case Phase::Wait:
                     if (wheel->slotValue(1) && ++readyFrames == 90) {
                         // The server's large reward: the banner counts it up.
                         testserver::Session* s = server.session();
-                        for (const auto& [id, a] : play.world->actors())
+                        for (const auto& [id, a] : world.world->actors())
                             if (s && a.session == s->number() && a.type == native::GHOST_PLAYER)
-                                play.live->awardExp(*s, id, 250000);
-                        phase = Phase::Banner;
-                        frames = 0;
+                                world.live->awardExp(*s, id, 250000);
+                        play.go(Phase::Banner);
                     }
                     break;
                 case Phase::Banner:
@@ -101,7 +98,7 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
                     if (Panel_addexp* b = Panel_addexp::live(); b && b->isRunningExpAction() && !bannerShown) {
                         ui::Widget* amount = control("Panel_addexp", "fnt_exp");
                         auto* figure = dynamic_cast<ui::Text*>(amount);
-                        if (figure && figure->getString() != "0" && frames > 5) {
+                        if (figure && figure->getString() != "0" && play.wait > 5) {
                             bannerShown = true;
                             loop.finishWithNextFrame();
                         }
@@ -110,23 +107,22 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
                 case Phase::Fly:
                     net->PushLuaTable("newgui.PanelFly.onPanelData",
                                       R"({"cmd":"fly","params":{"mapId":"fuben","x":4,"y":11}})");
-                    phase = Phase::Board;
-                    frames = 0;
+                    play.go(Phase::Board);
                     break;
                 case Phase::Board:
-                    if (LayerManager::current()->isPanelOpened("Miniboard_fuben") && frames > 120) {
-                        phase = Phase::Done;
-                        loop.finishWithNextFrame();
-                    }
+                    if (LayerManager::current()->isPanelOpened("Miniboard_fuben") && play.wait > 120) play.finish(Phase::Done);
                     break;
                 case Phase::Done: break;
             }
         },
-        0);
+        [&] {
+            NetClient* net = app->session().netClient();
+            return net && net->netCC() && net->netCC()->getMainGhost() && wheelOf();
+        });
 
     // First look: the banner during the count.
-    ASSERT_EQ(loop.run(), 0);
-    ASSERT_EQ(phase, Phase::Banner) << "the main screen never came up in " << loop.framesRun() << " frames";
+    ASSERT_EQ(play.run(), 0);
+    ASSERT_EQ(play.step, Phase::Banner) << "the main screen never came up in " << loop.framesRun() << " frames";
     EXPECT_TRUE(bannerShown);
     {
         desktoptest::Shot shot;
@@ -139,10 +135,10 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
     }
 
     // Second look: the board on the dungeon map.
-    phase = Phase::Fly;
+    play.go(Phase::Fly);
     loop.setScreenshot(second.string());
-    ASSERT_EQ(loop.run(), 0);
-    ASSERT_EQ(phase, Phase::Done) << "the board never opened";
+    ASSERT_EQ(play.run(), 0);
+    ASSERT_EQ(play.step, Phase::Done) << "the board never opened";
     {
         desktoptest::Shot shot;
         ASSERT_TRUE(shot.load(second.string()));

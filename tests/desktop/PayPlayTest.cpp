@@ -45,57 +45,47 @@ TEST(DesktopPay, ARechargeTierOnTheDesktopAndTheVipScreen) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("PAY_VIP_SCREENSHOT", "payvip", "recharge and VIP", "paylook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
     platform::LogCapture log;
 
-    enum class Step { Entering, Recharge, Vip, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Recharge, Vip, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     std::string slider;
     int vipPage = 0;
     bool privileges = false;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
-            LayerManager* lm = LayerManager::current();
-            if (!lm) return;
-            switch (step) {
-                case Step::Entering:
-                    if (wait < 150) return;
-                    lm->open("Panel_chongzhi");
-                    step = Step::Recharge;
-                    wait = 0;
-                    return;
-                case Step::Recharge:
-                    if (wait < 40) return;
-                    slider = label(control("Panel_chongzhi", "txt_slider"));
-                    touch(ui::Widget::seekWidgetByName(control("Panel_chongzhi", "box_item2"), "btn_buy"));
-                    touch(control("Panel_chongzhi", "btn_openvip"));
-                    step = Step::Vip;
-                    wait = 0;
-                    return;
-                case Step::Vip: {
-                    if (wait < 80) return;
-                    if (auto g = Com_pageViewLarge::getWidget(control("Panel_vip", "page_vip"))) {
-                        vipPage = g->getCurrentPageIndex();
-                        for (ui::Widget* cell : g->getItems()) {
-                            auto* bg = ui::Widget::seekWidgetByName(cell, "img_txtbg");
-                            auto* rich = bg ? dynamic_cast<UIRichText*>(bg->getChildByName("rich_tequan")) : nullptr;
-                            if (rich && !rich->getString().empty()) privileges = true;
-                        }
+    play.every([&] {
+        LayerManager* lm = LayerManager::current();
+        if (!lm) return;
+        switch (play.step) {
+            case Step::Entering:
+                if (play.wait < 150) return;
+                lm->open("Panel_chongzhi");
+                play.go(Step::Recharge);
+                return;
+            case Step::Recharge:
+                if (play.wait < 40) return;
+                slider = label(control("Panel_chongzhi", "txt_slider"));
+                touch(ui::Widget::seekWidgetByName(control("Panel_chongzhi", "box_item2"), "btn_buy"));
+                touch(control("Panel_chongzhi", "btn_openvip"));
+                play.go(Step::Vip);
+                return;
+            case Step::Vip: {
+                if (play.wait < 80) return;
+                if (auto g = Com_pageViewLarge::getWidget(control("Panel_vip", "page_vip"))) {
+                    vipPage = g->getCurrentPageIndex();
+                    for (ui::Widget* cell : g->getItems()) {
+                        auto* bg = ui::Widget::seekWidgetByName(cell, "img_txtbg");
+                        auto* rich = bg ? dynamic_cast<UIRichText*>(bg->getChildByName("rich_tequan")) : nullptr;
+                        if (rich && !rich->getString().empty()) privileges = true;
                     }
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
                 }
-                case Step::Done: return;
+                play.finish(Step::Done);
+                return;
             }
-        },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(slider, "57000/80000");
     EXPECT_TRUE(log.contains("windows版本及测试服目前不支持充值操作  充值:3000元宝,RMB:30"));
     EXPECT_EQ(vipPage, 3) << "the VIP screen opens at the own level";
@@ -109,63 +99,52 @@ TEST(DesktopPay, TheTopBarShopSellsAGoodForYuanbao) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("PAY_SHOP_SCREENSHOT", "payshop", "yuanbao shop", "shoplook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
 
-    enum class Step { Entering, Shop, Dialog, Bought, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Shop, Dialog, Bought, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     int64_t stonesBefore = -1, stonesAfter = -1;
     int vcoinBefore = -1, vcoinAfter = -1;
     std::string price;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
-            LayerManager* lm = LayerManager::current();
-            NetClient* n = net();
-            if (!lm || !n) return;
-            switch (step) {
-                case Step::Entering:
-                    if (wait < 150) return;
-                    if (!touch(control("minitop", "btn_shop"))) lm->open("Panel_shop");
-                    step = Step::Shop;
-                    wait = 0;
-                    return;
-                case Step::Shop: {
-                    // The top bar may be folded: the shop opens by name then.
-                    if (wait == 30 && !lm->isPanelOpened("Panel_shop")) lm->open("Panel_shop");
-                    if (wait < 60) return;
-                    auto g = Com_pageView::getWidget(control("Panel_shop", "page_item"));
-                    if (!g || g->getItems(1).empty()) return;
-                    ui::Widget* first = g->getItems(1)[0];
-                    price = label(ui::Widget::seekWidgetByName(first, "txt_money"));
-                    stonesBefore = n->getTypeItemNum(10101);
-                    vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
-                    touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
-                    step = Step::Dialog;
-                    wait = 0;
-                    return;
-                }
-                case Step::Dialog:
-                    if (wait < 30) return;
-                    touch(control("Panel_prompt_input", "btn_ok"));
-                    step = Step::Bought;
-                    wait = 0;
-                    return;
-                case Step::Bought:
-                    if (wait < 90) return;
-                    stonesAfter = n->getTypeItemNum(10101);
-                    vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
-                case Step::Done: return;
+    play.every([&] {
+        LayerManager* lm = LayerManager::current();
+        NetClient* n = net();
+        if (!lm || !n) return;
+        switch (play.step) {
+            case Step::Entering:
+                if (play.wait < 150) return;
+                if (!touch(control("minitop", "btn_shop"))) lm->open("Panel_shop");
+                play.go(Step::Shop);
+                return;
+            case Step::Shop: {
+                // The top bar may be folded: the shop opens by name then.
+                if (play.wait == 30 && !lm->isPanelOpened("Panel_shop")) lm->open("Panel_shop");
+                if (play.wait < 60) return;
+                auto g = Com_pageView::getWidget(control("Panel_shop", "page_item"));
+                if (!g || g->getItems(1).empty()) return;
+                ui::Widget* first = g->getItems(1)[0];
+                price = label(ui::Widget::seekWidgetByName(first, "txt_money"));
+                stonesBefore = n->getTypeItemNum(10101);
+                vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
+                touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
+                play.go(Step::Dialog);
+                return;
             }
-        },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+            case Step::Dialog:
+                if (play.wait < 30) return;
+                touch(control("Panel_prompt_input", "btn_ok"));
+                play.go(Step::Bought);
+                return;
+            case Step::Bought:
+                if (play.wait < 90) return;
+                stonesAfter = n->getTypeItemNum(10101);
+                vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
+                play.finish(Step::Done);
+                return;
+            case Step::Done: return;
+        }
+    });
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(price, "2000元宝");
     EXPECT_EQ(stonesAfter, stonesBefore + 1);
     EXPECT_EQ(vcoinAfter, vcoinBefore - 2000);

@@ -167,6 +167,8 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
          "monster 1 drop: \"name\" is missing"},
         {R"({"statuses": [{"id": 42, "seconds": 0, "param": 1}]})", "status 1: \"seconds\" is below 1"},
         {R"({"statuses": [{"id": 42, "seconds": 10}]})", "status 1: \"param\" is missing"},
+        {R"({"accountLevels": [6]})", "world: \"accountLevels\" is not an object"},
+        {R"({"accountLevels": {"looker": 0}})", "accountLevels: \"looker\" is not a level from 1 to 1000"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -260,6 +262,24 @@ TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
     ASSERT_TRUE(t.live->reviveOnRequest(session, false));
     EXPECT_EQ(std::make_pair(t.world.actor(1)->x, t.world.actor(1)->y), std::make_pair(20, 12));
     EXPECT_EQ(t.live->progress(1)->freeRevives, 2);
+}
+
+TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
+    const struct {
+        const char* account;
+        int level, maxHp;
+    } cases[] = {{"looker", 6, 100 + 5 * 20}, {"other", 1, 100}, {"", 1, 100}};
+    for (const auto& c : cases) {
+        Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "moveMs": 100000, "at": [[30, 12]]})", {},
+               R"("accountLevels": {"looker": 6})");
+        t.live->accountOf = [&](const testserver::World::Actor&) { return std::string(c.account); };
+        t.enter(5, 12);
+        ASSERT_NE(t.live->progress(1), nullptr) << c.account;
+        EXPECT_EQ(t.live->progress(1)->level, c.level) << c.account;
+        EXPECT_EQ(t.live->progress(1)->maxHp, c.maxHp) << c.account;
+        ASSERT_NE(t.world.actor(1), nullptr);
+        EXPECT_EQ(t.world.actor(1)->level, c.level) << "the role's record carries it";
+    }
 }
 
 TEST(LiveWorld, KillsGiveExperienceLevelsAndDropsToPickUpThenTheMonsterComesBack) {

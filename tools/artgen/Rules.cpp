@@ -233,7 +233,7 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         return is(Kind::BarFill);
     }
     if (w.any({"input", "edit", "textfield", "shuru"})) return is(Kind::TextField);
-    if (w.any({"reddot", "redpoint", "hongdian", "dot"})) return is(Kind::RedDot);
+    if (w.any({"reddot", "redpoint", "rednode", "hongdian", "dot"})) return is(Kind::RedDot);
     // The welfare pages' numbers ("shuzi_" N), day tags ("img_4zi_" N), day backdrops
     // ("img_15tnr_" N) and the kill mark.
     if (w.has("shuzi") || (w.has("zi") && w.has("4")) || w.has("yjs")) {

@@ -137,6 +137,12 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     else
         signIn->acceptAnyTicket(true);  // any ticket signs in the account of that name
     signIn->install();
+    // New roles of the accounts the world lists start at their level.
+    std::weak_ptr<SignIn> weakSignIn = signIn;
+    play->live->accountOf = [weakSignIn](const World::Actor& role) {
+        auto in = weakSignIn.lock();
+        return in ? in->accountOf(role.session) : std::string();
+    };
     if (web) {
         // Local play starts with a bag of every item kind the item actions need.
         auto entered = play->world->onEnter;

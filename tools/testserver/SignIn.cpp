@@ -83,8 +83,10 @@ void SignIn::setStartMap(std::string map, int x, int y) {
     state_->startY = y;
 }
 
-std::string SignIn::accountOf(const Session& session) const {
-    auto it = state_->accountOfSession.find(session.number());
+std::string SignIn::accountOf(const Session& session) const { return accountOf(session.number()); }
+
+std::string SignIn::accountOf(int sessionNumber) const {
+    auto it = state_->accountOfSession.find(sessionNumber);
     return it == state_->accountOfSession.end() ? std::string() : it->second;
 }
 

@@ -61,6 +61,7 @@ public:
 
     // The account signed in on a session ("" when none).
     std::string accountOf(const Session& session) const;
+    std::string accountOf(int sessionNumber) const;
 
 private:
     struct State;

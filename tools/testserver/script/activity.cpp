@@ -6,6 +6,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/script/days.h"
+#include "testserver/script/loginpages.h"
 
 namespace testserver::script {
 
@@ -130,6 +131,8 @@ Json activityRows() {
     });
     // The day calendars and gift packs (days.cpp).
     for (const auto& r : dayRows()) rows.push_back(r);
+    // The fifteen-day login and online-time pages (loginpages.cpp).
+    for (const auto& r : loginPageRows()) rows.push_back(r);
     return rows;
 }
 
@@ -141,7 +144,8 @@ void registerScriptArea_activity(Router& router) {
         r.push("Panel_module_activity", reply);
         r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData((*demos)[r.session])}});
     });
-    router.add(kHub, "onOpen", [demos](const Request& r) {
+    router.add(kHub, "onOpen", [demos, at = &router](const Request& r) {
+        if (openLoginPage(*at, r)) return;
         pushPage(r, r.data.value("src", std::string()), (*demos)[r.session]);
     });
     router.add(kHub, "getRankAward", [demos](const Request& r) {

@@ -230,19 +230,24 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         d.statuses.push_back(st);
         return true;
     });
-    if (ok && j.contains("minimaps")) {
-        if (!j["minimaps"].is_object()) {
-            error = "world: \"minimaps\" is not an object";
-            return std::nullopt;
+    // An object of names to whole numbers within [low, high]; false with the reason otherwise.
+    auto namedNumbers = [&](const char* key, int low, int high, const std::string& what, std::map<std::string, int>& out) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_object()) {
+            error = std::string("world: \"") + key + "\" is not an object";
+            return false;
         }
-        for (const auto& [map, n] : j["minimaps"].items()) {
-            if (!n.is_number_integer() || n.get<int>() < 0 || n.get<int>() > 99999) {
-                error = "minimaps: \"" + map + "\" is not a picture number";
-                return std::nullopt;
+        for (const auto& [name, n] : j[key].items()) {
+            if (!n.is_number_integer() || n.get<int>() < low || n.get<int>() > high) {
+                error = std::string(key) + ": \"" + name + "\" is not " + what;
+                return false;
             }
-            d.minimaps[map] = n.get<int>();
+            out[name] = n.get<int>();
         }
-    }
+        return true;
+    };
+    if (ok && !namedNumbers("minimaps", 0, 99999, "a picture number", d.minimaps)) return std::nullopt;
+    if (ok && !namedNumbers("accountLevels", 1, 1000, "a level from 1 to 1000", d.accountLevels)) return std::nullopt;
     if (!ok) return std::nullopt;
     return d;
 }
@@ -325,7 +330,11 @@ void LiveWorld::install() {
         auto [it, fresh] = progress_.try_emplace(role.id);
         Progress& p = it->second;
         if (fresh) {
-            p.maxHp = data_.hp;
+            if (accountOf) {
+                auto lv = data_.accountLevels.find(accountOf(role));
+                if (lv != data_.accountLevels.end()) p.level = lv->second;
+            }
+            p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
             p.hp = p.maxHp;
             p.gold = data_.startGold;
         }

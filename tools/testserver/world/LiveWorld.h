@@ -102,6 +102,8 @@ struct LiveWorldData {
     std::vector<Status> statuses;
     // The minimap picture number of each map (the same numbers as the generated art's).
     std::map<std::string, int> minimaps;
+    // The level a new role of an account starts at (1 for accounts not listed).
+    std::map<std::string, int> accountLevels;
 
     // Parses the data; nothing, with the reason in error, when a field is missing or wrong.
     static std::optional<LiveWorldData> parse(const std::string& text, std::string& error);
@@ -150,6 +152,8 @@ public:
     void awardExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0) { gainExp(s, roleId, exp, flag); }
     // Told after a monster died and its killer got the experience: the killer and the monster.
     std::function<void(uint32_t by, const World::Actor& dead)> onKilled;
+    // The account a role plays on ("" when not known), for the accounts' start levels.
+    std::function<std::string(const World::Actor& role)> accountOf;
     // The teleporter screen's request: the place at that 1-based index of a list (0 safe places,
     // 1 dungeons, 2 special places). False for an index out of its list or a session without a
     // living role.

@@ -282,6 +282,13 @@ bool send(const std::string& script, const Json& request) {
     return true;
 }
 
+bool sendAction(const std::string& script, const std::string& actionid, Json fields) {
+    Json request{{"actionid", actionid}};
+    if (fields.is_object())
+        for (auto& [k, v] : fields.items()) request[k] = std::move(v);
+    return send(script, request);
+}
+
 void openScreen(const std::string& name) {
     if (LayerManager* lm = LayerManager::current()) lm->open(name);
 }

@@ -103,6 +103,8 @@ void drawButton(engine::ui::Button* button, const ButtonDraw& draw);
 
 // Sends a request to a script (the JSON text of the record); false without a network client.
 bool send(const std::string& script, const platform::Json& request);
+// {"actionid": actionid, fields...} to a script (fields that are no record: none).
+bool sendAction(const std::string& script, const std::string& actionid, platform::Json fields = platform::Json::object());
 // Opens a screen by name with no argument record.
 void openScreen(const std::string& name);
 // The reward flight: expected to succeed when the row was claimable and the bag has at least

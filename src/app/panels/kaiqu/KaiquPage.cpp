@@ -17,6 +17,8 @@
 using namespace engine::ui;
 using platform::Json;
 
+KaiquPage::KaiquPage() : ActionPage(kaiqu::kScript) {}
+
 engine::NodePtr KaiquPage::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/" + layoutName() + ".csb"); }
 
 void KaiquPage::onOpen(const PanelEvent&) {
@@ -25,47 +27,9 @@ void KaiquPage::onOpen(const PanelEvent&) {
 }
 
 void KaiquPage::handlePanelData(const Json& d) {
-    if (!d.is_object()) {
-        platform::log("{}: a push that is no record, dropped", name());
-        return;
-    }
-    const std::string action = activity::str(d, "actionid");
-    if (action != "resKaiquInfo") {
-        onAction(action, d);
-        return;
-    }
-    const Json& result = d.contains("result") ? d["result"] : Json();
-    const std::string key = mainKey();
-    if (!result.is_object() || (!key.empty() && !result.contains(key))) {
-        platform::log("{}: \"resKaiquInfo\" without its record, ignored", name());
-        return;
-    }
-    draw(result);
-}
-
-void KaiquPage::send(const std::string& actionid, Json fields) const {
-    if (!fields.is_object()) fields = Json::object();
-    Json request{{"actionid", actionid}};
-    for (auto& [k, v] : fields.items()) request[k] = v;
-    activity::send(std::string(kaiqu::kScript), request);
-}
-
-Widget* KaiquPage::control(const std::string& n) const { return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n); }
-Text* KaiquPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
-Button* KaiquPage::button(const std::string& n) const { return dynamic_cast<Button*>(control(n)); }
-ListView* KaiquPage::list(const std::string& n) const { return dynamic_cast<ListView*>(control(n)); }
-
-void KaiquPage::setText(const std::string& n, const std::string& text) const {
-    if (Text* t = label(n)) t->setString(text);
-}
-
-void KaiquPage::emptyRows(const std::string& listName, int n) const {
-    ListView* rows = list(listName);
-    if (!rows) return;
-    Json empty = Json::array();
-    for (int i = 0; i < n; ++i) empty.push_back(Json::object());
-    Com_listView::create(rows, empty, activity::allAtOnce());
-    rows->refreshView();
+    route(
+        d, "resKaiquInfo", mainKey(), [this](const Json& result) { draw(result); },
+        [this](const std::string& action, const Json& push) { onAction(action, push); });
 }
 
 std::function<void(Widget*)> KaiquPage::claim(std::string action, int index, bool expected, int freeCells,

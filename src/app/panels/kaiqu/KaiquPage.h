@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/activity/ActionPage.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/welfare/FuliPage.h"
@@ -21,8 +22,9 @@ class Widget;
 // open and a full redraw on every "resKaiquInfo" whose `result` holds the page's main key. Every
 // request goes to the event's script with `actionid` and no `src`; after a claim a page waits for
 // the server's next push.
-class KaiquPage : public Panel {
+class KaiquPage : public activity::ActionPage {
 public:
+    KaiquPage();
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;
     void handlePanelData(const platform::Json& d) override;
@@ -39,20 +41,12 @@ protected:
     // Drawn on open, before the first data.
     virtual void placeholders() {}
 
-    // {actionid, fields...} to the event's script.
-    void send(const std::string& actionid, platform::Json fields = platform::Json::object()) const;
-
-    engine::ui::Widget* control(const std::string& name) const;
-    engine::ui::Text* label(const std::string& name) const;
-    engine::ui::Button* button(const std::string& name) const;
-    engine::ui::ListView* list(const std::string& name) const;
-    void setText(const std::string& name, const std::string& text) const;
+    // send(actionid, fields), control(), label(), button(), list(), setText() and emptyRows()
+    // come from the base: requests go to the event's script.
     // A claim tap: {action, index} sent, the click sound, and the cells flown when the claim is
     // expected to succeed and the bag has at least `freeCells` free cells (0: no bag test).
     std::function<void(engine::ui::Widget*)> claim(std::string action, int index, bool expected, int freeCells,
                                                    const std::vector<Com_item*>& cells) const;
-    // `n` unfilled copies of the list's model row.
-    void emptyRows(const std::string& listName, int n) const;
     // The rows of `order` (positions from 1 in the server's list), each drawn with its entry and
     // position; the first row selected unless `select` is false. False without the list.
     using RowDraw = std::function<void(engine::ui::Widget* row, const platform::Json& entry, int index)>;

@@ -1,9 +1,12 @@
 // The welfare pages of coming back and of time: daily sign-in, fifteen-day login, online time
 // and offline experience.
-#include <map>
 #include <string>
 #include <vector>
 
+#include "app/panels/welfare/FuliLoginPages.h"
+
+#include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/panels/main/MainKit.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "app/panels/welfare/FuliRules.h"
 #include "app/ui/Com_item.h"
@@ -40,6 +43,8 @@ void showFirst(ListView* view, int index) {
     view->refreshView();
     view->jumpToItem(size_t(index), {0, 1}, {0, 1});
 }
+
+Widget* rootOf(const fuli::Channel& c) { return c.root ? c.root() : nullptr; }
 
 }  // namespace
 
@@ -101,208 +106,251 @@ private:
 CLIENT_REGISTER_PANEL(Panel_fuli_qiandao)
 
 // ---- fifteen-day login ----
-class Panel_fuli_fifteen : public FuliPage {
+namespace fuli {
+
+Channel cmdChannel(std::function<Widget*()> root, std::function<void(Json request)> send) {
+    return {std::move(root), [send = std::move(send)](const std::string& op, Json fields) {
+                Json request{{"cmd", op}};
+                if (fields.is_object())
+                    for (auto& [k, v] : fields.items()) request[k] = std::move(v);
+                send(std::move(request));
+            }};
+}
+
+Widget* FifteenDays::control(const std::string& name) const { return child(rootOf(ch_), name); }
+
+int FifteenDays::rowCount() const { return int(listOf(data_, "fifteen").size()); }
+
+void FifteenDays::placeholders() {
+    activity::emptyRows(dynamic_cast<ListView*>(control("list_days")), 5);
+    for (const auto& [name, delta] : {std::pair{"btn_left", -1}, std::pair{"btn_right", 1}})
+        if (auto* b = dynamic_cast<Button*>(control(name)))
+            b->addClickEventListener([this, delta = delta](Widget*) {
+                counter_ = stepCounter(counter_, delta, rowCount(), 5);
+                showFirst(dynamic_cast<ListView*>(control("list_days")), counter_);
+                click();
+            });
+    activity::drawButton(dynamic_cast<Button*>(control("btn_get")),
+                         look(activity::childTitle(rootOf(ch_), "btn_get"), Look::Dimmed));
+}
+
+void FifteenDays::draw(const Json& r) {
+    data_ = r;
+    recorded_.clear();
+    preselected_ = fifteenPreselect(r);
+    const Json days = listOf(r, "fifteen");
+    if (Text* t = dynamic_cast<Text*>(control("txt_ljdays"))) t->setString(std::to_string(integer(r, "ljdays")) + "天");
+    auto* view = dynamic_cast<ListView*>(control("list_days"));
+    if (!view) return;
+    std::vector<int> order;
+    for (int i = 1; i <= int(days.size()); ++i) order.push_back(i);
+    const bool names = style_.dayNames;
+    auto grid = Com_listView::create(view, positioned(days, order), activity::allAtOnce(),
+                                     [names](Widget* cell, const Json& e, int, Com_listView&) {
+                                         const Json& day = e["row"];
+                                         const std::string n = activity::str(day, "days");
+                                         setChildText(cell, "txt_day", n);
+                                         Widget* name = child(cell, "img_iname");
+                                         image(name, "img_4zi_" + n + ".png");
+                                         if (name) name->setVisible(names);
+                                         showBareItem(child(cell, "img_item"), day.value("show", Json()));
+                                     });
+    if (!grid) return;
+    view->refreshView();
+    grid->addSelectListener([this](Widget*, const Json& e, int, Com_listView&) { select(e.value("index", 0), true); }, {});
+    bindClaim();
+    if (preselected_ >= 1 && preselected_ <= int(days.size())) {
+        grid->setSelected(preselected_, true);
+        select(preselected_, false);
+    }
+}
+
+void FifteenDays::drawDay(const Json& r) {
+    if (!r.is_object()) return;
+    const std::string pos = std::to_string(selected_);
+    image(control("img_bigday"), "shuzi_" + pos + ".png");
+    showAwards(listOf(r, "curAwards"), false);
+    image(control("img_bgday"), "img_15tnr_" + pos + ".png");
+    if (Widget* bg = control("img_bgday"); bg && !style_.dayBackground) bg->setVisible(false);
+    showLarge(r.value("show", Json()));
+    glowClaim(integer(r, "ljdays") >= selected_ && integer(r, "con", 1) <= 0);
+}
+
+void FifteenDays::select(int pos, bool tapped) {
+    selected_ = pos;
+    if (pos != preselected_) {
+        ch_.send("reqFifAward", {{"tab", pos}});
+        return;
+    }
+    if (tapped) click();
+    const Json& day = at(listOf(data_, "fifteen"), pos - 1);
+    const std::string n = activity::str(day, "days");
+    image(control("img_bigday"), "shuzi_" + n + ".png");
+    showAwards(listOf(data_, "curAwards"), true);
+    image(control("img_bgday"), "img_15tnr_" + n + ".png");
+    if (Widget* bg = control("img_bgday"); bg && !style_.dayBackground) bg->setVisible(false);
+    showFirst(dynamic_cast<ListView*>(control("list_days")), jumpIndex(pos, rowCount(), 5));
+    showLarge(day.value("show", Json()));
+    glowClaim(integer(data_, "ljdays") >= integer(day, "days") && integer(day, "con", 1) <= 0);
+}
+
+void FifteenDays::showAwards(const Json& awards, bool record) {
+    auto* list = dynamic_cast<ListView*>(control("list_award"));
+    if (list) list->setItemsMargin(float(style_.awardGap));
+    const auto cells = refs(fuli::showAwards(list, awards));
+    if (list) list->refreshView();
+    if (record) recorded_[selected_] = cells;
+}
+
+void FifteenDays::showLarge(const Json& item) {
+    if (Com_item* c = showBareItem(control("img_show"), item)) c->setScale(1.4f);
+}
+
+void FifteenDays::glowClaim(bool on) {
+    auto* b = dynamic_cast<Button*>(control("btn_get"));
+    if (!b) return;
+    glow(b, on ? "btn_big2" : "");
+    b->setBright(on);
+}
+
+// The claim button's tap: bound once per record, reads the selection when tapped.
+void FifteenDays::bindClaim() {
+    ButtonDraw b = look(activity::childTitle(rootOf(ch_), "btn_get"), Look::Dimmed);
+    b.onTap = [this](Widget*) {
+        const int pos = selected_;
+        ch_.send("reqLoginAward", {{"index", pos}});
+        click();
+        const Json& day = at(listOf(data_, "fifteen"), pos - 1);
+        const bool open = integer(data_, "ljdays") >= pos && day.is_object() && integer(day, "con", 1) == 0;
+        auto it = recorded_.find(pos);
+        if (it != recorded_.end() && activity::expectFlight(open, 4)) activity::fly(alive(it->second));
+    };
+    activity::drawButton(dynamic_cast<Button*>(control("btn_get")), b);
+}
+
+// ---- online time ----
+Widget* OnlineGifts::control(const std::string& name) const { return child(rootOf(ch_), name); }
+
+void OnlineGifts::placeholders() {
+    activity::emptyRows(dynamic_cast<ListView*>(control("list_online")), 6);
+    bindClaim();
+    if (!style_.bindClaim) return;
+    ButtonDraw bind = look(activity::childTitle(rootOf(ch_), "btn_getbdyb"), Look::Bright, 0);
+    bind.onTap = [this](Widget*) {
+        ch_.send("reqVcoinBind", Json::object());
+        click();
+    };
+    activity::drawButton(dynamic_cast<Button*>(control("btn_getbdyb")), bind);
+}
+
+void OnlineGifts::draw(const Json& r) {
+    rows_ = listOf(r, style_.rowsKey);
+    cells_.clear();
+    const Json tabs = listOf(r, "lqtabs");
+    const int first = !tabs.empty() && tabs[0].is_number() ? int(tabs[0].get<double>()) : 1;
+    if (style_.bindClaim) {
+        Widget* root = rootOf(ch_);
+        setChildText(root, "txt_last", activity::str(r, "lastvcoin"));
+        setChildText(root, "txt_cur", activity::str(r, "curvcoin"));
+    }
+    auto* view = dynamic_cast<ListView*>(control("list_online"));
+    if (!view) return;
+    std::vector<int> order;
+    for (int i = 1; i <= int(rows_.size()); ++i) order.push_back(i);
+    auto grid = Com_listView::create(view, positioned(rows_, order), activity::allAtOnce(),
+                                     [this](Widget* cell, const Json& e, int, Com_listView&) {
+                                         drawGift(cell, e["row"], e.value("index", 0));
+                                     });
+    if (!grid) return;
+    view->refreshView();
+    grid->addSelectListener([this](Widget*, const Json& e, int, Com_listView&) {
+        select(e.value("index", 0));
+        click();
+    }, {});
+    grid->setSelected(first, true);
+    select(first);
+}
+
+void OnlineGifts::drawGift(Widget* cell, const Json& row, int index) {
+    const double times = double(integer(row, "times")), left = double(integer(row, "oltime"));
+    setChildText(cell, "txt_time", activity::str(row, "times") + "分钟");
+    cells_[index] = refs(fuli::showAwards(childList(cell, "list_award"), listOf(row, "awards")));
+    if (Widget* bg = child(cell, "img_barbg")) {
+        auto* bar = dynamic_cast<Com_progressBar*>(bg->getChildByName("bar"));
+        // The bar takes the place of the fill picture, drawn with that picture.
+        if (!bar)
+            if (auto made = mainkit::barInPlaceOf(dynamic_cast<Widget*>(bg->getChildByName("sprite")), "horizontal")) {
+                made->setName("bar");
+                bar = made.get();
+            }
+        if (bar) bar->setPercent(onlineFraction(times, left));
+    }
+    const OnlineRow state = onlineRow(integer(row, "con"), left);
+    if (Widget* stamp = child(cell, "img_ylq")) stamp->setVisible(state.stamp);
+    if (Text* count = childLabel(cell, "txt_left")) {
+        count->setVisible(state.countdown);
+        if (state.countdown) MyUtil::showCountDown(count, left, [](double s) { return util::formatTimer(s, 2); });
+    }
+    if (Text* flag = childLabel(cell, "txt_lqflag")) {
+        flag->setVisible(!state.flag.empty());
+        flag->setString(state.flag);
+        flag->setTextColor(state.flagColour);
+    }
+}
+
+void OnlineGifts::select(int pos) {
+    selected_ = pos;
+    if (auto* b = dynamic_cast<Button*>(control("btn_getzxjl"))) glow(b, onlineClaimable(at(rows_, pos - 1)) ? "btn_big2" : "");
+}
+
+void OnlineGifts::bindClaim() {
+    ButtonDraw b = look(activity::childTitle(rootOf(ch_), "btn_getzxjl"));
+    b.onTap = [this](Widget*) {
+        const int pos = selected_;
+        ch_.send("reqOnlineAward", {{"index", pos}});
+        click();
+        auto it = cells_.find(pos);
+        if (it != cells_.end() && activity::expectFlight(onlineClaimable(at(rows_, pos - 1)), 2))
+            MyUtil::flyItemsToBag(alive(it->second), 1);
+    };
+    activity::drawButton(dynamic_cast<Button*>(control("btn_getzxjl")), b);
+}
+
+}  // namespace fuli
+
+namespace {
+
+// A welfare page drawn by a shared page body.
+class BodyPage : public FuliPage {
 protected:
-    void placeholders() override {
-        emptyRows("list_days", 5);
-        for (const auto& [name, delta] : {std::pair{"btn_left", -1}, std::pair{"btn_right", 1}})
-            if (Button* b = button(name))
-                b->addClickEventListener([this, delta = delta](Widget*) {
-                    counter_ = fuli::stepCounter(counter_, delta, rowCount(), 5);
-                    showFirst(list("list_days"), counter_);
-                    fuli::click();
-                });
-        activity::drawButton(button("btn_get"), fuli::look(titleOf("btn_get"), Look::Dimmed));
+    fuli::Channel channel() {
+        return {[this] { return dynamic_cast<Widget*>(getWidget()); },
+                [this](const std::string& op, Json fields) { send(op, std::move(fields)); }};
     }
+};
 
-    void draw(const Json& r) override {
-        data_ = r;
-        recorded_.clear();
-        preselected_ = fuli::fifteenPreselect(r);
-        const Json days = fuli::listOf(r, "fifteen");
-        setText("txt_ljdays", std::to_string(fuli::integer(r, "ljdays")) + "天");
-        ListView* view = list("list_days");
-        if (!view) return;
-        std::vector<int> order;
-        for (int i = 1; i <= int(days.size()); ++i) order.push_back(i);
-        auto grid = Com_listView::create(view, positioned(days, order), activity::allAtOnce(),
-                                         [](Widget* cell, const Json& e, int, Com_listView&) {
-                                             const Json& day = e["row"];
-                                             const std::string n = activity::str(day, "days");
-                                             fuli::setChildText(cell, "txt_day", n);
-                                             image(fuli::child(cell, "img_iname"), "img_4zi_" + n + ".png");
-                                             fuli::showBareItem(fuli::child(cell, "img_item"), day.value("show", Json()));
-                                         });
-        if (!grid) return;
-        view->refreshView();
-        grid->addSelectListener([this](Widget*, const Json& e, int, Com_listView&) { select(e.value("index", 0), true); }, {});
-        drawClaim();
-        if (preselected_ >= 1 && preselected_ <= int(days.size())) {
-            grid->setSelected(preselected_, true);
-            select(preselected_, false);
-        }
-    }
+}  // namespace
 
+class Panel_fuli_fifteen : public BodyPage {
+protected:
+    void placeholders() override { body_.placeholders(); }
+    void draw(const Json& r) override { body_.draw(r); }
     void onAction(const std::string& action, const Json& push) override {
-        if (action != "resFifAwards") return;
-        const Json& r = push.contains("result") ? push["result"] : Json();
-        if (!r.is_object()) return;
-        const std::string pos = std::to_string(selected_);
-        image(control("img_bigday"), "shuzi_" + pos + ".png");
-        fuli::showAwards(list("list_award"), fuli::listOf(r, "curAwards"));
-        image(control("img_bgday"), "img_15tnr_" + pos + ".png");
-        showLarge(r.value("show", Json()));
-        glowClaim(fuli::integer(r, "ljdays") >= selected_ && fuli::integer(r, "con", 1) <= 0);
+        if (action == "resFifAwards") body_.drawDay(push.contains("result") ? push["result"] : Json());
     }
 
 private:
-    int rowCount() const { return int(fuli::listOf(data_, "fifteen").size()); }
-
-
-    void select(int pos, bool tapped) {
-        selected_ = pos;
-        if (pos != preselected_) {
-            send("reqFifAward", {{"tab", pos}});
-            return;
-        }
-        if (tapped) fuli::click();
-        const Json& day = fuli::at(fuli::listOf(data_, "fifteen"), pos - 1);
-        const std::string n = activity::str(day, "days");
-        image(control("img_bigday"), "shuzi_" + n + ".png");
-        recorded_[pos] = refs(fuli::showAwards(list("list_award"), fuli::listOf(data_, "curAwards")));
-        image(control("img_bgday"), "img_15tnr_" + n + ".png");
-        showFirst(list("list_days"), fuli::jumpIndex(pos, rowCount(), 5));
-        showLarge(day.value("show", Json()));
-        glowClaim(fuli::integer(data_, "ljdays") >= fuli::integer(day, "days") && fuli::integer(day, "con", 1) <= 0);
-    }
-
-    void showLarge(const Json& item) {
-        if (Com_item* c = fuli::showBareItem(control("img_show"), item)) c->setScale(1.4f);
-    }
-
-    void glowClaim(bool on) {
-        Button* b = button("btn_get");
-        if (!b) return;
-        fuli::glow(b, on ? "btn_big2" : "");
-        b->setBright(on);
-    }
-
-    // The claim button's tap: bound once per record, reads the selection when tapped.
-    void drawClaim() {
-        ButtonDraw b = fuli::look(titleOf("btn_get"), Look::Dimmed);
-        b.onTap = [this](Widget*) {
-            const int pos = selected_;
-            send("reqLoginAward", {{"index", pos}});
-            fuli::click();
-            const Json& day = fuli::at(fuli::listOf(data_, "fifteen"), pos - 1);
-            const bool open = fuli::integer(data_, "ljdays") >= pos && day.is_object() && fuli::integer(day, "con", 1) == 0;
-            auto it = recorded_.find(pos);
-            if (it != recorded_.end() && activity::expectFlight(open, 4)) activity::fly(alive(it->second));
-        };
-        activity::drawButton(button("btn_get"), b);
-    }
-
-    Json data_ = Json::object();
-    int selected_ = 1;
-    int preselected_ = 0;
-    int counter_ = 0;
-    std::map<int, std::vector<engine::NodeRef>> recorded_;
+    fuli::FifteenDays body_{channel(), {}};
 };
 CLIENT_REGISTER_PANEL(Panel_fuli_fifteen)
 
-// ---- online time ----
-class Panel_fuli_online : public FuliPage {
+class Panel_fuli_online : public BodyPage {
 protected:
-    void placeholders() override {
-        emptyRows("list_online", 6);
-        drawClaim();
-        ButtonDraw bind = fuli::look(titleOf("btn_getbdyb"), Look::Bright, 0);
-        bind.onTap = [this](Widget*) {
-            send("reqVcoinBind");
-            fuli::click();
-        };
-        activity::drawButton(button("btn_getbdyb"), bind);
-    }
-
-    void draw(const Json& r) override {
-        rows_ = fuli::listOf(r, "online");
-        cells_.clear();
-        const Json tabs = fuli::listOf(r, "lqtabs");
-        const int first = !tabs.empty() && tabs[0].is_number() ? int(tabs[0].get<double>()) : 1;
-        setText("txt_last", activity::str(r, "lastvcoin"));
-        setText("txt_cur", activity::str(r, "curvcoin"));
-        ListView* view = list("list_online");
-        if (!view) return;
-        std::vector<int> order;
-        for (int i = 1; i <= int(rows_.size()); ++i) order.push_back(i);
-        auto grid = Com_listView::create(view, positioned(rows_, order), activity::allAtOnce(),
-                                         [this](Widget* cell, const Json& e, int, Com_listView&) {
-                                             drawGift(cell, e["row"], e.value("index", 0));
-                                         });
-        if (!grid) return;
-        view->refreshView();
-        grid->addSelectListener([this](Widget*, const Json& e, int, Com_listView&) {
-            select(e.value("index", 0));
-            fuli::click();
-        }, {});
-        grid->setSelected(first, true);
-        select(first);
-    }
+    void placeholders() override { body_.placeholders(); }
+    void draw(const Json& r) override { body_.draw(r); }
 
 private:
-
-    void drawGift(Widget* cell, const Json& row, int index) {
-        const double times = double(fuli::integer(row, "times")), left = double(fuli::integer(row, "oltime"));
-        fuli::setChildText(cell, "txt_time", activity::str(row, "times") + "分钟");
-        cells_[index] = refs(fuli::showAwards(fuli::childList(cell, "list_award"), fuli::listOf(row, "awards")));
-        if (Widget* bg = fuli::child(cell, "img_barbg")) {
-            auto* bar = dynamic_cast<Com_progressBar*>(bg->getChildByName("bar"));
-            if (!bar)
-                if (engine::NodePtr fill = bg->getChildByName("sprite") ? bg->getChildByName("sprite")->self() : nullptr) {
-                    auto made = Com_progressBar::create(fill);
-                    if (made) {
-                        made->setName("bar");
-                        bar = made.get();
-                    }
-                }
-            if (bar) bar->setPercent(fuli::onlineFraction(times, left));
-        }
-        const fuli::OnlineRow state = fuli::onlineRow(fuli::integer(row, "con"), left);
-        if (Widget* stamp = fuli::child(cell, "img_ylq")) stamp->setVisible(state.stamp);
-        if (Text* count = fuli::childLabel(cell, "txt_left")) {
-            count->setVisible(state.countdown);
-            if (state.countdown)
-                MyUtil::showCountDown(count, left, [](double s) { return util::formatTimer(s, 2); });
-        }
-        if (Text* flag = fuli::childLabel(cell, "txt_lqflag")) {
-            flag->setVisible(!state.flag.empty());
-            flag->setString(state.flag);
-            flag->setTextColor(state.flagColour);
-        }
-    }
-
-    void select(int pos) {
-        selected_ = pos;
-        Button* b = button("btn_getzxjl");
-        if (b) fuli::glow(b, fuli::onlineClaimable(fuli::at(rows_, pos - 1)) ? "btn_big2" : "");
-    }
-
-    void drawClaim() {
-        ButtonDraw b = fuli::look(titleOf("btn_getzxjl"));
-        b.onTap = [this](Widget*) {
-            const int pos = selected_;
-            send("reqOnlineAward", {{"index", pos}});
-            fuli::click();
-            auto it = cells_.find(pos);
-            if (it != cells_.end() && activity::expectFlight(fuli::onlineClaimable(fuli::at(rows_, pos - 1)), 2))
-                MyUtil::flyItemsToBag(alive(it->second), 1);
-        };
-        activity::drawButton(button("btn_getzxjl"), b);
-    }
-
-    Json rows_ = Json::array();
-    int selected_ = 1;
-    std::map<int, std::vector<engine::NodeRef>> cells_;
+    fuli::OnlineGifts body_{channel(), {}};
 };
 CLIENT_REGISTER_PANEL(Panel_fuli_online)
 

@@ -17,6 +17,8 @@
 using namespace engine::ui;
 using platform::Json;
 
+FuliPage::FuliPage() : ActionPage(fuli::kScript) {}
+
 engine::NodePtr FuliPage::init(const PanelEvent&) {
     const fuli::PageInfo* info = fuli::page(name());
     if (!info) return nullptr;
@@ -30,66 +32,18 @@ void FuliPage::onOpen(const PanelEvent&) {
 }
 
 void FuliPage::handlePanelData(const Json& d) {
-    if (!d.is_object()) {
-        platform::log("{}: a push that is no record, dropped", name());
-        return;
-    }
-    const std::string action = activity::str(d, "actionid");
-    if (action != "resFuliInfo") {
-        onAction(action, d);
-        return;
-    }
     const fuli::PageInfo* info = fuli::page(name());
-    const Json& result = d.contains("result") ? d["result"] : Json();
-    if (!info || info->resultKey.empty() || !result.is_object() || !result.contains(std::string(info->resultKey))) {
-        platform::log("{}: \"resFuliInfo\" without its record, ignored", name());
-        return;
-    }
-    draw(result);
-}
-
-void FuliPage::send(const std::string& actionid, Json fields) const {
-    if (!fields.is_object()) fields = Json::object();
-    Json request{{"actionid", actionid}};
-    for (auto& [k, v] : fields.items()) request[k] = v;
-    activity::send(std::string(fuli::kScript), request);
-}
-
-Widget* FuliPage::control(const std::string& n) const {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n);
-}
-Text* FuliPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
-Button* FuliPage::button(const std::string& n) const { return dynamic_cast<Button*>(control(n)); }
-ListView* FuliPage::list(const std::string& n) const { return dynamic_cast<ListView*>(control(n)); }
-
-void FuliPage::setText(const std::string& n, const std::string& text) const {
-    if (Text* t = label(n)) t->setString(text);
-}
-
-std::string FuliPage::titleOf(const std::string& n) const {
-    Button* b = button(n);
-    return b ? b->getTitleText() : std::string();
-}
-
-void FuliPage::emptyRows(const std::string& listName, int n) const {
-    ListView* rows = list(listName);
-    if (!rows) return;
-    Json empty = Json::array();
-    for (int i = 0; i < n; ++i) empty.push_back(Json::object());
-    Com_listView::create(rows, empty, activity::allAtOnce());
-    rows->refreshView();
+    const std::string key = info ? std::string(info->resultKey) : std::string();
+    route(
+        d, "resFuliInfo", key,
+        [this, &key](const Json& result) {
+            if (key.empty()) platform::log("{}: \"resFuliInfo\" for a page without a record, ignored", name());
+            else draw(result);
+        },
+        [this](const std::string& action, const Json& push) { onAction(action, push); });
 }
 
 namespace fuli {
-
-Widget* child(Widget* row, const std::string& name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
-Text* childLabel(Widget* row, const std::string& name) { return dynamic_cast<Text*>(child(row, name)); }
-Button* childButton(Widget* row, const std::string& name) { return dynamic_cast<Button*>(child(row, name)); }
-ListView* childList(Widget* row, const std::string& name) { return dynamic_cast<ListView*>(child(row, name)); }
-
-void setChildText(Widget* row, const std::string& name, const std::string& text) {
-    if (Text* t = childLabel(row, name)) t->setString(text);
-}
 
 std::vector<Com_item*> showAwards(ListView* list, const Json& awards) {
     return activity::fillRewards(list, awards, {.filterGender = false});

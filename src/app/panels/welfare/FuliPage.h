@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panels/activity/ActionPage.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/framework/Panel.h"
 #include "platform/Json.h"
@@ -19,8 +20,9 @@ class Widget;
 // request {"reqFuliInfo", pName} on open and a full redraw on every "resFuliInfo" whose `result`
 // holds the page's key. Claims go to the centre's script with their own `actionid`; after a
 // claim a page waits for the next push.
-class FuliPage : public Panel {
+class FuliPage : public activity::ActionPage {
 public:
+    FuliPage();
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;
     void handlePanelData(const platform::Json& d) override;
@@ -33,27 +35,17 @@ protected:
     // Drawn before the first data.
     virtual void placeholders() {}
 
-    // {actionid, fields...} to the centre's script.
-    void send(const std::string& actionid, platform::Json fields = platform::Json::object()) const;
-
-    engine::ui::Widget* control(const std::string& name) const;
-    engine::ui::Text* label(const std::string& name) const;
-    engine::ui::Button* button(const std::string& name) const;
-    engine::ui::ListView* list(const std::string& name) const;
-    void setText(const std::string& name, const std::string& text) const;
-    // A button's title as the layout has it.
-    std::string titleOf(const std::string& name) const;
-    // `n` unfilled copies of the list's model row.
-    void emptyRows(const std::string& listName, int n) const;
+    // send(actionid, fields), control(), label(), button(), list(), setText(), titleOf() and
+    // emptyRows() come from the base: requests go to the centre's script.
 };
 
 namespace fuli {
 // Small helpers of the pages' rows.
-engine::ui::Widget* child(engine::ui::Widget* row, const std::string& name);
-engine::ui::Text* childLabel(engine::ui::Widget* row, const std::string& name);
-engine::ui::Button* childButton(engine::ui::Widget* row, const std::string& name);
-engine::ui::ListView* childList(engine::ui::Widget* row, const std::string& name);
-void setChildText(engine::ui::Widget* row, const std::string& name, const std::string& text);
+using activity::child;
+using activity::childButton;
+using activity::childLabel;
+using activity::childList;
+using activity::setChildText;
 // Item cells of the rewards (counts shown), for a later flight.
 std::vector<Com_item*> showAwards(engine::ui::ListView* list, const platform::Json& awards);
 // A cell of one item under a node, without its background and touches when `bare`.

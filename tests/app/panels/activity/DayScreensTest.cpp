@@ -15,6 +15,7 @@
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
@@ -698,6 +699,168 @@ TEST_F(DayPagesTest, TheHubListsThePagesAndTheDemoAnswersThroughTheRowScript) {
     step(0.1);
     EXPECT_EQ(txt("btn_get"), "已经购买") << "the demo's answer redraws the page";
     EXPECT_TRUE(glows(ctl("btn_open")));
+}
+
+constexpr const char* kModuleLogin = "activity.ModuleLogin.onPanelData";
+constexpr const char* kHubScript = "newgui.ActivityModule.onPanelData";
+
+Json fifteenDays(int n, const Json& lqtabs, int ljdays) {
+    Json rows = Json::array();
+    for (int d = 1; d <= n; ++d) rows.push_back({{"days", d}, {"show", "强化石"}, {"con", d == 1 ? 1 : 0}});
+    return {{"fifteen", rows}, {"lqtabs", lqtabs}, {"ljdays", ljdays},
+            {"curAwards", Json::array({{{"item", "金创药"}, {"num", 3}}, {{"item", "魔法药"}, {"num", 1}}})}};
+}
+
+TEST_F(DayPagesTest, TheHubLoginPageTalksCmdWithSrcToItsOwnScriptAndHidesTheDayPictures) {
+    clearScriptRequests();
+    open("Panel_module_login", {{"serverLua", "ignored.script"}});
+    ASSERT_FALSE(sent(kModuleLogin).empty());
+    EXPECT_EQ(sent(kModuleLogin)[0], (Json{{"cmd", "onOpen"}, {"src", "Panel_module_login"}}));
+    EXPECT_TRUE(sent("ignored.script").empty()) << "the row's script is not taken";
+
+    // A reply without its days is ignored.
+    data(fifteenDays(15, Json::array({8}), 9));
+    ASSERT_EQ(rows("list_days").size(), 15u);
+    data({{"lqtabs", Json::array({2})}, {"ljdays", 3}});
+    EXPECT_EQ(rows("list_days").size(), 15u);
+    EXPECT_EQ(txt("txt_ljdays"), "9天");
+
+    auto r = rows("list_days");
+    for (Widget* day : r) EXPECT_FALSE(in(day, "img_iname")->isVisible()) << "the day names are loaded but hidden";
+    EXPECT_FALSE(ctl("img_bgday")->isVisible());
+    auto* awards = dynamic_cast<engine::ui::ListView*>(ctl("list_award"));
+    ASSERT_NE(awards, nullptr);
+    EXPECT_EQ(awards->getItems().size(), 2u);
+    EXPECT_FLOAT_EQ(awards->getItemsMargin(), 28);
+    EXPECT_TRUE(glows(ctl("btn_get"))) << "day 8 reached and open";
+
+    // The preselected day's claim: the request with `src`, the recorded cells fly.
+    clearScriptRequests();
+    tap(ctl("btn_get"));
+    EXPECT_EQ(sent(kModuleLogin), (std::vector<Json>{{{"cmd", "reqLoginAward"}, {"index", 8}, {"src", "Panel_module_login"}}}));
+    EXPECT_TRUE(flew());
+    settle();
+    again();
+
+    // Another day asks for its awards; drawn from the answer it keeps the background hidden and
+    // flies nothing.
+    r = rows("list_days");
+    clearScriptRequests();
+    tapInView(r[2]);
+    EXPECT_EQ(sent(kModuleLogin), (std::vector<Json>{{{"cmd", "reqFifAward"}, {"tab", 3}, {"src", "Panel_module_login"}}}));
+    push(page_, {{"cmd", "resFifAwards"},
+                 {"result", {{"curAwards", Json::array({{{"item", "经验丹"}, {"num", 1}}})}, {"show", "金创药"}, {"ljdays", 9}, {"con", 0}}}});
+    step(0.1);
+    EXPECT_EQ(awards->getItems().size(), 1u);
+    EXPECT_FALSE(ctl("img_bgday")->isVisible());
+    EXPECT_TRUE(glows(ctl("btn_get")));
+    // A day-awards answer without its record changes nothing.
+    push(page_, {{"cmd", "resFifAwards"}});
+    step(0.1);
+    EXPECT_EQ(awards->getItems().size(), 1u);
+    clearScriptRequests();
+    tap(ctl("btn_get"));
+    EXPECT_EQ(sent(kModuleLogin), (std::vector<Json>{{{"cmd", "reqLoginAward"}, {"index", 3}, {"src", "Panel_module_login"}}}));
+    EXPECT_FALSE(flew());
+}
+
+Json onlineGifts() {
+    return {{"awards", Json::array({{{"times", 10}, {"oltime", 150}, {"con", 0}, {"awards", Json::array({award("金创药", 1)})}},
+                                    {{"times", 5}, {"oltime", 0}, {"con", 0}, {"awards", Json::array({award("强化石", 2), award("经验丹", 1)})}},
+                                    {{"times", 1}, {"oltime", 0}, {"con", 1}, {"awards", Json::array({award("魔法药", 1)})}}})},
+            {"lqtabs", Json::array({2})}, {"onlineToday", 3725}, {"endTime", endTime()}};
+}
+
+TEST_F(DayPagesTest, TheHubOnlinePageReadsAwardsOnTheHubScriptWithoutTheBoundClaim) {
+    clearScriptRequests();
+    open("Panel_module_day_online", {{"serverLua", "ignored.script"}});
+    ASSERT_FALSE(sent(kHubScript).empty());
+    EXPECT_EQ(sent(kHubScript)[0], (Json{{"cmd", "onOpen"}, {"src", "Panel_module_day_online"}}));
+    EXPECT_EQ(ctl("btn_getbdyb"), nullptr);
+    EXPECT_EQ(ctl("txt_cur"), nullptr);
+    ASSERT_NE(find(page_, "box_lianxu"), nullptr);
+    EXPECT_NE(Widget::seekWidgetByName(find(page_, "box_lianxu"), "btn_getzxjl"), nullptr);
+
+    data(onlineGifts());
+    auto r = rows("list_online");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(txt("txt_time"), "更新后 — 2027年1月7日");
+    EXPECT_EQ(txt("txt_leiji_num"), "62 分钟");
+    EXPECT_EQ(label(r[0], "txt_left"), "00:02:30");
+    EXPECT_EQ(label(r[1], "txt_lqflag"), "可领取");
+    // The bar stands in the fill picture's place and draws that picture.
+    auto* bar = dynamic_cast<Com_progressBar*>(in(r[1], "img_barbg")->getChildByName("bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->getPercent(), 100, 0.01);
+    ASSERT_TRUE(bar->getSprite() && bar->getSprite()->getTexture());
+    EXPECT_EQ(in(r[1], "img_barbg")->getChildByName("sprite"), nullptr);
+    EXPECT_TRUE(in(r[2], "img_ylq")->isVisible());
+    // The welfare page's rows key draws nothing here; nor does a reply without rows.
+    data({{"online", onlineGifts()["awards"]}, {"onlineToday", 60}});
+    EXPECT_EQ(rows("list_online").size(), 3u);
+    EXPECT_EQ(txt("txt_leiji_num"), "62 分钟");
+    data(onlineGifts());
+    r = rows("list_online");
+
+    // Gift 2 is preselected from `lqtabs`; its claim flies its cells.
+    EXPECT_TRUE(glows(ctl("btn_getzxjl")));
+    clearScriptRequests();
+    tap(ctl("btn_getzxjl"));
+    EXPECT_EQ(sent(kHubScript), (std::vector<Json>{{{"cmd", "reqOnlineAward"}, {"index", 2}, {"src", "Panel_module_day_online"}}}));
+    EXPECT_TRUE(flew());
+    settle();
+    again();
+    // A gift still counting: no glow, the claim is sent and nothing flies.
+    r = rows("list_online");
+    tapInView(in(r[0], "txt_time"));
+    EXPECT_FALSE(glows(ctl("btn_getzxjl")));
+    clearScriptRequests();
+    tap(ctl("btn_getzxjl"));
+    EXPECT_EQ(sent(kHubScript), (std::vector<Json>{{{"cmd", "reqOnlineAward"}, {"index", 1}, {"src", "Panel_module_day_online"}}}));
+    EXPECT_FALSE(flew());
+}
+
+TEST_F(DayPagesTest, TheHubListsTheLoginPagesAndTheDemoClaimsRedrawThem) {
+    panels().open("Panel_module_activity");
+    step(0.5);
+    auto grid = Com_listView::getWidget(find("Panel_module_activity", "list_activity"));
+    ASSERT_TRUE(grid);
+    auto row = [&](const std::string& name) -> Widget* {
+        for (Widget* w : grid->getItems())
+            if (title(w) == name) return w;
+        return nullptr;
+    };
+    ASSERT_NE(row("十五日登录"), nullptr);
+    ASSERT_NE(row("在线奖励"), nullptr);
+
+    tapInView(row("十五日登录"));
+    step(0.3);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_module_login"));
+    page_ = "Panel_module_login";
+    EXPECT_EQ(rows("list_days").size(), 15u) << "the demo's fifteen days";
+    EXPECT_EQ(txt("txt_ljdays"), "5天");
+    EXPECT_TRUE(glows(ctl("btn_get"))) << "day 1 open";
+    tap(ctl("btn_get"));
+    step(0.1);
+    settle();
+    clearScriptRequests();
+    tap(ctl("btn_get"));
+    EXPECT_EQ(sent(kModuleLogin), (std::vector<Json>{{{"cmd", "reqLoginAward"}, {"index", 2}, {"src", "Panel_module_login"}}}))
+        << "the demo's answer claimed day 1 and preselects day 2";
+    settle();
+
+    tapInView(row("在线奖励"));
+    step(0.3);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_module_day_online"));
+    page_ = "Panel_module_day_online";
+    auto r = rows("list_online");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(txt("txt_leiji_num"), "25 分钟");
+    EXPECT_FALSE(in(r[1], "img_ylq")->isVisible());
+    tap(ctl("btn_getzxjl"));
+    step(0.1);
+    r = rows("list_online");
+    EXPECT_TRUE(in(r[1], "img_ylq")->isVisible()) << "the demo's answer shows gift 2 claimed";
 }
 
 }  // namespace

@@ -313,6 +313,9 @@ TEST_F(FuliTest, FifteenDaysPreselectJumpAndKeepTheirOwnArrowCounter) {
     auto* awards = dynamic_cast<engine::ui::ListView*>(ctl("list_award"));
     ASSERT_NE(awards, nullptr);
     EXPECT_EQ(awards->getItems().size(), 2u) << "the job's entry of a list of three";
+    EXPECT_FLOAT_EQ(awards->getItemsMargin(), 24);
+    EXPECT_TRUE(ctl("img_bgday")->isVisible());
+    for (Widget* day : days) EXPECT_TRUE(in(day, "img_iname")->isVisible());
 
     // The arrows count from 0: the first right tap shows day 2.
     tapInView(ctl("btn_right"));

@@ -1,0 +1,58 @@
+#include "app/panels/activity/ActionPage.h"
+
+#include "app/panels/activity/ActivityKit.h"
+#include "app/panels/activity/Panel_module_czlibao.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
+#include "platform/Log.h"
+
+using namespace engine::ui;
+using platform::Json;
+
+namespace activity {
+
+Widget* child(Widget* root, const std::string& name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
+Text* childLabel(Widget* root, const std::string& name) { return dynamic_cast<Text*>(child(root, name)); }
+Button* childButton(Widget* root, const std::string& name) { return dynamic_cast<Button*>(child(root, name)); }
+ListView* childList(Widget* root, const std::string& name) { return dynamic_cast<ListView*>(child(root, name)); }
+
+void setChildText(Widget* root, const std::string& name, const std::string& text) {
+    if (Text* t = childLabel(root, name)) t->setString(text);
+}
+
+std::string childTitle(Widget* root, const std::string& name) {
+    Button* b = childButton(root, name);
+    return b ? b->getTitleText() : std::string();
+}
+
+void ActionPage::send(const std::string& actionid, Json fields) const { sendAction(script_, actionid, std::move(fields)); }
+
+Widget* ActionPage::control(const std::string& n) const { return child(dynamic_cast<Widget*>(getWidget()), n); }
+Text* ActionPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
+Button* ActionPage::button(const std::string& n) const { return dynamic_cast<Button*>(control(n)); }
+ListView* ActionPage::list(const std::string& n) const { return dynamic_cast<ListView*>(control(n)); }
+void ActionPage::setText(const std::string& n, const std::string& text) const { setChildText(dynamic_cast<Widget*>(getWidget()), n, text); }
+std::string ActionPage::titleOf(const std::string& n) const { return childTitle(dynamic_cast<Widget*>(getWidget()), n); }
+void ActionPage::emptyRows(const std::string& listName, int n) const { activity::emptyRows(list(listName), n); }
+
+void ActionPage::route(const Json& d, std::string_view reply, std::string_view key, const std::function<void(const Json&)>& draw,
+                       const std::function<void(const std::string&, const Json&)>& other) const {
+    if (!d.is_object()) {
+        platform::log("{}: a push that is no record, dropped", name());
+        return;
+    }
+    const std::string action = str(d, "actionid");
+    if (action != reply) {
+        other(action, d);
+        return;
+    }
+    const Json& result = d.contains("result") ? d["result"] : Json();
+    if (!result.is_object() || (!key.empty() && !result.contains(std::string(key)))) {
+        platform::log("{}: \"{}\" without its record, ignored", name(), reply);
+        return;
+    }
+    draw(result);
+}
+
+}  // namespace activity
