@@ -137,7 +137,8 @@ void installEscort(Router& router, World& world) {
         l.status = 1;
         if (l.cart && w->actor(l.cart)) return notice(r, "镖车就在你身边");
         const auto [x, y] = w->freeTileNear(role->map, role->x + 2, role->y);
-        l.cart = 300000 + uint32_t(r.session) * 10 + uint32_t(l.done % 10);
+        // Ids of their own, above those the living world hands out.
+        l.cart = 800000000u + uint32_t(r.session) * 100u + uint32_t(l.done % 100);
         w->addActor(World::Actor{.id = l.cart, .type = native::GHOST_DART, .name = role->name + "的镖车", .map = role->map,
                                  .x = x, .y = y, .level = l.level, .look = cartLook(l.level)});
         notice(r, "押镖开始，请将镖车护送到镖局掌柜处");

@@ -4,7 +4,6 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/panels/framework/Panel.h"
-#include "app/ui/MyUtil.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -56,13 +55,8 @@ private:
         else battle::setVisible(cloth, false);
         if (const auto id = war::personLook(record, "king_weapon", war::kDefaultWeapon)) war::showMiniLook(weapon, "weapon", *id);
         else battle::setVisible(weapon, false);
-        if (const auto wing = battle::number(record, "king_wing"); wing && *wing > 0) {
-            MyUtil::BinClothOptions o;
-            o.scale = 1.5f;
-            Node* sprite = war::lookSprite(looks, "sprite_wing");
-            battle::setVisible(sprite, true);
-            MyUtil::showWing(sprite, int(*wing), o);
-        }
+        if (const auto wing = battle::number(record, "king_wing"); wing && *wing > 0)
+            war::showWingLook(war::lookSprite(looks, "sprite_wing"), int(*wing), 1.5f);
     }
 };
 

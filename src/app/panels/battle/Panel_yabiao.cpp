@@ -93,15 +93,9 @@ private:
         Node* weapon = war::lookSprite(box, "sp_weapon");
         if (const auto id = battle::number(grade, "cloth")) MyUtil::showCloth(cloth, int(*id));
         else battle::setVisible(cloth, false);
-        if (const auto id = battle::number(grade, "wp")) MyUtil::showWeapon(weapon, int(*id));
+        if (const auto id = battle::number(grade, "wp")) war::showMiniLook(weapon, "weapon", int(*id));
         else battle::setVisible(weapon, false);
-        if (const auto stage = battle::number(grade, "wing")) {
-            MyUtil::BinClothOptions o;
-            o.scale = 1.2f;
-            Node* wing = war::lookSprite(box, "sp_wing");
-            battle::setVisible(wing, true);
-            MyUtil::showWing(wing, int(*stage), o);
-        }
+        if (const auto stage = battle::number(grade, "wing")) war::showWingLook(war::lookSprite(box, "sp_wing"), int(*stage), 1.2f);
         if (const auto stage = battle::number(grade, "huti")) {
             Node* huti = war::lookSprite(box, "sp_huti");
             MyUtil::showBinEffect(std::to_string(880000 + 2 * int(*stage)), huti);
@@ -118,7 +112,7 @@ private:
         Widget* chosen = control(*this, "item_" + std::to_string(g));
         if (frame) {
             frame->setVisible(chosen != nullptr);
-            if (chosen) frame->setPosition(chosen->getPosition());
+            if (chosen) frame->setPosition(war::centreOf(*chosen));
         }
         for (int i = 1; i <= war::kMaxLevel; ++i) {
             battle::setVisible(control(*this, "shadow_" + std::to_string(i)), i != g);

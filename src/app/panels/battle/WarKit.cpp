@@ -214,6 +214,21 @@ engine::Node* lookSprite(engine::Node* holder, const char* name) {
     return holder ? holder->getChildByName(name) : nullptr;
 }
 
+void showWingLook(engine::Node* sprite, int stage, float scale) {
+    if (!sprite) return;
+    MyUtil::BinClothOptions o;
+    o.scale = scale;
+    sprite->setVisible(true);
+    MyUtil::showWing(sprite, stage, o);
+}
+
+engine::Vec2 centreOf(const engine::Node& node) {
+    const engine::Size size = node.getContentSize();
+    const engine::Vec2 anchor = node.getAnchorPoint();
+    return node.getPosition() + engine::Vec2{size.width * (0.5f - anchor.x) * node.getScaleX(),
+                                             size.height * (0.5f - anchor.y) * node.getScaleY()};
+}
+
 void setColoured(engine::Node* label, const battle::Line& line) {
     auto* t = dynamic_cast<engine::ui::Text*>(label);
     if (!t) return;

@@ -107,6 +107,10 @@ void showMiniLook(engine::Node* sprite, const char* folder, int id);
 // `amount`; places past the list are left as they are.
 void showAwardPlaces(engine::Node* box, const platform::Json& awards);
 engine::Node* lookSprite(engine::Node* holder, const char* name);
+// The animated wing look of a stage on a sprite, shown, at a scale.
+void showWingLook(engine::Node* sprite, int stage, float scale);
+// The centre of a node's box in its parent's space.
+engine::Vec2 centreOf(const engine::Node& node);
 // A label's text in the escort's green (0x4FFF11) or red (0xFF0000).
 void setColoured(engine::Node* label, const battle::Line& line);
 

@@ -91,7 +91,7 @@ TEST_F(EscortWar, TheMainReplyDrawsTheGradesAndWritesTheCartLooks) {
     Widget* frameBox = find("Panel_yabiao", "img_item_select");
     ASSERT_TRUE(frameBox);
     EXPECT_TRUE(frameBox->isVisible());
-    EXPECT_EQ(frameBox->getPosition(), find("Panel_yabiao", "item_3")->getPosition());
+    EXPECT_EQ(war::centreOf(*frameBox), war::centreOf(*find("Panel_yabiao", "item_3")));
     for (int i = 1; i <= 4; ++i) {
         const std::string item = "item_" + std::to_string(i);
         EXPECT_EQ(shown("shadow_" + std::to_string(i)), i != 3) << i;
