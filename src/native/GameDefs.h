@@ -33,10 +33,10 @@ enum GhostType : int {
     GHOST_THIS = 999,
 };
 
-// Types drawn with body parts (clothes, weapon, wing).
+// Types drawn with body parts (clothes, weapon, wing); escort carts are drawn like players.
 constexpr bool isAvatarType(int type) {
     return type == GHOST_PLAYER || type == GHOST_THIS || type == GHOST_ROBOT || type == GHOST_NPC ||
-           type == GHOST_SLAVE;
+           type == GHOST_SLAVE || type == GHOST_DART;
 }
 
 enum ActionState : int {

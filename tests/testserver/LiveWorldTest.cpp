@@ -23,6 +23,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/overlays.h"
 #include "testserver/script/tower.h"
+#include "testserver/script/escort.h"
 #include "testserver/SocialState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
@@ -681,6 +682,62 @@ TEST(LiveWorld, TheTowersChallengeLeadsOntoItsMapWithTheInspireBoard) {
     w.client.send();
     w.run(1000);
     EXPECT_EQ(w.world.role(*w.server.session())->map, "novice");
+}
+
+// An escort started puts a cart of the grade drawn beside the role, seen by its client; a claim
+// takes it away and starts the next escort at the lowest grade.
+TEST(LiveWorld, AnEscortPutsACartOfTheDrawnGradeBesideTheRole) {
+    namespace ts = testserver::script;
+    Live w(R"({"name": "鸡", "map": "novice", "hp": 20, "hit": [1, 1], "exp": 5, "gold": [0, 0], "at": [[2, 2]]})");
+    auto router = std::make_shared<ts::Router>();
+    ts::addScriptAreas(*router);
+    ts::installEscort(*router, w.world);
+    ts::serve(w.server, router);
+    w.enter(20, 12);
+    ASSERT_TRUE(w.until([&] { return !w.client.of(np::cNotifyMapEnter).empty(); }));
+    const int session = w.server.session()->number();
+    ts::escortLedger(*router, session).level = 3;
+    auto send = [&](const char* cmd) {
+        auto& req = w.client.request(np::cReqPushLuaTable);
+        req.writeString(ts::kEscortEntry);
+        req.writeString(std::string(R"({"cmd":")") + cmd + R"("})");
+        w.client.send();
+    };
+    auto cart = [&]() -> const testserver::World::Actor* {
+        for (const auto& [id, a] : w.world.actors())
+            if (a.type == native::GHOST_DART) return &a;
+        return nullptr;
+    };
+    send("startEscort");
+    ASSERT_TRUE(w.until([&] { return cart() != nullptr; }));
+    EXPECT_EQ(cart()->level, 3);
+    EXPECT_EQ(cart()->look, ts::cartLook(3));
+    EXPECT_EQ(cart()->name, "我的镖车");
+    EXPECT_EQ(cart()->map, "novice");
+    EXPECT_LE(std::abs(cart()->x - 22), 2);
+    const uint32_t cartId = cart()->id;
+    ASSERT_TRUE(w.until([&] {
+        for (auto m : w.client.of(np::cNotifyMapMeet))
+            if (uint32_t(m.readInt()) == cartId && m.readShort() == native::GHOST_DART) return true;
+        return false;
+    }));
+    EXPECT_EQ(ts::escortLedger(*router, session).status, 1);
+    EXPECT_EQ(ts::escortLedger(*router, session).done, 1);
+    // Continuing keeps the one cart; the claim removes it.
+    send("continueEscort");
+    w.run(500);
+    int carts = 0;
+    for (const auto& [id, a] : w.world.actors()) carts += a.type == native::GHOST_DART;
+    EXPECT_EQ(carts, 1);
+    send("reqNextLingqu");
+    ASSERT_TRUE(w.until([&] { return cart() == nullptr; }));
+    EXPECT_EQ(ts::escortLedger(*router, session).status, 0);
+    EXPECT_EQ(ts::escortLedger(*router, session).level, 1);
+    ASSERT_TRUE(w.until([&] {
+        for (auto m : w.client.of(np::cNotifyMapBye))
+            if (uint32_t(m.readInt()) == cartId) return true;
+        return false;
+    }));
 }
 
 size_t heapInUse() {

@@ -443,6 +443,33 @@ void drawBat(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f, i
 
 }  // namespace
 
+// An escort cart: a chest on two wheels with a pole, turned to its facing; the trim is its banner.
+void drawCart(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f) {
+    const double s = st.size;
+    const double roll = p.stride * p.strideLen * 0.15;
+    const double bx = f.sx * 22 * s, by = f.sy * 11 * s;  // half the axle on the ground
+    for (int side = -1; side <= 1; side += 2) {
+        const double wx = side * bx, wy = side * by - 10 * s;
+        ellipse(cr, wx, wy, 10 * s, 10 * s);
+        fillOutlined(cr, rgb(0x5A3A1E));
+        line(cr, wx - 7 * s * std::cos(roll), wy - 7 * s * std::sin(roll), wx + 7 * s * std::cos(roll),
+             wy + 7 * s * std::sin(roll), 2, rgb(0x2A1A0E));
+    }
+    const double top = -44 * s - p.bob;
+    cairo_rectangle(cr, -24 * s, top, 48 * s, 26 * s);
+    fillOutlined(cr, st.cloth);
+    cairo_rectangle(cr, -24 * s, top, 48 * s, 6 * s);
+    fillOutlined(cr, st.trim);
+    line(cr, 0, top + 13 * s, f.fx * 30 * s, top + 20 * s + f.fy * 15 * s, 3, rgb(0x6E4A26));
+    line(cr, 14 * s, top, 14 * s, top - 24 * s, 2, rgb(0x3A2A1A));
+    cairo_new_path(cr);
+    cairo_move_to(cr, 14 * s, top - 24 * s);
+    cairo_line_to(cr, 30 * s, top - 18 * s);
+    cairo_line_to(cr, 14 * s, top - 12 * s);
+    cairo_close_path(cr);
+    fillOutlined(cr, st.trim);
+}
+
 void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
     const Facing f = facingOf(dir);
     const Skeleton k = skeletonOf(st, p, f);
@@ -456,6 +483,7 @@ void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
             case Kind::Beast: drawBeast(cr, st, p, f); break;
             case Kind::Slime: drawSlime(cr, st, p, f); break;
             case Kind::Bat: drawBat(cr, st, p, f, int(p.bob * 10)); break;
+            case Kind::Cart: drawCart(cr, st, p, f); break;
         }
     };
     cairo_push_group(cr);

@@ -20,7 +20,7 @@ Rgb mix(Rgb a, Rgb b, double t);
 Rgb hueOf(uint32_t seed, double sat = 0.45, double val = 0.75);
 
 // What kind of figure a look draws.
-enum class Kind { Human, Beast, Slime, Bat };
+enum class Kind { Human, Beast, Slime, Bat, Cart };
 
 // The look of a body: kind, clothes and build.
 struct BodyStyle {

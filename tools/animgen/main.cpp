@@ -112,6 +112,15 @@ std::vector<Look> catalogue() {
         }
         body(id, st, height);
     }
+    // Escort carts of grades 1 to 4: 7000 + grade, the chest in the grade's colour.
+    const uint32_t cartColours[] = {0xB8B8C0, 0xE0B040, 0x40B070, 0xB040C0};
+    for (int grade = 1; grade <= 4; ++grade) {
+        BodyStyle st;
+        st.kind = Kind::Cart;
+        st.cloth = rgb(cartColours[grade - 1]);
+        st.trim = rgb(0xC03020);
+        body(7000 + grade, st, 70);
+    }
     // Weapons 1000 to 1005 and their female forms (id + 5000).
     for (int id = 1000; id < 1006; ++id)
         for (int add : {0, 5000}) looks.push_back({native::BIZ_GROUP_WEAPON, id + add, "weapon", {}, 80});

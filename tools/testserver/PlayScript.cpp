@@ -19,6 +19,7 @@
 #include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
 #include "testserver/script/tower.h"
+#include "testserver/script/escort.h"
 #include "testserver/web/WebStandIn.h"
 #include "native/GameDefs.h"
 #include "testserver/world/PlayWorld.h"
@@ -50,6 +51,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
     script::installTower(*router, *play->world);
+    script::installEscort(*router, *play->world);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})

@@ -32,12 +32,10 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_tianshen", "battles"},
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
     ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
-    ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     // Activity pages the hub's rows can name (src/app/panels/activity/).

@@ -205,7 +205,12 @@ void handle_avatar_huti(uint32_t actorId) {
     const int type = int(native::asInt(v->NetAttr(native::net_type)));
     if (type == native::GHOST_DART) {
         if (G().num(GKey::G_DART_TYPE_PLAYER) != 1) return;
-        const std::string key = "G_DART_TYPE_PLAYER_HUTI" + std::to_string(native::asInt(v->NetAttr(native::net_level)));
+        const std::string level = std::to_string(native::asInt(v->NetAttr(native::net_level)));
+        // The cart's wing: the wing look (1000 + grade) the escort screen set for its level.
+        const std::string wingKey = "G_DART_TYPE_PLAYER_WING" + level;
+        const int wing = G().has(wingKey) ? int(G().num(wingKey)) : 0;
+        v->showWing(wing > 1000 ? wing : 0);
+        const std::string key = "G_DART_TYPE_PLAYER_HUTI" + level;
         const int64_t stage = G().has(key) ? int64_t(G().num(key)) : 0;
         if (stage == 0) return;
         v->remEffect(kHuti);

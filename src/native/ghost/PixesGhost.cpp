@@ -374,6 +374,13 @@ void PixesAvatar::handleAvatarChange() {
     placeLayers();
 }
 
+void PixesAvatar::showWing(int look) {
+    wing_->setLook(look);
+    wing_->setVisible(look > 0);
+    wing_->setPose(state_, dir_);
+    placeLayers();
+}
+
 void PixesAvatar::placeLayers() {
     // Layer frames are drawn from the actor's feet, like the body's; the boxes drawn without
     // frames sit by the hand and on the back.

@@ -29,6 +29,7 @@ public:
     FigureNode(int group, engine::Color3B color, engine::Size size);
     std::string getDescription() const override { return "Figure"; }
     void setLook(int lookId) { lookId_ = lookId; }
+    int lookId() const { return lookId_; }
     void setPose(int state, int dir);
     void step(double dt);
     // The clip in use (nullptr: placeholder) and its current frame.
@@ -153,6 +154,9 @@ public:
     void handleAvatarChange() override;
     FigureNode* weapon() const { return weapon_.get(); }
     FigureNode* wing() const { return wing_.get(); }
+    // Shows a wing look that the actor's records do not carry (0 or less: none), until the next
+    // avatar change.
+    void showWing(int look);
     void update(double dt) override;
 
 protected:

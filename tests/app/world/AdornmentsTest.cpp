@@ -3,6 +3,7 @@
 #include "WorldFixture.h"
 
 #include "app/Const.h"
+#include "app/GlobalDef.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/world/Adornments.h"
@@ -88,7 +89,8 @@ struct AdornmentsTest : worldtest::Fixture {
             c.dirs = {{{"fx_0", 0, 0, 0}}};
             clips.push_back(c);
         };
-        for (uint32_t id : {900055u, 900056u, 880201u, 880205u, 8802012u, 880006u, 880010u, 861013u, 861015u}) clip(id);
+        for (uint32_t id : {900055u, 900056u, 880201u, 880205u, 8802012u, 880006u, 880010u, 880012u, 880022u, 861013u, 861015u})
+            clip(id);
         ASSERT_TRUE(native::AnimationManager::getInstance().loadGroupData(native::BIZ_GROUP_EFFECT,
                                                                            native::AnimationManager::encodeGroup(clips)));
     }
@@ -313,6 +315,45 @@ TEST_F(AdornmentsTest, MeetShowsBossesAndDecoratesThroughTheBoundCallbacks) {
     EXPECT_EQ(effectId(81, "htEffect"), 0) << "callback 38 is the magic weapon only";
     registry().raise(native::Callback::AFTER_ADD_NET_GHOST, {int64_t(81)});
     EXPECT_EQ(effectId(81, "htEffect"), 880006);
+}
+
+// An escort cart is drawn like a player: its body look, and the aura and wing of its level from
+// the settings the escort screen writes (the defaults before it has shown any grade).
+TEST_F(AdornmentsTest, EscortCartsWearTheAuraAndWingOfTheirLevel) {
+    GlobalDef::load();
+    put(1, native::GHOST_THIS, 4, 4, "我");
+    auto cart = [this](uint32_t id, int level) {
+        native::NetGhost& g = cc().putGhost(id, native::GHOST_DART);
+        g.setNetValue(native::net_id, int64_t(id));
+        g.setNetValue(native::net_level, int64_t(level));
+        g.setNetValue(native::net_cloth, int64_t(7000 + level));
+        ghosts().onGhostAdded(g);
+        registry().raise(native::Callback::MAP_MEET, {int64_t(id)});
+    };
+    cart(90, 2);
+    auto* v = ghosts().getPixesAvatarByID(90);
+    ASSERT_NE(v, nullptr) << "a cart has body parts";
+    EXPECT_EQ(effectId(90, "htEffect"), 880012);
+    EXPECT_EQ(v->wing()->lookId(), 1006);
+    EXPECT_TRUE(v->wing()->isVisible());
+    EXPECT_EQ(dynamic_cast<native::FigureNode*>(v->getDressSprite(0))->lookId(), 7002);
+    // Grade looks from the escort screen; a wing setting without a grade draws none.
+    G().set(std::string_view("G_DART_TYPE_PLAYER_HUTI3"), 11.0);
+    G().set(std::string_view("G_DART_TYPE_PLAYER_WING3"), 1000.0);
+    cart(91, 3);
+    EXPECT_EQ(effectId(91, "htEffect"), 880022);
+    EXPECT_FALSE(ghosts().getPixesAvatarByID(91)->wing()->isVisible());
+    // Aura 0 and a level without settings: no aura; carts undecorated while the switch is off.
+    G().set(std::string_view("G_DART_TYPE_PLAYER_HUTI1"), 0.0);
+    cart(92, 1);
+    cart(93, 7);
+    EXPECT_EQ(effectId(92, "htEffect"), 0);
+    EXPECT_EQ(effectId(93, "htEffect"), 0);
+    G().set(GKey::G_DART_TYPE_PLAYER, 0.0);
+    cart(94, 2);
+    EXPECT_EQ(effectId(94, "htEffect"), 0);
+    EXPECT_FALSE(ghosts().getPixesAvatarByID(94)->wing()->isVisible());
+    GlobalDef::load();
 }
 
 TEST_F(AdornmentsTest, SceneEntryDecoratesPlayersAlreadyInView) {

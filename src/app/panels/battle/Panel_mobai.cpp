@@ -1,0 +1,71 @@
+#include <memory>
+#include <string>
+
+#include "app/manager/LayerManager.h"
+#include "app/panels/battle/BattleKit.h"
+#include "app/panels/battle/WarKit.h"
+#include "app/panels/framework/Panel.h"
+#include "app/panels/growth/GrowthWidgets.h"
+#include "app/ui/Com_progressBar.h"
+#include "app/ui/MyUtil.h"
+#include "app/util/Timer.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+using namespace engine::ui;
+using platform::Json;
+using battle::control;
+
+// The worship of the royal city's lord: the experience gained, a bar over the server's span and
+// the count-down to the end.
+class Panel_mobai : public Panel {
+public:
+    static constexpr const char* kEntry = "npc.wczb.onPanelData";
+
+    NodePtr init(const PanelEvent&) override {
+        NodePtr w = LayerManager::LoadWidget("uilayout/UI_mobai.csb");
+        if (!w) return nullptr;
+        bar_ = growth::barInPlaceOf(dynamic_cast<Widget*>(w.get()), "sp_exp", "bar_exp");
+        for (const char* name : {"txt_time", "txt_time_"})
+            if (Widget* t = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), name)) t->setLocalZOrder(10);
+        return w;
+    }
+
+    void onOpen(const PanelEvent&) override {
+        battle::onTap(control(*this, "btn_mobai"), [] {
+            battle::send(kEntry, {{"actionid", "reqMobaiAward"}});
+            battle::playClick();
+        });
+        battle::send(kEntry, {{"actionid", "reqCntDown"}, {"src", "Panel_mobai"}});
+    }
+
+    void onUpdate(const PanelEvent& e) override {
+        const Json& d = e.data;
+        if (!d.is_object()) return;
+        if (auto* num = dynamic_cast<Text*>(control(*this, "txt_num")); num && d.contains("exp")) {
+            const auto shown = war::numeric(Json(num->getString()));
+            const long long from = shown ? (long long)(*shown) : 0;
+            if (from == 0) num->setString(battle::shown(d["exp"]));
+            else MyUtil::runNumber(num, Json(from), d["exp"]);
+        }
+        const std::optional<war::BarRun> run = war::worshipBar(d);
+        if (const auto bar = bar_.lock(); bar && run) {
+            bar->stopAllActions();
+            bar->setPercent(run->start);
+            if (run->seconds > 0) bar->runPercentTo(run->seconds, 100);
+        }
+    }
+
+    void handlePanelData(const Json& d) override {
+        if (!d.is_object() || d.value("actionid", std::string()) != "resCntDown") return;
+        const std::optional<double> from = war::worshipCountDown(d);
+        if (!from) return;
+        MyUtil::showCountDown(dynamic_cast<Text*>(control(*this, "txt_time")), *from,
+                              [](double s) { return util::formatTimer(s, 4); });
+    }
+
+private:
+    std::weak_ptr<Com_progressBar> bar_;
+};
+
+CLIENT_REGISTER_PANEL(Panel_mobai)
