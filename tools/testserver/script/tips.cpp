@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/script/funopen.h"
+#include "testserver/script/lottery.h"
 
 namespace testserver::script {
 
@@ -61,6 +62,7 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
     if (panel == "Panel_show_yugao") return yugaoShow(1)["event"];
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
+    if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
     return Json::object();
 }
 
@@ -102,7 +104,10 @@ void registerScriptArea_tips(Router& router) {
     });
     router.add("newgui.PanelGuild.onPanelData", "getFromGuildDepot", [](const Request& r) { notice(r, "兑换成功"); });
     router.add("newgui.PanelGuild.onPanelData", "destroyGuildItem", [](const Request& r) { notice(r, "已摧毁行会物品"); });
-    router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [](const Request& r) { notice(r, "许愿成功"); });
+    router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [self = &router](const Request& r) {
+        notice(r, "许愿成功");
+        lotteryChoseWish(*self, r);
+    });
 }
 
 }  // namespace testserver::script
