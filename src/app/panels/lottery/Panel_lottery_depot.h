@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/panels/framework/Panel.h"
+#include "engine/ui/Widget.h"
 
 class Com_pageViewLarge;
 class NetClient;
