@@ -26,11 +26,6 @@ using platform::Json;
 
 namespace {
 
-services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
-}
-
 // A page of the menu: its layout, "onOpen" on open, replies routed by `cmd`.
 class HequPage : public Panel {
 public:
@@ -83,8 +78,8 @@ private:
         rows_ = rows.size() > 1 ? activity::sortedRows(rows) : rows;
         ListView* view = list();
         if (!view) return;
-        if (auto old = Com_listView::getWidget(view); old && redDots())
-            for (Widget* cell : old->getItems()) redDots()->removeRedNodeFrom(engine::NodeRef(cell));
+        if (auto old = Com_listView::getWidget(view); old && lottery::redDots())
+            for (Widget* cell : old->getItems()) lottery::redDots()->removeRedNodeFrom(engine::NodeRef(cell));
         auto grid = Com_listView::create(view, rows_, activity::allAtOnce(), [](Widget* cell, const Json& row, int, Com_listView&) {
             lottery::setText(cell, activity::str(row, "actName"));
         });
@@ -105,7 +100,7 @@ private:
     }
 
     void showRedDots(const Json& redData) {
-        services::RedDots* dots = redDots();
+        services::RedDots* dots = lottery::redDots();
         auto grid = Com_listView::getWidget(list());
         if (!dots || !grid) return;
         const auto cells = grid->getItems();

@@ -1,6 +1,7 @@
 #include "app/panels/lottery/LotteryKit.h"
 
 #include "app/Session.h"
+#include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/lottery/LotteryRules.h"
@@ -59,6 +60,11 @@ void cancelRedTimer() {
 NetClient* net() {
     Session* s = Session::current();
     return s ? s->netClient() : nullptr;
+}
+
+services::RedDots* redDots() {
+    Session* s = Session::current();
+    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
 }
 
 Widget* find(engine::Node* root, const std::string& name) {

@@ -13,6 +13,9 @@
 class Com_itemById;
 class Com_listView;
 class NetClient;
+namespace services {
+class RedDots;
+}
 namespace engine::ui {
 class ListView;
 class Widget;
@@ -32,6 +35,8 @@ void restartRedTimer(double delay);
 void cancelRedTimer();
 
 NetClient* net();
+// The red-dot service of the live session; null while the framework is not loaded.
+services::RedDots* redDots();
 engine::ui::Widget* find(engine::Node* root, const std::string& name);
 // The text of a label or the title of a button.
 void setText(engine::ui::Widget* w, const std::string& text);

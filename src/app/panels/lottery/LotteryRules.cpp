@@ -7,6 +7,7 @@
 #include "app/ui/UIRichText.h"
 #include "app/util/Timer.h"
 #include "app/util/Json.h"
+#include "app/util/Text.h"
 
 using platform::Json;
 
@@ -74,17 +75,7 @@ bool drawSent(int kind, const std::vector<Cost>& costs, const Money& m) {
 
 std::string countdownText(double seconds) { return util::formatTimer(seconds, 8) + "后免费"; }
 
-std::vector<std::string> splitHash(const std::string& entry) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t at = entry.find('#', start);
-        parts.push_back(entry.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return parts;
-}
+std::vector<std::string> splitHash(const std::string& entry) { return util::split(entry, "#").value_or(std::vector<std::string>{}); }
 
 namespace {
 

@@ -28,11 +28,6 @@ using platform::Json;
 
 namespace {
 
-services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
-}
-
 struct Chest {
     int index = 0;  // in the server's list, from 1
     double times = 0;
@@ -148,12 +143,12 @@ private:
         }
         auto* b = dynamic_cast<Button*>(lottery::find(row, "btn_lingqu"));
         if (!b) return;
-        if (services::RedDots* dots = redDots()) dots->removeRedNodeFrom(engine::NodeRef(b));
+        if (services::RedDots* dots = lottery::redDots()) dots->removeRedNodeFrom(engine::NodeRef(b));
         b->setTouchEnabled(true);
         const int index = c.index;
         std::weak_ptr<Com_listView> weak = grid.weak_from_this();
         if (reached(c) && !c.claimed) {
-            if (services::RedDots* dots = redDots()) dots->addRedNodeTo(engine::NodeRef(b), "img_rednode.png", {0.98f, 0.93f}, {-8, -8});
+            if (services::RedDots* dots = lottery::redDots()) dots->addRedNodeTo(engine::NodeRef(b), "img_rednode.png", {0.98f, 0.93f}, {-8, -8});
             b->setTitleText("领取奖励");
             b->setBright(true);
             auto claim = [this, index, pos, weak] {

@@ -21,20 +21,6 @@
 using namespace engine::ui;
 using platform::Json;
 
-namespace lottery {
-
-std::vector<int> depotTakeOut(const NetClient& net, int free) {
-    std::vector<int> out;
-    const int end = Const::ITEM_LOTTERYDEPOT_BEGIN + Const::ITEM_LOTTERYDEPOT_SIZE;
-    for (int pos = Const::ITEM_LOTTERYDEPOT_BEGIN; pos < end && int(out.size()) < free; ++pos) {
-        const NetItem* it = net.getNetItem(pos);
-        if (it && it->mTypeID != 0) out.push_back(pos);
-    }
-    return out;
-}
-
-}  // namespace lottery
-
 engine::NodePtr Panel_lottery_depot::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_lottery_depot.csb"); }
 
 void Panel_lottery_depot::onOpen(const PanelEvent&) {
@@ -104,7 +90,8 @@ void Panel_lottery_depot::takeAll(Widget* button) {
         if (free <= 0) {
             items::notice("背包已满，请先整理背包");
         } else {
-            const std::vector<int> positions = lottery::depotTakeOut(*n, free);
+            const std::vector<int> positions = items::takeOutAllPositions(
+                *n, free, Const::ITEM_LOTTERYDEPOT_BEGIN, Const::ITEM_LOTTERYDEPOT_BEGIN + Const::ITEM_LOTTERYDEPOT_SIZE);
             for (int pos : positions) n->UndressItem(pos);
             if (positions.empty()) {
                 items::notice("暂无物品可提取");

@@ -9,12 +9,6 @@
 #include "engine/ui/Widget.h"
 
 class Com_pageViewLarge;
-class NetClient;
-
-namespace lottery {
-// The depot positions take-all asks for, lowest first, at most `free` of them.
-std::vector<int> depotTakeOut(const NetClient& net, int free);
-}  // namespace lottery
 
 // The treasure hunt's depot; its pages are rebuilt 0.2 s after the last item change.
 class Panel_lottery_depot : public Panel {

@@ -10,8 +10,8 @@
 #include "app/Session.h"
 #include "app/game/game.h"
 #include "app/net/NetProtocol.h"
-#include "app/panels/items/ItemScreenKit.h"
 #include "app/panels/lottery/Panel_lottery_depot.h"
+#include "app/panels/lottery/LotteryScreenKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
@@ -31,19 +31,10 @@ namespace np = NetProtocol;
 
 constexpr const char* kLottery = "newgui.PanelLottery.onPanelData";
 
-class LotteryScreens : public itemtest::ItemScreenTest {
+class LotteryScreens : public lotterytest::LotteryScreenTest {
 protected:
-    void SetUp() override {
-        ItemScreenTest::SetUp();
-        push("FunManager", {{"cmd", "openData"}, {"data", {{"Panel_lottery", {{"op", 1}, {"lv", 1}, {"init", 1}}}}}});
-    }
     std::vector<Json> lotterySent() const { return scriptsTo(kLottery); }
-    std::vector<Json> sentCmd(const std::string& cmd, const char* script = kLottery) const {
-        std::vector<Json> out;
-        for (const Json& j : scriptsTo(script))
-            if (j.value("cmd", std::string()) == cmd) out.push_back(j);
-        return out;
-    }
+    std::vector<Json> sentCmd(const std::string& cmd) const { return sentOp(kLottery, cmd); }
     std::vector<Json> checkReds() const { return scriptsTo("RedNodeManager"); }
     std::vector<std::vector<int32_t>> sentInts(uint16_t id) const {
         std::vector<std::vector<int32_t>> out;
@@ -69,20 +60,6 @@ protected:
         Widget* h = find("Panel_lottery", holder);
         auto* c = h ? dynamic_cast<Com_itemById*>(h->getChildByName("lottery_cell")) : nullptr;
         return c ? c->getItemName() : "<none>";
-    }
-    static std::string label(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, name));
-        if (t) return t->getString();
-        auto* b = dynamic_cast<engine::ui::Button*>(Widget::seekWidgetByName(row, name));
-        return b ? b->getTitleText() : "<none>";
-    }
-    std::vector<Widget*> rows(const char* panel, const char* list) const {
-        auto g = Com_listView::getWidget(find(panel, list));
-        std::vector<Widget*> out;
-        if (g)
-            for (Widget* c : g->getItems())
-                if (c && c->isVisible()) out.push_back(c);
-        return out;
     }
     // The markup of the shown rows of a log table.
     std::vector<std::string> logRows(const char* panel, const char* area) const {

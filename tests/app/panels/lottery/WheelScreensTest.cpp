@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/panels/items/ItemScreenKit.h"
+#include "app/panels/lottery/LotteryScreenKit.h"
 #include "app/panels/lottery/LuckyWheels.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
@@ -24,36 +24,13 @@ using engine::ui::Widget;
 constexpr const char* kHequ = "newgui.ActivityHequ.onPanelData";
 constexpr const char* kRow = "activity.Zhuanpan.onPanelData";
 
-class WheelScreens : public itemtest::ItemScreenTest {
+class WheelScreens : public lotterytest::LotteryScreenTest {
 protected:
-    void SetUp() override {
-        ItemScreenTest::SetUp();
-        push("FunManager", {{"cmd", "openData"}, {"data", {{"Panel_lottery", {{"op", 1}, {"lv", 1}, {"init", 1}}}}}});
-    }
     void TearDown() override {
         Panel_module_zhuanpan::setRandom([](int lo, int) { return lo; });
-        ItemScreenTest::TearDown();
+        LotteryScreenTest::TearDown();
     }
-    std::vector<Json> sentCmd(const char* script, const std::string& cmd) const {
-        std::vector<Json> out;
-        for (const Json& j : scriptsTo(script))
-            if (j.value("cmd", std::string()) == cmd) out.push_back(j);
-        return out;
-    }
-    std::vector<Widget*> rows(const char* panel, const char* list) const {
-        auto g = Com_listView::getWidget(find(panel, list));
-        std::vector<Widget*> out;
-        if (g)
-            for (Widget* c : g->getItems())
-                if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
-    static std::string label(Widget* row, const char* name) {
-        Widget* w = Widget::seekWidgetByName(row, name);
-        if (auto* t = dynamic_cast<engine::ui::Text*>(w)) return t->getString();
-        if (auto* b = dynamic_cast<engine::ui::Button*>(w)) return b->getTitleText();
-        return "<none>";
-    }
+    std::vector<Json> sentCmd(const char* script, const std::string& cmd) const { return sentOp(script, cmd); }
     template <class T>
     T* page(const char* name) {
         return dynamic_cast<T*>(panels().getPanelByName(name));
@@ -176,12 +153,7 @@ TEST_F(WheelScreens, EightSectorSpinTurnsToTheCellAndSaysWhenItEnded) {
 
 TEST_F(WheelScreens, ServerOpeningWheelSpeaksActionidSendsTheBoxAndTurnsShortOnNoRotate) {
     constexpr const char* kKaiqu = "newgui.PanelKaiqu.onPanelData";
-    auto sentAction = [this, kKaiqu](const std::string& op) {
-        std::vector<Json> out;
-        for (const Json& j : scriptsTo(kKaiqu))
-            if (j.value("actionid", std::string()) == op) out.push_back(j);
-        return out;
-    };
+    auto sentAction = [this, kKaiqu](const std::string& op) { return sentOp(kKaiqu, op, "actionid"); };
     clearScriptRequests();
     panels().open("Panel_kaiqu_zhuanpan");
     step(0.3);
