@@ -16,6 +16,8 @@ namespace np = NetProtocol;
 namespace {
 
 constexpr int32_t kBagBegin = 0, kBagOpen = 80, kDepotBegin = 1000, kDepotEnd = 1100;
+// The treasure hunt's depot (sort flag 3).
+constexpr int32_t kLotteryBegin = 3000, kLotteryEnd = 3300;
 
 // The bag's usable positions: the open ones and the slots the connection bought.
 int32_t bagEnd(const Session& s) { return kBagBegin + kBagOpen + script::itemsLedger(s.number()).bagAdd; }
@@ -142,9 +144,9 @@ void Bags::exchange(Session& s, int32_t from, int32_t to) {
 }
 
 void Bags::sort(Session& s, int32_t flag) {
-    if (flag != 0 && flag != 1) return refuse(s, "无法整理");
-    const int32_t begin = flag == 0 ? kBagBegin : kDepotBegin;
-    const int32_t end = flag == 0 ? bagEnd(s) : kDepotEnd;
+    if (flag != 0 && flag != 1 && flag != 3) return refuse(s, "无法整理");
+    const int32_t begin = flag == 0 ? kBagBegin : flag == 1 ? kDepotBegin : kLotteryBegin;
+    const int32_t end = flag == 0 ? bagEnd(s) : flag == 1 ? kDepotEnd : kLotteryEnd;
     std::vector<state::Item> kept;
     for (const auto& [pos, it] : of(s))
         if (pos >= begin && pos < end) kept.push_back(it);

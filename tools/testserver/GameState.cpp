@@ -193,6 +193,19 @@ std::map<int32_t, Def>& defTable() {
         {10147, {.name = "七日登录宝箱", .type = 10147, .stackMax = 1, .icon = 38, .color = 0x3a9bff}},
         {10148, {.name = "七日登录豪礼", .type = 10148, .stackMax = 1, .icon = 38, .color = 0xff00ff}},
         {19008, {.name = "元宝", .type = 19008, .stackMax = 1, .icon = 47, .color = 0xffa500}},
+        // The treasure hunt's show items and prizes (a warrior's rows).
+        {10601, {.name = "经验券(大)", .type = 10601, .stackMax = 99, .icon = 39, .color = 0x00ff00}},
+        {10602, {.name = "经验葫芦(终级)", .type = 10602, .stackMax = 99, .icon = 38, .color = 0xff00ff}},
+        {10603, {.name = "四倍宝典(2小时)", .type = 10603, .stackMax = 99, .icon = 40, .color = 0x3a9bff}},
+        {10604, {.name = "转生经验丹(大)", .type = 10604, .stackMax = 99, .icon = 28, .color = 0xffa500}},
+        {10605, {.name = "BOSS召唤令(大)", .type = 10605, .stackMax = 99, .icon = 30, .color = 0xff00ff}},
+        {10606, {.name = "护体神丹(高级)", .type = 10606, .stackMax = 99, .icon = 17, .color = 0x3a9bff}},
+        {30611, {.name = "鬼煞战甲(男)", .type = 30611, .icon = 12, .color = 0x3a9bff, .needLevel = 1}},
+        {20611, {.name = "鬼煞战刃", .type = 20611, .icon = 11, .color = 0x3a9bff, .needLevel = 1}},
+        {30621, {.name = "龙鳞战甲(男)", .type = 30621, .icon = 23, .color = 0xff00ff, .needLevel = 1}},
+        {20621, {.name = "龙鳞战刃", .type = 20621, .icon = 22, .color = 0xff00ff, .needLevel = 1}},
+        {30631, {.name = "天启战甲(男)", .type = 30631, .icon = 56, .color = 0xffa500, .needLevel = 1}},
+        {20631, {.name = "天启战刃", .type = 20631, .icon = 55, .color = 0xffa500, .needLevel = 1}},
     };
     return table;
 }

@@ -4,6 +4,8 @@
 #include "app/config.h"
 #include "app/game/game.h"
 #include "app/services/Scenes.h"
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
 #include "platform/Log.h"
 
 namespace game {
@@ -39,6 +41,11 @@ void initVar() {
 void cleanGame() {
     Session* s = Session::current();
     if (!s) return;
+    // The treasure hunt's free-draw red-dot timer outlives its screen, never a login.
+    if (uint64_t& timer = s->gameVars().scheduler_checkRed_lottery) {
+        engine::director().scheduler().cancel(timer);
+        timer = 0;
+    }
     if (auto* native = s->native()) {
         native->remAllAnimate();
         native->releaseUnused(false);

@@ -28,24 +28,18 @@ inline constexpr std::array kScreensToBuild{
     // Bag and growth (named by the red-dot table too).
     // Social (named by the red-dot table).
     // Welfare and shops (named by the red-dot table).
-    ScreenToBuild{"Panel_lottery", "shops"},
-    ScreenToBuild{"Panel_lottery_depot", "shops"},
     // Battles and event activities (named by the red-dot table).
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
     ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
-    ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     // Activity pages the hub's rows can name (src/app/panels/activity/).
-    ScreenToBuild{"Panel_kaiqu_module_zhuanpan", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_zhuanpan", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_zongyunta", "event activities: activity pages"},
     ScreenToBuild{"Panel_kaiqu_module_zhekou", "event activities: activity pages"},
     // Pages of the server-opening menu built with the shops and the wheels.
     ScreenToBuild{"Panel_kaiqu_zhekou", "shops: server-opening discount shop"},
-    ScreenToBuild{"Panel_kaiqu_zhuanpan", "event activities: server-opening wheel"},
     ScreenToBuild{"Panel_module_bagua", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_birthdh", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_boss", "event activities: activity pages"},

@@ -4,6 +4,7 @@
 #include "testserver/GameState.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/escort.h"
+#include "testserver/script/lottery.h"
 
 namespace testserver::script {
 
@@ -64,6 +65,7 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
     // The escort, battlefield, city-war, entry-dialog and god-temple screens.
     if (const Json war = warSample(panel); !war.is_discarded()) return war.is_null() ? Json::object() : war;
+    if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
     return Json::object();
 }
 
@@ -105,7 +107,10 @@ void registerScriptArea_tips(Router& router) {
     });
     router.add("newgui.PanelGuild.onPanelData", "getFromGuildDepot", [](const Request& r) { notice(r, "兑换成功"); });
     router.add("newgui.PanelGuild.onPanelData", "destroyGuildItem", [](const Request& r) { notice(r, "已摧毁行会物品"); });
-    router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [](const Request& r) { notice(r, "许愿成功"); });
+    router.add("newgui.PanelLottery.onPanelData", "choseXuyuanItem", [self = &router](const Request& r) {
+        notice(r, "许愿成功");
+        lotteryChoseWish(*self, r);
+    });
 }
 
 }  // namespace testserver::script

@@ -160,9 +160,12 @@ std::optional<DepotPages> depotPagesOf(const Json& reply) {
 }
 
 std::vector<int> takeOutAllPositions(const NetClient& net, int free) {
+    return takeOutAllPositions(net, free, Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + net.mDepotSlotAdd);
+}
+
+std::vector<int> takeOutAllPositions(const NetClient& net, int free, int begin, int end) {
     std::vector<int> out;
-    const int end = Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + net.mDepotSlotAdd;
-    for (int pos = Const::ITEM_DEPOT_BEGIN; pos < end && int(out.size()) < free; ++pos) {
+    for (int pos = begin; pos < end && int(out.size()) < free; ++pos) {
         const NetItem* it = net.getNetItem(pos);
         if (it && it->mTypeID != 0) out.push_back(pos);
     }

@@ -83,6 +83,8 @@ inline constexpr int kMaxDepotPages = 4;
 std::optional<DepotPages> depotPagesOf(const platform::Json& reply);
 // The warehouse positions take-out-all asks for, lowest first, at most `free` of them.
 std::vector<int> takeOutAllPositions(const NetClient& net, int free);
+// The same over the positions begin .. end - 1 of any store.
+std::vector<int> takeOutAllPositions(const NetClient& net, int free, int begin, int end);
 
 // ---- role header and attributes ----
 std::string levelText(int64_t zsLevel, int64_t level);
