@@ -6,6 +6,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/script/days.h"
+#include "testserver/script/events.h"
 
 namespace testserver::script {
 
@@ -130,6 +131,8 @@ Json activityRows() {
     });
     // The day calendars and gift packs (days.cpp).
     for (const auto& r : dayRows()) rows.push_back(r);
+    // The event pages (events.cpp).
+    for (const auto& r : eventRows()) rows.push_back(r);
     return rows;
 }
 
@@ -141,8 +144,11 @@ void registerScriptArea_activity(Router& router) {
         r.push("Panel_module_activity", reply);
         r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData((*demos)[r.session])}});
     });
-    router.add(kHub, "onOpen", [demos](const Request& r) {
-        pushPage(r, r.data.value("src", std::string()), (*demos)[r.session]);
+    router.add(kHub, "onOpen", [demos, &router](const Request& r) {
+        const std::string page = r.data.value("src", std::string());
+        // The event pages on the hub's script (events.cpp).
+        if (pushEventPage(router, r, page)) return;
+        pushPage(r, page, (*demos)[r.session]);
     });
     router.add(kHub, "getRankAward", [demos](const Request& r) {
         ActivityDemo& s = (*demos)[r.session];

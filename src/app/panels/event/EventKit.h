@@ -1,0 +1,33 @@
+#pragma once
+
+// Widget steps the event pages and the event-map dialogs share.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Geometry.h"
+#include "engine/Node.h"
+#include "platform/Json.h"
+
+namespace engine::ui {
+class Text;
+class Widget;
+}  // namespace engine::ui
+
+namespace event {
+
+inline engine::Color3B rgb(uint32_t c) { return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}; }
+inline constexpr uint32_t kGreen = 0x00FF00, kRed = 0xFF0000;
+void setText(engine::Node* w, const std::string& text, std::optional<uint32_t> colour = {});
+// The red dot of a control: removed, then added at the top right moved by `offset` when `on`.
+void redDot(engine::Node* control, bool on, engine::Vec2 offset);
+// Opens a screen with an argument record.
+void openWith(const std::string& screen, const platform::Json& args);
+// A boss figure: the look's attack played once, then its idle loop, facing 4.
+void figure(engine::Node* holder, const platform::Json& look);
+// A tap that replaces the earlier one.
+void onTap(engine::Node* control, std::function<void()> fn);
+void playClick();
+
+}  // namespace event
