@@ -92,8 +92,8 @@ Json pageData(const std::string& page, const EventDemo& s) {
         return {{"endTime", end}, {"svrBookNum", s.svrBooks}, {"base", 50}, {"perBookNum", s.myBooks}, {"hasBook", s.booksLeft}};
     if (page == "Panel_module_duihuan") {
         Json d{{"endTime", end}, {"hascon", s.equipHanded ? 0 : 1},
-               {"items", Json::array({Json::array({award("金条", 5), award("强化石", 20)}), Json::array({award("金条", 3)}),
-                                      Json::array({award("金条", 1)})})}};
+               {"items", Json::array({Json::array({award("经验丹", 5), award("强化石", 20)}), Json::array({award("经验丹", 3)}),
+                                      Json::array({award("经验丹", 1)})})}};
         const std::vector<std::string> holders{"龙城少主", s.equipHanded ? "测试者" : "", ""};
         const std::vector<Json> equip{Json(10001), s.equipHanded ? Json(30031) : Json(""), Json("")};
         for (int n = 1; n <= 3; ++n) {
@@ -107,22 +107,22 @@ Json pageData(const std::string& page, const EventDemo& s) {
     if (page == "Panel_module_birthdh") {
         const long long t = now();
         return {{"endTime", end}, {"desp", "活动期间击杀怪物掉落的生日蛋糕可兑换生日礼包，每人限兑一次。"},
-                {"items", Json::array({award("金条", 2), award("强化石", 10), award("金创药", 20)})},
+                {"items", Json::array({award("经验丹", 2), award("强化石", 10), award("金创药", 20)})},
                 {"haslq", s.birthdayDone ? 1 : 0}, {"needid", 30001}, {"startDate", t - 86400}, {"endDate", t + 86400}};
     }
     if (page == "Panel_module_jizi") {
-        const std::vector<std::string> chars{"金创药", "魔法药", "强化石", "金条"};
+        const std::vector<std::string> chars{"金创药", "魔法药", "强化石", "经验丹"};
         Json list = Json::array();
         for (size_t i = 0; i < s.sets.size(); ++i) {
             Json zis = Json::array();
             for (size_t c = 0; c < s.sets[i].size(); ++c) zis.push_back(award(chars[c], s.setsDone[i] ? 0 : s.sets[i][c]));
-            list.push_back({{"zis", zis}, {"awards", Json::array({award("金条", int(i) + 2), award("强化石", 5)})}});
+            list.push_back({{"zis", zis}, {"awards", Json::array({award("经验丹", int(i) + 2), award("强化石", 5)})}});
         }
         return {{"endTime", end}, {"desp", "集齐一套物品即可兑换对应奖励。"}, {"list", list}};
     }
     if (page == "Panel_module_newtitle") {
         Json goods = Json::array();
-        const std::vector<Json> items{Json("金条"), Json("强化石"), Json("魔法药"), Json("金创药")};
+        const std::vector<Json> items{Json("经验丹"), Json("强化石"), Json("魔法药"), Json("金创药")};
         const std::vector<int> prices{10, 20, 20, 50};
         for (size_t i = 0; i < items.size(); ++i) {
             Json g{{"item", items[i]}, {"neednum", prices[i]}, {"hasbuy", s.goodsBought[i]}};
@@ -134,20 +134,21 @@ Json pageData(const std::string& page, const EventDemo& s) {
     }
     if (page == "Panel_module_plant")
         return {{"endTime", end}, {"desp", "每次浇水增加神树成长值，神树长成后可领取绿色礼包。"},
-                {"items", Json::array({award("金条", 1), award("强化石", 5), {{"name", "金创药"}, {"num", 10}, {"prob", 1}}})},
+                {"items", Json::array({award("经验丹", 1), award("强化石", 5), {{"name", "金创药"}, {"num", 10}, {"prob", 1}}})},
                 {"growDatas", Json::array({0, 100, 200, 300, 400})}, {"grow", s.grow}, {"bigTree", 500},
                 {"timecon", s.lastFree}, {"timeBreak", 3600}, {"vctimes", s.watered}, {"vcdatas", Json::array({20, 50, 100})}};
     if (page == "Panel_module_killboss") {
         Json rows = Json::array();
-        for (int need : {1, 3, 7}) rows.push_back({{"need", need}, {"awards", Json::array({award("金条", need)})}});
-        Json d{{"endTime", end}, {"desp", "每日击杀BOSS可抽奖一次。"}, {"cjitem", Json::array({award("金条", 1), award("强化石", 3)})},
+        for (int need : {1, 3, 7}) rows.push_back({{"need", need}, {"awards", Json::array({award("经验丹", need)})}});
+        Json d{{"endTime", end}, {"desp", "每日击杀BOSS可抽奖一次。"}, {"cjitem", Json::array({award("经验丹", 1), award("强化石", 3)})},
                {"jisha", s.kills}, {"needJisha", 10}, {"leiji", s.days}, {"ljlq", s.dayRows}, {"items", rows}};
         if (s.drawn) d["haslq"] = 0;
         return d;
     }
     if (page == "Panel_module_bagua") {
         Json items = Json::array();
-        for (int k = 0; k < 8; ++k) items.push_back(award("魔石" + std::to_string(k + 1), s.stones[size_t(k)]));
+        const char* names[8] = {"强化石", "经验丹", "技能书", "随机传送石", "黄金戒指碎片", "初级攻击魔核", "高级攻击魔核", "初级防御魔核"};
+        for (int k = 0; k < 8; ++k) items.push_back(award(names[k], s.stones[size_t(k)]));
         return {{"endTime", end}, {"desp", "击杀八大BOSS收集八种魔石，集齐后可挑战不灭帝王。"}, {"fresh", s.fresh}, {"items", items}, {"mon", 3003}};
     }
     if (page == "Panel_module_zongyunta")
@@ -155,7 +156,7 @@ Json pageData(const std::string& page, const EventDemo& s) {
                 {"ceng", s.ceng}, {"cishu", s.tries}, {"maxCishu", 3}, {"txtCanBuy", "今日还可购买2次"}};
     if (page == "Panel_module_boss")
         return {{"endTime", end}, {"desp", "活动BOSS出没于荒野，击杀必掉珍稀道具。"}, {"mon", 3003},
-                {"items", Json::array({"金条", "强化石", 10001, "魔法药", "金创药"})}};
+                {"items", Json::array({"经验丹", "强化石", 10001, "魔法药", "金创药"})}};
     if (page == "Panel_module_drop")
         return {{"showRealTime", true}, {"startTime", date(2027, 2, 1)}, {"endTime", end}, {"mProb", 2}, {"desp", "活动期间全地图掉落翻倍。"}};
     if (page == "Panel_module_fanli")
@@ -163,7 +164,7 @@ Json pageData(const std::string& page, const EventDemo& s) {
                 {"changeData", Json::array({{{"cz", 100}, {"flprob", 10}}, {{"cz", 500}, {"flprob", 20}}})}};
     if (page == "Panel_module_halloween")
         return {{"endTime", end}, {"desp", "万圣节BOSS降临。"}, {"mon1", 3003}, {"mon2", 3003},
-                {"show1", Json::array({"金条", "强化石"})}, {"show2", Json::array({10001, "金创药"})}};
+                {"show1", Json::array({"经验丹", "强化石"})}, {"show2", Json::array({10001, "金创药"})}};
     if (page == "Panel_module_lottery") return {{"endTime", end}, {"mProb", 30}};
     if (page == "Panel_module_taozhuang") return {{"endTime", end}, {"desp", "活动期间集齐套装可额外获得属性加成。"}};
     if (page == "Panel_module_xunbao") return {{"endTime", end}, {"discount", 8}};
@@ -184,7 +185,13 @@ void openPanel(const Request& r, const std::string& name, const Json& event = Js
 
 Json boardData(int floor, bool alive) {
     return {{"txt_ceng", floor}, {"mon_info", {{"name", "封魔首领"}, {"num", alive ? 1 : 0}}},
-            {"awards", Json::array({award("金条", 2), award("强化石", 10)})}};
+            {"awards", Json::array({award("经验丹", 2), award("强化石", 10)})}};
+}
+
+Json doorsEvent() { return {{"hasChose", Json::array({1, 0, "1", 0, 0, 0, 0, 0})}, {"mapid", 201}}; }
+
+Json teleporterEvent() {
+    return {{"ceng", 2}, {"mon", "封魔首领"}, {"bossnum", 0}, {"title", "进入第3层"}, {"awards", Json::array({award("经验丹", 3), award("强化石", 15)})}};
 }
 
 void addNpcs(Router& router) {
@@ -192,7 +199,7 @@ void addNpcs(Router& router) {
     router.add("npc.bagua.onPanelData", "reqOpen", [](const Request& r) { openPanel(r, "Panel_bagua"); });
     router.add("npc.bagua.onPanelData", "reqCkAwd", [](const Request& r) { r.push("Panel_bagua", {{"cmd", "resBtnGet"}, {"flag", 2}}); });
     router.add("npc.bagua.onPanelData", "reqGotoMap", [](const Request& r) {
-        openPanel(r, "Panel_bagua_chose", {{"hasChose", Json::array({1, 0, "1", 0, 0, 0, 0, 0})}, {"mapid", 201}});
+        openPanel(r, "Panel_bagua_chose", doorsEvent());
     });
     router.add("npc.bagua.onPanelData", "reqGetAward", [](const Request& r) {
         notice(r, intField(r, "pm") == 2 ? "领取成功" : "奖励数据有误");
@@ -210,8 +217,7 @@ void addNpcs(Router& router) {
         notice(r, r.data.is_object() && r.data.value("mon", std::string()) == "封魔首领" ? "正在寻路前往首领" : "首领数据有误");
     });
     router.add("npc.fengmo.onPanelData", "reqFindNpc", [](const Request& r) {
-        openPanel(r, "Panel_fmcsy", {{"ceng", 2}, {"mon", "封魔首领"}, {"bossnum", 0}, {"title", "进入第3层"},
-                                     {"awards", Json::array({award("金条", 3), award("强化石", 15)})}});
+        openPanel(r, "Panel_fmcsy", teleporterEvent());
     });
     router.add("npc.fmcsy.onPanelData", "reqGotoMap", [](const Request& r) { openPanel(r, "Panel_fmzl_board", boardData(3, false)); });
     router.add("npc.songbao.onPanelData", "reqOpen", [](const Request& r) { openPanel(r, "Panel_flsb"); });
@@ -236,9 +242,17 @@ Json eventRows() {
     return rows;
 }
 
+Json eventDialogEvent(const std::string& panel) {
+    if (panel == "Panel_bagua_chose") return doorsEvent();
+    if (panel == "Panel_fmcsy") return teleporterEvent();
+    if (panel == "Panel_fmzl_board") return boardData(1, true);
+    return nullptr;
+}
+
 bool pushEventPage(Router& router, const Request& r, const std::string& page) {
     for (const Page& p : pages())
-        if (page == p.module && std::string(p.script) == kHub) {
+        // The tower page talks to the hub's script when its row names none.
+        if (page == p.module && (std::string(p.script) == kHub || std::string(p.script) == kTower)) {
             push(r, page, demoOf(router, r));
             return true;
         }
@@ -335,12 +349,14 @@ void registerScriptArea_events(Router& router) {
         notice(r, "领取成功");
     });
     act("activity.ModuleBagua.onPanelData", "flyToMap", [](const Request& r, EventDemo&) { notice(r, "正在前往不灭帝王地图"); });
-    act(kTower, "buyTimes", [](const Request& r, EventDemo&) { notice(r, "元宝不足"); });
-    act(kTower, "enter", [](const Request& r, EventDemo& s) {
-        if (s.tries >= 3) return notice(r, "今日通关次数已用完");
-        ++s.tries;
-        notice(r, "正在进入宗云塔");
-    });
+    for (const char* script : {kTower, kHub}) {
+        act(script, "buyTimes", [](const Request& r, EventDemo&) { notice(r, "元宝不足"); });
+        act(script, "enter", [](const Request& r, EventDemo& s) {
+            if (s.tries >= 3) return notice(r, "今日通关次数已用完");
+            ++s.tries;
+            notice(r, "正在进入宗云塔");
+        });
+    }
     act("activity.ModuleBoss.onPanelData", "flyToMap", [](const Request& r, EventDemo&) { notice(r, "正在前往活动BOSS地图"); });
     addNpcs(router);
 }

@@ -13,5 +13,7 @@ platform::Json eventRows();
 // Pushes the "onOpen" answer of an event page that talks to the hub's script; false for a page
 // of another area.
 bool pushEventPage(Router& router, const Request& r, const std::string& page);
+// The opening data the event NPCs give their dialogs; null for another screen.
+platform::Json eventDialogEvent(const std::string& panel);
 
 }  // namespace testserver::script

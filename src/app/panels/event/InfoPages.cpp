@@ -20,8 +20,6 @@ namespace {
 
 using namespace activity;
 
-Json listOf(const Json& d, const char* key) { return d.contains(key) && d[key].is_array() ? d[key] : Json::array(); }
-
 // An item list on show: one cell per entry, type id or name, whose tap shows the tips.
 void showList(ListView* list, const Json& entries, int perRow, int minRows, float rowGap, float cellGap) {
     Json rewards = Json::array();
@@ -30,22 +28,21 @@ void showList(ListView* list, const Json& entries, int perRow, int minRows, floa
     fillGrid(list, rewards, {perRow, minRows, rowGap, cellGap});
 }
 
-class Bosses : public GiftPage {
+class Bosses : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_boss"; }
     void onOpen(const PanelEvent& event) override {
         onTap(btn("btn_go"), [this] { send({{"cmd", "flyToMap"}}); });
-        GiftPage::onOpen(event);
+        EventPage::onOpen(event);
     }
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         figure(control("spriteBoss"), d.value("mon", Json()));
         showList(list("list_show"), listOf(d, "items"), 4, 4, 10, 19);
     }
 };
 
-class Drop : public GiftPage {
+class Drop : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_drop"; }
     void draw(const Json& d) override {
@@ -58,18 +55,12 @@ protected:
     }
 };
 
-class Rebate : public GiftPage {
+class Rebate : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_fanli"; }
-    engine::NodePtr init(const PanelEvent& event) override {
-        engine::NodePtr w = GiftPage::init(event);
-        for (const char* n : {"box_flzi", "list_info"})
-            if (Widget* t = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), n)) t->setVisible(false);
-        return w;
-    }
+    std::vector<const char*> hiddenAtBuild() const override { return {"box_flzi", "list_info"}; }
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         const bool rates = d.contains("changefl") && num(d, "changefl") > 0;
         if (Widget* box = control("box_flzi")) box->setVisible(!rates);
         ListView* l = list("list_info");
@@ -87,12 +78,11 @@ protected:
     }
 };
 
-class Halloween : public GiftPage {
+class Halloween : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_halloween"; }
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         figure(control("spriteBoss1"), d.value("mon1", Json()));
         figure(control("spriteBoss2"), d.value("mon2", Json()));
         showList(list("list_show1"), listOf(d, "show1"), 100, 1, 0, 10);
@@ -100,7 +90,7 @@ protected:
     }
 };
 
-class Lottery : public GiftPage {
+class Lottery : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_lottery"; }
     void onOpen(const PanelEvent& event) override {
@@ -108,7 +98,7 @@ protected:
             openScreen("Panel_lottery");
             if (LayerManager* lm = LayerManager::current()) lm->close("Panel_module_activity");
         });
-        GiftPage::onOpen(event);
+        EventPage::onOpen(event);
     }
     void draw(const Json& d) override {
         showEnd(d);
@@ -116,16 +106,15 @@ protected:
     }
 };
 
-class Sets : public GiftPage {
+class Sets : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_taozhuang"; }
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
     }
 };
 
-class Discount : public GiftPage {
+class Discount : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_xunbao"; }
     void draw(const Json& d) override {
@@ -135,7 +124,7 @@ protected:
 };
 
 // The preview: the layout alone; it asks once and draws nothing the server sends.
-class Preview : public GiftPage {
+class Preview : public EventPage {
 public:
     void handlePanelData(const Json&) override {}
 

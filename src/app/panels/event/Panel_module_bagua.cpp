@@ -20,20 +20,14 @@ namespace {
 
 using namespace activity;
 
-class Stones : public GiftPage {
+class Stones : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_bagua"; }
 
-    engine::NodePtr init(const PanelEvent& event) override {
-        engine::NodePtr w = GiftPage::init(event);
-        for (const char* n : {"spriteBoss", "img_men"})
-            if (Widget* t = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), n)) t->setVisible(false);
-        return w;
-    }
+    std::vector<const char*> hiddenAtBuild() const override { return {"spriteBoss", "img_men"}; }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         if (Text* fresh = label("txt_fresh")) {
             fresh->stopAllActions();
             const int64_t left = refreshLeft(num(d, "fresh"), deviceNow());
@@ -90,14 +84,14 @@ protected:
     }
 };
 
-class Tower : public GiftPage {
+class Tower : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_zongyunta"; }
 
     void onOpen(const PanelEvent& event) override {
         onTap(btn("btn_buy"), [this] { send({{"cmd", "buyTimes"}}); });
         onTap(btn("btn_enter"), [this] { send({{"cmd", "enter"}}); });
-        GiftPage::onOpen(event);
+        EventPage::onOpen(event);
     }
 
     void draw(const Json& d) override {

@@ -26,16 +26,13 @@ namespace {
 
 using namespace activity;
 
-Json listOf(const Json& d, const char* key) { return d.contains(key) && d[key].is_array() ? d[key] : Json::array(); }
 
-
-class Birthday : public GiftPage {
+class Birthday : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_birthdh"; }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         fillRewards(list("list_award"), listOf(d, "items"), {false});
         int found = -1;
         if (num(d, "haslq") == 0)
@@ -58,18 +55,17 @@ protected:
     }
 };
 
-class Characters : public GiftPage {
+class Characters : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_jizi"; }
 
     void onOpen(const PanelEvent& event) override {
         emptyRows(list("list_lianxu"), 3);
-        GiftPage::onOpen(event);
+        EventPage::onOpen(event);
     }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         Json rows = Json::array();
         int i = 0;
         for (const Json& set : listOf(d, "list")) rows.push_back({{"index", ++i}, {"set", set}});
@@ -110,13 +106,12 @@ private:
     }
 };
 
-class Title : public GiftPage {
+class Title : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_newtitle"; }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         setText("txt_leiji_num", str(d, "hasjs") + "只");
         const double has = num(d, "hasjs");
         const Json goods = listOf(d, "goods");

@@ -25,7 +25,7 @@ namespace {
 
 using namespace activity;
 
-class Books : public GiftPage {
+class Books : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_books"; }
 
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-class Equipment : public GiftPage {
+class Equipment : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_duihuan"; }
 
@@ -59,7 +59,7 @@ protected:
                 MyUtil::delayEnabled(w, 2.0, false);
             });
         emptyRows(list("list_lianxu"), 4);
-        GiftPage::onOpen(event);
+        EventPage::onOpen(event);
     }
 
     void draw(const Json& d) override {

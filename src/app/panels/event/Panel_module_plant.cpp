@@ -23,8 +23,6 @@ namespace {
 
 using namespace activity;
 
-Json listOf(const Json& d, const char* key) { return d.contains(key) && d[key].is_array() ? d[key] : Json::array(); }
-
 ButtonDraw noticeButton(const std::string& title, const std::string& text) {
     ButtonDraw b;
     b.title = title;
@@ -34,14 +32,17 @@ ButtonDraw noticeButton(const std::string& title, const std::string& text) {
     return b;
 }
 
-class Plant : public GiftPage {
+class Plant : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_plant"; }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
-        fillGrid(list("list_show"), listOf(d, "items"), {3, 4, 10, 5});
+        showRules(d);
+        const Json items = listOf(d, "items");
+        const std::vector<Com_item*> cells = fillGrid(list("list_show"), items, {3, 4, 10, 5});
+        // The grid keeps no chance mark of its own: the entries with `prob` get it here.
+        for (size_t i = 0; i < cells.size() && i < items.size(); ++i)
+            if (items[i].is_object() && items[i].contains("prob") && !items[i]["prob"].is_null()) chanceBadge(cells[i]);
         const double grow = num(d, "grow"), big = num(d, "bigTree");
         if (auto* tree = dynamic_cast<ImageView*>(control("img_tree")))
             tree->loadTexture("incrementalpic/img_shm" + std::to_string(treePicture(d.value("growDatas", Json()), grow)) + ".png");
@@ -101,20 +102,14 @@ protected:
     }
 };
 
-class KillBoss : public GiftPage {
+class KillBoss : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_killboss"; }
 
-    engine::NodePtr init(const PanelEvent& event) override {
-        engine::NodePtr w = GiftPage::init(event);
-        for (const char* n : {"txt_time", "txt_rule"})
-            if (Widget* t = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), n)) t->setVisible(false);
-        return w;
-    }
+    std::vector<const char*> hiddenAtBuild() const override { return {"txt_time", "txt_rule"}; }
 
     void draw(const Json& d) override {
-        showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        showRules(d);
         setText("txt_jisha", str(d, "jisha") + "只");
         setText("txt_leiji", str(d, "leiji") + "天");
         fillRewards(list("list_cjitem"), listOf(d, "cjitem"), {false});

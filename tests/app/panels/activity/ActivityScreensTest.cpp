@@ -357,7 +357,7 @@ TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {
     ASSERT_TRUE(panels().isPanelOpened(kHub));
     ASSERT_TRUE(panels().isPanelOpened("Panel_module_rank")) << "the first row in ind order";
     auto hubRows = cells(kHub, "list_activity");
-    ASSERT_EQ(hubRows.size(), 20u) << "four rankings and tiers, sixteen day calendars and gift packs";
+    ASSERT_EQ(hubRows.size(), 37u) << "four rankings and tiers, sixteen day calendars and gift packs, seventeen event pages";
     EXPECT_TRUE(dotted(hubRows[0]));
 
     auto rows = cells("Panel_module_rank", "list_data");

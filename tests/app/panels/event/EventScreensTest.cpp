@@ -327,6 +327,14 @@ TEST_F(EventPagesTest, TheTreeCountsDownAgainstTheDeviceClock) {
     startMs_ = (*clock)->nowMs();
     data(plantData(150, 500, 1000, 1));
     EXPECT_EQ(picture(ctl("img_tree")), "incrementalpic/img_shm2.png");
+    {
+        auto grid = Com_listView::getWidget(ctl("list_show"));
+        ASSERT_TRUE(grid);
+        std::vector<bool> marked;
+        for (Widget* c : grid->getItems())
+            if (c->isVisible()) marked.push_back(c->getChildByName("img_youjilv") != nullptr);
+        EXPECT_EQ(marked, (std::vector<bool>{false, true})) << "the chance mark on the entry with prob only";
+    }
     auto* bar = dynamic_cast<engine::ui::LoadingBar*>(in(ctl("img_barbg"), "sprite"));
     ASSERT_TRUE(bar);
     EXPECT_FLOAT_EQ(bar->getPercent(), 30);
