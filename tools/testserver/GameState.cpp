@@ -10,7 +10,7 @@ namespace np = NetProtocol;
 
 Writer itemChange(const Item& it) {
     Writer w(np::cNotifyItemChange);
-    w.i(it.pos).i(it.type).i(0).i(0).i(it.flags).i(it.number).s(it.luck).i(it.showFlag).s(0).i(0).i(0).i(0).i(0);
+    w.i(it.pos).i(it.type).i(0).i(0).i(it.flags).i(it.number).s(it.luck).i(it.showFlag).s(0).i(0).i(it.createTime).i(0).i(0);
     w.z("").z("").z(it.tag);
     return w;
 }

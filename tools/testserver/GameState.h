@@ -20,6 +20,7 @@ struct Item {
     int32_t showFlag = 1;  // 0 removed, above 0 gained, -1000 no event
     std::string tag = "";
     int16_t luck = 0;  // mLuck (a magic weapon's boost level)
+    int32_t createTime = 0;  // mCreateTime
 };
 Writer itemChange(const Item& item);
 

@@ -36,29 +36,13 @@ inline constexpr std::array kScreensToBuild{
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     // Activity pages the hub's rows can name (src/app/panels/activity/).
-    ScreenToBuild{"Panel_module_zongyunta", "event activities: activity pages"},
     ScreenToBuild{"Panel_kaiqu_module_zhekou", "event activities: activity pages"},
     // Pages of the server-opening menu built with the shops and the wheels.
     ScreenToBuild{"Panel_kaiqu_zhekou", "shops: server-opening discount shop"},
-    ScreenToBuild{"Panel_module_bagua", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_birthdh", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_boss", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_fanli", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_halloween", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_jizi", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_killboss", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_newtitle", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_plant", "event activities: activity pages"},
+    // Pages of the server-opening menu built with the shops and the wheels.
     ScreenToBuild{"Panel_module_shop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_taozhuang", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_xiaofei_shop", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_zkshop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_book", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_drop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_duihuan", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_lottery", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_xunbao", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_yugao", "event activities: activity pages"},
 };
 
 // The entry of a screen still to build, or null.

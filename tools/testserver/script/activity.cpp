@@ -7,6 +7,7 @@
 #include "testserver/GameState.h"
 #include "testserver/script/days.h"
 #include "testserver/script/loginpages.h"
+#include "testserver/script/events.h"
 
 namespace testserver::script {
 
@@ -133,6 +134,8 @@ Json activityRows() {
     for (const auto& r : dayRows()) rows.push_back(r);
     // The fifteen-day login and online-time pages (loginpages.cpp).
     for (const auto& r : loginPageRows()) rows.push_back(r);
+    // The event pages (events.cpp).
+    for (const auto& r : eventRows()) rows.push_back(r);
     return rows;
 }
 
@@ -146,7 +149,10 @@ void registerScriptArea_activity(Router& router) {
     });
     router.add(kHub, "onOpen", [demos, at = &router](const Request& r) {
         if (openLoginPage(*at, r)) return;
-        pushPage(r, r.data.value("src", std::string()), (*demos)[r.session]);
+        const std::string page = r.data.value("src", std::string());
+        // The event pages on the hub's script (events.cpp).
+        if (pushEventPage(*at, r, page)) return;
+        pushPage(r, page, (*demos)[r.session]);
     });
     router.add(kHub, "getRankAward", [demos](const Request& r) {
         ActivityDemo& s = (*demos)[r.session];

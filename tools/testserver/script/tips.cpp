@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/events.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/escort.h"
 #include "testserver/script/lottery.h"
@@ -66,6 +67,8 @@ Json demoPanelEvent(const std::string& panel) {
     // The escort, battlefield, city-war, entry-dialog and god-temple screens.
     if (const Json war = warSample(panel); !war.is_discarded()) return war.is_null() ? Json::object() : war;
     if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
+    // The event-map dialogs (events.cpp).
+    if (Json e = eventDialogEvent(panel); !e.is_null()) return e;
     return Json::object();
 }
 

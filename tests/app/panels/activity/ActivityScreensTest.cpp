@@ -357,7 +357,7 @@ TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {
     ASSERT_TRUE(panels().isPanelOpened(kHub));
     ASSERT_TRUE(panels().isPanelOpened("Panel_module_rank")) << "the first row in ind order";
     auto hubRows = cells(kHub, "list_activity");
-    ASSERT_EQ(hubRows.size(), 22u) << "four rankings and tiers, sixteen day calendars and gift packs, two login pages";
+    ASSERT_EQ(hubRows.size(), 39u) << "four rankings and tiers, sixteen day calendars and gift packs, two login pages, seventeen event pages";
     EXPECT_TRUE(dotted(hubRows[0]));
 
     auto rows = cells("Panel_module_rank", "list_data");
