@@ -33,8 +33,6 @@ inline constexpr std::array kScreensToBuild{
     // Battles and event activities (named by the red-dot table).
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
     ScreenToBuild{"Panel_tianshen", "battles"},
-    ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
-    ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     ScreenToBuild{"Panel_hequ", "event activities: merged-server events"},
     ScreenToBuild{"Panel_shacheng", "battles: sand-city siege"},
@@ -44,9 +42,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_kaiqu_module_zhuanpan", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_zhuanpan", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_zongyunta", "event activities: activity pages"},
-    ScreenToBuild{"Panel_kaiqu_module_zhekou", "event activities: activity pages"},
     // Pages of the server-opening menu built with the shops and the wheels.
-    ScreenToBuild{"Panel_kaiqu_zhekou", "shops: server-opening discount shop"},
     ScreenToBuild{"Panel_kaiqu_zhuanpan", "event activities: server-opening wheel"},
     ScreenToBuild{"Panel_module_bagua", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_birthdh", "event activities: activity pages"},
@@ -58,10 +54,7 @@ inline constexpr std::array kScreensToBuild{
     ScreenToBuild{"Panel_module_login", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_newtitle", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_plant", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_shop", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_taozhuang", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_xiaofei_shop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_zkshop", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_book", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_day_online", "event activities: activity pages"},
     ScreenToBuild{"Panel_module_drop", "event activities: activity pages"},

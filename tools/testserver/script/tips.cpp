@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/script/funopen.h"
+#include "testserver/script/shops.h"
 
 namespace testserver::script {
 
@@ -61,6 +62,7 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
     if (panel == "Panel_show_yugao") return yugaoShow(1)["event"];
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
+    if (Json shop = shopDemoEvent(panel); !shop.is_null()) return shop;
     return Json::object();
 }
 
