@@ -55,6 +55,22 @@ protected:
         };
     }
 
+    // The notices as read: without the markup the notice lists add around numbers.
+    std::vector<std::string> plainNotices() const {
+        std::vector<std::string> out;
+        for (const std::string& n : notices) {
+            std::string t;
+            bool tag = false;
+            for (char c : n) {
+                if (c == '<') tag = true;
+                if (!tag) t += c;
+                if (c == '>') tag = false;
+            }
+            out.push_back(t);
+        }
+        return out;
+    }
+
     std::vector<std::string> notices;  // the level-1 notices given, in order
 
 private:

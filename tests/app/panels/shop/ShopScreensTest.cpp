@@ -75,21 +75,6 @@ protected:
         tap(find("Panel_prompt_input", "btn_ok"));
         step(0.1);
     }
-    // Notices as read: without the markup the notice lists add around numbers.
-    std::vector<std::string> plainNotices() const {
-        std::vector<std::string> out;
-        for (const std::string& n : notices) {
-            std::string t;
-            bool tag = false;
-            for (char c : n) {
-                if (c == '<') tag = true;
-                if (!tag) t += c;
-                if (c == '>') tag = false;
-            }
-            out.push_back(t);
-        }
-        return out;
-    }
     // The requests of one entry with that operation (`cmd` or `actionid`).
     std::vector<Json> requests(std::string_view entry, const std::string& op) {
         std::vector<Json> out;
