@@ -108,7 +108,7 @@ private:
     void buy(const std::string& currency, double price, const Json& pos, int n) {
         const int type = shopType();
         const std::string item = itemName();
-        const int place = pos.is_number() ? int(pos.get<double>()) : 0;
+        const int place = shop::intOf(Json{{"mPos", pos}}, "mPos");
         if (type >= 0 && type <= 2) {
             if (currency == "元宝" && double(shop::ownVcoin()) < price) {
                 if (PromptManager* prompts = PromptManager::current()) prompts->alertChongZhi(activity::str(Json(price)));

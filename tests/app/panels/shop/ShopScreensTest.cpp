@@ -68,13 +68,7 @@ protected:
     // A label of one panel.
     std::string at(const char* panel, const char* name) { return label(find(panel, name), name); }
     bool dialogOpen() { return panels().isPanelOpened("Panel_prompt_input"); }
-    void confirm(const std::string& count) {
-        auto* f = dynamic_cast<engine::ui::TextField*>(find("Panel_prompt_input", "txt_input"));
-        ASSERT_NE(f, nullptr);
-        f->setString(count);
-        tap(find("Panel_prompt_input", "btn_ok"));
-        step(0.1);
-    }
+    void confirm(const std::string& count) { confirmCount(count); }
     // The requests of one entry with that operation (`cmd` or `actionid`).
     std::vector<Json> requests(std::string_view entry, const std::string& op) {
         std::vector<Json> out;
