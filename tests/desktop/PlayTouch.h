@@ -1,8 +1,12 @@
 #pragma once
 
 // Controls of local play's screens and a finger's tap on them, for the play tests.
+#include <string>
+
+#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "engine/Director.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 
 namespace desktoptest {
@@ -21,6 +25,18 @@ inline bool touch(engine::ui::Widget* w) {
     engine::director().eventDispatcher().touchBegan(0, c);
     engine::director().eventDispatcher().touchEnded(0, c);
     return true;
+}
+
+// The text of a label ("<none>" for anything else).
+inline std::string labelText(engine::ui::Widget* w) {
+    auto* t = dynamic_cast<engine::ui::Text*>(w);
+    return t ? t->getString() : "<none>";
+}
+
+// The live session's network client, or null.
+inline NetClient* liveNet() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
 }
 
 }  // namespace desktoptest

@@ -56,10 +56,26 @@ struct Counts {
 
 void notice(Session& s, const std::string& text) { s.send(state::alert(1, 0, text)); }
 
+// The counts of the server installed last, by connection number.
+std::weak_ptr<std::map<int, Counts>>& lastCounts() {
+    static std::weak_ptr<std::map<int, Counts>> counts;
+    return counts;
+}
+
 }  // namespace
+
+int32_t boughtToday(int session, int shop, int pos) {
+    auto kept = lastCounts().lock();
+    if (!kept) return 0;
+    auto c = kept->find(session);
+    if (c == kept->end()) return 0;
+    auto b = c->second.bought.find(shop);
+    return b == c->second.bought.end() || pos < 0 || size_t(pos) >= b->second.size() ? 0 : b->second[size_t(pos)];
+}
 
 void install(GameServer& server) {
     auto counts = std::make_shared<std::map<int, Counts>>();
+    lastCounts() = counts;
     server.on(np::cReqVcoinShopList, [counts](Session& s, Message& m) {
         const int32_t shop = m.body.readInt();
         m.body.readInt();

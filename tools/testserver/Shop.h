@@ -27,6 +27,9 @@ Writer listReply(int shop);
 // cResNPCShop of that shop with the counts bought today (by place; missing places 0).
 Writer goods(int shop, const std::vector<int32_t>& bought = {});
 
+// What a connection of the server installed last bought today of the good at that place of a list.
+int32_t boughtToday(int session, int shop, int pos);
+
 void install(GameServer& server);
 
 }  // namespace testserver::shop

@@ -30,19 +30,13 @@ inline constexpr std::array kScreensToBuild{
     // Welfare and shops (named by the red-dot table).
     // Battles and event activities (named by the red-dot table).
     // Function gate and guides: the overlays, and the screens named by the function and guide tables.
-    ScreenToBuild{"Panel_jifenshop", "shops: points shop"},
-    ScreenToBuild{"Panel_minishop", "shops: pocket shop"},
     // Screens the top of the main screen opens (top bar, mini map, self box).
     // Opened by the bag, warehouse and role screens.
     // Opened from the bottom bar and the right-centre bar.
     // Activity pages the hub's rows can name (src/app/panels/activity/).
-    ScreenToBuild{"Panel_kaiqu_module_zhekou", "event activities: activity pages"},
     // Pages of the server-opening menu built with the shops and the wheels.
-    ScreenToBuild{"Panel_kaiqu_zhekou", "shops: server-opening discount shop"},
     // Pages of the server-opening menu built with the shops and the wheels.
-    ScreenToBuild{"Panel_module_shop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_xiaofei_shop", "event activities: activity pages"},
-    ScreenToBuild{"Panel_module_zkshop", "event activities: activity pages"},
+    // Pages of the server-opening menu built with the shops and the wheels.
 };
 
 // The entry of a screen still to build, or null.

@@ -27,7 +27,7 @@ const std::vector<Row>& rows() {
         {"Panel_huti", 1},    {"Panel_wing_shenyou", 5}, {"Panel_tumo", 1}, {"Panel_tumo_lt", 1}, {"Panel_expbottle", 1},
         {"Panel_zhizun", 1},
         {"Panel_richang", 1}, {"Panel_activity", 1},
-        {"Panel_kaiqu", 1}, {"Panel_lottery", 1},
+        {"Panel_kaiqu", 1}, {"Panel_lottery", 1}, {"Panel_jifenshop", 1},
     };
     return r;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/script/shops.h"
 
 namespace testserver::script {
 
@@ -113,6 +114,7 @@ Json kaiquRecord(int index, int svrday, const KaiquDemo& s) {
         return {{"lianxu", rows}, {"czstate", true}, {"czleiji", s.czleiji}, {"zongitem", "金创药"}, {"zongnum", 20},
                 {"zongcon", s.zongcon}, {"svrday", svrday}};
     }
+    case 6: return kaiquZhekouRecord(svrday, s.zhekouCon);
     case 7: {
         Json funds = Json::array();
         for (int f = 1; f <= 3; ++f) funds.push_back({{"buyflag", f < 3}, {"buycon", s.fund}, {"awards", fundRows(s, f)}});

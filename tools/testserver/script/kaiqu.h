@@ -24,6 +24,7 @@ struct KaiquDemo {
     int fund = 0;  // the bought fund, 0 none
     std::array<int, 4> payoutCon{0, 0, 0, 0};
     std::array<int, 3> sevenTaken{1, 0, 0};
+    std::array<int, 4> zhekouCon{0, 1, 0, 0};  // the discount page's boxes, 1 bought
 };
 
 // The area's state in the router (`kept<KaiquServer>("kaiqu")`): the server day, each

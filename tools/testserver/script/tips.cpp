@@ -6,6 +6,7 @@
 #include "testserver/script/funopen.h"
 #include "testserver/script/escort.h"
 #include "testserver/script/lottery.h"
+#include "testserver/script/shops.h"
 
 namespace testserver::script {
 
@@ -69,6 +70,7 @@ Json demoPanelEvent(const std::string& panel) {
     if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
     // The event-map dialogs (events.cpp).
     if (Json e = eventDialogEvent(panel); !e.is_null()) return e;
+    if (Json shop = shopDemoEvent(panel); !shop.is_null()) return shop;
     return Json::object();
 }
 

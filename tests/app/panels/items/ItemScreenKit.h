@@ -12,6 +12,7 @@
 #include "app/net/Notify.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/ItemSource.h"
+#include "engine/ui/TextField.h"
 #include "testserver/GameState.h"
 
 // What the item screens' tests share: opening a screen, item definitions, the own role's
@@ -53,6 +54,30 @@ protected:
             auto it = attrs.find(id);
             return it == attrs.end() ? 0 : it->second;
         };
+    }
+
+    // Types a count into the open number dialog and confirms it.
+    void confirmCount(const std::string& count) {
+        auto* f = dynamic_cast<engine::ui::TextField*>(find("Panel_prompt_input", "txt_input"));
+        ASSERT_NE(f, nullptr);
+        f->setString(count);
+        tap(find("Panel_prompt_input", "btn_ok"));
+        step(0.1);
+    }
+    // The notices as read: without the markup the notice lists add around numbers.
+    std::vector<std::string> plainNotices() const {
+        std::vector<std::string> out;
+        for (const std::string& n : notices) {
+            std::string t;
+            bool tag = false;
+            for (char c : n) {
+                if (c == '<') tag = true;
+                if (!tag) t += c;
+                if (c == '>') tag = false;
+            }
+            out.push_back(t);
+        }
+        return out;
     }
 
     std::vector<std::string> notices;  // the level-1 notices given, in order

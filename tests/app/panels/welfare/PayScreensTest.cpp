@@ -88,21 +88,6 @@ protected:
         app().session().platformManager()->init();
         return bridge;
     }
-    // Notices as read: without the markup the notice lists add around numbers.
-    std::vector<std::string> plainNotices() const {
-        std::vector<std::string> out;
-        for (const std::string& n : notices) {
-            std::string t;
-            bool tag = false;
-            for (char c : n) {
-                if (c == '<') tag = true;
-                if (!tag) t += c;
-                if (c == '>') tag = false;
-            }
-            out.push_back(t);
-        }
-        return out;
-    }
     bool alerted(int lv, const std::string& msg) const {
         for (const auto& [l, m] : alerts)
             if (l == lv && m == msg) return true;
@@ -383,13 +368,7 @@ protected:
         step(0.2);
     }
     std::vector<std::vector<int32_t>> buys() const { return sentInts(np::cReqNPCBuy, 6); }
-    void confirm(const std::string& count) {
-        auto* f = dynamic_cast<engine::ui::TextField*>(find("Panel_prompt_input", "txt_input"));
-        ASSERT_NE(f, nullptr);
-        f->setString(count);
-        tap(find("Panel_prompt_input", "btn_ok"));
-        step(0.1);
-    }
+    void confirm(const std::string& count) { confirmCount(count); }
 };
 
 TEST_F(ShopTest, TheSkillTabShowsTheJobSliceAndBuysTheDrawnGood) {

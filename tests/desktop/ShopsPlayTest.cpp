@@ -1,0 +1,161 @@
+// The shops in local play, in a real window: the bag's shop button opens the mini shop, whose
+// row is bought with one tap (SHOPS_MINI_SCREENSHOT keeps that frame), and a quick-buy that the
+// server opens buys its item over the yuanbao shop's native purchase (SHOPS_QUICK_SCREENSHOT).
+#include <gtest/gtest.h>
+
+#include "Display.h"
+#include "LocalPlayWindow.h"
+#include "PlayTouch.h"
+#include "Screenshot.h"
+
+#include <string>
+
+#include "app/Session.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "engine/Director.h"
+#include "engine/render/DesktopLoop.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
+#include "testserver/script/tips.h"
+
+using namespace engine;
+
+namespace {
+
+using desktoptest::control;
+using desktoptest::touch;
+
+TEST(DesktopShops, TheBagShopButtonOpensTheMiniShop) {
+    DESKTOP_NEEDS_DISPLAY();
+    desktoptest::LocalPlayWindow w;
+    ASSERT_TRUE(w.open("SHOPS_MINI_SCREENSHOT", "shopsmini", "mini shop", "minilook", 3000));
+    DesktopLoop& loop = *w.loop;
+    auto& app = w.app;
+
+    enum class Step { Entering, Bag, Mini, Bought, Done } step = Step::Entering;
+    int wait = 0;
+    size_t rows = 0;
+    std::string total;
+    int vcoinBefore = -1, vcoinAfter = -1;
+    director().scheduler().scheduleRepeat(
+        [&](double) {
+            w.server.poll();
+            if (app->currentSceneName() != "MainScene") return;
+            ++wait;
+            LayerManager* lm = LayerManager::current();
+            NetClient* n = desktoptest::liveNet();
+            if (!lm || !n) return;
+            switch (step) {
+                case Step::Entering:
+                    if (wait < 150) return;
+                    lm->open("Panel_bag");
+                    step = Step::Bag;
+                    wait = 0;
+                    return;
+                case Step::Bag:
+                    if (wait < 40) return;
+                    touch(control("Panel_bag", "btn_shop"));
+                    step = Step::Mini;
+                    wait = 0;
+                    return;
+                case Step::Mini: {
+                    if (wait < 60) return;
+                    auto* list = dynamic_cast<ui::ListView*>(control("Panel_minishop", "list_items"));
+                    if (!list) {
+                        step = Step::Done;
+                        loop.finishWithNextFrame();
+                        return;
+                    }
+                    rows = list->getItems().size();
+                    if (rows == 0) return;
+                    ui::Widget* first = list->getItems()[0].get();
+                    total = desktoptest::labelText(ui::Widget::seekWidgetByName(first, "txt_money"));
+                    vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
+                    touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
+                    step = Step::Bought;
+                    wait = 0;
+                    return;
+                }
+                case Step::Bought:
+                    if (wait < 60) return;
+                    vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
+                    step = Step::Done;
+                    loop.finishWithNextFrame();
+                    return;
+                case Step::Done: return;
+            }
+        },
+        0);
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+    EXPECT_EQ(rows, 3u);
+    EXPECT_EQ(total, "50元宝") << "10 potions at 5";
+    EXPECT_EQ(vcoinAfter, vcoinBefore - 50);
+    desktoptest::Shot shot;
+    ASSERT_TRUE(shot.load(w.file.string())) << "screenshot written";
+}
+
+TEST(DesktopShops, AQuickBuyOpenedByTheServerBuysOverTheNativeShop) {
+    DESKTOP_NEEDS_DISPLAY();
+    testserver::script::demoPanelsToOpen() = {"Panel_quickshop"};
+    desktoptest::LocalPlayWindow w;
+    ASSERT_TRUE(w.open("SHOPS_QUICK_SCREENSHOT", "shopsquick", "quick-buy", "quicklook", 3000));
+    DesktopLoop& loop = *w.loop;
+    auto& app = w.app;
+
+    enum class Step { Entering, Dialog, Count, Bought, Done } step = Step::Entering;
+    int wait = 0;
+    std::string name, price;
+    int64_t stonesBefore = -1, stonesAfter = -1;
+    director().scheduler().scheduleRepeat(
+        [&](double) {
+            w.server.poll();
+            if (app->currentSceneName() != "MainScene") return;
+            ++wait;
+            LayerManager* lm = LayerManager::current();
+            NetClient* n = desktoptest::liveNet();
+            if (!lm || !n) return;
+            switch (step) {
+                case Step::Entering:
+                    if (wait < 150 || !lm->isPanelOpened("Panel_quickshop")) return;
+                    step = Step::Dialog;
+                    wait = 0;
+                    return;
+                case Step::Dialog:
+                    if (wait < 30) return;
+                    name = desktoptest::labelText(control("Panel_quickshop", "txt_name"));
+                    price = desktoptest::labelText(control("Panel_quickshop", "txt_money"));
+                    stonesBefore = n->getTypeItemNum(10101);
+                    touch(control("Panel_quickshop", "btn_buy"));
+                    step = Step::Count;
+                    wait = 0;
+                    return;
+                case Step::Count:
+                    if (wait < 30) return;
+                    touch(control("Panel_prompt_input", "btn_ok"));
+                    step = Step::Bought;
+                    wait = 0;
+                    return;
+                case Step::Bought:
+                    if (wait < 90) return;
+                    stonesAfter = n->getTypeItemNum(10101);
+                    step = Step::Done;
+                    loop.finishWithNextFrame();
+                    return;
+                case Step::Done: return;
+            }
+        },
+        0);
+    EXPECT_EQ(loop.run(), 0);
+    testserver::script::demoPanelsToOpen().clear();
+    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+    EXPECT_EQ(name, "强化石");
+    EXPECT_EQ(price, "2000");
+    EXPECT_EQ(stonesAfter, stonesBefore + 1);
+    desktoptest::Shot shot;
+    ASSERT_TRUE(shot.load(w.file.string())) << "screenshot written";
+}
+
+}  // namespace
