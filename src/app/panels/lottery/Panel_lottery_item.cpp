@@ -199,8 +199,10 @@ private:
         auto g = Com_listView::getWidget(ctl("list_items"));
         if (!g) return;
         const auto cells = g->getItems();
+        // A cell is a layout, which greying leaves alone: its item picture is greyed.
         for (size_t k = 0; k < cells.size(); ++k)
-            MyUtil::setGray(cells[k], cons.is_array() && k < cons.size() && lottery::flagSet(cons[k]));
+            MyUtil::setGray(Widget::seekWidgetByName(cells[k], "img_icon"),
+                            cons.is_array() && k < cons.size() && lottery::flagSet(cons[k]));
     }
 
     void drawBlessing(const Json& r) {

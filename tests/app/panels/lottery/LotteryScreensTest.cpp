@@ -395,8 +395,20 @@ TEST_F(LotteryScreens, WishChoiceWaitsForTheMarkAndThePoolColoursTheBlessing) {
     EXPECT_EQ(text("txt_has"), "80");
     EXPECT_EQ(text("txt_need"), "/100");
     EXPECT_EQ(colour("txt_has"), (engine::Color3B{0xFF, 0x00, 0x00}));
+    // The item pictures of the cells whose entry is 1 (or "1") are grey.
+    auto greyIcons = [&] {
+        std::vector<bool> grey;
+        auto grid = Com_listView::getWidget(find("Panel_xuyuan", "list_items"));
+        for (Widget* cell : grid ? grid->getItems() : std::vector<Widget*>{}) {
+            auto* icon = dynamic_cast<engine::ui::ImageView*>(Widget::seekWidgetByName(cell, "img_icon"));
+            grey.push_back(icon && icon->isGrey());
+        }
+        return grey;
+    };
+    EXPECT_EQ(greyIcons(), (std::vector<bool>{true, false, false}));
     push("Panel_xuyuan", {{"cmd", "freshXuyuan"}, {"cons", Json::array({0, 1, 0})}, {"zhufu", 100}, {"need", 100}});
     EXPECT_EQ(colour("txt_has"), (engine::Color3B{0x00, 0xFF, 0x00}));
+    EXPECT_EQ(greyIcons(), (std::vector<bool>{false, true, false}));
     clearScriptRequests();
     tap("btn_ok");
     tap("btn_ok");
