@@ -11,19 +11,11 @@ namespace {
 // Texts are UTF-8 by contract; a broken sequence from the wire becomes U+FFFD here so that no
 // later JSON encoding of the text can fail on it.
 void repairText(std::string& s) {
-    // Plain ASCII needs no check: eight bytes at a time for their high bits.
-    const char* p = s.data();
-    const size_t n = s.size();
-    size_t i = 0;
-    uint64_t high = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        high |= w;
-    }
-    for (; i < n; ++i) high |= uint8_t(p[i]);
-    if (!(high & 0x8080808080808080ull)) return;
-    if (utf8::find_invalid(s.begin(), s.end()) != s.end()) s = utf8::replace_invalid(s);
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            if (utf8::find_invalid(s.begin(), s.end()) != s.end()) s = utf8::replace_invalid(s);
+            return;
+        }
 }
 }  // namespace
 
@@ -160,27 +152,14 @@ ByteArray::Values ByteArray::getValues(std::string_view format) {
 void ByteArray::getValues(std::string_view format, Values& out) {
     auto& vals = out.values_;
     vals.resize(format.size());
-    // The numbers are read in place while the message holds them; a short one takes the
-    // checked readers, which mark the buffer bad.
-    auto number = [](Values::Value& slot, int32_t v) {
-        if (auto* n = std::get_if<int32_t>(&slot)) *n = v;
-        else slot = v;
-    };
     for (size_t k = 0; k < format.size(); ++k) {
         auto& slot = vals[k];
         switch (format[k]) {
             case 'i':
-                if (!bad_ && buf_.size() - pos_ >= 4) number(slot, static_cast<int32_t>(take32()));
-                else number(slot, readInt());
+                slot = readInt();
                 break;
             case 's':
-                if (!bad_ && buf_.size() - pos_ >= 2) {
-                    const uint8_t* b = buf_.data() + pos_;
-                    pos_ += 2;
-                    number(slot, int32_t{static_cast<int16_t>(uint16_t(b[0] << 8 | b[1]))});
-                } else {
-                    number(slot, int32_t{readShort()});
-                }
+                slot = int32_t{readShort()};
                 break;
             case 'z': {
                 // Read the text straight into the kept string so its capacity is reused.
