@@ -1,6 +1,7 @@
 #include "app/net/EventBus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "platform/Log.h"
@@ -12,6 +13,19 @@ EventBus::~EventBus() {
 }
 
 void EventBus::upperCase(std::string& name) {
+    // Names are mostly upper case already: eight letters at a time are tested for any of a-z
+    // (a byte above 0x7F never counts as one).
+    constexpr uint64_t kOnes = ~uint64_t(0) / 255, kLow7 = kOnes * 127, kHigh = kOnes * 128;
+    bool lower = false;
+    size_t i = 0;
+    for (; i + 8 <= name.size() && !lower; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, name.data() + i, 8);
+        const uint64_t low = x & kLow7;
+        lower = ((kOnes * (127 + 'z' + 1) - low) & ~x & (low + kOnes * (127 - ('a' - 1))) & kHigh) != 0;
+    }
+    for (; i < name.size() && !lower; ++i) lower = name[i] >= 'a' && name[i] <= 'z';
+    if (!lower) return;
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
@@ -55,8 +69,7 @@ void EventBus::dispatchEvent(Event& event) {
     event.stopped_ = false;
     // A listener may end the bus itself (a return to login rebuilds the network client); from
     // then on nothing of it may be touched. The running frames hear of it from the destructor.
-    Frame frame{frames_};
-    frames_ = &frame;
+    LifeWatch watch(*this);
     ++depth_;
     for (size_t k = 0; k < count && k < entries.size(); ++k) {
         Entry& entry = entries[k];
@@ -65,16 +78,15 @@ void EventBus::dispatchEvent(Event& event) {
         try {
             entry.listener(event);
         } catch (const std::exception& e) {
-            if (frame.busGone) return;
+            if (watch.busGone()) return;
             reportError(event.name, e.what());
         } catch (...) {
-            if (frame.busGone) return;
+            if (watch.busGone()) return;
             reportError(event.name, "unknown error");
         }
-        if (frame.busGone) return;
+        if (watch.busGone()) return;
         if (event.stopped_) break;
     }
-    frames_ = frame.outer;
     if (--depth_ == 0 && dirty_) compact();
 }
 

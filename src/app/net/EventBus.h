@@ -72,6 +72,30 @@ public:
 
     static void upperCase(std::string& name);
 
+protected:
+    // One running dispatch or other work on the bus; the bus marks every running one when it
+    // is destroyed under them.
+    struct Frame {
+        Frame* outer;
+        bool busGone = false;
+    };
+    // Work on the bus that must learn whether a callee destroyed the bus (a return to login
+    // rebuilds the network client), learnt from the bus's destructor. Watches nest as calls do.
+    class LifeWatch {
+    public:
+        explicit LifeWatch(EventBus& bus) : bus_(bus), frame_{bus.frames_} { bus.frames_ = &frame_; }
+        ~LifeWatch() {
+            if (!frame_.busGone) bus_.frames_ = frame_.outer;
+        }
+        LifeWatch(const LifeWatch&) = delete;
+        LifeWatch& operator=(const LifeWatch&) = delete;
+        bool busGone() const { return frame_.busGone; }
+
+    private:
+        EventBus& bus_;
+        Frame frame_;
+    };
+
 private:
     struct Entry {
         ListenerHandle handle;
@@ -82,11 +106,6 @@ private:
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    // One running dispatch; the bus marks every running one when it is destroyed under them.
-    struct Frame {
-        Frame* outer;
-        bool busGone = false;
     };
     void compact();
     void reportError(const std::string& name, const std::string& what);

@@ -142,14 +142,14 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
     if (name.empty()) platform::log("msg type: 0x{:04X}", id);
     auto it = NetFunc.find(id);
     if (it == NetFunc.end()) return;
-    const std::weak_ptr<void> alive = lifeToken();
+    LifeWatch watch(*this);
     try {
         it->second(*this, msg);
     } catch (const std::exception& e) {
-        if (!alive.expired()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
+        if (!watch.busGone()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
         return;
     } catch (...) {
-        if (!alive.expired()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
+        if (!watch.busGone()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
         return;
     }
     // One line a message: the native layer may have reported it already.

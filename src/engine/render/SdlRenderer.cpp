@@ -24,6 +24,17 @@ SDL_BlendMode sdlBlend(const BlendFunc& b) {
 
 SDL_Color vertexColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+// Whether every pixel of an RGBA32 surface is fully opaque.
+bool isOpaque(const SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 // In place, RGBA32: luminance in every colour channel.
 void desaturate(SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y) {
@@ -43,6 +54,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
         view_.pixelWidth = w;
         view_.pixelHeight = h;
     }
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -53,6 +66,7 @@ SdlRenderer::~SdlRenderer() {
         if (e.grey) SDL_DestroyTexture(e.grey);
     }
     for (auto& [id, e] : texts_) destroy(e);
+    for (SolidFill& s : solids_) SDL_DestroyTexture(s.texture);
     textures_.clear();
     texts_.clear();
 }
@@ -127,6 +141,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     if (!src) return nullptr;
     if (!grey) {
         slot = SDL_CreateTextureFromSurface(renderer_, src);
+        e.opaque = isOpaque(src);
     } else {
         SDL_Surface* g = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!g) return nullptr;
@@ -150,12 +165,130 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     return slot;
 }
 
-void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style) {
+void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style, bool opaque) {
     if (vertices_.empty()) return;
     SDL_BlendMode mode = sdlBlend(style.blend);
+    // Blending an opaque picture or fill at full opacity gives the source itself; a plain copy
+    // is many times faster on the software renderer.
+    if (mode == SDL_BLENDMODE_BLEND && opaque && vertices_[0].color.a == 255) mode = SDL_BLENDMODE_NONE;
     if (texture) SDL_SetTextureBlendMode(texture, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    if (submitRects(texture, mode)) return;
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
+}
+
+SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
+    constexpr int kMaxSide = 256;
+    constexpr size_t kMaxColours = 32;
+    if (w > kMaxSide || h > kMaxSide) return nullptr;
+    const uint32_t key = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16;
+    auto it = std::find_if(solids_.begin(), solids_.end(), [&](const SolidFill& s) { return s.colour == key; });
+    if (it != solids_.end() && it->w >= w && it->h >= h) return it->texture;
+    if (it == solids_.end() && solids_.size() >= kMaxColours) return nullptr;
+    // New, or grown to the larger of both sizes (a power of two, so it grows only a few times).
+    int nw = 16, nh = 16;
+    while (nw < std::max(w, it != solids_.end() ? it->w : 0)) nw *= 2;
+    while (nh < std::max(h, it != solids_.end() ? it->h : 0)) nh *= 2;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, color.r, color.g, color.b, 255));
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    if (it == solids_.end()) {
+        solids_.push_back({key, nw, nh, t});
+    } else {
+        SDL_DestroyTexture(it->texture);
+        *it = {key, nw, nh, t};
+    }
+    return t;
+}
+
+bool SdlRenderer::submitRects(SDL_Texture* texture, SDL_BlendMode mode) {
+    const size_t n = vertices_.size();
+    if (n % 6 != 0) return false;
+    int tw = 0, th = 0;
+    if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
+    const SDL_Color col = vertices_[0].color;
+    rects_.clear();
+    for (size_t i = 0; i < n; i += 6) {
+        // Two triangles a b c / c b d with a-b along x and a-c along y, their texture
+        // coordinates along the same axes, in whole texels, all in one colour.
+        const SDL_Vertex* v = &vertices_[i];
+        const SDL_Vertex &a = v[0], &b = v[1], &c = v[2], &d = v[5];
+        auto same = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+            return p.position.x == q.position.x && p.position.y == q.position.y && p.tex_coord.x == q.tex_coord.x &&
+                   p.tex_coord.y == q.tex_coord.y;
+        };
+        if (!same(v[3], c) || !same(v[4], b)) return false;
+        if (a.position.y != b.position.y || c.position.y != d.position.y || a.position.x != c.position.x ||
+            b.position.x != d.position.x)
+            return false;
+        for (int k = 0; k < 6; ++k) {
+            const SDL_Color& vc = v[k].color;
+            if (vc.r != col.r || vc.g != col.g || vc.b != col.b || vc.a != col.a) return false;
+        }
+        QuadRect q{};
+        q.dx = std::min(a.position.x, b.position.x);
+        q.dy = std::min(a.position.y, c.position.y);
+        q.dw = std::abs(b.position.x - a.position.x);
+        q.dh = std::abs(c.position.y - a.position.y);
+        if (texture) {
+            if (a.tex_coord.y != b.tex_coord.y || c.tex_coord.y != d.tex_coord.y || a.tex_coord.x != c.tex_coord.x ||
+                b.tex_coord.x != d.tex_coord.x)
+                return false;
+            const float u0 = a.tex_coord.x * float(tw), u1 = b.tex_coord.x * float(tw);
+            const float v0 = a.tex_coord.y * float(th), v1 = c.tex_coord.y * float(th);
+            auto texel = [](float t, int& out) {
+                out = int(std::lround(t));
+                return std::abs(t - float(out)) < 1e-3f;
+            };
+            int x0, x1, y0, y1;
+            if (!texel(std::min(u0, u1), x0) || !texel(std::max(u0, u1), x1) || !texel(std::min(v0, v1), y0) ||
+                !texel(std::max(v0, v1), y1))
+                return false;
+            q.sx = x0, q.sy = y0, q.sw = x1 - x0, q.sh = y1 - y0;
+            int flip = SDL_FLIP_NONE;
+            if ((u0 > u1) != (a.position.x > b.position.x)) flip |= SDL_FLIP_HORIZONTAL;
+            if ((v0 > v1) != (a.position.y > c.position.y)) flip |= SDL_FLIP_VERTICAL;
+            q.flip = flip;
+        }
+        rects_.push_back(q);
+    }
+    if (texture) {
+        SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(texture, col.a);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    }
+    // An opaque fill on the software renderer is copied from a block of its colour: SDL fills
+    // each row with streaming stores, which costs far more per row than a plain copy.
+    const bool copyFill = !texture && software_ && col.a == 255 && mode == SDL_BLENDMODE_NONE;
+    for (const QuadRect& q : rects_) {
+        const SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
+        const SDL_Rect src{q.sx, q.sy, q.sw, q.sh};
+        if (dst.w <= 0 || dst.h <= 0) continue;
+        if (copyFill && dst.w >= 1 && dst.h >= 1) {
+            // The software renderer places both at whole pixels the same way.
+            const int w = int(dst.w), h = int(dst.h);
+            if (SDL_Texture* solid = solidBlock(col, w, h)) {
+                const SDL_Rect part{0, 0, w, h};
+                const SDL_FRect whole{dst.x, dst.y, float(w), float(h)};
+                SDL_RenderCopyF(renderer_, solid, &part, &whole);
+                continue;
+            }
+        }
+        if (!texture) SDL_RenderFillRectF(renderer_, &dst);
+        else if (src.w <= 0 || src.h <= 0) continue;
+        else if (q.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(q.flip));
+    }
+    return true;
 }
 
 void SdlRenderer::fillRect(const AffineTransform& world, const Rect& rect, Color4B color) {
@@ -170,7 +303,7 @@ void SdlRenderer::fillRect(const AffineTransform& world, const Rect& rect, Color
     }
     DrawStyle st;
     st.color = color;
-    submit(nullptr, st);
+    submit(nullptr, st, true);
 }
 
 void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* texture, const TexVertex* v,
@@ -191,7 +324,7 @@ void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* tex
         vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{v[i].uv.x, v[i].uv.y}});
     }
     bounds_[0] = x0; bounds_[1] = y0; bounds_[2] = x1; bounds_[3] = y1;
-    submit(tex, style);
+    submit(tex, style, texture ? textures_[texture->id()].opaque : true);
     if (texture && texture->isPlaceholder()) labelPlaceholder(*texture);
 }
 

@@ -9,6 +9,9 @@
 #include "engine/display/TextBlock.h"
 #include "engine/display/Texture.h"
 
+#include <SDL_blendmode.h>
+#include <SDL_pixels.h>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -59,6 +62,7 @@ private:
         SDL_Texture* normal = nullptr;
         SDL_Texture* grey = nullptr;
         bool failed = false;  // upload refused (reported once, not retried every frame)
+        bool opaque = false;  // every pixel at full alpha
     };
     struct TextEntry {
         uint32_t version = 0;
@@ -76,7 +80,14 @@ private:
     TextEntry* textImage(const TextBlock& text, bool grey = false);
     static void destroy(TextEntry& e);
     Vec2 toPixels(Vec2 world) const;
-    void submit(SDL_Texture* texture, const DrawStyle& style);
+    // `opaque`: the texture (or, without one, the fill) has no translucent pixel of its own.
+    void submit(SDL_Texture* texture, const DrawStyle& style, bool opaque = false);
+    // Draws the vertex buffer as rectangle copies and fills when it is a run of axis-aligned
+    // quads (SDL's software renderer blits rectangles far faster than it fills triangles);
+    // false, drawing nothing, otherwise.
+    bool submitRects(SDL_Texture* texture, SDL_BlendMode mode);
+    // A texture of one opaque colour at least w x h (null: too big, too many colours, or failed).
+    SDL_Texture* solidBlock(SDL_Color color, int w, int h);
     void labelPlaceholder(const Texture& texture);
     void applyClip();
 
@@ -89,6 +100,19 @@ private:
     std::unordered_map<uint64_t, TextEntry> texts_;
     std::unordered_map<uint64_t, std::unique_ptr<TextBlock>> placeholderLabels_;
     std::vector<SDL_Vertex> vertices_;
+    struct QuadRect {
+        int sx, sy, sw, sh;        // texels
+        float dx, dy, dw, dh;      // pixels
+        int flip;
+    };
+    std::vector<QuadRect> rects_;
+    struct SolidFill {
+        uint32_t colour;
+        int w, h;
+        SDL_Texture* texture;
+    };
+    std::vector<SolidFill> solids_;
+    bool software_ = false;  // SDL's software renderer
     std::vector<ClipRect> clips_;
     float bounds_[4] = {0, 0, 0, 0};  // pixel bounds of the last submitted triangles
 };

@@ -27,6 +27,28 @@ TEST(EventBus, NamesAreUpperCasedAndTargetAndTagSet) {
     EXPECT_EQ(calls, (Calls{"tag=login", "tag="}));
 }
 
+// Names are tested eight letters at a time before any is changed; letters next to a-z, bytes
+// above 0x7F and every position (full blocks and the tail) must come out as a plain loop has them.
+TEST(EventBus, UpperCaseTable) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"a", "A"},
+        {"EVENT_ITEM_CHANGE", "EVENT_ITEM_CHANGE"},
+        {"event_item_change", "EVENT_ITEM_CHANGE"},
+        {"eVENT_ITEM_CHANGE", "EVENT_ITEM_CHANGE"},
+        {"EVENT_ITEM_CHANGe", "EVENT_ITEM_CHANGE"},
+        {"EVENT_Item", "EVENT_ITEM"},
+        {"@[`{~@[`{~@[`{~", "@[`{~@[`{~@[`{~"},
+        {"\xE5\x90\x8D\xE5\x90\x8D\xE5\x90z", "\xE5\x90\x8D\xE5\x90\x8D\xE5\x90Z"},
+        {"\xE1\xE2\xE3\xFA\xFB\xE1\xE2\xE3", "\xE1\xE2\xE3\xFA\xFB\xE1\xE2\xE3"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::string s = in;
+        EventBus::upperCase(s);
+        EXPECT_EQ(s, out) << in;
+    }
+}
+
 TEST(EventBus, NotifyTable) {
     EXPECT_EQ(Notify::all.size(), 145u);
     EXPECT_EQ(Notify::EVENT_CHANGE_PANELMENU, "EVENT_CHANGE_MENU");

@@ -506,6 +506,18 @@ TEST(NetClientLifetime, ClientDestroyedFromItsOwnCallbacks) {
     net->ParseMsg(m);
     EXPECT_EQ(net, nullptr);
 
+    // Gone and then throwing: nothing of the gone client is touched to report it.
+    platform::LogCapture log;
+    net = std::make_unique<NetClient>(socket);
+    net->setHandler(NetProtocol::cNotifySessionClosed, [&](NetClient&, native::ByteArray&) {
+        net.reset();
+        throw std::runtime_error("after the close");
+    });
+    m.setPosition(0);
+    net->ParseMsg(m);
+    EXPECT_EQ(net, nullptr);
+    EXPECT_FALSE(log.contains("after the close"));
+
     net = std::make_unique<NetClient>(socket);
     net->addEventListener(Notify::EVENT_CONNECT_ON, [&](Event&) { net.reset(); });
     net->connect("h", 1, NetClient::BACK);

@@ -254,3 +254,77 @@ TEST(SdlRenderTest, TranslucentFillDarkensWhatLiesUnder) {
     for (int shift : {0, 8, 16}) EXPECT_NEAR(int(under >> shift & 0xFF), 135, 3) << std::hex << under;
     EXPECT_EQ(t.pixel(30, 5), 0xFFFFFFu);
 }
+
+namespace {
+
+// Pixels of exactly one colour in [x0, x1) x [y0, y1) (top-left origin).
+int painted(const OffscreenTarget& t, int x0, int y0, int x1, int y1, uint32_t colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += t.pixel(x, y) == colour;
+    return n;
+}
+
+}  // namespace
+
+// Axis-aligned fills and pictures are drawn as rectangles; each must cover exactly its own
+// pixels whatever route it takes (small and grown fills of one colour, a fill too big for a
+// block of its colour, more colours than are kept, whole and fractional positions).
+TEST(SdlRenderTest, RectangleFillsCoverExactlyTheirPixels) {
+    constexpr int W = 400, H = 300;
+    OffscreenTarget t(W, H);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    auto id = AffineTransform::identity();
+    struct Fill { Rect rect; Color4B colour; };
+    struct Case { const char* name; std::vector<Fill> fills; };
+    std::vector<Fill> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back({Rect(float(i % 10) * 12, float(i / 10) * 12, 10, 10), Color4B(uint8_t(10 + i * 6), 200, uint8_t(250 - i), 255)});
+    const std::vector<Case> cases = {
+        {"small", {{Rect(10, 10, 30, 20), Color4B(200, 40, 40, 255)}}},
+        {"one colour growing", {{Rect(10, 10, 30, 20), Color4B(40, 200, 40, 255)}, {Rect(100, 50, 120, 90), Color4B(40, 200, 40, 255)}}},
+        {"too big for a block", {{Rect(5, 5, 390, 280), Color4B(40, 40, 200, 255)}}},
+        {"more colours than kept", many},
+        {"fractional place", {{Rect(20.5f, 30.25f, 40, 25), Color4B(250, 250, 0, 255)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.beginFrame({0, 0, 0, 255});
+        for (const Fill& f : c.fills) r.fillRect(id, f.rect, f.colour);
+        r.endFrame();
+        int covered = 0;
+        for (const Fill& f : c.fills) {
+            const uint32_t rgb = uint32_t(f.colour.r) << 16 | uint32_t(f.colour.g) << 8 | f.colour.b;
+            const int x0 = int(f.rect.minX()), x1 = x0 + int(f.rect.size.width);
+            const int y0 = int(float(H) - f.rect.maxY()), y1 = y0 + int(f.rect.size.height);
+            EXPECT_EQ(painted(t, x0, y0, x1, y1, rgb), (x1 - x0) * (y1 - y0)) << f.rect.minX() << "," << f.rect.minY();
+            covered += (x1 - x0) * (y1 - y0);
+        }
+        // The "growing" fills do not overlap, so nothing beyond them is inked.
+        EXPECT_EQ(inked(t, 0, 0, W, H, 0), covered);
+    }
+}
+
+// An opaque picture drawn at part opacity still blends; a turned quad is still drawn.
+TEST(SdlRenderTest, OpaquePictureAtPartOpacityBlendsAndTurnedQuadDraws) {
+    OffscreenTarget t(100, 100);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    auto red = solid(4, 4, 255, 0, 0);
+    auto id = AffineTransform::identity();
+    r.beginFrame({255, 255, 255, 255});
+    DrawStyle half;
+    half.color = {255, 255, 255, 128};
+    r.drawTexture(id, *red, {0, 0, 4, 4}, {0, 0, 40, 40}, half);
+    // A diamond round (70, 50): not a rectangle, drawn as triangles.
+    const TexVertex diamond[6] = {{{70, 30}, {0, 1}}, {{90, 50}, {1, 1}}, {{50, 50}, {0, 0}},
+                                  {{50, 50}, {0, 0}}, {{90, 50}, {1, 1}}, {{70, 70}, {1, 0}}};
+    r.drawTriangles(id, red.get(), diamond, 6, {});
+    r.endFrame();
+    const uint32_t mixed = t.pixel(20, 80);
+    EXPECT_EQ(mixed >> 16 & 0xFF, 0xFFu);
+    EXPECT_NEAR(int(mixed >> 8 & 0xFF), 127, 3) << std::hex << mixed;
+    EXPECT_EQ(t.pixel(70, 50), 0xFF0000u);  // the diamond's centre
+    EXPECT_EQ(t.pixel(52, 32), 0xFFFFFFu);  // outside it, inside its bounds
+}

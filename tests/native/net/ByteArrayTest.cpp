@@ -166,6 +166,13 @@ TEST(ByteArray, BrokenUtf8IsRepaired) {
         {"\xE5\x90\x8D", "\xE5\x90\x8D"},            // 名
         {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},            // stray byte
         {"\xE5\x90", "\xEF\xBF\xBD"},                  // cut sequence
+        // Longer texts are scanned eight bytes at a time: a fault in a full block, in the
+        // second block and in the tail, and plain text of several blocks.
+        {"\xFF" "bcdefghijklmnop", "\xEF\xBF\xBD" "bcdefghijklmnop"},
+        {"abcdefghij\xFF" "lmnop", "abcdefghij\xEF\xBF\xBD" "lmnop"},
+        {"abcdefghijklmnop\xFF", "abcdefghijklmnop\xEF\xBF\xBD"},
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123"},
+        {"mondrop \xE5\x90\x8D\xE5\x90\x8D", "mondrop \xE5\x90\x8D\xE5\x90\x8D"},
     };
     for (const auto& c : cases) {
         ByteArray b;
