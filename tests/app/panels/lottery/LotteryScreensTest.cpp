@@ -400,6 +400,7 @@ TEST_F(LotteryScreens, WishChoiceWaitsForTheMarkAndThePoolColoursTheBlessing) {
         std::vector<bool> grey;
         auto grid = Com_listView::getWidget(find("Panel_xuyuan", "list_items"));
         for (Widget* cell : grid ? grid->getItems() : std::vector<Widget*>{}) {
+            if (grey.size() == info.size()) break;
             auto* icon = dynamic_cast<engine::ui::ImageView*>(Widget::seekWidgetByName(cell, "img_icon"));
             grey.push_back(icon && icon->isGrey());
         }
