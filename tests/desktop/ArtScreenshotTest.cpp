@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include "Display.h"
 
 #include "Screenshot.h"
@@ -230,6 +232,17 @@ TEST(DesktopArt, EveryOtherLayoutIsDrawnWithArt) {
     }
     std::sort(names.begin(), names.end());
     ASSERT_GE(names.size(), 8u);
+    // CLIENT_ART_SHARD "k/n" keeps every n-th layout from the k-th: the suite runs the layouts in
+    // several processes side by side.
+    if (const char* shard = std::getenv("CLIENT_ART_SHARD")) {
+        int k = -1, n = 0;
+        ASSERT_EQ(std::sscanf(shard, "%d/%d", &k, &n), 2) << "CLIENT_ART_SHARD is not k/n: " << shard;
+        ASSERT_TRUE(n > 0 && k >= 0 && k < n) << "CLIENT_ART_SHARD is not k/n: " << shard;
+        std::vector<std::string> mine;
+        for (size_t i = size_t(k); i < names.size(); i += size_t(n)) mine.push_back(names[i]);
+        names.swap(mine);
+        ASSERT_FALSE(names.empty()) << "no layout in shard " << shard;
+    }
     for (bool sheet : {false, true}) {
         if (sheet) {
             ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("images/ui_com.plist"));
