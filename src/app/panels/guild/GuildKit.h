@@ -47,7 +47,11 @@ void sendGuild(const platform::Json& data);
 // A page view of rows (one column, row spacing 1, the last page's empty rows hidden) with its page
 // label and arrows in `root`; a redraw keeps the page shown.
 struct RowPages {
-    std::string pageView = "page_guild", label = "txt_page", left = "btn_left", right = "btn_right";
+    // Names of the controls (literals: the specs are compile-time constants).
+    const char* pageView = "page_guild";
+    const char* label = "txt_page";
+    const char* left = "btn_left";
+    const char* right = "btn_right";
     int rows = 8;
     bool sound = true;
 };
