@@ -27,69 +27,54 @@ namespace {
 using desktoptest::control;
 using desktoptest::touch;
 
+// The frame functions run while the panel manager and the network client are up.
+bool liveSession() { return LayerManager::current() && desktoptest::liveNet(); }
+
 TEST(DesktopShops, TheBagShopButtonOpensTheMiniShop) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("SHOPS_MINI_SCREENSHOT", "shopsmini", "mini shop", "minilook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
 
-    enum class Step { Entering, Bag, Mini, Bought, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Bag, Mini, Bought, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     size_t rows = 0;
     std::string total;
     int vcoinBefore = -1, vcoinAfter = -1;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
+    play.every(
+        [&] {
             LayerManager* lm = LayerManager::current();
             NetClient* n = desktoptest::liveNet();
-            if (!lm || !n) return;
-            switch (step) {
+            switch (play.step) {
                 case Step::Entering:
-                    if (wait < 150) return;
+                    if (play.wait < 150) return;
                     lm->open("Panel_bag");
-                    step = Step::Bag;
-                    wait = 0;
-                    return;
+                    return play.go(Step::Bag);
                 case Step::Bag:
-                    if (wait < 40) return;
+                    if (play.wait < 40) return;
                     touch(control("Panel_bag", "btn_shop"));
-                    step = Step::Mini;
-                    wait = 0;
-                    return;
+                    return play.go(Step::Mini);
                 case Step::Mini: {
-                    if (wait < 60) return;
+                    if (play.wait < 60) return;
                     auto* list = dynamic_cast<ui::ListView*>(control("Panel_minishop", "list_items"));
-                    if (!list) {
-                        step = Step::Done;
-                        loop.finishWithNextFrame();
-                        return;
-                    }
+                    if (!list) return play.finish(Step::Done);
                     rows = list->getItems().size();
                     if (rows == 0) return;
                     ui::Widget* first = list->getItems()[0].get();
                     total = desktoptest::labelText(ui::Widget::seekWidgetByName(first, "txt_money"));
                     vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
                     touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
-                    step = Step::Bought;
-                    wait = 0;
-                    return;
+                    return play.go(Step::Bought);
                 }
                 case Step::Bought:
-                    if (wait < 60) return;
+                    if (play.wait < 60) return;
                     vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
+                    return play.finish(Step::Done);
                 case Step::Done: return;
             }
         },
-        0);
-    EXPECT_EQ(loop.run(), 0);
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+        liveSession);
+    EXPECT_EQ(play.run(), 0);
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(rows, 3u);
     EXPECT_EQ(total, "50元宝") << "10 potions at 5";
     EXPECT_EQ(vcoinAfter, vcoinBefore - 50);
@@ -102,55 +87,41 @@ TEST(DesktopShops, AQuickBuyOpenedByTheServerBuysOverTheNativeShop) {
     testserver::script::demoPanelsToOpen() = {"Panel_quickshop"};
     desktoptest::LocalPlayWindow w;
     ASSERT_TRUE(w.open("SHOPS_QUICK_SCREENSHOT", "shopsquick", "quick-buy", "quicklook", 3000));
-    DesktopLoop& loop = *w.loop;
-    auto& app = w.app;
 
-    enum class Step { Entering, Dialog, Count, Bought, Done } step = Step::Entering;
-    int wait = 0;
+    enum class Step { Entering, Dialog, Count, Bought, Done };
+    desktoptest::PlaySteps<Step> play(w, Step::Entering);
     std::string name, price;
     int64_t stonesBefore = -1, stonesAfter = -1;
-    director().scheduler().scheduleRepeat(
-        [&](double) {
-            w.server.poll();
-            if (app->currentSceneName() != "MainScene") return;
-            ++wait;
+    play.every(
+        [&] {
             LayerManager* lm = LayerManager::current();
             NetClient* n = desktoptest::liveNet();
-            if (!lm || !n) return;
-            switch (step) {
+            switch (play.step) {
                 case Step::Entering:
-                    if (wait < 150 || !lm->isPanelOpened("Panel_quickshop")) return;
-                    step = Step::Dialog;
-                    wait = 0;
-                    return;
+                    if (play.wait < 150 || !lm->isPanelOpened("Panel_quickshop")) return;
+                    return play.go(Step::Dialog);
                 case Step::Dialog:
-                    if (wait < 30) return;
+                    if (play.wait < 30) return;
                     name = desktoptest::labelText(control("Panel_quickshop", "txt_name"));
                     price = desktoptest::labelText(control("Panel_quickshop", "txt_money"));
                     stonesBefore = n->getTypeItemNum(10101);
                     touch(control("Panel_quickshop", "btn_buy"));
-                    step = Step::Count;
-                    wait = 0;
-                    return;
+                    return play.go(Step::Count);
                 case Step::Count:
-                    if (wait < 30) return;
+                    if (play.wait < 30) return;
                     touch(control("Panel_prompt_input", "btn_ok"));
-                    step = Step::Bought;
-                    wait = 0;
-                    return;
+                    return play.go(Step::Bought);
                 case Step::Bought:
-                    if (wait < 90) return;
+                    if (play.wait < 90) return;
                     stonesAfter = n->getTypeItemNum(10101);
-                    step = Step::Done;
-                    loop.finishWithNextFrame();
-                    return;
+                    return play.finish(Step::Done);
                 case Step::Done: return;
             }
         },
-        0);
-    EXPECT_EQ(loop.run(), 0);
+        liveSession);
+    EXPECT_EQ(play.run(), 0);
     testserver::script::demoPanelsToOpen().clear();
-    EXPECT_EQ(step, Step::Done) << "stopped after " << loop.framesRun() << " frames";
+    EXPECT_TRUE(play.reached(Step::Done));
     EXPECT_EQ(name, "强化石");
     EXPECT_EQ(price, "2000");
     EXPECT_EQ(stonesAfter, stonesBefore + 1);
