@@ -1,5 +1,6 @@
 #include "engine/display/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,7 +37,12 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& sheet) const { return sh
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     std::string key = sheetKey(sheet);
-    if (sheets_.count(key)) return true;
+    // Loaded and whole: a release of unused frames may have dropped some, then it loads again.
+    if (auto it = sheets_.find(key); it != sheets_.end()) {
+        const auto& names = it->second;
+        if (std::all_of(names.begin(), names.end(), [this](const std::string& n) { return frames_.count(n) > 0; }))
+            return true;
+    }
     std::string path = resolveAsset(key);
     if (path.empty()) {
         if (reportedSheets_.insert(key).second) platform::log("sprite sheet: {} not found", key);

@@ -99,8 +99,15 @@ TEST_F(TextureTest, SheetFramesTrimAndLookup) {
     // Centred in the original box, then moved by the offset.
     EXPECT_EQ(trim->drawRect(), Rect(3 + 2, 2 - 1, 10, 10));
 
+    // A release of unused frames drops them; adding the sheet again brings them back.
     ok.reset();
     trim.reset();
+    frames.removeUnusedSpriteFrames();
+    EXPECT_EQ(frames.getSpriteFrameByName("ok.png"), nullptr);
+    ASSERT_TRUE(frames.addSpriteFramesWithFile("images/ui.plist"));
+    EXPECT_NE(frames.getSpriteFrameByName("ok.png"), nullptr);
+    EXPECT_NE(frames.getSpriteFrameByName("trim.png"), nullptr);
+
     frames.removeSpriteFramesFromFile("images/ui.plist");
     EXPECT_EQ(frames.getSpriteFrameByName("ok.png"), nullptr);
     EXPECT_EQ(TextureCache::instance().getTextureForKey("images/ui.png"), nullptr);
