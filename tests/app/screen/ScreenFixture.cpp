@@ -6,7 +6,10 @@
 
 #include "../SteppedFrames.h"
 
+#include "app/manager/RedNodeManager.h"
 #include "app/manager/TipsManager.h"
+#include "app/ui/Com_listView.h"
+#include "app/ui/MyUtil.h"
 #include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
@@ -325,5 +328,32 @@ bool ScreenTest::highlighted(std::string_view name) const {
     Widget* w = find(name);
     return w && w->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT;
 }
+
+std::vector<Widget*> ScreenTest::shownRows(std::string_view panel, std::string_view list) const {
+    std::vector<Widget*> out;
+    auto grid = Com_listView::getWidget(find(panel, list));
+    if (!grid) return out;
+    for (Widget* c : grid->getItems())
+        if (c && c->isVisible()) out.push_back(c);
+    return out;
+}
+
+Widget* ScreenTest::in(Widget* root, std::string_view name) {
+    return root ? Widget::seekWidgetByName(root, name) : nullptr;
+}
+
+std::string ScreenTest::title(Widget* w) {
+    auto* b = dynamic_cast<engine::ui::Button*>(w);
+    return b ? b->getTitleText() : "<none>";
+}
+
+std::string ScreenTest::label(Widget* root, std::string_view name) {
+    auto* t = dynamic_cast<engine::ui::Text*>(in(root, name));
+    return t ? t->getString() : "<none>";
+}
+
+bool ScreenTest::glows(Widget* w) { return w && MyUtil::hasBinEffect(w).value_or(false); }
+bool ScreenTest::dotted(Widget* w) { return w && w->getChildByName(RedNodeManager::kDotName); }
+bool ScreenTest::lit(Widget* w) { return w && w->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT; }
 
 }  // namespace screentest

@@ -152,6 +152,19 @@ protected:
     bool bright(std::string_view name) const;
     bool highlighted(std::string_view name) const;
 
+    // --- rows and their controls ---
+    // The shown rows of that panel's list (a Com_listView grid), in order; none without the list.
+    std::vector<engine::ui::Widget*> shownRows(std::string_view panel, std::string_view list) const;
+    // A control inside a row or box, by name (null for a null root).
+    static engine::ui::Widget* in(engine::ui::Widget* root, std::string_view name);
+    // A button's title, a label's text inside a root ("<none>" without such a control).
+    static std::string title(engine::ui::Widget* w);
+    static std::string label(engine::ui::Widget* root, std::string_view name);
+    // Marks a screen puts on a control: a glow, a red dot, the highlighted (selected) look.
+    static bool glows(engine::ui::Widget* w);
+    static bool dotted(engine::ui::Widget* w);
+    static bool lit(engine::ui::Widget* w);
+
     std::unique_ptr<platform::ScopedManualClock> clock;
     engine::ScenePtr scene;
 

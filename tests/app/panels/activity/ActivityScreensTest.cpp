@@ -36,14 +36,7 @@ protected:
         panels().open(page, PanelEvent(args));
         step(0.3);
     }
-    std::vector<Widget*> cells(const std::string& panel, const char* list) const {
-        auto grid = Com_listView::getWidget(find(panel, list));
-        std::vector<Widget*> out;
-        if (!grid) return out;
-        for (Widget* c : grid->getItems())
-            if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
+    std::vector<Widget*> cells(const std::string& panel, const char* list) const { return shownRows(panel, list); }
     static std::string title(Widget* row, const char* name = "btn_get") {
         auto* b = dynamic_cast<engine::ui::Button*>(Widget::seekWidgetByName(row, name));
         return b ? b->getTitleText() : "<none>";
@@ -54,7 +47,6 @@ protected:
     }
     static Widget* get(Widget* row) { return Widget::seekWidgetByName(row, "btn_get"); }
     static bool glows(Widget* w) { return MyUtil::hasBinEffect(w).value_or(false); }
-    static bool dotted(Widget* w) { return w && w->getChildByName(RedNodeManager::kDotName); }
     static std::vector<Com_item*> rewardCells(Widget* row) {
         auto* l = dynamic_cast<engine::ui::ListView*>(Widget::seekWidgetByName(row, "list_award"));
         std::vector<Com_item*> out;

@@ -49,30 +49,12 @@ protected:
     // The test server's demo answers a claim with its own data: the test's data again.
     void again() { data(last_); }
     Widget* ctl(const std::string& name) const { return find(page_, name); }
-    std::vector<Widget*> rows(const char* list) const {
-        auto grid = Com_listView::getWidget(ctl(list));
-        std::vector<Widget*> out;
-        if (!grid) return out;
-        for (Widget* c : grid->getItems())
-            if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
-    static Widget* in(Widget* row, const char* name) { return Widget::seekWidgetByName(row, name); }
-    static std::string title(Widget* w) {
-        auto* b = dynamic_cast<engine::ui::Button*>(w);
-        return b ? b->getTitleText() : "<none>";
-    }
-    static std::string label(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(in(row, name));
-        return t ? t->getString() : "<none>";
-    }
+    std::vector<Widget*> rows(const char* list) const { return shownRows(page_, list); }
     std::string txt(const char* name) const {
         Widget* w = ctl(name);
         if (auto* t = dynamic_cast<engine::ui::Text*>(w)) return t->getString();
         return title(w);
     }
-    static bool glows(Widget* w) { return w && MyUtil::hasBinEffect(w).value_or(false); }
-    static bool dotted(Widget* w) { return w && w->getChildByName(RedNodeManager::kDotName); }
     static bool visible(Widget* w) {
         for (engine::Node* n = w; n; n = n->getParent())
             if (!n->isVisible()) return false;

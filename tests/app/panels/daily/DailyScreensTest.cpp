@@ -58,20 +58,13 @@ protected:
             panels().open(name, PanelEvent(args));
         step(0.3);
     }
-    std::vector<Widget*> rows(const char* panel, const char* list) const {
-        std::vector<Widget*> out;
-        if (auto grid = Com_listView::getWidget(find(panel, list)))
-            for (Widget* c : grid->getItems())
-                if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
+    std::vector<Widget*> rows(const char* panel, const char* list) const { return shownRows(panel, list); }
     static std::string label(Widget* row, const char* name) { return label(Widget::seekWidgetByName(row, name)); }
     static std::string label(Widget* w) {
         if (auto* t = dynamic_cast<engine::ui::Text*>(w)) return t->getString();
         if (auto* b = dynamic_cast<engine::ui::Button*>(w)) return b->getTitleText();
         return "<none>";
     }
-    static Widget* in(Widget* row, const char* name) { return Widget::seekWidgetByName(row, name); }
     std::vector<std::string> cmds(const char* entry, const char* key = "cmd") const {
         std::vector<std::string> out;
         for (const auto& d : scriptsTo(entry)) out.push_back(d.value(key, std::string()));

@@ -66,26 +66,7 @@ protected:
         step(0.1);
     }
     Widget* ctl(const std::string& name) const { return find(page_, name); }
-    std::vector<Widget*> rows(const char* list) const {
-        auto grid = Com_listView::getWidget(ctl(list));
-        std::vector<Widget*> out;
-        if (!grid) return out;
-        for (Widget* c : grid->getItems())
-            if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
-    static Widget* in(Widget* row, const char* name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
-    static std::string title(Widget* w) {
-        auto* b = dynamic_cast<engine::ui::Button*>(w);
-        return b ? b->getTitleText() : "<none>";
-    }
-    static std::string label(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(in(row, name));
-        return t ? t->getString() : "<none>";
-    }
-    static bool glows(Widget* w) { return w && MyUtil::hasBinEffect(w).value_or(false); }
-    static bool dotted(Widget* w) { return w && w->getChildByName(RedNodeManager::kDotName); }
-    static bool lit(Widget* w) { return w && w->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT; }
+    std::vector<Widget*> rows(const char* list) const { return shownRows(page_, list); }
     bool visible(Widget* w) const {
         for (engine::Node* n = w; n; n = n->getParent())
             if (!n->isVisible()) return false;

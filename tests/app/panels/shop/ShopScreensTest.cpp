@@ -37,11 +37,6 @@ protected:
                             {"data", {{"Panel_jifenshop", {{"op", 1}, {"lv", 1}, {"init", 1}}}, {"Panel_boss", {{"op", 1}, {"lv", 1}, {"init", 1}}}}}});
     }
 
-    static Widget* in(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
-    static std::string label(Widget* root, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(in(root, name));
-        return t ? t->getString() : "<none>";
-    }
     std::shared_ptr<Com_pageView> grid(const char* panel) { return Com_pageView::getWidget(find(panel, "page_item")); }
     // The shown cells of the current page.
     std::vector<Widget*> cells(const char* panel) {

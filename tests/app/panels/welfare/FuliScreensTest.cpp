@@ -55,26 +55,7 @@ protected:
         }
         push("FunManager", {{"cmd", "openData"}, {"data", rows}});
     }
-    std::vector<Widget*> cells(const std::string& panel, const char* list) const {
-        auto grid = Com_listView::getWidget(find(panel, list));
-        std::vector<Widget*> out;
-        if (!grid) return out;
-        for (Widget* c : grid->getItems())
-            if (c && c->isVisible()) out.push_back(c);
-        return out;
-    }
-    static std::string title(Widget* w) {
-        auto* b = dynamic_cast<engine::ui::Button*>(w);
-        return b ? b->getTitleText() : "<none>";
-    }
-    static std::string label(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, name));
-        return t ? t->getString() : "<none>";
-    }
-    static Widget* in(Widget* row, const char* name) { return Widget::seekWidgetByName(row, name); }
-    static bool glows(Widget* w) { return w && MyUtil::hasBinEffect(w).value_or(false); }
-    static bool dotted(Widget* w) { return w && w->getChildByName(RedNodeManager::kDotName); }
-    static bool lit(Widget* w) { return w && w->getBrightStyle() == Widget::BrightStyle::HIGHLIGHT; }
+    std::vector<Widget*> cells(const std::string& panel, const char* list) const { return shownRows(panel, list); }
     std::vector<Json> sent() const { return scriptsTo(kScript); }
     std::vector<std::string> actions() const {
         std::vector<std::string> out;

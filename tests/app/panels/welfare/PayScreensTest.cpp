@@ -74,12 +74,6 @@ protected:
         ItemScreenTest::TearDown();
     }
     static engine::ui::Button* button(Widget* w) { return dynamic_cast<engine::ui::Button*>(w); }
-    static std::string title(Widget* w) { return button(w) ? button(w)->getTitleText() : "<none>"; }
-    static std::string label(Widget* root, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(root ? Widget::seekWidgetByName(root, name) : nullptr);
-        return t ? t->getString() : "<none>";
-    }
-    static Widget* in(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
     static bool glows(Widget* w) { return MyUtil::hasBinEffect(w).value_or(false); }
     Widget* tierButton(int n) { return in(find("Panel_chongzhi", "box_item" + std::to_string(n)), "btn_buy"); }
     std::shared_ptr<PayingBridge> installBridge() {
