@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NativeWorld.h"
+#include "LoopbackWorld.h"
 #include "testserver/world/World.h"
 #include "testserver/world/WorldAnswers.h"
 #include "testserver/world/WorldFight.h"
@@ -11,33 +11,15 @@ using namespace native;
 
 constexpr uint16_t kReqUseSkill = 0x70C0, kReqPickUp = 0x7080;
 
-struct Live {
-    nativetest::World client;
-    testserver::GameServer server;
-    AsioManager socket{client.events};
-    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
-
+struct Live : nativetest::LoopbackWorld {
     Live() {
-        socket.setVALID(true);
-        client.cc.attach(socket);
-        client.ghosts.setSocket(&socket);
-        world.install();
         testserver::installWorldAnswers(server, world);
         testserver::WorldFightRules rules;
         rules.damage = 60;
         rules.mapGraph = {{"novice", "field"}};
         testserver::installWorldFight(server, world, rules);
-        server.setPump([this] {
-            socket.poll();
-            client.ghosts.update(1.0 / 60);
-        });
-        bool connected = false;
-        socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
-        EXPECT_TRUE(server.waitForSession());
-        EXPECT_TRUE(server.pumpUntil([&] { return connected; }));
+        connect();
     }
-    ~Live() { socket.stopSocket(); }
-    bool until(const std::function<bool()>& done) { return server.pumpUntil(done, 5000); }
     void request(uint16_t id, std::initializer_list<int32_t> ints) {
         ByteArray& b = client.ghosts.request(id);
         for (int32_t v : ints) b.writeInt(v);

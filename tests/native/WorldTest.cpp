@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NativeWorld.h"
+#include "LoopbackWorld.h"
 #include "testserver/world/PlayWorld.h"
 #include "testserver/world/World.h"
 
@@ -8,30 +8,8 @@ namespace {
 
 using namespace native;
 
-// The client's native layer against the test server's world over loopback.
-struct Live {
-    nativetest::World client;
-    testserver::GameServer server;
-    AsioManager socket{client.events};
-    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
-
-    Live() {
-        socket.setVALID(true);
-        client.cc.attach(socket);
-        client.ghosts.setSocket(&socket);
-        world.install();
-        // Each pump is one client frame of 1/60 s.
-        server.setPump([this] {
-            socket.poll();
-            client.ghosts.update(1.0 / 60);
-        });
-        bool connected = false;
-        socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
-        EXPECT_TRUE(server.waitForSession());
-        EXPECT_TRUE(server.pumpUntil([&] { return connected; }));
-    }
-    ~Live() { socket.stopSocket(); }
-    bool until(const std::function<bool()>& done) { return server.pumpUntil(done, 5000); }
+struct Live : nativetest::LoopbackWorld {
+    Live() { connect(); }
 };
 
 TEST(TestServerWorld, MapEntryMeetingWalkingAndLeaving) {

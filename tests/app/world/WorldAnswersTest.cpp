@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/net/NetProtocol.h"
-#include "native/NativeWorld.h"
+#include "native/LoopbackWorld.h"
 #include "testserver/world/World.h"
 #include "testserver/world/WorldAnswers.h"
 
@@ -10,18 +10,11 @@ namespace {
 using namespace native;
 
 // The native layer against the test server's world and its answers, over loopback.
-struct Live {
-    nativetest::World client;
-    testserver::GameServer server;
-    AsioManager socket{client.events};
-    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
+struct Live : nativetest::LoopbackWorld {
     std::vector<uint16_t> received;  // messages handed on to the game client (event 4)
 
     Live() {
-        socket.setVALID(true);
-        client.cc.attach(socket);
-        client.ghosts.setSocket(&socket);
-        world.install();
+        waitMs = 8000;
         testserver::installWorldAnswers(server, world);
         client.events.bindEvent(4, "msg");
         client.events.defineCallback("msg", [this](NativeArgs a) {
@@ -31,17 +24,8 @@ struct Live {
                 m->setPosition(at);
             }
         });
-        server.setPump([this] {
-            socket.poll();
-            client.ghosts.update(1.0 / 60);
-        });
-        bool connected = false;
-        socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
-        EXPECT_TRUE(server.waitForSession());
-        EXPECT_TRUE(server.pumpUntil([&] { return connected; }));
+        connect();
     }
-    ~Live() { socket.stopSocket(); }
-    bool until(const std::function<bool()>& done) { return server.pumpUntil(done, 8000); }
     bool got(uint16_t id) const { return std::find(received.begin(), received.end(), id) != received.end(); }
 };
 
