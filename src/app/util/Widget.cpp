@@ -7,12 +7,20 @@
 
 namespace util {
 
-bool hitTest(const engine::NodeRef& widget, engine::Vec2 worldPoint) {
-    auto node = widget.lock();
+bool hitTest(const engine::NodeRef& widget, engine::Vec2 worldPoint) { return hitTest(widget.lock().get(), worldPoint); }
+
+bool hitTest(const engine::Node* node, engine::Vec2 worldPoint) {
     if (!node) return false;
     engine::Vec2 local = node->convertToNodeSpace(worldPoint);
     const engine::Size& size = node->getContentSize();
     return engine::Rect(0, 0, size.width, size.height).containsPoint(local);
+}
+
+bool shownInTree(const engine::Node* node) {
+    if (!node) return false;
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
 }
 
 std::optional<engine::Vec2> getWidgetCenterPos(const engine::NodeRef& widget) {

@@ -22,6 +22,10 @@ bool isObjectExist(const std::shared_ptr<T>& handle) {
 // True when the world point, taken into the widget's own coordinates, lies inside (0, 0) to its
 // width and height (edges included). False for a destroyed widget.
 bool hitTest(const engine::NodeRef& widget, engine::Vec2 worldPoint);
+bool hitTest(const engine::Node* node, engine::Vec2 worldPoint);
+
+// Shown: the node and every node above it visible (false for null).
+bool shownInTree(const engine::Node* node);
 
 // The world position of the widget's centre: its world position plus
 // ((0.5 - anchor x) * width, (0.5 - anchor y) * height), scale not applied. Nothing for a

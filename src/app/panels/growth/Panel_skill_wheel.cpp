@@ -10,6 +10,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -25,20 +26,6 @@ namespace {
 
 constexpr const char* kDragPicture = "img_dragging";
 
-bool holds(const Node* w, Vec2 world) {
-    if (!w) return false;
-    const Vec2 local = w->convertToNodeSpace(world);
-    const Size s = w->getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
-}
-
-// Shown: itself and every node above it visible.
-bool shownNode(const Node* n) {
-    for (; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 ImageView* keyIcon(Widget* key) { return key ? dynamic_cast<ImageView*>(Widget::seekWidgetByName(key, "imageskill")) : nullptr; }
 
 // The visible cell of a source list under a point, with its index (from 1).
@@ -46,7 +33,7 @@ std::pair<Widget*, int> cellUnder(Widget* list, Vec2 p) {
     auto grid = list ? Com_listView::getWidget(list) : nullptr;
     if (!grid) return {nullptr, 0};
     for (Widget* cell : grid->getItems())
-        if (cell && cell->isVisible() && holds(cell, p)) return {cell, cell->getTag()};
+        if (cell && cell->isVisible() && util::hitTest(cell, p)) return {cell, cell->getTag()};
     return {nullptr, 0};
 }
 
@@ -153,7 +140,7 @@ void Panel_skill::clearKeys(const Json& ids) {
 
 bool Panel_skill::swipeBegan(Vec2 p) {
     Widget* area = control("box_touch");
-    if (!area || !shownNode(area) || !holds(area, p)) return false;
+    if (!area || !util::shownInTree(area) || !util::hitTest(area, p)) return false;
     swipeBegin_ = p;
     return true;
 }
@@ -179,14 +166,14 @@ bool Panel_skill::dragBegan(Vec2 p) {
     dragId_ = 0;
     Widget* skillArea = control("box_drag_skill");
     Widget* itemArea = control("box_drag_item");
-    if (skillArea && shownNode(skillArea) && holds(skillArea, p)) {
+    if (skillArea && util::shownInTree(skillArea) && util::hitTest(skillArea, p)) {
         auto [cell, index] = cellUnder(control("list_skillsets"), p);
         if (!cell) return false;
         source_ = Source::Skills;
         if (index >= 1 && size_t(index) <= jobSkills_.size()) dragId_ = jobSkills_[size_t(index - 1)].skill_id;
         return true;
     }
-    if (itemArea && shownNode(itemArea) && holds(itemArea, p)) {
+    if (itemArea && util::shownInTree(itemArea) && util::hitTest(itemArea, p)) {
         auto [cell, index] = cellUnder(control("list_item"), p);
         if (!cell) return false;
         source_ = Source::Items;
@@ -227,10 +214,10 @@ void Panel_skill::dragEnded(Vec2 p) {
     const bool dragged = bool(dragPicture_.lock());
     clearDragAreas();
     dragId_ = 0;
-    if (!dragged || id == 0 || !holds(control("box_skills"), p)) return;
+    if (!dragged || id == 0 || !util::hitTest(control("box_skills"), p)) return;
     for (int k = 1; k <= growth::kKeys; ++k) {
         Widget* w = key(k);
-        if (!holds(w, p)) continue;
+        if (!util::hitTest(w, p)) continue;
         if (ImageView* icon = keyIcon(w)) {
             if (source_ == Source::Skills) {
                 icon->loadTextureAny(skillIcon(id));

@@ -8,6 +8,7 @@
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -23,19 +24,6 @@ namespace {
 services::RedDots* redDots() {
     Session* s = Session::current();
     return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
-}
-
-bool holds(const Node* w, Vec2 world) {
-    if (!w) return false;
-    const Vec2 local = w->convertToNodeSpace(world);
-    const Size s = w->getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
-}
-
-bool shownNode(const Node* n) {
-    for (; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
 }
 
 constexpr float kSwipe = 30;
@@ -228,7 +216,7 @@ void Panel_kaiqu_jingji::tapCard(int v) {
 
 bool Panel_kaiqu_jingji::swipeBegan(Vec2 p) {
     Widget* area = control("box_touch");
-    if (!area || !shownNode(area) || !holds(area, p)) return false;
+    if (!area || !util::shownInTree(area) || !util::hitTest(area, p)) return false;
     swipeBegin_ = p;
     return true;
 }
