@@ -4,6 +4,7 @@
 
 #include "app/ActionLink.h"
 #include "app/manager/FrameworkModule.h"
+#include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"
 #include "app/services/Chat.h"
 #include "app/services/Inventory.h"
@@ -12,6 +13,7 @@
 #include "app/services/Tips.h"
 #include "app/services/Walks.h"
 #include "platform/Log.h"
+#include "testserver/GameState.h"
 
 namespace {
 
@@ -92,6 +94,31 @@ TEST_F(SessionServices, TheSessionsOwnAnswersReadTheLiveClient) {
     EXPECT_TRUE(log.contains("chat window: not open, no player menu for 张三"));
     util::clickAction("local_func_minichat_李四");
     EXPECT_TRUE(log.contains("mini chat: not loaded, no player menu for 李四"));
+}
+
+TEST_F(SessionServices, ATipsLinkOpensTheTipsWindowOfAHeldItem) {
+    ASSERT_TRUE(enterGameScene());
+    step(0.1);
+    testserver::state::Def def;
+    def.name = "屠龙";
+    def.type = 21001;
+    def.icon = 1;
+    native::ByteArray m(testserver::state::itemDesp(def).bytes());
+    net().ParseMsg(m);
+    TipsManager* tips = TipsManager::current();
+    ASSERT_TRUE(tips);
+    for (const char* link : {"tips_屠龙", "event:tips_21001"}) {
+        tips->close();
+        step(0.5);  // past the throttle of the tips window
+        MyUtil::clickUrl(link);
+        EXPECT_TRUE(tips->tips()) << link;
+    }
+    tips->close();
+    step(0.5);
+    socket->sent.clear();
+    MyUtil::clickUrl("tips_无名");
+    EXPECT_FALSE(tips->tips()) << "a definition not held shows nothing";
+    EXPECT_EQ(sentIds(), std::vector<uint16_t>{NetProtocol::cReqGetItemDesp}) << "and is asked for";
 }
 
 }  // namespace
