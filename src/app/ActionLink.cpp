@@ -6,31 +6,29 @@
 #include <vector>
 
 #include "app/Const.h"
-#include "app/net/NetClient.h"
+#include "app/Session.h"
 #include "app/net/Notify.h"
+#include "app/services/Chat.h"
 #include "app/services/GameWorld.h"
+#include "app/services/Inventory.h"
+#include "app/services/Network.h"
 #include "app/services/PanelFramework.h"
+#include "app/services/Requests.h"
+#include "app/services/Tips.h"
+#include "app/services/Walks.h"
 #include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "app/util/Text.h"
 #include "platform/Log.h"
 
-ActionLinkHooks& actionLinkHooks() {
-    static ActionLinkHooks hooks;
-    return hooks;
-}
-
 namespace {
 
-// Calls a hook when it is installed; otherwise says which operation the link wanted.
-template <typename Fn, typename... Args>
-bool call(const Fn& fn, std::string_view what, Args&&... args) {
-    if (!fn) {
-        platform::log("action link: {} is not available", what);
-        return false;
-    }
-    fn(std::forward<Args>(args)...);
-    return true;
+// The service when the live session has it; otherwise a console line says which operation the
+// link wanted.
+template <typename S>
+S* need(S* service, std::string_view what) {
+    if (!service) platform::log("action link: {} is not available", what);
+    return service;
 }
 
 std::optional<int> toInt(std::string_view text) {
@@ -56,49 +54,42 @@ std::optional<std::string> stringField(const platform::Json& obj, const char* ke
     return it->get<std::string>();
 }
 
-// The current map: the hook when installed, else the live network client's map record.
-std::optional<std::string> currentMapId() {
-    auto& h = actionLinkHooks();
-    if (h.currentMapId) return h.currentMapId();
-    NetClient* net = util::live::netClient();
-    if (!net) return std::nullopt;
-    return net->mNetMap.mMapID;
-}
-
 void dispatchEvent(const std::string& name, const platform::Json& fields) {
-    auto& h = actionLinkHooks();
-    if (h.dispatchEvent) {
-        h.dispatchEvent(name, fields);
-    } else if (NetClient* net = util::live::netClient()) {
-        net->dispatchEvent(name, fields);
-    } else {
+    Session* s = Session::current();
+    if (services::Network* net = s ? s->network() : nullptr)
+        net->dispatch(name, fields);
+    else
         platform::log("action link: no event bus for {}", name);
-    }
 }
 
 std::optional<std::string> ownGuildName() {
-    auto& h = actionLinkHooks();
-    if (h.ownGuildName) return h.ownGuildName();
     if (services::Avatar* avatar = util::live::mainAvatar()) return avatar->textAttr(Const::net_guild_name);
     return std::nullopt;
 }
 
+// Ends the running walk and fight, then walks toward the target.
+void walk(services::Walks& walks, const std::string& mapId, int x, int y, int walkFlag, const std::string& target,
+          std::optional<bool> noFeiXie) {
+    walks.stopMoveAndFight();
+    walks.setWalkTarget(target);
+    walks.walkTo(mapId, x, y, walkFlag, noFeiXie);
+}
+
 void runGoto(const std::vector<std::string>& f, int walkFlag) {
-    auto& h = actionLinkHooks();
     if (f.size() == 4) {
         auto x = toInt(f[2]), y = toInt(f[3]);
         if (!x || !y) {
             platform::log("action link: bad position {}_{}", f[2], f[3]);
             return;
         }
-        std::optional<std::string> mapId = currentMapId();
+        services::Walks* walks = need(services::walks(), "the walk");
+        if (!walks) return;
+        std::optional<std::string> mapId = walks->currentMapId();
         if (!mapId || mapId->empty()) {
             platform::log("action link: the current map is not known");
             return;
         }
-        call(h.stopMoveAndFight, "stopMoveAndFight");
-        call(h.setWalkTarget, "the walk target", std::string());
-        call(h.startAutoMoveToMap, "startAutoMoveToMap", *mapId, *x, *y, walkFlag, std::optional<bool>());
+        walk(*walks, *mapId, *x, *y, walkFlag, std::string(), std::nullopt);
         return;
     }
     if (f.size() < 5) return;
@@ -110,10 +101,10 @@ void runGoto(const std::vector<std::string>& f, int walkFlag) {
     std::string target = f.size() > 5 ? f[5] : std::string();
     std::optional<bool> noFeiXie;
     if ((f.size() > 5 && f[5] == "noFeiXie") || (f.size() > 6 && f[6] == "noFeiXie")) noFeiXie = true;
-    call(h.stopMoveAndFight, "stopMoveAndFight");
-    call(h.setWalkTarget, "the walk target", target);
-    call(h.startAutoMoveToMap, "startAutoMoveToMap", f[2], *x, *y, walkFlag, noFeiXie);
-    call(h.setMoveEndAutoFight, "the fight on arrival", target == "降妖除魔");
+    services::Walks* walks = need(services::walks(), "the walk");
+    if (!walks) return;
+    walk(*walks, f[2], *x, *y, walkFlag, target, noFeiXie);
+    walks->setMoveEndAutoFight(target == "降妖除魔");
 }
 
 }  // namespace
@@ -124,7 +115,6 @@ void clickAction(std::string_view link) {
     if (link.empty()) return;
     auto fields = split(link, "_");
     const std::vector<std::string>& f = *fields;
-    auto& h = actionLinkHooks();
     const std::string& form = f[0];
 
     if (form == "local") {
@@ -134,8 +124,8 @@ void clickAction(std::string_view link) {
         } else if (f[1] == "walkto") {
             runGoto(f, Const::walk_to_npc);
         } else if (f[1] == "func" && f.size() >= 4 && !f[3].empty()) {
-            if (f[2] == "chat") call(h.openChatOperate, "the chat player menu", f[3]);
-            else if (f[2] == "minichat") call(h.openMiniChatOperate, "the mini chat player menu", f[3]);
+            if (f[2] == "chat") services::chat().openChatOperate(f[3]);
+            else if (f[2] == "minichat") services::chat().openMiniChatOperate(f[3]);
         }
     } else if (form == "fly") {
         if (f.size() < 2) return;
@@ -144,10 +134,10 @@ void clickAction(std::string_view link) {
             platform::log("action link: bad teleport id \"{}\"", f[1]);
             return;
         }
-        call(h.directFly, "DirectFly", *id);
+        if (auto* r = need(services::requests(), "DirectFly")) r->directFly(*id);
     } else if (form == "click") {
         if (f.size() < 2 || f[1].empty()) return;
-        call(h.serverScript, "ServerScript", f[1]);
+        if (auto* r = need(services::requests(), "ServerScript")) r->serverScript(f[1]);
     } else if (form == "guide" && f.size() >= 2) {
         auto obj = jsonObjectAfter(link, "guide_");
         if (!obj) return;
@@ -183,9 +173,7 @@ void clickAction(std::string_view link) {
             return;
         }
         const platform::Json params = value->value("params", platform::Json());
-        if (h.openPanel)
-            h.openPanel(*panel, params);
-        else if (services::PanelFramework* panels = util::live::panels())
+        if (services::PanelFramework* panels = util::live::panels())
             panels->open(*panel, params);
         else
             platform::log("action link: no panel framework to open {}", *panel);
@@ -199,7 +187,7 @@ void clickAction(std::string_view link) {
         }
         std::string payload = encode((*obj)["data"]);
         if (payload.empty()) return;
-        call(h.pushLuaTable, "PushLuaTable", *cue, payload);
+        if (auto* r = need(services::requests(), "PushLuaTable")) r->pushLuaTable(*cue, payload);
     }
 }
 
@@ -214,28 +202,27 @@ void clickUrl(std::string_view link) {
     if (link.empty()) return;
     auto fields = util::split(link, "_");
     const std::vector<std::string>& f = *fields;
-    auto& h = actionLinkHooks();
     const std::string& form = f[0];
 
     if (form == "tips" || form == "voice" || form == "guild") {
         if (f.size() < 2 || f[1].empty()) return;
         if (form == "tips") {
-            if (h.hasItemDef && h.hasItemDef(f[1])) call(h.showTips, "the item tips", f[1]);
+            if (services::inventory().itemDefOf(f[1])) services::tips().showItemTips(f[1]);
         } else if (form == "voice") {
             // "voice_" + URL + "_" + seconds: the URL itself may hold "_", so it ends at the last one.
             const std::string_view body = link.substr(6);
             const size_t last = body.rfind('_');
             const std::string_view url = last == std::string_view::npos ? body : body.substr(0, last);
             if (url.empty()) return;
-            call(h.playAudioRecord, "playAudioRecord", std::string(url));
+            services::chat().playAudioRecord(std::string(url));
         } else {
             auto guild = ownGuildName();
-            if (!guild || !h.alert) {
+            if (!guild) {
                 platform::log("action link: guild application is not available");
                 return;
             }
             if (!guild->empty()) {
-                h.alert("您已拥有公会，无法继续申请！", 1, 0);
+                services::tips().notice("您已拥有公会，无法继续申请！", 1, 0);
                 return;
             }
             // The whole rest is the name (it may hold "_"); a name that could carry markup is refused.
@@ -244,8 +231,10 @@ void clickUrl(std::string_view link) {
                 platform::log("action link: not a guild name in a guild link");
                 return;
             }
-            if (!call(h.joinGuild, "JoinGuild", name, 0)) return;
-            h.alert("已申请加入<font color='#39a3eb'>【" + ChatMarkup::escape(name) + "】</font>公会，正在审核中！", 1, 0);
+            services::Requests* requests = need(services::requests(), "JoinGuild");
+            if (!requests) return;
+            requests->joinGuild(name, 0);
+            services::tips().notice("已申请加入<font color='#39a3eb'>【" + ChatMarkup::escape(name) + "】</font>公会，正在审核中！", 1, 0);
         }
         return;
     }

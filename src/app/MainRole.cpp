@@ -6,6 +6,7 @@
 #include "app/autoplay/AutoPlay.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
+#include "app/services/MainScreen.h"
 #include "engine/Director.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
@@ -36,13 +37,9 @@ private:
     MainRole& role_;
 };
 
-MainRole::MainRole(Hooks hooks) : hooks_(std::move(hooks)), avatarView_(std::make_unique<AvatarView>(*this)) {
+MainRole::MainRole() : avatarView_(std::make_unique<AvatarView>(*this)) {
     currentRole() = this;
     _publicCds = {{100, 480}, {101, 600}, {102, 600}};
-    currentMapId = [] {
-        NetClient* net = liveNet();
-        return net && net->mNetMap.mMapID ? *net->mNetMap.mMapID : std::string();
-    };
 }
 
 MainRole::~MainRole() {
@@ -52,13 +49,17 @@ MainRole::~MainRole() {
 
 MainRole* MainRole::current() { return currentRole(); }
 
+std::optional<std::string> MainRole::currentMapId() {
+    NetClient* net = liveNet();
+    return net ? net->mNetMap.mMapID : std::nullopt;
+}
+
 native::CCGhostManager* MainRole::ghosts() const {
-    if (hooks_.ghosts) return hooks_.ghosts();
     if (NetClient* net = liveNet(); net && net->ghosts()) return net->ghosts();
     return &native::CCGhostManager::getInstance();
 }
 
-int64_t MainRole::now() const { return hooks_.clock ? hooks_.clock() : game::getTime(); }
+int64_t MainRole::now() const { return game::getTime(); }
 
 void MainRole::initVar() {
     if (autoPlay_) autoPlay_->clearPickLists();
@@ -132,7 +133,6 @@ int MainRole::getSkillCD(int skillid) {
 }
 
 int64_t MainRole::getSkillLastTime(int skillid) const {
-    if (hooks_.skillLastTime) return hooks_.skillLastTime(skillid).value_or(0);
     NetClient* net = liveNet();
     if (!net) return 0;
     auto it = net->m_skillCD.find(skillid);
@@ -174,7 +174,9 @@ void MainRole::setStatus(int statusid, int dura, int param) {
     if (reviveTimer_) sched.cancel(reviveTimer_);
     reviveTimer_ = sched.scheduleRepeat(
         [this, dura](double) {
-            if (!hooks_.openTejieBuff || !hooks_.openTejieBuff(dura)) return;  // the wheel is not loaded yet
+            services::SkillWheel* wheel = services::skillWheel();
+            if (!wheel) return;  // the wheel is not loaded yet
+            wheel->openTejieBuff(dura);
             engine::director().scheduler().cancel(reviveTimer_);
             reviveTimer_ = 0;
         },

@@ -10,6 +10,7 @@
 
 #include "app/autoplay/ControlState.h"
 #include "app/services/GameWorld.h"
+#include "app/services/Walks.h"
 #include "engine/Node.h"
 #include "native/NetGhost.h"
 
@@ -35,25 +36,15 @@ struct RoleStatus {
 // The own character in the game world: the cached main avatar, its attributes, the control state
 // of the automatic play, the active statuses and the cool-down rules. One instance per load of the
 // client code (the session's "MainRole" module).
-class MainRole final : public services::MainRole, public autoplay::RoleState {
+class MainRole final : public services::MainRole, public services::Walks, public autoplay::RoleState {
 public:
-    // Reaches the native actor manager; none: the process's instance.
-    struct Hooks {
-        std::function<native::CCGhostManager*()> ghosts;
-        // The client clock in ms (game::getTime by default).
-        std::function<int64_t()> clock;
-        // The network client's last request time of a skill (m_skillCD), nothing when none.
-        std::function<std::optional<int64_t>(int skill)> skillLastTime;
-        // Tells the skill wheel of the revive ring; false while the wheel is not loaded yet.
-        std::function<bool(int dura)> openTejieBuff;
-    };
-
-    explicit MainRole(Hooks hooks = {});
+    // The actor manager, the skill request times and the skill wheel are those of the live
+    // session (the process's actor manager without a network client); the clock is game::getTime.
+    MainRole();
     ~MainRole() override;
 
     // The live module of the running session, or null.
     static MainRole* current();
-    const Hooks& hooks() const { return hooks_; }
 
     // --- shared accessors ---
     void initVar() override;
@@ -114,7 +105,13 @@ public:
     // maps belong to the automatic play, which replaces this; false for them.
     bool startAutoMoveToMap(const std::string& mapId, int x, int y, int kind) override;
     // Ends the running walk and automatic fighting.
-    void stopMoveAndFight();
+    void stopMoveAndFight() override;
+    // --- services::Walks (the orders of links) ---
+    void setWalkTarget(const std::string& target) override;
+    void walkTo(const std::string& mapId, int x, int y, int walkFlag, std::optional<bool> noFeiXie) override;
+    void setMoveEndAutoFight(bool on) override { _moveEndAutoFight = on; }
+    // The network client's mNetMap of the live session.
+    std::optional<std::string> currentMapId() override;
     // Ends the skill approach: approach distance, follow target and walk kind.
     void stopSkillAutoMove();
     // One attack on the target: the basic skill when the role stands in reach, else a walk up to
@@ -125,9 +122,8 @@ public:
 
     // --- automatic play (composed; app/autoplay) ---
     autoplay::AutoPlay<MainRole>& autoPlay();
-    // Binds the action callbacks 22, 27, 28, 31 and 43 by name and installs the action-link hooks.
+    // Binds the action callbacks 22, 27, 28, 31 and 43 by name.
     void loadAutoPlay(native::EventRegistry& events);
-    void installActionLinkHooks();
     void startAutoFight() override;
     void doAutoFight();
     void useSkill(int skillid);
@@ -143,9 +139,6 @@ public:
     void doAutoMove();
     void auto_move_end(int x, int y, int flag);
 
-    // The current map id, for walks (the network client's mNetMap by default).
-    std::function<std::string()> currentMapId;
-
     // The role snapshot and the control state (autoplay::RoleState) are bases; initVar resets
     // the control state and these.
     std::vector<uint32_t> _items, _euqips, _materials, _medicines, _golds;
@@ -157,7 +150,6 @@ private:
     native::CCGhostManager* ghosts() const;
     int64_t now() const;
 
-    Hooks hooks_;
     engine::NodeRef _mainAvatar;
     std::unique_ptr<AvatarView> avatarView_;
     uint64_t reviveTimer_ = 0;

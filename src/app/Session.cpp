@@ -14,7 +14,6 @@
 #include "app/ui/KitLoader.h"
 #include "app/extends/init.h"
 #include "app/services/GameEvent.h"
-#include "app/services/MainScreen.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/services/NativeModule.h"
 #include "app/services/NetClientModule.h"
@@ -56,14 +55,7 @@ Session::Factories Session::defaultFactories() {
         return std::make_unique<FrameworkModule>(s);
     };
     f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> {
-        MainRole::Hooks hooks;
-        // The revive ring's countdown goes through the skill wheel once it is loaded.
-        hooks.openTejieBuff = [](int dura) {
-            services::SkillWheel* wheel = services::skillWheel();
-            if (wheel) wheel->openTejieBuff(dura);
-            return wheel != nullptr;
-        };
-        auto role = std::make_unique<MainRole>(std::move(hooks));
+        auto role = std::make_unique<MainRole>();
         role->loadAutoPlay(native::EventRegistry::instance());
         return role;
     };

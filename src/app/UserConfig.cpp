@@ -5,7 +5,7 @@
 #include "app/GlobalDef.h"
 #include "app/panels/framework/DialogKit.h"
 #include "app/services/GameWorld.h"
-#include "app/util/Audio.h"
+#include "app/services/SoundControl.h"
 #include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "engine/Director.h"
@@ -154,16 +154,16 @@ void UserConfig::save() {
 }
 
 void UserConfig::checkSpecialConf(std::string_view key) {
-    auto& sound = util::soundControl();
+    services::SoundControl* sound = services::soundControl();
     services::SettingsReach& h = services::settingsReach();
-    if (!sound.loaded() || !h.worldLoaded()) return;
+    if (!sound || !h.worldLoaded()) return;
     auto value = getConf(key);
     auto visible = [&] { return isZero(value); };
 
     if (key == "ShieldMusic") {
-        isOn(value) ? sound.stopBackgroundMusic() : sound.resumeBackgroundMusic();
+        isOn(value) ? sound->stopBackgroundMusic() : sound->resumeBackgroundMusic();
     } else if (key == "ShieldSound") {
-        isOn(value) ? sound.stopAllEffects() : sound.resumeAllEffects();
+        isOn(value) ? sound->stopAllEffects() : sound->resumeAllEffects();
     } else if (key == "ShieldTitle") {
         for (const auto& a : h.nearActors(GHOST_PLAYER)) {
             if (a.hasView && a.type != GHOST_THIS && a.hasNameSprite) h.redrawTitle(a.id);

@@ -2,7 +2,6 @@
 // AutoPlay instance over the role's own control state.
 #include "app/MainRole.h"
 
-#include "app/ActionLink.h"
 #include "app/Session.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
@@ -62,7 +61,6 @@ void MainRole::loadAutoPlay(native::EventRegistry& events) {
         if (MainRole* r = MainRole::current())
             r->auto_move_end(int(native::argInt(a, 0)), int(native::argInt(a, 1)), int(native::argInt(a, 2)));
     });
-    installActionLinkHooks();
 }
 
 void MainRole::startAutoFight() { autoPlay().startAutoFight(); }
@@ -79,7 +77,7 @@ bool MainRole::isSpecialSkill(int skill) { return autoplay::AutoPlay<MainRole>::
 
 bool MainRole::startAutoMoveToMap(const std::string& mapname, int tx, int ty, std::optional<int> flag, bool noFeiXie) {
     if (!mainAvatar()) return false;
-    autoPlay().startAutoMoveToMap(mapname.empty() ? currentMapId() : mapname, tx, ty, flag, noFeiXie);
+    autoPlay().startAutoMoveToMap(mapname.empty() ? currentMapId().value_or(std::string()) : mapname, tx, ty, flag, noFeiXie);
     return true;
 }
 
@@ -96,21 +94,11 @@ void MainRole::auto_move_end(int x, int y, int flag) {
     }
 }
 
-void MainRole::installActionLinkHooks() {
-    auto& links = actionLinkHooks();
-    links.stopMoveAndFight = [] {
-        if (MainRole* r = MainRole::current()) r->stopMoveAndFight();
-    };
-    links.setWalkTarget = [](const std::string& target) {
-        MainRole* r = MainRole::current();
-        if (!r) return;
-        r->_targetNPCName = target;
-        r->_taskTarget = target;
-    };
-    links.startAutoMoveToMap = [](const std::string& mapId, int x, int y, int walkFlag, std::optional<bool> noFeiXie) {
-        if (MainRole* r = MainRole::current()) r->startAutoMoveToMap(mapId, x, y, walkFlag, noFeiXie.value_or(false));
-    };
-    links.setMoveEndAutoFight = [](bool on) {
-        if (MainRole* r = MainRole::current()) r->_moveEndAutoFight = on;
-    };
+void MainRole::setWalkTarget(const std::string& target) {
+    _targetNPCName = target;
+    _taskTarget = target;
+}
+
+void MainRole::walkTo(const std::string& mapId, int x, int y, int walkFlag, std::optional<bool> noFeiXie) {
+    startAutoMoveToMap(mapId, x, y, walkFlag, noFeiXie.value_or(false));
 }

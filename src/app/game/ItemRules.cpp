@@ -1,9 +1,6 @@
 #include "app/game/ItemRules.h"
 
 #include "app/Const.h"
-#include "app/net/NetClient.h"
-#include "app/services/GameWorld.h"
-#include "app/util/Live.h"
 
 namespace game {
 
@@ -14,53 +11,16 @@ constexpr int32_t kFabaoSubType = 15;
 
 bool between(int64_t t, int64_t lowExcl, int64_t highExcl) { return t > lowExcl && t < highExcl; }
 
-// Each source reads its hook when one is installed, else the live network client and main role.
 const ItemDef* cachedDef(int64_t typeId) {
     if (typeId < INT32_MIN || typeId > INT32_MAX) return nullptr;
-    auto& src = itemRuleSources();
-    if (src.itemDefById) return src.itemDefById(static_cast<int32_t>(typeId));
-    NetClient* net = util::live::netClient();
-    if (!net) return nullptr;
-    auto it = net->mItemDesp.find(static_cast<int>(typeId));
-    return it == net->mItemDesp.end() ? nullptr : &it->second;
+    return services::inventory().itemDef(static_cast<int32_t>(typeId));
 }
 
-const NetItem* wornAt(int32_t pos) {
-    auto& src = itemRuleSources();
-    if (src.netItemAt) return src.netItemAt(pos);
-    NetClient* net = util::live::netClient();
-    if (!net) return nullptr;
-    auto it = net->mItems.find(pos);
-    return it == net->mItems.end() ? nullptr : &it->second;
-}
-
-int32_t bagSlotAdd() {
-    auto& src = itemRuleSources();
-    if (src.bagSlotAdd) return src.bagSlotAdd();
-    NetClient* net = util::live::netClient();
-    return net ? net->mBagSlotAdd : 0;
-}
-
-std::string ownLoveName() {
-    auto& src = itemRuleSources();
-    if (src.ownLoveName) return src.ownLoveName();
-    services::Avatar* avatar = util::live::mainAvatar();
-    return avatar ? avatar->textAttr(Const::net_love_name) : std::string();
-}
-
-OwnRoleTraits ownRole() {
-    auto& src = itemRuleSources();
-    if (src.ownRole) {
-        if (auto role = src.ownRole()) return *role;
-        return {};
-    }
-    if (services::Avatar* a = util::live::mainAvatar()) {
-        return {static_cast<int32_t>(a->numAttr(Const::net_level)), static_cast<int32_t>(a->numAttr(Const::net_zslevel)),
-                static_cast<int32_t>(a->numAttr(Const::net_job)), static_cast<int32_t>(a->numAttr(Const::net_gender))};
-    }
-    // No main role: nothing with a job, gender or level requirement is usable.
-    return {};
-}
+const NetItem* wornAt(int32_t pos) { return services::inventory().itemAt(pos); }
+int32_t bagSlotAdd() { return services::inventory().bagSlotAdd(); }
+std::string ownLoveName() { return services::inventory().ownLoveName(); }
+// No main role: nothing with a job, gender or level requirement is usable.
+OwnRoleTraits ownRole() { return services::inventory().ownRole().value_or(OwnRoleTraits{}); }
 
 bool usable(const OwnRoleTraits& role, const ItemDef* def, bool ignoreLv) {
     if (!def) return false;
@@ -75,11 +35,6 @@ bool usable(const OwnRoleTraits& role, const ItemDef* def, bool ignoreLv) {
 bool hasSecondSlot(int32_t slot) { return slot == Const::ITEM_RING1_POSITION || slot == Const::ITEM_GLOVE1_POSITION; }
 
 }  // namespace
-
-ItemRuleSources& itemRuleSources() {
-    static ItemRuleSources sources;
-    return sources;
-}
 
 bool IsPosInBag(std::optional<int64_t> pos) { return pos && *pos >= Const::ITEM_BAG_BEGIN && *pos < Const::ITEM_BAG_END; }
 bool IsPosInAvatar(std::optional<int64_t> pos) { return pos && *pos > -999 && *pos < 0; }

@@ -1,42 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/net/records/ItemDef.h"
 #include "app/net/records/NetItem.h"
+#include "app/services/Inventory.h"
 
 // Item classes by type id, the worn-slot rule and the better-equipment rule. Plain functions of
 // `game`; the few that need the session (definition cache, worn items, the own role) read it
-// through ItemRuleSources.
+// through services::inventory().
 namespace game {
 
-// The own role's values that decide whether a piece can be worn.
-struct OwnRoleTraits {
-    int32_t level = 0;     // net_level
-    int32_t zsLevel = 0;   // net_zslevel (rebirth level)
-    int32_t job = 0;       // net_job
-    int32_t gender = 0;    // net_gender
-};
-
-struct ItemRuleSources {
-    // The cached definition of a type id, or null (the lookup itself asks the server for it).
-    std::function<const ItemDef*(int32_t typeId)> itemDefById;
-    // The own item at a position, or null.
-    std::function<const NetItem*(int32_t position)> netItemAt;
-    // The main role's values; nothing while no main role is reported.
-    std::function<std::optional<OwnRoleTraits>()> ownRole;
-    // The marriage partner's name of the own actor in the native game client (net_love_name).
-    std::function<std::string()> ownLoveName;
-    // Bag slots bought beyond the first 80 (mBagSlotAdd).
-    std::function<int32_t()> bagSlotAdd;
-};
-
-// Sources installed over the defaults (tests, stand-ins); an empty member reads the live network
-// client's caches and the main role instead.
-ItemRuleSources& itemRuleSources();
+using services::OwnRoleTraits;
 
 // Positions.
 bool IsPosInBag(std::optional<int64_t> pos);

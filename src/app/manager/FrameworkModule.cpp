@@ -12,7 +12,6 @@
 #include "platform/Log.h"
 
 #include <map>
-#include "app/ActionLink.h"
 #include "app/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/ui/Com_item.h"
@@ -184,15 +183,6 @@ FrameworkModule::FrameworkModule(Session& s) {
     // Every panel open passes the gate first.
     layers_->hooks().funcOpen = [this](const std::string& pName) { return funs_->isOpen(pName, false); };
     ai_ = std::make_unique<AIManager>(bus, AIManager::sessionHooks(s));
-    // "tips_" links of rich text: a type id or a name.
-    actionLinkHooks().showTips = [](const std::string& item) {
-        TipsManager* t = TipsManager::current();
-        if (!t) return;
-        if (kit::isNumeric(item))
-            t->showTips(platform::Json(std::stoll(item)));
-        else
-            t->showTips(platform::Json(item));
-    };
 }
 
 FrameworkModule::~FrameworkModule() {

@@ -2,7 +2,6 @@
 
 #include "app/GlobalDef.h"
 #include "app/net/Notify.h"
-#include "app/util/Audio.h"
 #include "engine/Director.h"
 #include "engine/display/AssetPaths.h"
 #include "platform/Audio.h"
@@ -69,11 +68,7 @@ const std::map<std::string, SoundEntry>& SoundManager::SOUND_RESOURCE() {
 
 SoundManager::SoundManager(EventBus* bus, Hooks hooks) : bus_(bus), hooks_(std::move(hooks)) { init(); }
 
-SoundManager::~SoundManager() {
-    dispose();
-    auto& c = util::soundControl();
-    c = {};
-}
+SoundManager::~SoundManager() { dispose(); }
 
 void SoundManager::init() {
     dispose();
@@ -95,11 +90,6 @@ void SoundManager::init() {
             playBackgroundMusic(hooks_.currentMapId ? hooks_.currentMapId() : std::string());
         });
     }
-    auto& c = util::soundControl();
-    c.stopBackgroundMusic = [this] { stopBackgroundMusic(); };
-    c.resumeBackgroundMusic = [this] { resumeBackgroundMusic(); };
-    c.stopAllEffects = [this] { stopAllEffects(); };
-    c.resumeAllEffects = [this] { resumeAllEffects(); };
 }
 
 void SoundManager::dispose() {

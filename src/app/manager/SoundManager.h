@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/net/EventBus.h"
+#include "app/services/SoundControl.h"
 
 // One row of the sound table: a file under "sound/", its volume and kind (0 music, 1 effect).
 struct SoundEntry {
@@ -16,7 +17,7 @@ struct SoundEntry {
 };
 
 // Music of maps and scenes, sound effects, monster sounds, and the two switches.
-class SoundManager {
+class SoundManager final : public services::SoundControl {
 public:
     // Music keeps no audio id of its own on the platform layer; this id stands for it.
     static constexpr int kMusicId = -2;
@@ -29,7 +30,7 @@ public:
     };
 
     explicit SoundManager(EventBus* bus, Hooks hooks = {});
-    ~SoundManager();
+    ~SoundManager() override;
     void init();
     void dispose();
 
@@ -44,10 +45,10 @@ public:
     int playIdle(int lookId, bool loop = false, std::optional<float> vol = {});
     void playInjury(int lookId, bool loop = false, std::optional<float> vol = {});
     void playDie(int lookId, bool loop = false);
-    void stopBackgroundMusic();
-    void resumeBackgroundMusic();
-    void stopAllEffects();
-    void resumeAllEffects();
+    void stopBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void stopAllEffects() override;
+    void resumeAllEffects() override;
     void stopAll();
     bool isMusicOn() const;
     bool isEffectOn() const;

@@ -86,6 +86,7 @@ public:
 // The loaded layers (null while not loaded).
 BottomBar* bottomBar();
 TopBar* topBar();
+// A provider in the live session (services::Provided) first, else the loaded layer.
 SkillWheel* skillWheel();
 FightButtons* rightCenter();
 // The layer of that registry key as a fold follower (the skill wheel, the mini chat).

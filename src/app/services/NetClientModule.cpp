@@ -1,13 +1,9 @@
 #include "app/services/NetClientModule.h"
 
-#include "app/ActionLink.h"
 #include "app/Const.h"
 #include "app/ErrorHook.h"
 #include "app/MyApp.h"
 #include "app/config.h"
-#include "app/manager/VoiceManager.h"
-#include "app/panels/main/Layer_minichat.h"
-#include "app/panels/social/Panel_chat.h"
 #include "app/services/ActorViews.h"
 #include "native/GameDefs.h"
 #include "app/UserConfig.h"
@@ -31,51 +27,6 @@ static_assert(int(Const::net_china_lv) == int(native::net_china_lv) &&
                   int(Const::net_china_id) == int(native::net_china_id) &&
                   int(Const::net_china_online) == int(native::net_china_online),
               "attribute ids of the client and the native layer agree");
-
-// The request senders behind the shared helpers' hooks. They reach the client of the live
-// session at call time, so they stay valid across reloads.
-void installSenderHooks() {
-    auto& links = actionLinkHooks();
-    links.pushLuaTable = [](const std::string& entry, const std::string& payload) {
-        Session* s = Session::current();
-        if (NetClient* net = s ? s->netClient() : nullptr) net->PushLuaTable(entry, payload);
-    };
-    links.serverScript = [](const std::string& text) {
-        Session* s = Session::current();
-        if (NetClient* net = s ? s->netClient() : nullptr) net->ServerScript(text);
-    };
-    // These reach the live client at call time; a hook that a test or stand-in installed first
-    // is left in place.
-    auto live = []() -> NetClient* {
-        Session* s = Session::current();
-        return s ? s->netClient() : nullptr;
-    };
-    // A name link of the mini chat opens its player action menu.
-    if (!links.openMiniChatOperate) links.openMiniChatOperate = [](const std::string& player) {
-        if (Layer_minichat* chat = Layer_minichat::live()) chat->openOperate(player);
-        else platform::log("mini chat: not loaded, no player menu for {}", player);
-    };
-    // A name link of the chat window opens its player action menu.
-    if (!links.openChatOperate) links.openChatOperate = [](const std::string& player) {
-        if (Panel_chat* chat = Panel_chat::live()) chat->openOperate(player);
-        else platform::log("chat window: not open, no player menu for {}", player);
-    };
-    // A voice link plays its recording through the voice SDK (phones only).
-    if (!links.playAudioRecord) links.playAudioRecord = [](const std::string& url) { VoiceManager::playAudioRecord(url); };
-    if (!links.directFly) links.directFly = [live](int flyId) {
-        if (NetClient* net = live()) net->DirectFly(flyId);
-    };
-    if (!links.joinGuild) links.joinGuild = [live](const std::string& guild, int flag) {
-        if (NetClient* net = live()) net->JoinGuild(guild, flag);
-    };
-    if (!links.hasItemDef) links.hasItemDef = [live](const std::string& item) {
-        NetClient* net = live();
-        return net && net->getItemDef(platform::Json(item)) != nullptr;
-    };
-    if (!links.alert) links.alert = [live](const std::string& msg, int level, int flags) {
-        if (NetClient* net = live()) net->alert(level, flags, msg);
-    };
-}
 }  // namespace
 
 NetClientModule::NetClientModule(Session& session) {
@@ -135,7 +86,6 @@ NetClientModule::NetClientModule(Session& session) {
     };
     hooks.panels = [s] { return s->layerManager(); };
     hooks.actorViews = [] { return services::actorViews(); };
-    installSenderHooks();
     auto listen = [](uint16_t id, bool on) { native::NetCC::getInstance().setNetMsgListen(id, on); };
     NetClient::markNativeListenList(listen);
     hooks.setNetMsgListen = listen;
@@ -161,12 +111,6 @@ NetClientModule::NetClientModule(Session& session) {
     };
     net_ = std::make_unique<NetClient>(native::SocketManager::getInstance(), std::move(hooks));
     raw_ = net_.get();
-    // The item rules read definitions through the lookup that asks the server on a miss.
-    if (!game::itemRuleSources().itemDefById) game::itemRuleSources().itemDefById = [](int32_t typeId) -> const ItemDef* {
-        Session* live = Session::current();
-        NetClient* client = live ? live->netClient() : nullptr;
-        return client ? client->getItemDefByID(typeId) : nullptr;
-    };
     net_->setErrorHook([](const std::string& event, const std::string& what) {
         errorHook("listener of " + event + ": " + what);
     });

@@ -2,17 +2,16 @@
 
 #include <typeinfo>
 
-#include "app/ActionLink.h"
-#include "app/MainRole.h"
 #include "app/Session.h"
-#include "app/game/ItemRules.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"
 #include "app/services/Exits.h"
 #include "app/services/ActorViews.h"
 #include "app/services/Events.h"
 #include "app/services/KitHost.h"
-#include "app/util/Audio.h"
+#include "app/services/Requests.h"
+#include "app/services/SoundControl.h"
+#include "app/services/Walks.h"
 
 namespace services {
 
@@ -30,44 +29,15 @@ struct Audit {
 // A member that, left empty, reads the live session (or a process default) by design.
 #define SEAM_FALLS_BACK(table, obj, member) ((void)(obj).member, a.set(table, #member, true))
 
+// The orders of action links: the main role's walks and the network client's requests. The chat,
+// the tips and the inventory have the session's own answers.
 void actionLink(Audit& a) {
-    const ActionLinkHooks& h = actionLinkHooks();
-    SEAM("actionLink", h, stopMoveAndFight);
-    SEAM("actionLink", h, setWalkTarget);
-    SEAM("actionLink", h, startAutoMoveToMap);
-    SEAM("actionLink", h, setMoveEndAutoFight);
-    SEAM_FALLS_BACK("actionLink", h, currentMapId);
-    SEAM("actionLink", h, openChatOperate);
-    SEAM("actionLink", h, openMiniChatOperate);
-    SEAM("actionLink", h, directFly);
-    SEAM("actionLink", h, serverScript);
-    SEAM("actionLink", h, pushLuaTable);
-    SEAM("actionLink", h, joinGuild);
-    SEAM_FALLS_BACK("actionLink", h, dispatchEvent);
-    SEAM_FALLS_BACK("actionLink", h, openPanel);
-    SEAM("actionLink", h, hasItemDef);
-    SEAM("actionLink", h, showTips);
-    SEAM("actionLink", h, playAudioRecord);
-    SEAM_FALLS_BACK("actionLink", h, ownGuildName);
-    SEAM("actionLink", h, alert);
+    a.out.push_back({"service Walks", walks() != nullptr});
+    a.out.push_back({"service Requests", requests() != nullptr});
 }
 
-void sound(Audit& a) {
-    const util::SoundControl& h = util::soundControl();
-    SEAM("sound", h, stopBackgroundMusic);
-    SEAM("sound", h, resumeBackgroundMusic);
-    SEAM("sound", h, stopAllEffects);
-    SEAM("sound", h, resumeAllEffects);
-}
-
-void itemRules(Audit& a) {
-    const game::ItemRuleSources& h = game::itemRuleSources();
-    SEAM("itemRules", h, itemDefById);
-    SEAM_FALLS_BACK("itemRules", h, netItemAt);
-    SEAM_FALLS_BACK("itemRules", h, ownRole);
-    SEAM_FALLS_BACK("itemRules", h, ownLoveName);
-    SEAM_FALLS_BACK("itemRules", h, bagSlotAdd);
-}
+// The sound switches: the framework's sound manager.
+void sound(Audit& a) { a.out.push_back({"service SoundControl", soundControl() != nullptr}); }
 
 void net(Audit& a, NetClient* net) {
     if (!net) return a.missing("net");
@@ -174,15 +144,6 @@ void framework(Audit& a, FrameworkModule* fw) {
 // Operations that their owner provides in the session (services::Provided).
 void provided(Audit& a) { a.out.push_back({"service ChannelExit", live<ChannelExit>() != nullptr}); }
 
-void role(Audit& a, ::MainRole* r) {
-    if (!r) return a.missing("role");
-    const ::MainRole::Hooks& h = r->hooks();
-    SEAM_FALLS_BACK("role", h, ghosts);
-    SEAM_FALLS_BACK("role", h, clock);
-    SEAM_FALLS_BACK("role", h, skillLastTime);
-    SEAM("role", h, openTejieBuff);
-}
-
 void kit(Audit& a) {
     // The tips and item actions are the live framework's TipsManager and CmdManager; the flights
     // its flying-icon layer.
@@ -200,12 +161,10 @@ std::vector<SeamState> auditSeams(Session& session) {
     Audit a;
     actionLink(a);
     sound(a);
-    itemRules(a);
     NetClient* client = session.netClient();
     net(a, client);
     framework(a, dynamic_cast<FrameworkModule*>(session.layerManager()));
     provided(a);
-    role(a, dynamic_cast<::MainRole*>(session.mainRole()));
     kit(a);
     a.out.push_back({"actorViews", actorViews() != nullptr});
     for (std::string_view e : events::all)

@@ -2,19 +2,11 @@
 
 #include "app/GlobalDef.h"
 #include "app/UserConfig.h"
+#include "app/services/SoundControl.h"
 
 namespace util {
 
-SoundControl& soundControl() {
-    static SoundControl control;
-    return control;
-}
-
 namespace {
-void run(const std::function<void()>& fn) {
-    if (fn) fn();
-}
-
 double settingOr0(const char* key) {
     UserConfig* store = UserConfig::current();
     if (!store) return 0;
@@ -24,17 +16,21 @@ double settingOr0(const char* key) {
 }  // namespace
 
 void muteAudioGame(bool on) {
-    auto& sound = soundControl();
+    services::SoundControl* sound = services::soundControl();
     if (on) {
         G().set(GKey::G_ShieldMusic, 1.0);
         G().set(GKey::G_ShieldSound, 1.0);
-        run(sound.stopBackgroundMusic);
-        run(sound.stopAllEffects);
+        if (sound) {
+            sound->stopBackgroundMusic();
+            sound->stopAllEffects();
+        }
     } else {
         G().set(GKey::G_ShieldMusic, settingOr0("ShieldMusic"));
         G().set(GKey::G_ShieldSound, settingOr0("ShieldSound"));
-        run(sound.resumeBackgroundMusic);
-        run(sound.resumeAllEffects);
+        if (sound) {
+            sound->resumeBackgroundMusic();
+            sound->resumeAllEffects();
+        }
     }
 }
 

@@ -1,56 +1,117 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ActionLink.h"
+#include "app/Const.h"
+#include "app/Session.h"
+#include "app/net/records/ItemDef.h"
+#include "app/services/Chat.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Inventory.h"
+#include "app/services/Network.h"
+#include "app/services/PanelFramework.h"
+#include "app/services/Provided.h"
+#include "app/services/Requests.h"
+#include "app/services/Tips.h"
+#include "app/services/Walks.h"
 #include "platform/Log.h"
 
 namespace {
 
 using platform::Json;
 
-// Installs hooks that write every call as one line, so a link's effect is the list of lines.
+// A session whose modules and services write every call as one line, so a link's effect is the
+// list of lines: the main role's walks, the network client's requests and event bus, the panel
+// framework, the chat, the tips and the item definitions.
 class ActionLinkFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto& h = actionLinkHooks();
-        h.stopMoveAndFight = [this] { calls.push_back("stop"); };
-        h.setWalkTarget = [this](const std::string& t) { calls.push_back("target=" + t); };
-        h.startAutoMoveToMap = [this](const std::string& map, int x, int y, int flag, std::optional<bool> nfx) {
+    struct Recorder final : services::Walks, services::Requests, services::Chat, services::Tips,
+                            services::Inventory {
+        std::vector<std::string>& calls;
+        explicit Recorder(std::vector<std::string>& c) : calls(c) {}
+        void stopMoveAndFight() override { calls.push_back("stop"); }
+        void setWalkTarget(const std::string& t) override { calls.push_back("target=" + t); }
+        void walkTo(const std::string& map, int x, int y, int flag, std::optional<bool> nfx) override {
             calls.push_back(fmt::format("move {} {} {} flag={} noFeiXie={}", map, x, y, flag,
                                         nfx ? (*nfx ? "true" : "false") : "none"));
-        };
-        h.setMoveEndAutoFight = [this](bool on) { calls.push_back(on ? "fight=1" : "fight=0"); };
-        h.currentMapId = [] { return std::string("v001"); };
-        h.openChatOperate = [this](const std::string& p) { calls.push_back("chatMenu " + p); };
-        h.openMiniChatOperate = [this](const std::string& p) { calls.push_back("miniChatMenu " + p); };
-        h.directFly = [this](int id) { calls.push_back("DirectFly " + std::to_string(id)); };
-        h.serverScript = [this](const std::string& p) { calls.push_back("ServerScript " + p); };
-        h.pushLuaTable = [this](const std::string& cue, const std::string& text) {
+        }
+        void setMoveEndAutoFight(bool on) override { calls.push_back(on ? "fight=1" : "fight=0"); }
+        std::optional<std::string> currentMapId() override { return std::string("v001"); }
+        void pushLuaTable(const std::string& cue, const std::string& text) override {
             calls.push_back("PushLuaTable " + cue + " " + text);
-        };
-        h.joinGuild = [this](const std::string& g, int flag) {
+        }
+        void serverScript(const std::string& p) override { calls.push_back("ServerScript " + p); }
+        void directFly(int id) override { calls.push_back("DirectFly " + std::to_string(id)); }
+        void joinGuild(const std::string& g, int flag) override {
             calls.push_back("JoinGuild " + g + " " + std::to_string(flag));
-        };
-        h.dispatchEvent = [this](const std::string& name, const Json& fields) {
-            calls.push_back("event " + name + " " + fields.dump());
-        };
-        h.openPanel = [this](const std::string& p, const Json& params) {
-            calls.push_back("open " + p + " " + params.dump());
-        };
-        h.hasItemDef = [this](const std::string& item) {
-            calls.push_back("getItemDef " + item);
-            return item == "屠龙" || item == "21001";
-        };
-        h.showTips = [this](const std::string& item) { calls.push_back("showTips " + item); };
-        h.playAudioRecord = [this](const std::string& path) { calls.push_back("playAudioRecord " + path); };
-        h.ownGuildName = [this] { return guild; };
-        h.alert = [this](const std::string& msg, int lv, int flags) {
+        }
+        void openChatOperate(const std::string& p) override { calls.push_back("chatMenu " + p); }
+        void openMiniChatOperate(const std::string& p) override { calls.push_back("miniChatMenu " + p); }
+        void playAudioRecord(const std::string& path) override { calls.push_back("playAudioRecord " + path); }
+        void notice(const std::string& msg, int lv, int flags) override {
             calls.push_back(fmt::format("alert {} {} {}", lv, flags, msg));
-        };
+        }
+        void showItemTips(const std::string& item) override { calls.push_back("showTips " + item); }
+        const ItemDef* itemDefOf(const std::string& item) override {
+            calls.push_back("getItemDef " + item);
+            return item == "屠龙" || item == "21001" ? &held : nullptr;
+        }
+        ItemDef held;
+    };
+    // The event bus of the network client.
+    struct Bus final : services::Network {
+        std::vector<std::string>& calls;
+        explicit Bus(std::vector<std::string>& c) : calls(c) {}
+        void disconnect() override {}
+        void reset() override {}
+        void updateTicket() override {}
+        void dispatch(std::string_view name, Json fields) override {
+            calls.push_back("event " + std::string(name) + " " + fields.dump());
+        }
+        int64_t fightPoint() const override { return 0; }
+        std::optional<int> itemTypeAt(int) const override { return std::nullopt; }
+        std::optional<ItemLook> itemLook(int) override { return std::nullopt; }
+        std::optional<int> taskState(int) const override { return std::nullopt; }
+    };
+    struct Panels final : services::PanelFramework {
+        std::vector<std::string>& calls;
+        explicit Panels(std::vector<std::string>& c) : calls(c) {}
+        void dispose() override {}
+        void open(const std::string& p, const Json& params) override { calls.push_back("open " + p + " " + params.dump()); }
+    };
+    // The main role whose avatar carries the test's guild name.
+    struct Role final : services::MainRole, services::Avatar {
+        std::string& guild;
+        explicit Role(std::string& g) : guild(g) {}
+        void initVar() override {}
+        services::Avatar* getMainRole() override { return this; }
+        double numAttr(int) const override { return 0; }
+        std::string textAttr(int id) const override { return id == Const::net_guild_name ? guild : std::string(); }
+    };
+
+    void SetUp() override {
+        Session::Options o;
+        o.native = nullptr;
+        o.factories = {};
+        o.factories.netClient = [this](Session&) { return std::make_unique<Bus>(calls); };
+        o.factories.layerManager = [this](Session&) { return std::make_unique<Panels>(calls); };
+        o.factories.mainRole = [this](Session&) { return std::make_unique<Role>(guild); };
+        session = std::make_unique<Session>(std::move(o));
+        session->requireAll();
+        auto& p = session->provided();
+        tokens.push_back(p.provide<services::Walks>(&recorder));
+        tokens.push_back(p.provide<services::Requests>(&recorder));
+        tokens.push_back(p.provide<services::Chat>(&recorder));
+        tokens.push_back(p.provide<services::Tips>(&recorder));
+        tokens.push_back(p.provide<services::Inventory>(&recorder));
     }
-    void TearDown() override { actionLinkHooks() = {}; }
+    void TearDown() override {
+        tokens.clear();
+        session.reset();
+    }
 
     std::vector<std::string> run(const std::string& link, bool richText = false) {
         calls.clear();
@@ -61,6 +122,9 @@ protected:
 
     std::vector<std::string> calls;
     std::string guild;
+    Recorder recorder{calls};
+    std::unique_ptr<Session> session;
+    std::vector<services::Provided::Token> tokens;
 };
 
 using Lines = std::vector<std::string>;
@@ -180,13 +244,56 @@ TEST_F(ActionLinkFixture, GuildApplicationWithAGuild) {
     EXPECT_EQ(run("event:guild_飞龙", true), (Lines{"alert 1 0 您已拥有公会，无法继续申请！"}));
 }
 
-TEST_F(ActionLinkFixture, MissingHooksSayWhatWasAsked) {
-    actionLinkHooks() = {};
+TEST_F(ActionLinkFixture, MissingServicesSayWhatWasAsked) {
+    // Without a main role or a network client in the session, a link that needs one is a console line.
+    tokens.clear();
+    session.reset();
+    Session::Options o;
+    o.native = nullptr;
+    o.factories = {};
+    session = std::make_unique<Session>(std::move(o));
+    session->requireAll();
     platform::LogCapture log;
-    util::clickAction("fly_3");
-    EXPECT_TRUE(log.contains("DirectFly is not available"));
-    util::clickAction("local_goto_1_2");
-    EXPECT_TRUE(log.contains("current map"));
+    struct Case {
+        const char* link;
+        const char* line;
+    } cases[] = {
+        {"fly_3", "DirectFly is not available"},
+        {"click_npc.talk", "ServerScript is not available"},
+        {R"(cue_{"cue":"player.x","data":1})", "PushLuaTable is not available"},
+        {"local_goto_1_2", "the walk is not available"},
+        {"local_goto_v003_1_2", "the walk is not available"},
+        {R"(guide_{"guideName":"bag"})", "no event bus for EVENT_SHOW_GUIDE"},
+        {R"(open_{"pName":"Panel_set"})", "no panel framework to open Panel_set"},
+    };
+    for (const Case& c : cases) {
+        util::clickAction(c.link);
+        EXPECT_TRUE(log.contains(c.line)) << c.link;
+    }
+    MyUtil::clickUrl("event:guild_飞龙");
+    EXPECT_TRUE(log.contains("guild application is not available"));
+}
+
+TEST_F(ActionLinkFixture, AWalkOnTheCurrentMapNeedsAKnownMap) {
+    struct NoMap final : services::Walks {
+        std::vector<std::string>& calls;
+        explicit NoMap(std::vector<std::string>& c) : calls(c) {}
+        void stopMoveAndFight() override { calls.push_back("stop"); }
+        void setWalkTarget(const std::string&) override { calls.push_back("target"); }
+        void walkTo(const std::string&, int, int, int, std::optional<bool>) override { calls.push_back("move"); }
+        void setMoveEndAutoFight(bool) override { calls.push_back("fight"); }
+        std::optional<std::string> currentMapId() override { return map; }
+        std::optional<std::string> map;
+    } walks{calls};
+    auto token = session->provided().provide<services::Walks>(&walks);
+    platform::LogCapture log;
+    for (std::optional<std::string> map : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        walks.map = map;
+        EXPECT_EQ(run("local_walkto_7_8"), Lines{});
+        EXPECT_TRUE(log.contains("the current map is not known"));
+    }
+    walks.map = "v002";
+    EXPECT_EQ(run("local_walkto_7_8"), (Lines{"stop", "target", "move"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/ActionLink.h"
 #include "app/autoplay/AutoPlay.h"
+#include "app/services/Walks.h"
 #include "native/GameDefs.h"
 
 namespace {
@@ -22,18 +23,36 @@ TEST_F(MainRoleAutoPlay, CallbacksAreBoundByNameAndReachTheLiveRole) {
     EXPECT_NE(role()._aimGhostID, 50u);
 }
 
-TEST_F(MainRoleAutoPlay, ActionLinkHooksDriveTheRole) {
+TEST_F(MainRoleAutoPlay, TheSessionsWalksAreTheRoleAndTheLinksDriveIt) {
     put(7, native::GHOST_THIS, 5, 5, "勇者");
-    auto& links = actionLinkHooks();
-    ASSERT_TRUE(links.stopMoveAndFight && links.setWalkTarget && links.startAutoMoveToMap && links.setMoveEndAutoFight);
-    links.setWalkTarget("村长");
+    services::Walks* walks = services::walks();
+    ASSERT_EQ(walks, static_cast<services::Walks*>(&role()));
+    walks->setWalkTarget("村长");
     EXPECT_EQ(role()._targetNPCName, "村长");
-    links.setMoveEndAutoFight(true);
+    EXPECT_EQ(role()._taskTarget, "村长");
+    walks->setMoveEndAutoFight(true);
     EXPECT_TRUE(role()._moveEndAutoFight);
     role()._autoFight = true;
-    links.stopMoveAndFight();
+    walks->stopMoveAndFight();
     EXPECT_FALSE(role()._autoFight);
     EXPECT_FALSE(role()._autoMoving);
+
+    // A walk on the current map takes the network client's map record.
+    net().mNetMap.mMapID.reset();
+    EXPECT_EQ(walks->currentMapId(), std::nullopt);
+    net().mNetMap.mMapID = "v009";
+    EXPECT_EQ(walks->currentMapId(), "v009");
+    util::clickAction("local_walkto_12_8");
+    EXPECT_EQ(role()._autoMoveMapName, "v009");
+    EXPECT_EQ(role()._autoMoveX, 12);
+    EXPECT_EQ(role()._autoMoveY, 8);
+    EXPECT_EQ(role()._autoMoveFlag, native::walk_to_npc);
+    EXPECT_EQ(role()._targetNPCName, "");
+    util::clickAction("local_goto_v003_82_55_降妖除魔_noFeiXie");
+    EXPECT_EQ(role()._autoMoveMapName, "v003");
+    EXPECT_TRUE(role()._autoMoveFly);
+    EXPECT_EQ(role()._targetNPCName, "降妖除魔");
+    EXPECT_TRUE(role()._moveEndAutoFight);
 }
 
 }  // namespace

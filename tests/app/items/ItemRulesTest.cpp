@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "app/Session.h"
 #include "app/game/ItemRules.h"
+#include "app/services/Provided.h"
 
 namespace {
 
@@ -172,24 +174,38 @@ TEST(CompareItemDef, TableOfDefinitions) {
     }
 }
 
-// A session stand-in: definitions by type id, worn items by position, the own role.
+// A bare session whose inventory answers from the test's definitions, worn items and own role.
 class BodyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& src = itemRuleSources();
-        src.itemDefById = [this](int32_t t) -> const ItemDef* {
-            auto it = defs.find(t);
-            return it == defs.end() ? nullptr : &it->second;
-        };
-        src.netItemAt = [this](int32_t pos) -> const NetItem* {
-            auto it = items.find(pos);
-            return it == items.end() ? nullptr : &it->second;
-        };
-        src.ownRole = [this] { return role; };
-        src.ownLoveName = [this] { return loveName; };
-        src.bagSlotAdd = [] { return 0; };
+        Session::Options o;
+        o.factories = {};
+        o.native = nullptr;
+        session = std::make_unique<Session>(std::move(o));
+        token = session->provided().provide<services::Inventory>(&inventory);
     }
-    void TearDown() override { itemRuleSources() = {}; }
+    void TearDown() override {
+        token.reset();
+        session.reset();
+    }
+
+    struct Stand final : services::Inventory {
+        BodyFixture& t;
+        explicit Stand(BodyFixture& test) : t(test) {}
+        const ItemDef* itemDef(int32_t type) override {
+            auto it = t.defs.find(type);
+            return it == t.defs.end() ? nullptr : &it->second;
+        }
+        const NetItem* itemAt(int32_t pos) override {
+            auto it = t.items.find(pos);
+            return it == t.items.end() ? nullptr : &it->second;
+        }
+        int32_t bagSlotAdd() override { return 0; }
+        std::optional<OwnRoleTraits> ownRole() override { return t.role; }
+        std::string ownLoveName() override { return t.loveName; }
+    } inventory{*this};
+    std::unique_ptr<Session> session;
+    services::Provided::Token token;
 
     void addDef(const ItemDef& d) { defs[d.mTypeID] = d; }
     NetItem item(int32_t type, int32_t pos) {

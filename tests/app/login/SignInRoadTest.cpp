@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/ActionLink.h"
+#include "app/services/Requests.h"
 #include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/net/NetClient.h"
@@ -203,13 +203,15 @@ TEST_F(Road, PushesAndRequestsOfTheScriptChannelCrossTheWire) {
     EXPECT_EQ(panels, std::vector<std::string>{R"(open Panel_wing {"tab":2})"});
 
     // The action-link helpers send through the live client.
-    actionLinkHooks().pushLuaTable("player.onPanelData", R"({"cmd":"afterEnterGame"})");
+    services::Requests* requests = services::requests();
+    ASSERT_TRUE(requests);
+    requests->pushLuaTable("player.onPanelData", R"({"cmd":"afterEnterGame"})");
     auto req = server.expect(NetProtocol::cReqPushLuaTable);
     ASSERT_TRUE(req) << server.error();
     auto v = req->body.getValues("zz");
     EXPECT_EQ(v.text(1), "player.onPanelData");
     EXPECT_EQ(v.text(2), R"({"cmd":"afterEnterGame"})");
-    actionLinkHooks().serverScript("@click_1");
+    requests->serverScript("@click_1");
     auto script = server.expect(NetProtocol::cReqServerScript);
     ASSERT_TRUE(script) << server.error();
     EXPECT_EQ(script->body.readString(), "@click_1");

@@ -1,6 +1,10 @@
 #include "KitFixture.h"
 
 #include "app/ActionLink.h"
+#include "app/Session.h"
+#include "app/services/PanelFramework.h"
+#include "app/services/Provided.h"
+#include "app/services/Requests.h"
 #include "app/ui/UIRichText.h"
 
 TEST_F(UiKitTest, RichTextWrapsInAnOutlineAndUnderlinesScriptLinks) {
@@ -66,14 +70,26 @@ TEST_F(UiKitTest, OtherPlayersLinesKeepOnlySafeLinks) {
               "<img src='x.png' />&lt;script&gt;1&lt;2&lt;/script&gt;");
     EXPECT_EQ(UIRichText::escape("<a href='x'>&"), "&lt;a href=&apos;x&apos;&gt;&amp;");
 
-    // Tapping every element of a crafted line sends nothing to the server.
+    // Tapping every element of a crafted line sends nothing to the server and opens nothing.
     int sent = 0;
-    auto& h = actionLinkHooks();
-    auto saved = h;
-    h.serverScript = [&](const std::string&) { ++sent; };
-    h.directFly = [&](int) { ++sent; };
-    h.openPanel = [&](const std::string&, const platform::Json&) { ++sent; };
-    h.pushLuaTable = [&](const std::string&, const std::string&) { ++sent; };
+    struct Counter final : services::Requests, services::PanelFramework {
+        int& n;
+        explicit Counter(int& count) : n(count) {}
+        void pushLuaTable(const std::string&, const std::string&) override { ++n; }
+        void serverScript(const std::string&) override { ++n; }
+        void directFly(int) override { ++n; }
+        void joinGuild(const std::string&, int) override { ++n; }
+        void dispose() override {}
+        void open(const std::string&, const platform::Json&) override { ++n; }
+    };
+    Session::Options o;
+    o.native = nullptr;
+    o.factories = {};
+    o.factories.layerManager = [&sent](Session&) { return std::make_unique<Counter>(sent); };
+    Session session(std::move(o));
+    session.requireAll();
+    Counter requests(sent);
+    auto token = session.provided().provide<services::Requests>(&requests);
     auto rt = UIRichText::create({{"width", 400}});
     rt->setString(UIRichText::sanitize(
         "<a href='click_x'>a</a><a href='event:fly_3'>b</a><a href='open_{&qtpName&qt:&qtP&qt}'>c</a>"
@@ -83,5 +99,8 @@ TEST_F(UiKitTest, OtherPlayersLinesKeepOnlySafeLinks) {
         MyUtil::clickUrl(e->getCueParam());
     }
     EXPECT_EQ(sent, 0);
-    h = saved;
+    // The same links unsanitized would have reached both.
+    for (const char* link : {"click_x", "event:fly_3", "open_{&qtpName&qt:&qtP&qt}", R"(cue_{"cue":"x","data":{}})"})
+        MyUtil::clickUrl(link);
+    EXPECT_EQ(sent, 4);
 }

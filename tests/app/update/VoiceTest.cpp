@@ -180,8 +180,7 @@ TEST_F(Voice, NothingRecordedIsANoticeAndNoMessage) {
 }
 
 TEST_F(Voice, AVoiceLinkOfTheChatPlaysItsRecording) {
-    ASSERT_TRUE(actionLinkHooks().playAudioRecord);
-    actionLinkHooks().playAudioRecord("http://v/link.amr");
+    MyUtil::clickUrl("event:voice_http://v/link.amr_4");
     EXPECT_EQ(bridge->funcs().back(), "KwPlayAudioRecord");
     EXPECT_EQ(bridge->calls.back().value("url", ""), "http://v/link.amr");
     EXPECT_TRUE(muted());

@@ -5,6 +5,7 @@
 #include "app/GlobalDef.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
+#include "app/services/SoundControl.h"
 #include "app/util/Audio.h"
 #include "engine/Director.h"
 #include "platform/Crypto.h"
@@ -22,7 +23,6 @@ protected:
         platform::setUserDefaultPath(dir / "prefs.db");
         GlobalDef::load();
         engine::director().reset();
-        util::soundControl() = {};
         Session::Options o;
         o.factories = {};
         o.native = nullptr;
@@ -32,7 +32,6 @@ protected:
     void TearDown() override {
         reachToken.reset();
         session.reset();
-        util::soundControl() = {};
         engine::director().reset();
     }
 
@@ -245,11 +244,7 @@ class EffectsFixture : public UserConfigFixture {
 protected:
     void SetUp() override {
         UserConfigFixture::SetUp();
-        auto& s = util::soundControl();
-        s.stopBackgroundMusic = [this] { log.add("stopMusic"); };
-        s.resumeBackgroundMusic = [this] { log.add("resumeMusic"); };
-        s.stopAllEffects = [this] { log.add("stopEffects"); };
-        s.resumeAllEffects = [this] { log.add("resumeEffects"); };
+        soundToken = session->provided().provide<services::SoundControl>(&sound);
         worldLoaded = true;
         // id, type, view, name sprite, owner, boss, guild
         actors = {
@@ -266,8 +261,23 @@ protected:
         return log.lines;
     }
 
+    void TearDown() override {
+        soundToken.reset();
+        UserConfigFixture::TearDown();
+    }
+
     void effect(const std::string& line) override { log.add(line); }
     EffectLog log;
+    // The sound switches, recorded.
+    struct Sound final : services::SoundControl {
+        EffectLog& log;
+        explicit Sound(EffectLog& l) : log(l) {}
+        void stopBackgroundMusic() override { log.add("stopMusic"); }
+        void resumeBackgroundMusic() override { log.add("resumeMusic"); }
+        void stopAllEffects() override { log.add("stopEffects"); }
+        void resumeAllEffects() override { log.add("resumeEffects"); }
+    } sound{log};
+    services::Provided::Token soundToken;
 };
 
 using Lines = std::vector<std::string>;

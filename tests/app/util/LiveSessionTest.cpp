@@ -11,6 +11,7 @@
 #include "app/services/GameWorld.h"
 #include "app/world/SettingsReach.h"
 #include "engine/Director.h"
+#include "platform/Log.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
 #include "platform/TempDir.h"
@@ -44,8 +45,6 @@ protected:
     void SetUp() override {
         platform::setUserDefaultPath(dir / "prefs.db");
         engine::director().reset();
-        actionLinkHooks() = {};
-        game::itemRuleSources() = {};
         TestMainRole::inWorld = false;
         Session::Options o;
         o.factories.mainRole = [this](Session&) { return std::make_unique<TestMainRole>(avatar); };
@@ -57,7 +56,6 @@ protected:
     void TearDown() override {
         reachToken.reset();
         session.reset();
-        actionLinkHooks() = {};
         engine::director().reset();
     }
     NetClient& net() { return *session->netClient(); }
@@ -107,20 +105,28 @@ TEST_F(LiveSession, ItemRulesReadTheNetworkClientAndTheMainRole) {
     EXPECT_FALSE(game::checkBagItem(21001));  // worn, not in the bag
 }
 
-TEST_F(LiveSession, ActionLinksUseTheCurrentMapAndTheEventBus) {
-    std::vector<std::string> moves;
-    actionLinkHooks().startAutoMoveToMap = [&](const std::string& map, int x, int y, int flag, std::optional<bool>) {
-        moves.push_back(map + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(flag));
-    };
-    net().mNetMap.mMapID = "v009";
-    util::clickAction("local_goto_120_80");
-    EXPECT_EQ(moves, std::vector<std::string>{"v009 120 80 2"});
+TEST_F(LiveSession, ActionLinksUseTheEventBusAndTheGuildOfTheLiveSession) {
+    // The main role of this session offers no walks: a walk link is a console line.
+    {
+        platform::LogCapture log;
+        net().mNetMap.mMapID = "v009";
+        util::clickAction("local_goto_120_80");
+        EXPECT_TRUE(log.contains("the walk is not available"));
+    }
 
     platform::Json got;
     net().addEventListener("EVENT_SHOW_GUIDE", [&](Event& e) { got = e.data; });
     util::clickAction(R"(guide_{"guideName":"skill","params":[1]})");
     EXPECT_EQ(got["guideName"], "skill");
     EXPECT_EQ(got["params"], platform::Json::array({1}));
+
+    // A guild link of a role that has a guild: the notice goes through the live client.
+    std::vector<std::string> notices;
+    net().addEventListener("EVENT_NOTIFY_ALERT", [&](Event& e) { notices.push_back(e.data["params"].value("msg", "")); });
+    TestMainRole::inWorld = true;
+    avatar->texts[Const::net_guild_name] = "龙城";
+    MyUtil::clickUrl("event:guild_飞龙");
+    EXPECT_EQ(notices, std::vector<std::string>{"您已拥有公会，无法继续申请！"});
 }
 
 TEST_F(LiveSession, SettingsStoreFollowsTheMainRoleAcrossFullReloads) {

@@ -1,5 +1,6 @@
 #include "WorldFixture.h"
 
+#include "app/services/MainScreen.h"
 #include "native/GameDefs.h"
 
 namespace {
@@ -82,24 +83,26 @@ TEST_F(MainRoleTest, StatusesAndTheReviveRingTimer) {
     role().setStatus(13, -1, 0);
     EXPECT_TRUE(role().statusList().empty());
 
-    MainRole::Hooks h;
-    std::vector<int> told;
-    bool wheelLoaded = false;
-    h.openTejieBuff = [&](int dura) {
-        if (!wheelLoaded) return false;
-        told.push_back(dura);
-        return true;
-    };
-    MainRole r(h);
-    r.setStatus(55, 20, 1);
+    // The skill wheel of the live session, recorded; absent until it is provided.
+    struct Wheel final : services::SkillWheel {
+        std::vector<int> told;
+        void switchPanelState(double, const std::string&) override {}
+        void setToState(const std::string&) override {}
+        void switchGuajiBtn(bool) override {}
+        void setGuajiEffect(bool) override {}
+        void openTejieBuff(int seconds) override { told.push_back(seconds); }
+        void resetSkillPos(const platform::Json&) override {}
+    } wheel;
+    role().setStatus(55, 20, 1);
     step(2.5);
-    EXPECT_TRUE(told.empty());
-    EXPECT_TRUE(r.reviveRingTimerRunning()) << "keeps ticking until the wheel is loaded";
-    r.setStatus(55, 40, 1);
-    wheelLoaded = true;
+    EXPECT_TRUE(role().reviveRingTimerRunning()) << "keeps ticking until the wheel is loaded";
+    role().setStatus(55, 40, 1);
+    auto token = session->provided().provide<services::SkillWheel>(&wheel);
     step(1.1);
-    EXPECT_EQ(told, std::vector<int>{40});
-    EXPECT_FALSE(r.reviveRingTimerRunning());
+    EXPECT_EQ(wheel.told, std::vector<int>{40});
+    EXPECT_FALSE(role().reviveRingTimerRunning());
+    step(2.0);
+    EXPECT_EQ(wheel.told, std::vector<int>{40}) << "told once";
 }
 
 TEST_F(MainRoleTest, HpAndMpPercentWithoutAMaximumAreNotBelowAnyThreshold) {

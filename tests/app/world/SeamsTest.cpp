@@ -103,9 +103,6 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         const char* type;
     };
     const Table tables[] = {
-        {"actionLink", "src/app/ActionLink.h", "struct ActionLinkHooks"},
-        {"sound", "src/app/util/Audio.h", "struct SoundControl"},
-        {"itemRules", "src/app/game/ItemRules.h", "struct ItemRuleSources"},
         {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
         {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
         {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
@@ -114,7 +111,6 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
         {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
         {"guides", "src/app/manager/GuideManager.h", "struct Hooks"},
-        {"role", "src/app/MainRole.h", "struct Hooks"},
         {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };
     std::map<std::string, std::set<std::string>> audited;

@@ -1,6 +1,7 @@
 #include "app/services/MainScreen.h"
 
 #include "app/manager/LayerManager.h"
+#include "app/services/Provided.h"
 
 namespace services {
 
@@ -16,7 +17,10 @@ T* layer(const std::string& key) {
 
 BottomBar* bottomBar() { return layer<BottomBar>("minibottom"); }
 TopBar* topBar() { return layer<TopBar>("minitop"); }
-SkillWheel* skillWheel() { return layer<SkillWheel>("miniskill"); }
+SkillWheel* skillWheel() {
+    if (SkillWheel* w = live<SkillWheel>()) return w;
+    return layer<SkillWheel>("miniskill");
+}
 FightButtons* rightCenter() { return layer<FightButtons>("rightcenter"); }
 FoldFollower* foldFollower(const std::string& key) { return layer<FoldFollower>(key); }
 ExpCelebration* expCelebration() { return layer<ExpCelebration>("Panel_addexp"); }

@@ -20,7 +20,9 @@
 #include "app/panels/items/ItemScreenKit.h"
 #include "app/panels/items/Panel_depot.h"
 #include "app/panels/items/Panel_role.h"
+#include "app/screen/InventoryStand.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/services/Provided.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -48,7 +50,6 @@ protected:
         testserver::purseOf(0) = {};
     }
     void TearDown() override {
-        game::itemRuleSources() = {};
         G().set("G_ZHIZUN_ZHIZUN", 0.0);
         G().set("G_WEAPON_GENDER_DIFF", 0.0);
         ItemScreenTest::TearDown();
@@ -257,12 +258,10 @@ TEST_F(ItemScreens, UpArrowsWaitForTheLastOfABurst) {
     def(21002, 20);
     def(21003, 99);
     def(10101, 0);
-    auto& src = game::itemRuleSources();
-    src.itemDefById = [&defs](int32_t t) -> const ItemDef* {
-        auto it = defs.find(t);
-        return it == defs.end() ? nullptr : &it->second;
-    };
-    src.ownRole = [] { return std::optional<game::OwnRoleTraits>(game::OwnRoleTraits{50, 0, 100, 200}); };
+    screentest::InventoryStand stand;
+    stand.defs = &defs;
+    stand.role = game::OwnRoleTraits{50, 0, 100, 200};
+    auto token = Session::current()->provided().provide<services::Inventory>(&stand);
     define({.name = "长剑", .type = 21002});
     define({.name = "屠龙", .type = 21003});
     define({.name = "强化石", .type = 10101, .stackMax = 99});

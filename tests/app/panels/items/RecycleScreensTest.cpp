@@ -19,7 +19,9 @@
 #include "app/panels/items/Panel_tejie.h"
 #include "app/panels/items/Panel_tujian.h"
 #include "app/panels/items/RecycleRules.h"
+#include "app/screen/InventoryStand.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/services/Provided.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
@@ -308,16 +310,15 @@ protected:
     void TearDown() override {
         alerts.reset();
         itemSource().ownAttr = nullptr;
-        game::itemRuleSources() = {};
+        inventoryToken.reset();
         ScreenTest::TearDown();
     }
     void role(int level, int zs) {
         itemSource().ownAttr = [level, zs](int id) -> int64_t {
             return id == Const::net_level ? level : id == Const::net_zslevel ? zs : id == Const::net_job ? 100 : 0;
         };
-        game::itemRuleSources().ownRole = [level, zs] {
-            return std::optional<game::OwnRoleTraits>(game::OwnRoleTraits{level, zs, 100, 200});
-        };
+        inventory.role = game::OwnRoleTraits{level, zs, 100, 200};
+        if (!inventoryToken) inventoryToken = Session::current()->provided().provide<services::Inventory>(&inventory);
     }
     void define(ts::Def d) {
         if (d.icon == 0) d.icon = 1;
@@ -387,6 +388,8 @@ protected:
 
     std::vector<std::string> notices;
     std::unique_ptr<ListenerGroup> alerts;
+    screentest::InventoryStand inventory;
+    services::Provided::Token inventoryToken;
 };
 
 TEST_F(RecycleScreens, RecyclingPreselectsPutsInPreviewsAndSends) {

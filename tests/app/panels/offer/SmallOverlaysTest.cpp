@@ -7,6 +7,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
+#include "app/services/Provided.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -32,7 +33,7 @@ class OfferTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        game::itemRuleSources().ownRole = [this] { return game::OwnRoleTraits{level, 0, 100, 200}; };
+        inventoryToken = Session::current()->provided().provide<services::Inventory>(&inventory);
         itemSource().ownAttr = [this](int id) -> int64_t { return id == Const::net_level ? level : 0; };
         PromptManager::current()->hooks().betterEquip = [this]() -> std::optional<PromptManager::Hooks::Offer> {
             ++checks;
@@ -47,7 +48,7 @@ protected:
         step(0.1);
     }
     void TearDown() override {
-        game::itemRuleSources() = {};
+        inventoryToken.reset();
         itemSource().ownAttr = nullptr;
         ScreenTest::TearDown();
     }
@@ -63,6 +64,13 @@ protected:
         return t ? t->getString() : std::string("<none>");
     }
     int level = 75;
+    // The own role at the test's level.
+    struct LevelInventory final : services::Inventory {
+        const int& level;
+        explicit LevelInventory(const int& l) : level(l) {}
+        std::optional<services::OwnRoleTraits> ownRole() override { return services::OwnRoleTraits{level, 0, 100, 200}; }
+    } inventory{level};
+    services::Provided::Token inventoryToken;
     int worn = 0;
     int checks = 0;
 };
