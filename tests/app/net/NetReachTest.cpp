@@ -5,6 +5,8 @@
 #include "FakeSocket.h"
 #include "NetServices.h"
 #include "app/UserConfig.h"
+#include "app/config.h"
+#include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -63,6 +65,35 @@ TEST(NetReach, OnlyTheClientOfThisLoginLeadsBackToLogin) {
     run(3500);
     EXPECT_EQ(exits.relogins, 1);
     engine::director().reset();
+}
+
+TEST(NetReach, TheEntryIntoTheGameViewIsReportedOnlyToAPresentBridgeOfARealChannel) {
+    struct Case {
+        bool bridge;
+        int debugPlatform;
+        size_t reports;
+    };
+    for (const Case& c : {Case{true, 0, 1}, Case{true, 3, 0}, Case{false, 0, 0}}) {
+        Session::Options o = nettest::bareOptions();
+        o.platform = Platform::Android;
+        Session s(std::move(o));  // loads the configuration
+        config::vars().IS_DEBUG_PLATFORM = c.debugPlatform;
+        auto bridge = std::make_shared<platform::ScriptedBridge>();
+        if (c.bridge) s.setPlatformManager(std::make_unique<PlatformManager>(bridge));
+        std::vector<std::string> entered;
+        nettest::Scenes scenes{entered};
+        auto token = s.provided().provide<services::SceneSwitch>(&scenes);
+        FakeSocket socket;
+        NetClient net(socket);
+        net.enterGameView();
+        EXPECT_EQ(bridge->funcs(), std::vector<std::string>(c.reports, "submitExtendDataExtend"))
+            << c.bridge << " " << c.debugPlatform;
+        EXPECT_EQ(entered, std::vector<std::string>{"MainScene"});
+        s.mainIsInGame = true;
+        net.enterGameView();
+        EXPECT_EQ(entered.size(), 1u) << "not again while the game scene runs";
+    }
+    config::load();
 }
 
 }  // namespace
