@@ -75,8 +75,7 @@ void BM_DoAutoFight300(benchmark::State& state) {
         g.setNetValue(native::net_hp, int64_t(100));
         ghosts.onGhostAdded(g);
     }
-    NetClientHooks hooks;
-    NetClient net(socket, std::move(hooks));
+    NetClient net(socket);
     BenchRole role;
     role.ghosts = &ghosts;
     role._autoFight = true;

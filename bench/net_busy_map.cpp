@@ -3,7 +3,9 @@
 // server-script pushes in between. Reported: messages a second. Goal: at least 1 million a second.
 #include <benchmark/benchmark.h>
 
+#include "app/Session.h"
 #include "app/net/NetClient.h"
+#include "app/services/Native.h"
 #include "engine/Director.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
@@ -28,6 +30,22 @@ public:
     void poll() override {}
     bool isConnected() const override { return true; }
     native::ByteArray buffer;
+};
+
+// The bench's own game client and actor manager as the session's native layer.
+class BenchNative final : public services::Native {
+public:
+    BenchNative(native::NetCC& cc, native::CCGhostManager& ghosts) : cc_(cc), ghosts_(ghosts) {}
+    void remAllAnimate() override {}
+    bool loadBiz(int, const std::string&) override { return true; }
+    void releaseUnused(bool) override {}
+    void initClient() override { cc_.initClient(); }
+    native::NetCC* netCC() override { return &cc_; }
+    native::CCGhostManager* ghosts() override { return &ghosts_; }
+
+private:
+    native::NetCC& cc_;
+    native::CCGhostManager& ghosts_;
 };
 
 std::vector<std::vector<uint8_t>> recordBusyMap() {
@@ -72,14 +90,19 @@ void replay(benchmark::State& state, bool withNative) {
     native::EventRegistry events;
     native::NetCC cc(events);
     native::CCGhostManager ghosts(cc, events);
-    NetClientHooks hooks;
+    // A session without modules: the game scene runs, the native layer is the bench's own.
+    Session::Options options;
+    options.factories = {};
+    options.native = nullptr;
+    Session session(std::move(options));
+    session.mainIsInGame = true;
+    BenchNative benchNative(cc, ghosts);
+    services::Provided::Token nativeToken;
     if (withNative) {
         NetClient::markNativeListenList([&](uint16_t id, bool on) { cc.setNetMsgListen(id, on); });
-        hooks.netCC = [&] { return &cc; };
-        hooks.ghosts = [&] { return &ghosts; };
+        nativeToken = session.provided().provide<services::Native>(&benchNative);
     }
-    hooks.mainIsInGame = [] { return true; };
-    NetClient net(socket, std::move(hooks));
+    NetClient net(socket);
     int pushes = 0;
     net.addEventListener(Notify::EVENT_PUSH_PANEL_DATA, [&](Event&) { ++pushes; });
     net.addEventListener(Notify::EVENT_ITEM_CHANGE, [&](Event&) {});

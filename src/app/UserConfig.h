@@ -38,7 +38,7 @@ public:
     // the next save overwrites it).
     void reloadData();
     // The record's value, else the default; nothing for an unknown key. A stored 0 is a value.
-    std::optional<platform::Json> getConf(std::string_view key) const;
+    std::optional<platform::Json> getConf(std::string_view key) const override;
     // Stores the value, sets "G_" + key and applies the key's effect; does not save.
     void setConf(std::string_view key, const platform::Json& value);
     // Applies the effect of one setting now (when the sound manager and the world are loaded).

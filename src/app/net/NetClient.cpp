@@ -2,7 +2,11 @@
 
 #include <exception>
 
+#include "app/ErrorHook.h"
+#include "app/Session.h"
+#include "app/services/Native.h"
 #include "platform/Clock.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
 #define NET_AREA(name) void registerNetArea_##name(NetClient& net);
@@ -22,7 +26,7 @@ void NetClient::markNativeListenList(const std::function<void(uint16_t, bool)>& 
     for (uint16_t id : kNativeListenList) setNetMsgListen(id, true);
 }
 
-NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : hooks(std::move(h)), socket_(socket) {
+NetClient::NetClient(native::SocketManager& socket) : socket_(socket) {
     setErrorHook([this](const std::string& name, const std::string& what) { reportError("listener of " + name, what); });
     init();
 #define NET_AREA(name) registerNetArea_##name(*this);
@@ -32,12 +36,47 @@ NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : hooks(st
 
 NetClient::~NetClient() = default;
 
+services::MainRole* NetClient::mainRole() const {
+    if (auto* role = services::live<services::MainRole>()) return role;
+    Session* s = Session::current();
+    return s ? s->mainRole() : nullptr;
+}
+
+services::PanelFramework* NetClient::panels() const {
+    if (auto* fw = services::live<services::PanelFramework>()) return fw;
+    Session* s = Session::current();
+    return s ? s->layerManager() : nullptr;
+}
+
+native::NetCC* NetClient::netCC() const {
+    services::Native* n = services::liveNative();
+    return n ? n->netCC() : nullptr;
+}
+
+native::CCGhostManager* NetClient::ghosts() const {
+    services::Native* n = services::liveNative();
+    return n ? n->ghosts() : nullptr;
+}
+
+bool NetClient::mainRoleExists() const {
+    services::MainRole* role = mainRole();
+    return role && role->getMainRole() != nullptr;
+}
+
 void NetClient::reportError(const std::string& where, const std::string& what) {
-    if (hooks.onError) {
-        hooks.onError(where, what);
+    if (Session::current()) {
+        errorHook(where + ": " + what);
         return;
     }
     platform::log("net: {} failed: {}", where, what);
+}
+
+bool NetClient::storeAndFlush(const std::string& key, const std::string& value) {
+    if (!Session::current()) return false;
+    auto& store = platform::userDefault();
+    store.setString(key, value);
+    store.flush();
+    return true;
 }
 
 bool NetClient::connectGuardActive() const {
@@ -103,15 +142,16 @@ void NetClient::onConnectResult(bool ok, int connectType) {
         DispatchEvent(Notify::EVENT_CONNECT_FAILED);
         return;
     }
-    if (hooks.setInitTime) hooks.setInitTime(native::SocketManager::getSystemTime());
+    if (Session* s = Session::current()) s->gameVars().initTime = native::SocketManager::getSystemTime();
     const std::weak_ptr<void> alive = lifeToken();
     DispatchEvent(Notify::EVENT_CONNECT_ON);
     // A listener may have ended the session, or the whole client.
     if (alive.expired() || attempt != attempt_ || !_connected) return;
     if (connectType == KUAFU) {
-        if (hooks.kuafuAuth) hooks.kuafuAuth();
+        if (kuaFuInfo) KuafuAuth(*kuaFuInfo);
     } else if (connectType == BACK) {
-        Authenticate(103, hooks.gameKey ? hooks.gameKey() : std::string(), 0, 0);
+        Session* s = Session::current();
+        Authenticate(103, s ? s->gameVars().gameKey : std::string(), 0, 0);
     }
 }
 
@@ -120,7 +160,8 @@ void NetClient::disconnect(bool reinit) {
     guardStart_.reset();
     ++attempt_;
     socket_.stopSocket();
-    if (!reinit && hooks.initClient) hooks.initClient();
+    if (!reinit)
+        if (services::Native* n = services::liveNative()) n->initClient();
     _connected = false;
 }
 
@@ -160,12 +201,12 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
 }
 
 void NetClient::DispatchEvent(Event& event, bool checkMainRole) {
-    if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
+    if (checkMainRole && !mainRoleExists()) return;
     dispatchEvent(event);
 }
 
 void NetClient::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
-    if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
+    if (checkMainRole && !mainRoleExists()) return;
     dispatchEvent(name, std::move(fields));
 }
 

@@ -31,77 +31,6 @@ class NetCC;
 class CCGhostManager;
 }  // namespace native
 
-// What the network client needs of the modules around it. The session object fills these in;
-// a test sets only what it looks at. A missing hook does nothing (or answers "no").
-struct NetClientHooks {
-    // The native game client: drop actors and map (initClient), mark a listened notify.
-    std::function<void()> initClient;
-    std::function<void(uint16_t id, bool listen)> setNetMsgListen;
-    // `game`: the connect time (base of its skip time) and the session key of a reconnection.
-    std::function<void(int64_t ms)> setInitTime;
-    std::function<std::string()> gameKey;
-    // checkInvalidChar of `util`: true when the text holds a character that names may not use.
-    std::function<bool(std::string_view text)> checkInvalidChar;
-    // Whether the main role has its avatar (DispatchEvent with the main-role check).
-    std::function<bool()> mainRoleExists;
-    // The cross-server sign-in sent after a KUAFU connect.
-    std::function<void()> kuafuAuth;
-    // The key-value store: set a key and flush the store.
-    std::function<void(const std::string& key, const std::string& value)> storeAndFlush;
-    // The global error handler: a message handler or a listener failed.
-    std::function<void(const std::string& where, const std::string& what)> onError;
-
-    // --- login area ---
-    // ExitToRelogin of `game`: back to the login screen with a fresh client.
-    std::function<void()> exitToRelogin;
-    // `timer_enter_bg` and `timer_enter_fg` of `game` (whole wall-clock seconds, when set).
-    std::function<std::pair<std::optional<int64_t>, std::optional<int64_t>>()> backgroundTimes;
-    // `chrName` and `seedName` of `game`: the role the enter-game request names.
-    std::function<std::pair<std::string, std::string>()> currentRole;
-    // `gameStartTime` of `game`.
-    std::function<void(int64_t ms)> setGameStartTime;
-    // Writes an attribute of the own actor in the native game client; false when there is none.
-    std::function<bool(int attrId, int64_t value)> setMainGhostAttr;
-    // MAIN_IS_IN_GAME: the game scene is running.
-    std::function<bool()> mainIsInGame;
-    // The entry into the game view reported to the channel SDK (only with a platform bridge and
-    // not on a debug platform; the hook decides).
-    std::function<void()> reportEnterGameView;
-    // The scene switch by scene module name.
-    std::function<void(const std::string& scene)> enterScene;
-
-    // --- server-script area ---
-    // The panel framework (open, close, setPanelData); null while it is not loaded.
-    std::function<services::PanelFramework*()> panels;
-    // The game world's actor views and name plates; null while there are none.
-    std::function<services::ActorViews*()> actorViews;
-
-    // --- game-state areas ---
-    // The game state's neighbours. A missing one means "not loaded": its steps are skipped.
-    std::function<services::MainRole*()> mainRole;
-    std::function<native::NetCC*()> netCC;
-    std::function<native::CCGhostManager*()> ghosts;
-    // The native image cache releases textures and frames no longer in use.
-    std::function<void()> releaseUnusedTextures;
-    // The level-up reported to the channel SDK (only with a platform bridge and not on a debug
-    // platform; the hook decides).
-    std::function<void()> reportRoleLevel;
-    // checkItemColorInMsg of `MyUtil`: the text with its item names coloured.
-    std::function<std::string(const std::string& msg)> colorItemNames;
-    // A per-role setting (UserConfig), 0 when unknown.
-    std::function<int(const std::string& key)> setting;
-    // The wing visibility of the map (checkShenMiRen of `MyUtil`).
-    std::function<void()> checkShenMiRen;
-    // checkMainTaskPaused of `game`.
-    std::function<bool()> checkMainTaskPaused;
-
-    // --- social areas ---
-    // (Red dots, VIP badges, body guards, ornaments, the activity box and the voice settings are
-    // events of services/Events.h; whether a panel is open is asked of panels().)
-    // Wall-clock Unix seconds (the trade record's date); the system time when unset.
-    std::function<int64_t()> wallSeconds;
-};
-
 // Build flags: global switches that are off unless the build turns them on.
 struct NetBuildFlags {
     bool PLATFORM_TEST = false;
@@ -134,7 +63,7 @@ public:
     // Marks the listen list; done once when the module loads, before the client object exists.
     static void markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen);
 
-    explicit NetClient(native::SocketManager& socket = native::SocketManager::getInstance(), NetClientHooks hooks = {});
+    explicit NetClient(native::SocketManager& socket = native::SocketManager::getInstance());
     ~NetClient() override;
 
     // --- session ---
@@ -378,20 +307,25 @@ public:
     static constexpr int64_t kDefRequestRetryMs = 3000;
     static constexpr double kBagFullCheckDelay = 0.25;
 
-    // The neighbours through the hooks (null when not loaded).
-    services::MainRole* mainRole() const { return hooks.mainRole ? hooks.mainRole() : nullptr; }
-    services::PanelFramework* panels() const { return hooks.panels ? hooks.panels() : nullptr; }
-    native::NetCC* netCC() const { return hooks.netCC ? hooks.netCC() : nullptr; }
-    native::CCGhostManager* ghosts() const { return hooks.ghosts ? hooks.ghosts() : nullptr; }
+    // The neighbours in the live session, a provider first (services::Provided), else the
+    // session's own module (null when not loaded).
+    services::MainRole* mainRole() const;
+    services::PanelFramework* panels() const;
+    native::NetCC* netCC() const;
+    native::CCGhostManager* ghosts() const;
+    // Whether the main role has its avatar.
+    bool mainRoleExists() const;
     // The main role's actor id (the native game client's own actor while the main role does not
     // tell it), 0 when the main role is not loaded.
     uint32_t mainRoleId() const;
 
-    // Reports a failed handler or listener to the error hook (or the console).
+    // Reports a failed handler or listener to the error hook (the console without a session).
     void reportError(const std::string& where, const std::string& what);
+    // Sets a key of the client's key-value store and flushes the store; false (nothing written)
+    // without a session.
+    static bool storeAndFlush(const std::string& key, const std::string& value);
 
     native::SocketManager& socket() { return socket_; }
-    NetClientHooks hooks;
     NetBuildFlags flags;
 
     // The handler table: message id to handler.

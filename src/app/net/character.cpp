@@ -2,6 +2,8 @@
 #include "app/services/Events.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
+#include "app/Const.h"
+#include "app/services/Channel.h"
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
 #include "native/ActorTail.h"
@@ -112,7 +114,7 @@ void onLevelChange(NetClient& net, ByteArray& m) {
     c.zsLv = zsLv;
     game::vars().roleLevel = level;
     game::vars().roleLevelUpTime = upTime;
-    if (upTime > 0 && net.hooks.reportRoleLevel) net.hooks.reportRoleLevel();
+    if (upTime > 0) services::channelReports().reportRoleData(Const::SDK_SUBMIT_QX_POST_ROLELEVEL);
 }
 
 void onHPMPChange(NetClient& net, ByteArray& m) {

@@ -117,11 +117,11 @@ void onPlayerTalk(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_playertalk"}});
 }
 
-void onMonsterChat(NetClient& n, ByteArray& m) {
+void onMonsterChat(NetClient&, ByteArray& m) {
     const int id = m.readInt();
     const std::string text = m.readString();
     if (m.bad()) return;
-    services::ActorViews* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+    services::ActorViews* views = services::actorViews();
     if (views) views->addTalkBubble(uint32_t(id), text);
 }
 

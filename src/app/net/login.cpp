@@ -1,7 +1,12 @@
 #include <string>
 
 #include "app/Const.h"
+#include "app/Session.h"
 #include "app/net/NetClient.h"
+#include "app/services/Channel.h"
+#include "app/services/Exits.h"
+#include "app/services/Scenes.h"
+#include "native/NetCC.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 
@@ -13,6 +18,14 @@ namespace {
 constexpr size_t kMaxRoles = 6;
 // One role-list entry: level, job, gender, online, name, role key, nine ints, role id.
 constexpr std::string_view kNetCharFormat = "iiiizziiiiiiiiiz";
+
+// Back to login. Only the client of this login may lead there: a retired client's late timer
+// does nothing, and so does a client without a session.
+void exitToRelogin(const NetClient& n) {
+    Session* s = Session::current();
+    if (!s || (s->netClient() && s->netClient() != &n)) return;
+    services::exits().exitToRelogin();
+}
 
 std::string createCharacterText(int result) {
     switch (result) {
@@ -70,11 +83,11 @@ void NetClient::OneShot::cancel() {
 
 void NetClient::onSessionClosed(native::ByteArray& msg) {
     std::optional<int64_t> bg, fg;
-    if (hooks.backgroundTimes) std::tie(bg, fg) = hooks.backgroundTimes();
+    if (Session* s = Session::current()) std::tie(bg, fg) = std::pair{s->gameVars().timer_enter_bg, s->gameVars().timer_enter_fg};
     if (bg && fg && *fg > *bg) {
         // Back from the background in a later second: the player has been away, leave at once.
         sessionClosedTimer_.cancel();
-        if (hooks.exitToRelogin) hooks.exitToRelogin();
+        exitToRelogin(*this);
         return;
     }
     const std::string reason = msg.readString();
@@ -82,15 +95,14 @@ void NetClient::onSessionClosed(native::ByteArray& msg) {
     // One return to login however many notices arrive, and whatever scene runs meanwhile.
     if (sessionClosedTimer_.pending()) return;
     platform::log("net: session closed by the server ({}); back to login in {} s", reason, kSessionClosedDelay);
-    sessionClosedTimer_.start(kSessionClosedDelay, [this] {
-        if (hooks.exitToRelogin) hooks.exitToRelogin();
-    });
+    sessionClosedTimer_.start(kSessionClosedDelay, [this] { exitToRelogin(*this); });
 }
 
 void NetClient::enterGameView() {
-    if (hooks.mainIsInGame && hooks.mainIsInGame()) return;
-    if (hooks.reportEnterGameView) hooks.reportEnterGameView();
-    if (hooks.enterScene) hooks.enterScene("MainScene");
+    Session* s = Session::current();
+    if (!s || s->mainIsInGame) return;
+    services::channelReports().reportRoleData(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW);
+    services::sceneSwitch().enterScene("MainScene");
 }
 
 void registerNetArea_login(NetClient& net) {
@@ -102,7 +114,8 @@ void registerNetArea_login(NetClient& net) {
         if (msg.bad()) return;
         // After a cross-server stay the sign-in goes straight back into the world.
         if (result == 100 && n.kuaFuInfo) {
-            auto [name, seed] = n.hooks.currentRole ? n.hooks.currentRole() : std::pair<std::string, std::string>{};
+            Session* s = Session::current();
+            auto [name, seed] = s ? std::pair{s->gameVars().chrName, s->gameVars().seedName} : std::pair<std::string, std::string>{};
             n.EnterGame(name, seed);
         }
         n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", result}});
@@ -149,7 +162,7 @@ void registerNetArea_login(NetClient& net) {
     net.setHandler(NetProtocol::cResEnterGame, [](NetClient& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
-        if (n.hooks.setGameStartTime) n.hooks.setGameStartTime(native::SocketManager::getSystemTime());
+        if (Session* s = Session::current()) s->gameVars().gameStartTime = native::SocketManager::getSystemTime();
         n.DispatchEvent(Notify::EVENT_RES_ENTER_GAME, {{"result", result}});
     });
 
@@ -157,9 +170,11 @@ void registerNetArea_login(NetClient& net) {
         auto v = msg.getValues("iii");
         if (msg.bad()) return;
         const int level = v.integer(1), online = v.integer(2), id = v.integer(3);
-        if (n.hooks.setMainGhostAttr && n.hooks.setMainGhostAttr(Const::net_china_lv, level)) {
-            n.hooks.setMainGhostAttr(Const::net_china_id, id);
-            n.hooks.setMainGhostAttr(Const::net_china_online, online);
+        native::NetGhost* own = n.netCC() ? n.netCC()->getMainGhost() : nullptr;
+        if (own) {
+            own->setNetValue(Const::net_china_lv, int64_t{level});
+            own->setNetValue(Const::net_china_id, int64_t{id});
+            own->setNetValue(Const::net_china_online, int64_t{online});
         }
         n.DispatchEvent(Notify::EVENT_CHINA_LIMIT, {{"china_lv", level}, {"china_online", online}, {"china_id", id}});
     });

@@ -4,6 +4,7 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
+#include "app/services/Settings.h"
 #include "app/services/ActorViews.h"
 #include "app/util/Mail.h"
 #include "native/NetCC.h"
@@ -143,7 +144,7 @@ void onMarryInvite(NetClient& n, ByteArray& m) {
     const std::string text = m.readString();
     if (m.bad()) return;
     n.mMarryInviter = inviter;
-    if ((n.hooks.setting ? n.hooks.setting("RefuseMarry") : 0) == 0)
+    if (services::settingInt("RefuseMarry") == 0)
         n.DispatchEvent(Notify::EVENT_POP_ALERT,
                         {{"params", {{"mType", "marry"}, {"data", {{"mInviter", inviter}, {"desp", text}}}}}});
     else
@@ -179,7 +180,7 @@ void onCoupleName(NetClient& n, ByteArray& m) {
     native::NetGhost* a = shownPlayer(n, id);
     if (a) a->setNetValue(Const::net_love_name, love);
     if (native::NetGhost* b = shownPlayer(n, partner)) b->setNetValue(Const::net_love_name, partnerLove);
-    services::ActorViews* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+    services::ActorViews* views = services::actorViews();
     if (!views) return;
     if (a) views->showPlayerTitle(id);
     for (uint32_t p : views->nearPlayers()) views->showPlayerTitle(p);

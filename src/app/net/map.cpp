@@ -2,6 +2,10 @@
 #include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/net/NetClient.h"
+#include "app/Session.h"
+#include "app/services/MainTask.h"
+#include "app/services/Native.h"
+#include "app/ui/MyUtil.h"
 #include "app/services/GameWorld.h"
 #include "engine/Director.h"
 #include "native/NetCC.h"
@@ -35,7 +39,8 @@ void onMapEnter(NetClient& net, ByteArray& m) {
         role->stopAutoFight();
     }
     net.alertLocalMsg(net.mNetMap.mName, "map");
-    const bool inGame = net.hooks.mainIsInGame && net.hooks.mainIsInGame();
+    Session* session = Session::current();
+    const bool inGame = session && session->mainIsInGame;
     if (!inGame) {
         // The first entry of the login: report it and enter the game scene.
         net.enterGameView();
@@ -44,7 +49,7 @@ void onMapEnter(NetClient& net, ByteArray& m) {
             gm->remAllEffect();
             gm->remAllSkill();
         }
-        if (net.hooks.releaseUnusedTextures) net.hooks.releaseUnusedTextures();
+        if (services::Native* n = services::liveNative()) n->releaseUnused(false);
     }
     platform::Json pk = false;
     for (size_t i = 0; i < net.PKMapIds.size(); ++i)
@@ -69,7 +74,7 @@ void onMapOption(NetClient& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_MAP_OPTION, {{"mapId", mapId}, {"mFlag", int(f[9])}});
     auto* role = net.mainRole();
     if (role && role->getMainRole()) role->checkAutoMove();
-    if (net.hooks.checkShenMiRen) net.hooks.checkShenMiRen();
+    if (native::NetCC* cc = net.netCC()) MyUtil::checkShenMiRen(cc->getMap());
 }
 
 void onMapMeet(NetClient& net, ByteArray& m) {
@@ -239,7 +244,7 @@ void onFindRoadGoto(NetClient& net, ByteArray& m) {
     if (!role) return;
     role->refreshMainAvatar(true);
     if (!target.empty()) role->setTargetNPCName(target);
-    if (net.hooks.checkMainTaskPaused && net.hooks.checkMainTaskPaused()) return;
+    if (services::mainTaskPaused()) return;
     role->stopAutoFight();
     role->startAutoMoveToMap(mapId, x, y, kind);
 }

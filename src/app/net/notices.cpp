@@ -6,6 +6,8 @@
 #include "app/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
+#include "app/services/Settings.h"
+#include "app/ui/MyUtil.h"
 #include "native/ghost/GhostManager.h"
 #include "platform/Clock.h"
 
@@ -81,7 +83,7 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
     std::string msg = std::move(*msgIn);
     if (msg.find("<font") == std::string::npos && msg.find("<a") == std::string::npos) msg = wrapDigitRuns(msg);
     msg = wrapFinalDigitRun(std::move(msg));
-    if (hooks.colorItemNames) msg = hooks.colorItemNames(msg);
+    msg = MyUtil::checkItemColorInMsg(msg);
     DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", *lv}, {"flags", flags}, {"msg", msg}}}});
     if ((*lv / 10) % 10 != 1) return;
     if (msg.find("加你为好友") != std::string::npos) {
@@ -92,7 +94,7 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
         // A request from an existing friend needs no answer: it is shown once more, at level 1.
         if (isFriend) {
             DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", 1}, {"flags", 0}, {"msg", msg}}}});
-        } else if (hooks.setting && hooks.setting("autoAgreeFriend") == 1) {
+        } else if (services::settingInt("autoAgreeFriend") == 1) {
             FriendChange(name, 100);
         } else {
             DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "friend"}, {"data", name}}}});

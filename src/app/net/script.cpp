@@ -36,8 +36,8 @@ void copyField(const platform::Json& data, const char* from, platform::Json& to,
     if (it != data.end()) to[as] = *it;
 }
 
-void markCampBattle(NetClient& n, const platform::Json& data) {
-    auto* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+void markCampBattle(NetClient&, const platform::Json& data) {
+    auto* views = services::actorViews();
     services::NamePlate* plate = views ? views->mainNamePlate() : nullptr;
     if (!plate) return;
     if (auto team = data.find("team_id"); team != data.end() && !team->is_null()) {
@@ -54,8 +54,8 @@ void markCampBattle(NetClient& n, const platform::Json& data) {
     plate->updateNamePos();
 }
 
-void markFreeForAll(NetClient& n, const platform::Json& data) {
-    auto* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+void markFreeForAll(NetClient&, const platform::Json& data) {
+    auto* views = services::actorViews();
     services::NamePlate* plate = views ? views->mainNamePlate() : nullptr;
     if (!plate) return;
     if (auto pre = textOf(data, "namepre")) {
@@ -76,18 +76,18 @@ void markFreeForAll(NetClient& n, const platform::Json& data) {
 }
 
 void palaceCandidate(NetClient& n, const platform::Json& data) {
-    if (!(n.hooks.mainRoleExists && n.hooks.mainRoleExists())) return;
+    if (!n.mainRoleExists()) return;
     const std::string value = textOf(data, "KHcandidate").value_or("");
     if (value == n.KHcandidate) return;
     n.KHcandidate = value;
-    auto* views = n.hooks.actorViews ? n.hooks.actorViews() : nullptr;
+    auto* views = services::actorViews();
     if (!views) return;
     views->showMainRoleTitle();
     for (uint32_t id : views->nearPlayers()) views->showPlayerTitle(id);
 }
 
 services::PanelFramework* panelsOf(NetClient& n, const std::string& type) {
-    auto* panels = n.hooks.panels ? n.hooks.panels() : nullptr;
+    auto* panels = n.panels();
     if (!panels) platform::log("script: push '{}' while the panel framework is not loaded", type);
     return panels;
 }
@@ -142,7 +142,7 @@ void NetClient::handlePushLuaTable(const std::string& type, std::string_view tex
     const platform::Json& data = *decoded;
 
     if (type == "npc_echo") {
-        auto* views = hooks.actorViews ? hooks.actorViews() : nullptr;
+        auto* views = services::actorViews();
         auto id = data.find("id");
         if (!views || id == data.end() || !id->is_number()) return;
         // Actor ids are unsigned 32-bit; anything else names no actor.

@@ -1,4 +1,5 @@
 #include "app/net/NetClient.h"
+#include "app/util/Text.h"
 
 // The sign-in requests: authenticate, role list, create, delete and enter.
 
@@ -25,7 +26,7 @@ void NetClient::DeleteCharacter(std::string_view name) {
 }
 
 NetClient::Result NetClient::CreateCharacter(std::string_view name, int job, int gender, std::string_view youke) {
-    if (hooks.checkInvalidChar && hooks.checkInvalidChar(name)) return {false, "名称中包含非法字符"};
+    if (util::checkInvalidChar(name)) return {false, "名称中包含非法字符"};
     auto& ba = BuildBA(NetProtocol::cReqCreateCharacter);
     ba.writeString(name);
     ba.writeInt(job);
@@ -36,8 +37,7 @@ NetClient::Result NetClient::CreateCharacter(std::string_view name, int job, int
 }
 
 void NetClient::EnterGame(std::string_view name, std::string_view sessionId) {
-    if (flags.PLATFORM_APPLE_QWRN && !sessionId.empty() && hooks.storeAndFlush)
-        hooks.storeAndFlush("last_sid", std::string(sessionId));
+    if (flags.PLATFORM_APPLE_QWRN && !sessionId.empty()) storeAndFlush("last_sid", std::string(sessionId));
     auto& ba = BuildBA(NetProtocol::cReqEnterGame);
     ba.writeString(name);
     ba.writeString(sessionId);

@@ -4,6 +4,7 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
+#include "app/services/Settings.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
 
@@ -44,7 +45,7 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     const bool quiet = *n.isFirstGetGroupInfoChange;
     const std::string& own = game::vars().chrName;
-    const bool onMap = n.hooks.mainRoleExists && n.hooks.mainRoleExists();
+    const bool onMap = n.mainRoleExists();
     bool justJoined = false;
     if (onMap && !leader.empty() && leader != own && leader != me.mGroupLeader && !quiet) {
         notice(n, "您成功加入[" + leader + "]的队伍");
@@ -145,7 +146,7 @@ std::optional<platform::Json> askRecord(NetClient& n, const std::string& name) {
                           {"state", g->attr(Const::net_state)}};
 }
 
-int setting(NetClient& n, const char* key) { return n.hooks.setting ? n.hooks.setting(key) : 0; }
+int setting(NetClient&, const char* key) { return services::settingInt(key); }
 
 void onInvite(NetClient& n, ByteArray& m) {
     const std::string leader = m.readString();

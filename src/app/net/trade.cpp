@@ -3,6 +3,8 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
+#include "app/services/Settings.h"
+#include "app/services/WallClock.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
 
@@ -31,7 +33,7 @@ void onTradeInvite(NetClient& n, ByteArray& m) {
     std::string inviter = m.readString();
     if (m.bad()) return;
     n.mTradeInviter = inviter;
-    if ((n.hooks.setting ? n.hooks.setting("RefuseTrade") : 0) == 0)
+    if (services::settingInt("RefuseTrade") == 0)
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "trade"}, {"data", inviter}}}});
     else
         n.PrivateChat(inviter, "我已关闭交易，请不要再烦我！");
@@ -54,7 +56,7 @@ void onTradeInfo(NetClient& n, ByteArray& m) {
     if (t.mTradeDesVcoin > 0) n.mTradeRecord.mTradeDesVcoin = t.mTradeDesVcoin;
     if (!t.mTradeTarget.empty()) n.mTradeRecord.mTradeTarget = t.mTradeTarget;
     if (t.mTradeResult == 1) {
-        const int64_t now = n.hooks.wallSeconds ? n.hooks.wallSeconds() : int64_t(std::time(nullptr));
+        const int64_t now = services::wallSeconds();
         std::string text = n.tradeRecordText(now);
         if (!text.empty()) n.mTradeLocalRecord.insert(n.mTradeLocalRecord.begin(), Json(std::move(text)));
         n.mTradeInviter.clear();

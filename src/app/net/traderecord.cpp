@@ -1,17 +1,17 @@
 #include "app/net/NetClient.h"
+#include "app/Session.h"
 #include "app/util/Json.h"
 #include "platform/Crypto.h"
 #include "platform/Log.h"
 
 // The trade record of one login, kept per role in the key-value store.
 void NetClient::storeTradeRecord(std::optional<std::string> name) {
-    if (!name && hooks.mainRoleExists && hooks.mainRoleExists() && hooks.currentRole) name = hooks.currentRole().second;
+    Session* s = Session::current();
+    if (!name && mainRoleExists() && s) name = s->gameVars().seedName;
     if (name && !name->empty()) {
         platform::Json list = platform::Json::array();
         for (const auto& entry : mTradeLocalRecord) list.push_back(entry);
-        if (hooks.storeAndFlush)
-            hooks.storeAndFlush("tradeRecord" + *name, platform::base64Encode(util::encode(list)));
-        else
+        if (!storeAndFlush("tradeRecord" + *name, platform::base64Encode(util::encode(list))))
             platform::log("net: no store for the trade record of {}", *name);
     }
     mThisTradeItems.clear();

@@ -2,6 +2,11 @@
 
 #include <string>
 
+namespace native {
+class NetCC;
+class CCGhostManager;
+}  // namespace native
+
 namespace services {
 
 // The native caches and game client as the session's clean-up uses them.
@@ -19,6 +24,13 @@ public:
     virtual void releaseUnused(bool all) = 0;
     // The native game client returns to its empty state.
     virtual void initClient() = 0;
+    // The native game client and its actor manager; null when there are none.
+    virtual native::NetCC* netCC() = 0;
+    virtual native::CCGhostManager* ghosts() = 0;
 };
+
+// The live session's native layer: a provider first (services::Provided), else the session's
+// own; null without either.
+Native* liveNative();
 
 }  // namespace services

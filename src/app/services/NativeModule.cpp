@@ -4,8 +4,15 @@
 #include "native/ghost/GhostManager.h"
 #include "native/net/SocketManager.h"
 #include "native/anim/AnimationManager.h"
+#include "app/Session.h"
 
 namespace services {
+
+Native* liveNative() {
+    if (Native* n = live<Native>()) return n;
+    Session* s = Session::current();
+    return s ? s->native() : nullptr;
+}
 
 void NativeModule::start() {
     native::CCGhostManager::getInstance();
@@ -22,5 +29,9 @@ bool NativeModule::loadBiz(int group, const std::string& file) {
 void NativeModule::releaseUnused(bool) { native::AnimationManager::getInstance().releaseUnusedImages(); }
 
 void NativeModule::initClient() { native::NetCC::getInstance().initClient(); }
+
+native::NetCC* NativeModule::netCC() { return &native::NetCC::getInstance(); }
+
+native::CCGhostManager* NativeModule::ghosts() { return &native::CCGhostManager::getInstance(); }
 
 }  // namespace services

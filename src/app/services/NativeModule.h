@@ -14,6 +14,8 @@ public:
     bool loadBiz(int group, const std::string& file) override;
     void releaseUnused(bool all) override;
     void initClient() override;
+    native::NetCC* netCC() override;
+    native::CCGhostManager* ghosts() override;
 };
 
 }  // namespace services

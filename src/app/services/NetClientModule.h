@@ -9,9 +9,8 @@ class Session;
 
 namespace services {
 
-// The network client as a module of the session: owns the NetClient object of one login and
-// fills its hooks from the session (clock marks of `game`, the native game client, the main
-// role, the preference store, the error hook).
+// The network client as a module of the session: owns the NetClient object of one login, which
+// reaches the session's other modules and services at call time.
 class NetClientModule final : public Network {
 public:
     explicit NetClientModule(Session& session);
@@ -30,7 +29,6 @@ public:
 
 private:
     std::unique_ptr<NetClient> net_;
-    NetClient* raw_ = nullptr;
 };
 
 }  // namespace services

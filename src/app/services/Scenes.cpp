@@ -2,13 +2,33 @@
 
 #include <array>
 
+#include "app/MyApp.h"
 #include "app/scenes/SceneBase.h"
+#include "app/services/Provided.h"
+#include "platform/Log.h"
 
 namespace services {
 
 SceneRegistry& scenes() {
     static SceneRegistry registry;
     return registry;
+}
+
+namespace {
+struct AppSceneSwitch final : SceneSwitch {
+    void enterScene(const std::string& scene) override {
+        if (MyApp* app = MyApp::instance())
+            app->enterScene(scene);
+        else
+            platform::log("net: no application object to enter {}", scene);
+    }
+};
+}  // namespace
+
+SceneSwitch& sceneSwitch() {
+    static AppSceneSwitch app;
+    if (SceneSwitch* s = live<SceneSwitch>()) return *s;
+    return app;
 }
 
 namespace {

@@ -48,6 +48,17 @@ private:
 // The registry of the client.
 SceneRegistry& scenes();
 
+// The switch to a scene by its module name.
+class SceneSwitch {
+public:
+    virtual ~SceneSwitch() = default;
+    virtual void enterScene(const std::string& scene) = 0;
+};
+
+// A provider first (services::Provided), else the application object's (a console line when
+// there is none).
+SceneSwitch& sceneSwitch();
+
 // Registers the start-up scenes that no module has registered yet: views that show nothing and
 // wait for their module (update, notice, login, server and role choice, role creation, loading,
 // waiting).

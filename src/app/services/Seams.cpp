@@ -39,38 +39,10 @@ void actionLink(Audit& a) {
 // The sound switches: the framework's sound manager.
 void sound(Audit& a) { a.out.push_back({"service SoundControl", soundControl() != nullptr}); }
 
+// The network client reaches the session's modules and services at call time; each has the
+// session's own answer when nothing is provided.
 void net(Audit& a, NetClient* net) {
-    if (!net) return a.missing("net");
-    const NetClientHooks& h = net->hooks;
-    SEAM("net", h, initClient);
-    SEAM("net", h, setNetMsgListen);
-    SEAM("net", h, setInitTime);
-    SEAM("net", h, gameKey);
-    SEAM("net", h, checkInvalidChar);
-    SEAM("net", h, mainRoleExists);
-    SEAM("net", h, kuafuAuth);
-    SEAM("net", h, storeAndFlush);
-    SEAM("net", h, onError);
-    SEAM("net", h, exitToRelogin);
-    SEAM("net", h, backgroundTimes);
-    SEAM("net", h, currentRole);
-    SEAM("net", h, setGameStartTime);
-    SEAM("net", h, setMainGhostAttr);
-    SEAM("net", h, mainIsInGame);
-    SEAM("net", h, reportEnterGameView);
-    SEAM("net", h, enterScene);
-    SEAM("net", h, panels);
-    SEAM("net", h, actorViews);
-    SEAM("net", h, mainRole);
-    SEAM("net", h, netCC);
-    SEAM("net", h, ghosts);
-    SEAM("net", h, releaseUnusedTextures);
-    SEAM("net", h, reportRoleLevel);
-    SEAM("net", h, colorItemNames);
-    SEAM("net", h, setting);
-    SEAM("net", h, checkShenMiRen);
-    SEAM("net", h, checkMainTaskPaused);
-    SEAM_FALLS_BACK("net", h, wallSeconds);
+    if (!net) a.missing("net");
 }
 
 void framework(Audit& a, FrameworkModule* fw) {

@@ -32,6 +32,7 @@
 #include "native/ghost/PixesGhost.h"
 #include "native/map/LogicMap.h"
 #include "native/net/EventRegistry.h"
+#include "app/services/WallClock.h"
 
 namespace world {
 
@@ -425,7 +426,7 @@ void set_item_name(uint32_t itemId, engine::Label* label) {
     native::PixesGhost* v = viewOf(itemId);
     if (v) showGroundIcon(*v, *def);
     const int64_t created = g->attr(native::net_create_time);
-    const int64_t now = net->hooks.wallSeconds ? net->hooks.wallSeconds() : int64_t(std::time(nullptr));
+    const int64_t now = services::wallSeconds();
     if (v && created > 0 && now - created < 2) v->runAction(engine::JumpBy::create(0.5, {0, 0}, 20, 2));
     label->userData()["itemNamed"] = true;
     if (isPlainGroundItem(def->mName)) {

@@ -121,8 +121,7 @@ struct Play : gs::Fixture {
 
     Play() {
         G().loadDefaults();
-        net->hooks.mainRole = [this]() -> services::MainRole* { return &mr; };
-        net->hooks.mainRoleExists = [this] { return mr.mainAvatar() != nullptr; };
+        live.provide<services::MainRole>(&mr);  // answers before the fixture's role
         mr.net = net.get();
         ghosts.setSocket(&socket);
         autoplay::Env env;

@@ -57,6 +57,7 @@ private:
 class FakeSettings final : public services::Settings {
 public:
     explicit FakeSettings(Journal j) : j_(std::move(j)) {}
+    std::optional<platform::Json> getConf(std::string_view) const override { return std::nullopt; }
     void save() override { j_->push_back("settings.save"); }
 
 private:
@@ -109,6 +110,8 @@ public:
         j_->push_back(std::string("native.releaseUnused ") + (all ? "true" : "false"));
     }
     void initClient() override { j_->push_back("native.initClient"); }
+    native::NetCC* netCC() override { return nullptr; }
+    native::CCGhostManager* ghosts() override { return nullptr; }
 
 private:
     Journal j_;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "../net/FakeSocket.h"
+#include "../net/NetServices.h"
 #include "app/Const.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "native/NetCC.h"
+#include "native/net/EventRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
@@ -172,8 +175,10 @@ TEST(LoginHandlers, AuthenticationResultAndVisitorSessionId) {
 }
 
 TEST(LoginHandlers, CrossServerRecordEntersTheGameBeforeTheEvent) {
+    nettest::Services live;
+    live.session.gameVars().chrName = "战神";
+    live.session.gameVars().seedName = "seed9";
     LoginClient c;
-    c.net.hooks.currentRole = [] { return std::pair<std::string, std::string>{"战神", "seed9"}; };
     size_t sentAtEvent = 99;
     c.net.addEventListener(Notify::EVENT_AUTHENTICATE, [&](Event&) { sentAtEvent = c.socket.sent.size(); });
 
@@ -196,11 +201,10 @@ TEST(LoginHandlers, CrossServerRecordEntersTheGameBeforeTheEvent) {
 
 TEST(LoginHandlers, EnterGameResultStampsTheStartTime) {
     platform::ScopedManualClock clock(123456);
+    nettest::Services live;
     LoginClient c;
-    std::optional<int64_t> start;
-    c.net.hooks.setGameStartTime = [&](int64_t ms) { start = ms; };
     c.receive(Writer(NetProtocol::cResEnterGame).i(103));
-    EXPECT_EQ(start, 123456);
+    EXPECT_EQ(live.session.gameVars().gameStartTime, std::optional<int64_t>(123456));
     ASSERT_EQ(c.events.size(), 1u);
     EXPECT_EQ(c.events[0].name, "EVENT_RES_ENTER_GAME");
     EXPECT_EQ(c.events[0].data["result"], 103);
@@ -208,35 +212,46 @@ TEST(LoginHandlers, EnterGameResultStampsTheStartTime) {
 
 TEST(LoginHandlers, PlayTimeLimitWritesTheOwnActorWhenThereIsOne) {
     for (bool haveActor : {true, false}) {
+        nettest::Services live;
+        native::EventRegistry registry;
+        native::NetCC cc{registry};
+        std::vector<std::string> calls;
+        nettest::Native native{&cc, nullptr, calls};
+        live.provide<services::Native>(&native);
+        if (haveActor) cc.putGhost(7, native::GHOST_THIS);
+        cc.putGhost(8, native::GHOST_PLAYER);
         LoginClient c;
-        std::map<int, int64_t> attrs;
-        c.net.hooks.setMainGhostAttr = [&](int id, int64_t v) {
-            if (!haveActor) return false;
-            attrs[id] = v;
-            return true;
-        };
         c.receive(Writer(NetProtocol::cNotifyChinaLimitLv).i(1).i(5400).i(3));
+        auto attrs = [](const native::NetGhost* g) {
+            std::map<int, int64_t> out;
+            for (int id : {Const::net_china_lv, Const::net_china_id, Const::net_china_online})
+                if (g && g->attr(id)) out[id] = g->attr(id);
+            return out;
+        };
         const std::map<int, int64_t> written{
             {Const::net_china_lv, 1}, {Const::net_china_id, 3}, {Const::net_china_online, 5400}};
         const std::map<int, int64_t> none;
-        EXPECT_EQ(attrs, haveActor ? written : none);
+        EXPECT_EQ(attrs(cc.getMainGhost()), haveActor ? written : none);
+        EXPECT_EQ(attrs(cc.getGhostByID(8)), none) << "only the own actor";
         ASSERT_EQ(c.events.size(), 1u);
         EXPECT_EQ(c.events[0].data, (platform::Json{{"china_lv", 1}, {"china_online", 5400}, {"china_id", 3}}));
     }
 }
 
 TEST(LoginHandlers, FirstMapEntryEntersTheGameSceneOnlyOutsideIt) {
-    LoginClient c;
+    nettest::Services live;
     std::vector<std::string> steps;
-    bool inGame = false;
-    c.net.hooks.mainIsInGame = [&] { return inGame; };
-    c.net.hooks.reportEnterGameView = [&] { steps.push_back("report"); };
-    c.net.hooks.enterScene = [&](const std::string& s) { steps.push_back(s); };
+    nettest::Channel channel{steps};
+    nettest::Scenes scenes{steps};
+    live.provide<services::ChannelReports>(&channel);
+    live.provide<services::SceneSwitch>(&scenes);
+    bool& inGame = live.session.mainIsInGame;
+    LoginClient c;
     auto mapEnter = [](const char* id) {
         return Writer(NetProtocol::cNotifyMapEnter).z(id).i(20).i(21).i(4).i(0).z(id).z("").z("新手村").i(0).i(0).i(0);
     };
     c.receive(mapEnter("novice"));
-    EXPECT_EQ(steps, (std::vector<std::string>{"report", "MainScene"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"report:enterGameView", "MainScene"}));
     EXPECT_EQ(c.net.mNetMap.mMapID, "novice");
     inGame = true;
     c.receive(mapEnter("field"));
@@ -250,21 +265,20 @@ namespace {
 // The session-closed notice under the stepped clock: the engine's frames follow the clock.
 struct ClosedFixture : ::testing::Test {
     platform::ScopedManualClock clock{1000};
+    nettest::Services live;
+    nettest::Exits exitRecorder;
     std::optional<LoginClient> c{std::in_place};
-    int exits = 0;
-    std::optional<int64_t> bg, fg;
+    int& exits = exitRecorder.relogins;
+    std::optional<int64_t>& bg = live.session.gameVars().timer_enter_bg;
+    std::optional<int64_t>& fg = live.session.gameVars().timer_enter_fg;
 
     void SetUp() override {
         engine::director().reset();
         engine::director().tick();
         engine::director().runWithScene(engine::Scene::create());
-        hook(*c);
+        live.provide<services::Exits>(&exitRecorder);
     }
     void TearDown() override { engine::director().reset(); }
-    void hook(LoginClient& client) {
-        client.net.hooks.exitToRelogin = [this] { ++exits; };
-        client.net.hooks.backgroundTimes = [this] { return std::pair{bg, fg}; };
-    }
     void closed() { c->receive(Writer(NetProtocol::cNotifySessionClosed).z("server maintenance")); }
     // Frames of 100 ms for the given time.
     void run(int64_t ms) {
@@ -312,7 +326,6 @@ TEST_F(ClosedFixture, AtOnceAfterABackgroundReturnInALaterSecond) {
     };
     for (const Case& k : cases) {
         c.emplace();
-        hook(*c);
         exits = 0;
         bg = k.bg;
         fg = k.fg;

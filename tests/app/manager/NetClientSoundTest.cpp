@@ -31,9 +31,7 @@ TEST_F(NetClientSound, MoneyNoticePlaysTheMoneySound) {
         ~Restore() { engine::setAssetResolver({}); }
     } restore;
     FakeSocket socket;
-    NetClientHooks hooks;
-    hooks.panels = [&] { return session.layerManager(); };
-    NetClient net(socket, std::move(hooks));
+    NetClient net(socket);  // reaches the session's framework
     audio->clear();
     native::ByteArray m(testserver::state::moneyChange(100, 0, 0, 0, -5, 0, 0, 0).bytes());
     net.ParseMsg(m);

@@ -163,6 +163,6 @@ TEST(OwnCharacter, OwnActorIdFallsBackOnTheNativeOwnActor) {
     f.cc.putGhost(1, 999);
     f.deliver(st::hpmpChange(1, 10, 5, 100, 50));
     EXPECT_EQ(f.got.size(), 1u);
-    f.roleLoaded = false;
+    f.roleToken.reset();
     EXPECT_EQ(f.net->mainRoleId(), 0u) << "no main role module: no own id";
 }

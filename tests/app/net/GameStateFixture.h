@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeSocket.h"
+#include "NetServices.h"
 #include "app/services/Events.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
@@ -121,34 +122,32 @@ struct Recorded {
 
 struct Fixture {
     platform::ScopedManualClock clock{1000000};
+    nettest::Services live;
     FakeSocket socket;
     native::EventRegistry events;
     native::NetCC cc{events};
     native::CCGhostManager ghosts{cc, events};
     Role role;
     Panels panels;
-    bool roleLoaded = true;
-    bool inGame = false;
+    bool& inGame = live.session.mainIsInGame;
     std::vector<std::string> scenes;
     std::vector<std::string> hooksCalled;
+    nettest::Native native{&cc, &ghosts, hooksCalled};
+    nettest::Scenes sceneSwitch{scenes};
+    nettest::Channel channel{hooksCalled};
+    // Withdrawn by a test that unloads the main role.
+    services::Provided::Token roleToken = live.session.provided().provide<services::MainRole>(&role);
     std::vector<Recorded> got;
     std::unique_ptr<NetClient> net;
 
     Fixture() {
         cc.setMapDir(std::string(CLIENT_SOURCE_DIR) + "/res/map");
         NetClient::markNativeListenList([this](uint16_t id, bool on) { cc.setNetMsgListen(id, on); });
-        NetClientHooks h;
-        h.mainRole = [this]() -> services::MainRole* { return roleLoaded ? &role : nullptr; };
-        h.mainRoleExists = [this] { return roleLoaded && role.hasAvatar; };
-        h.panels = [this]() -> services::PanelFramework* { return &panels; };
-        h.netCC = [this] { return &cc; };
-        h.ghosts = [this] { return &ghosts; };
-        h.mainIsInGame = [this] { return inGame; };
-        h.enterScene = [this](const std::string& s) { scenes.push_back(s); };
-        h.releaseUnusedTextures = [this] { hooksCalled.push_back("releaseTextures"); };
-        h.reportEnterGameView = [this] { hooksCalled.push_back("report:enterGameView"); };
-        h.reportRoleLevel = [this] { hooksCalled.push_back("report:roleLevel"); };
-        net = std::make_unique<NetClient>(socket, std::move(h));
+        live.provide<services::PanelFramework>(&panels);
+        live.provide<services::Native>(&native);
+        live.provide<services::SceneSwitch>(&sceneSwitch);
+        live.provide<services::ChannelReports>(&channel);
+        net = std::make_unique<NetClient>(socket);
         net->addEventListener(services::events::EVENT_SHOW_ACTIVITY_BOX, [this](Event&) { hooksCalled.push_back("showBox"); });
         game::vars().bagFullFlag = false;
         loadEffects();

@@ -129,7 +129,9 @@ TEST(Actors, ForcedMoveAndServerWalk) {
     f.deliver(testserver::Writer(NetProtocol::cNotifyFindRoadGotoNotify).z("v003").i(10).i(12).z("老兵").i(9).i(0));
     EXPECT_EQ(f.role.calls, (std::vector<std::string>{"refreshAvatarIfMissing", "targetNPC:老兵", "stopAutoFight",
                                                       "autoMove:v003,10,12,9"}));
-    f.net->hooks.checkMainTaskPaused = [] { return true; };
+    nettest::MainTask task;
+    task.isPaused = true;
+    f.live.provide<services::MainTask>(&task);
     f.role.calls.clear();
     f.deliver(testserver::Writer(NetProtocol::cNotifyFindRoadGotoNotify).z("v003").i(10).i(12).z("").i(1).i(0));
     EXPECT_EQ(f.role.calls, std::vector<std::string>{"refreshAvatarIfMissing"});

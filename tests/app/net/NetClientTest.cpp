@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeSocket.h"
+#include "NetServices.h"
 #include "engine/Director.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
+#include "platform/CrashReporter.h"
 #include "platform/Log.h"
 
 namespace {
@@ -25,28 +27,41 @@ void putText(Bytes& b, std::string_view t) {
     b.insert(b.end(), t.begin(), t.end());
 }
 
+// A network client in a bare session whose native layer records its calls.
 struct Fixture {
     platform::ScopedManualClock clock{100000};
+    nettest::Services live;
     FakeSocket socket;
     std::vector<std::string> events;
-    int initClientCalls = 0;
-    std::vector<int64_t> initTimes;
+    std::vector<std::string> nativeCalls;
+    nettest::Native native{nullptr, nullptr, nativeCalls};
     std::unique_ptr<NetClient> net;
 
     Fixture() {
-        NetClientHooks hooks;
-        hooks.initClient = [this] { ++initClientCalls; };
-        hooks.setInitTime = [this](int64_t t) { initTimes.push_back(t); };
-        hooks.gameKey = [] { return std::string("KEY-9"); };
-        net = std::make_unique<NetClient>(socket, std::move(hooks));
+        live.provide<services::Native>(&native);
+        live.session.gameVars().gameKey = "KEY-9";
+        net = std::make_unique<NetClient>(socket);
         listen();
     }
+    long initClientCalls() const { return std::count(nativeCalls.begin(), nativeCalls.end(), "initClient"); }
     void listen() {
         for (auto name : {Notify::EVENT_CONNECT_ON, Notify::EVENT_CONNECT_FAILED}) {
             net->addEventListener(name, [this](Event& e) {
                 events.push_back(e.name + (e.data.contains("dropped") ? " dropped" : ""));
             });
         }
+    }
+};
+
+// The messages of the error hook while it lives (a recording crash reporter).
+struct ErrorReports {
+    std::shared_ptr<platform::RecordingCrashReporter> reports = std::make_shared<platform::RecordingCrashReporter>();
+    std::shared_ptr<platform::CrashReporter> before = platform::setCrashReporter(reports);
+    ~ErrorReports() { platform::setCrashReporter(before); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& r : reports->reports) out.push_back(r.message);
+        return out;
     }
 };
 
@@ -65,7 +80,7 @@ TEST(NetClientConnect, SuccessSetsStateAndRaisesConnectOn) {
     f.socket.finish(0, true);
     EXPECT_TRUE(f.net->connected());
     EXPECT_EQ(f.events, std::vector<std::string>{"EVENT_CONNECT_ON"});
-    EXPECT_EQ(f.initTimes, std::vector<int64_t>{100040});
+    EXPECT_EQ(f.live.session.gameVars().initTime, std::optional<int64_t>(100040));
     EXPECT_TRUE(f.socket.sent.empty()) << "no connect type: nothing is sent";
 }
 
@@ -119,7 +134,7 @@ TEST(NetClientConnect, ConnectWhileConnectedStopsAndClearsFirst) {
     const int stops = f.socket.stops;
     f.net->connect("h", 2);
     EXPECT_EQ(f.socket.stops, stops + 1);
-    EXPECT_EQ(f.initClientCalls, 1);
+    EXPECT_EQ(f.initClientCalls(), 1);
     EXPECT_FALSE(f.net->connected());
     ASSERT_EQ(f.socket.attempts.size(), 2u);
 }
@@ -163,11 +178,11 @@ TEST(NetClientConnect, DisconnectEndsGuardAndClearsNativeUnlessReinit) {
     f.net->connect("h", 1);
     f.socket.finish(0, true);
     f.net->disconnect(true);
-    EXPECT_EQ(f.initClientCalls, 0);
+    EXPECT_EQ(f.initClientCalls(), 0);
     EXPECT_FALSE(f.net->connected());
     EXPECT_FALSE(f.net->connectGuardActive());
     f.net->disconnect();
-    EXPECT_EQ(f.initClientCalls, 1);
+    EXPECT_EQ(f.initClientCalls(), 1);
     EXPECT_EQ(f.socket.stops, 2);
 }
 
@@ -184,12 +199,22 @@ TEST(NetClientConnect, ConnectTypesSendTheirSignIn) {
     ASSERT_EQ(f.socket.sent.size(), 1u);
     EXPECT_EQ(f.socket.sent[0], want);
 
-    Fixture k;
-    int kuafu = 0;
-    k.net->hooks.kuafuAuth = [&] { ++kuafu; };
-    k.net->connect("h", 1, NetClient::KUAFU);
-    k.socket.finish(0, true);
-    EXPECT_EQ(kuafu, 1);
+    // The cross-server sign-in, only with a cross-server record.
+    for (bool record : {false, true}) {
+        Fixture k;
+        if (record) {
+            k.net->kuaFuInfo = KuafuInfo{};
+            k.net->kuaFuInfo->ticket = "T-1";
+        }
+        k.net->connect("h", 1, NetClient::KUAFU);
+        k.socket.finish(0, true);
+        ASSERT_EQ(k.socket.sent.size(), record ? 1u : 0u);
+        if (!record) continue;
+        Bytes head;
+        put16(head, NetProtocol::cReqKuafuAuth);
+        putText(head, "T-1");
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), k.socket.sent[0].begin())) << "the request with its ticket";
+    }
 
     // A listener of EVENT_CONNECT_ON that ends the session stops the sign-in.
     Fixture d;
@@ -256,7 +281,6 @@ TEST(NetClientSenders, FlagsAndChecks) {
     EXPECT_EQ(f.socket.sent.at(0), want);
 
     // A disallowed character: nothing sent, false with the text.
-    f.net->hooks.checkInvalidChar = [](std::string_view s) { return s.find('#') != std::string_view::npos; };
     f.socket.sent.clear();
     auto r = f.net->CreateCharacter("a#b", 100, 200);
     EXPECT_FALSE(r.ok);
@@ -264,14 +288,13 @@ TEST(NetClientSenders, FlagsAndChecks) {
     EXPECT_TRUE(f.socket.sent.empty());
 
     // last_sid only with the build flag and a session id.
-    std::vector<std::pair<std::string, std::string>> stored;
-    f.net->hooks.storeAndFlush = [&](const std::string& k, const std::string& v) { stored.emplace_back(k, v); };
+    nettest::ScratchStore store;
     f.net->EnterGame("abc", "s1");
     f.net->flags.PLATFORM_APPLE_QWRN = true;
     f.net->EnterGame("abc", "");
-    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(store.get("last_sid"), "");
     f.net->EnterGame("abc", "s2");
-    EXPECT_EQ(stored, (std::vector<std::pair<std::string, std::string>>{{"last_sid", "s2"}}));
+    EXPECT_EQ(store.get("last_sid"), "s2");
 }
 
 // --- messages ---
@@ -345,8 +368,7 @@ TEST(NetClientParse, ShortMessageIsDroppedAndTheNextHandled) {
 
 TEST(NetClientParse, ThrowingHandlerEndsOnlyItsMessage) {
     Fixture f;
-    std::vector<std::string> errors;
-    f.net->hooks.onError = [&](const std::string& where, const std::string& what) { errors.push_back(where + ": " + what); };
+    ErrorReports errors;
     int after = 0;
     f.net->setHandler(NetProtocol::cNotifyAlert, [](NetClient&, native::ByteArray&) { throw std::runtime_error("bad alert"); });
     f.net->setHandler(NetProtocol::cNotifyDie, [&](NetClient&, native::ByteArray&) { ++after; });
@@ -355,21 +377,20 @@ TEST(NetClientParse, ThrowingHandlerEndsOnlyItsMessage) {
     f.net->ParseMsg(a);
     f.net->ParseMsg(d);
     EXPECT_EQ(after, 1);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("cNotifyAlert"), std::string::npos);
-    EXPECT_NE(errors[0].find("bad alert"), std::string::npos);
+    ASSERT_EQ(errors.messages().size(), 1u);
+    EXPECT_NE(errors.messages()[0].find("cNotifyAlert"), std::string::npos);
+    EXPECT_NE(errors.messages()[0].find("bad alert"), std::string::npos);
 }
 
 TEST(NetClientParse, ListenerErrorsGoToTheErrorHook) {
     Fixture f;
-    std::vector<std::string> errors;
-    f.net->hooks.onError = [&](const std::string& where, const std::string& what) { errors.push_back(where + ": " + what); };
+    ErrorReports errors;
     int second = 0;
     f.net->addEventListener("E", [](Event&) { throw std::runtime_error("screen broke"); });
     f.net->addEventListener("E", [&](Event&) { ++second; });
     f.net->dispatchEvent("E");
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(errors, std::vector<std::string>{"listener of E: screen broke"});
+    EXPECT_EQ(errors.messages(), std::vector<std::string>{"listener of E: screen broke"});
 }
 
 TEST(NetClientParse, SessionAreaIgnoresTheUnusedNotify) {
@@ -469,13 +490,13 @@ TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
 
 TEST(NetClientBus, DispatchEventWithMainRoleCheck) {
     Fixture f;
-    bool mainRole = false;
-    f.net->hooks.mainRoleExists = [&] { return mainRole; };
+    apptest::FakeMainRole role(std::make_shared<std::vector<std::string>>());
+    f.live.provide<services::MainRole>(&role);
     int got = 0;
     f.net->addEventListener(Notify::EVENT_SELF_HPMP_CHANGE, [&](Event&) { ++got; });
     f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, {}, true);
     EXPECT_EQ(got, 0);
-    mainRole = true;
+    role.avatar = std::make_shared<apptest::FakeAvatar>();
     f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, {}, true);
     f.net->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE);
     EXPECT_EQ(got, 2);

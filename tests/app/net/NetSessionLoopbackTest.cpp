@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "NetServices.h"
 #include "app/net/NetClient.h"
 #include "native/net/EventRegistry.h"
 #include "platform/Log.h"
@@ -12,14 +13,15 @@ namespace {
 
 // A client wired as the game wires it: the socket's event 4 goes to ParseMsg, event 3 to
 // EVENT_SOCKET_ERROR; the server's waits poll the client's socket.
-struct Session {
+struct WiredClient {
+    nettest::Services live;
     native::EventRegistry events;
     native::AsioManager socket{events};
     NetClient net{socket};
     GameServer server;
     std::vector<std::string> heard;
 
-    Session() {
+    WiredClient() {
         socket.setVALID(true);
         events.bindEvent(native::NativeEvent::ON_MESSAGE, "on_message");
         events.bindEvent(native::NativeEvent::SOCKET_ERROR, "on_socket_error");
@@ -50,7 +52,7 @@ std::vector<uint8_t> body(const testserver::Message& m) {
 // through the handler table. The answer handlers here decode just enough to raise their events;
 // the full sign-in handlers belong to the login area.
 TEST(NetSessionLoopback, ConnectAuthenticateAndListRoles) {
-    Session s;
+    WiredClient s;
     std::vector<std::string> roles;
     int authResult = 0;
     s.net.setHandler(NetProtocol::cResAuthenticate, [&](NetClient& net, native::ByteArray& msg) {
@@ -100,8 +102,8 @@ TEST(NetSessionLoopback, ConnectAuthenticateAndListRoles) {
 }
 
 TEST(NetSessionLoopback, ReconnectionSignsInWithTheSessionKey) {
-    Session s;
-    s.net.hooks.gameKey = [] { return std::string("K"); };
+    WiredClient s;
+    s.live.session.gameVars().gameKey = "K";
     s.net.connect("127.0.0.1", s.server.port(), NetClient::BACK);
     auto auth = s.server.expect(NetProtocol::cReqAuthenticate);
     ASSERT_TRUE(auth) << s.server.error();
@@ -114,7 +116,7 @@ TEST(NetSessionLoopback, ReconnectionSignsInWithTheSessionKey) {
 
 TEST(NetSessionLoopback, BadMessagesOnTheWireAreDroppedOneByOne) {
     platform::LogCapture log;
-    Session s;
+    WiredClient s;
     std::vector<int> got;
     s.net.setHandler(NetProtocol::cNotifyLevelChange, [&](NetClient&, native::ByteArray& msg) {
         auto v = msg.getValues("ii");
@@ -134,7 +136,7 @@ TEST(NetSessionLoopback, BadMessagesOnTheWireAreDroppedOneByOne) {
 }
 
 TEST(NetSessionLoopback, ServerCloseBecomesSocketError) {
-    Session s;
+    WiredClient s;
     int code = 0;
     s.net.addEventListener(Notify::EVENT_SOCKET_ERROR, [&](Event& e) { code = e["code"].get<int>(); });
     s.net.connect("127.0.0.1", s.server.port());
@@ -145,7 +147,7 @@ TEST(NetSessionLoopback, ServerCloseBecomesSocketError) {
 }
 
 TEST(NetSessionLoopback, RefusedConnectRaisesConnectFailed) {
-    Session s;
+    WiredClient s;
     uint16_t port;
     {
         GameServer gone;

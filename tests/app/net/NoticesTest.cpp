@@ -89,7 +89,9 @@ TEST(Alert, FriendRequests) {
     }
     {  // Automatic agreement.
         gs::Fixture f;
-        f.net->hooks.setting = [](const std::string& k) { return k == "autoAgreeFriend" ? 1 : 0; };
+        nettest::Settings settings;
+        settings.values["autoAgreeFriend"] = 1;
+        f.live.provide<services::Settings>(&settings);
         f.net->alert(10, 0, text);
         auto sent = f.takeSent();
         ASSERT_EQ(sent.size(), 1u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../net/FakeSocket.h"
+#include "../net/NetServices.h"
 #include "app/GlobalDef.h"
 #include "app/net/NetClient.h"
 #include "app/services/ActorViews.h"
@@ -73,19 +74,21 @@ private:
 // A client whose panel framework and actor views record what they are asked; every event raised
 // lands in the journal as "NAME fields".
 struct ScriptClient {
+    nettest::Services live;
     FakeSocket socket;
     NetClient net{socket};
     Journal j;
     RecordingPanels panels{j};
     RecordingViews views{j};
-    bool mainRole = true;
-    std::map<std::string, std::string> store;
+    services::ActorViews* viewsBefore = services::actorViews();
+    apptest::FakeMainRole role{std::make_shared<std::vector<std::string>>()};
+    services::Provided::Token panelsToken = live.session.provided().provide<services::PanelFramework>(&panels);
+    nettest::ScratchStore store;
 
     ScriptClient() {
-        net.hooks.panels = [this] { return &panels; };
-        net.hooks.actorViews = [this] { return &views; };
-        net.hooks.mainRoleExists = [this] { return mainRole; };
-        net.hooks.storeAndFlush = [this](const std::string& k, const std::string& v) { store[k] = v; };
+        role.avatar = std::make_shared<apptest::FakeAvatar>();
+        live.provide<services::MainRole>(&role);
+        services::setActorViews(&views);
         for (auto name : {Notify::EVENT_SHOW_GUIDE, Notify::EVENT_PANEL_ON_ALERT, Notify::EVENT_OPEN_PANEL,
                           Notify::EVENT_CLOSE_PANEL, Notify::EVENT_CONTINUE_TASK, Notify::EVENT_PUSH_PANEL_DATA})
             net.addEventListener(name, [this](Event& e) {
@@ -95,6 +98,9 @@ struct ScriptClient {
                 j.push_back(e.name + " " + d.dump());
             });
     }
+    ~ScriptClient() { services::setActorViews(viewsBefore); }
+    // The main role in the world (with its avatar) or not.
+    void setMainRole(bool inWorld) { role.avatar = inWorld ? std::make_shared<apptest::FakeAvatar>() : nullptr; }
     void push(std::string_view type, std::string_view data) {
         native::ByteArray msg(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data).bytes());
         net.ParseMsg(msg);
@@ -198,12 +204,12 @@ TEST(ScriptChannel, NameMarksSetTheAttackSwitches) {
 
 TEST(ScriptChannel, PalaceCandidateRedrawsOnlyOnAChange) {
     ScriptClient c;
-    c.mainRole = false;
+    c.setMainRole(false);
     c.push("KHcandidate", R"({"KHcandidate":"王者之师"})");
     EXPECT_TRUE(c.j.empty());
     EXPECT_EQ(c.net.KHcandidate, "");
 
-    c.mainRole = true;
+    c.setMainRole(true);
     c.push("KHcandidate", R"({"KHcandidate":"王者之师"})");
     EXPECT_EQ(c.net.KHcandidate, "王者之师");
     EXPECT_EQ(c.j, (Journal{"title self", "title 7"}));
@@ -220,8 +226,7 @@ TEST(ScriptChannel, ClearTradeRecordStoresTheEmptyRecordOfThatRole) {
     c.push("clearTradeRecord", R"({"seedName":"seed7"})");
     EXPECT_TRUE(c.net.mTradeLocalRecord.empty());
     EXPECT_TRUE(c.net.mThisTradeItems.empty());
-    EXPECT_EQ(c.store, (std::map<std::string, std::string>{{"tradeRecord" + std::string("seed7"),
-                                                            platform::base64Encode("[]")}}));
+    EXPECT_EQ(c.store.get("tradeRecordseed7"), platform::base64Encode("[]"));
 }
 
 TEST(ScriptChannel, AlertAnswersGoToTheNamedScript) {
@@ -262,7 +267,7 @@ TEST(ScriptChannel, PanelPushesWithoutThePanelFrameworkOrANameDoNothing) {
     c.push("openPanel", R"({"event":{}})");
     c.push("closePanel", R"({"name":5})");  // a number is taken as its text
     EXPECT_EQ(c.j, (Journal{"close 5 sound"}));
-    c.net.hooks.panels = [] { return static_cast<services::PanelFramework*>(nullptr); };
+    c.panelsToken.reset();
     c.push("openPanel", R"({"name":"Panel_bag"})");
     EXPECT_EQ(c.j.size(), 1u);
     EXPECT_TRUE(log.contains("push 'openPanel' while the panel framework is not loaded"));

@@ -85,7 +85,7 @@ TEST(GuildGifts, ReplacedByGiverAndTimeAndDeadOnesRemoved) {
     OpenRecorder panels;
     Dots dots;
     dots.install(*f.net);
-    f.net->hooks.panels = [&panels]() -> services::PanelFramework* { return &panels; };
+    f.live.provide<services::PanelFramework>(&panels);
     f.listen({Notify::EVENT_GUILD_GIFT});
 
     so::Gift a = gift("甲", 1000);
@@ -161,10 +161,11 @@ TEST(Trade, CompletedTradeWritesTheExactRecord) {
     tzset();
     gs::Fixture f;
     f.enterWorld();
-    std::map<std::string, std::string> store;
-    f.net->hooks.storeAndFlush = [&](const std::string& k, const std::string& v) { store[k] = v; };
-    f.net->hooks.currentRole = [] { return std::pair<std::string, std::string>{"我", "seed7"}; };
-    f.net->hooks.wallSeconds = [] { return int64_t(1704164640); };  // 2024-01-02 03:04 UTC
+    nettest::ScratchStore store;
+    f.live.session.gameVars().seedName = "seed7";
+    nettest::WallClock wall;
+    wall.now = 1704164640;  // 2024-01-02 03:04 UTC
+    f.live.provide<services::WallClock>(&wall);
     f.net->mItemDesp[10001].mName = "木剑";
     f.net->mItemDesp[20001].mName = "布衣";
     f.listen({Notify::EVENT_OPEN_PANEL, Notify::EVENT_TRADE_MONEYCHANGE, Notify::EVENT_TRADE_ITEMCHANGE});
@@ -184,8 +185,8 @@ TEST(Trade, CompletedTradeWritesTheExactRecord) {
     EXPECT_EQ(f.net->mTradeInviter, "");
 
     f.net->storeTradeRecord();
-    ASSERT_EQ(store.count("tradeRecordseed7"), 1u);
-    auto decoded = platform::base64Decode(store["tradeRecordseed7"]);
+    ASSERT_FALSE(store.get("tradeRecordseed7").empty());
+    auto decoded = platform::base64Decode(store.get("tradeRecordseed7"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(platform::Json::parse(*decoded), platform::Json::array({text}));
     EXPECT_TRUE(f.net->mThisTradeItems.empty());
@@ -199,7 +200,9 @@ TEST(Trade, RecordPartsAndTheRefusal) {
     f.net->mTradeRecord = {0, 0, "乙"};
     EXPECT_EQ(f.net->tradeRecordText(0), "");
 
-    f.net->hooks.setting = [](const std::string& k) { return k == "RefuseTrade" ? 1 : 0; };
+    nettest::Settings settings;
+    settings.values["RefuseTrade"] = 1;
+    f.live.provide<services::Settings>(&settings);
     f.listen({Notify::EVENT_POP_ALERT, Notify::EVENT_TRADE_ITEMCHANGE});
     f.deliver(testserver::Writer(np::cNotifyTradeInvite).z("烦人"));
     EXPECT_EQ(f.net->mTradeInviter, "烦人");

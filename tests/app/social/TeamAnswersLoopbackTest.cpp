@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../net/LoopbackClient.h"
+#include "../net/NetServices.h"
 #include "app/game/game.h"
 #include "platform/Crypto.h"
 #include "testserver/TeamState.h"
@@ -76,11 +77,13 @@ TEST(TeamAnswers, TheMailboxReadsClaimsAndDeletes) {
 }
 
 TEST(TeamAnswers, ATradeWithTheDemoPlayerPlayedToTheEndWritesItsRecord) {
+    nettest::Services live;
+    nettest::ScratchStore store;
+    apptest::FakeMainRole role(std::make_shared<std::vector<std::string>>());
+    role.avatar = std::make_shared<apptest::FakeAvatar>();
+    live.provide<services::MainRole>(&role);
+    live.session.gameVars().seedName = "seedL";
     TeamLoopback s;
-    std::map<std::string, std::string> store;
-    s.net.hooks.storeAndFlush = [&](const std::string& k, const std::string& v) { store[k] = v; };
-    s.net.hooks.mainRoleExists = [] { return true; };
-    s.net.hooks.currentRole = [] { return std::pair<std::string, std::string>{"我", "seedL"}; };
     s.net.mItemDesp[501].mName = "木剑";
     s.net.TradeInvite("龙城少主");
     ASSERT_TRUE(s.until([&] { return s.net.mTradeInfo.mTradeDesVcoin == 50; }));
@@ -93,8 +96,8 @@ TEST(TeamAnswers, ATradeWithTheDemoPlayerPlayedToTheEndWritesItsRecord) {
     const std::string record = s.net.mTradeLocalRecord[0].get<std::string>();
     EXPECT_NE(record.find("获得:木剑*1"), std::string::npos) << record;
     s.net.storeTradeRecord();
-    ASSERT_EQ(store.count("tradeRecordseedL"), 1u);
-    EXPECT_TRUE(platform::base64Decode(store["tradeRecordseedL"]));
+    ASSERT_FALSE(store.get("tradeRecordseedL").empty());
+    EXPECT_TRUE(platform::base64Decode(store.get("tradeRecordseedL")));
 }
 
 TEST(TeamAnswers, ATradeCancelledEndsWithAStateWithoutPartner) {

@@ -88,9 +88,9 @@ TEST(Team, InvitationsFollowTheSettings) {
     for (const auto& c : cases) {
         gs::Fixture f;
         f.enterWorld();
-        f.net->hooks.setting = [&c](const std::string& k) {
-            return k == "refuseGroup" ? c.refuse : k == "autoAgreeGroup" ? c.autoAgree : 0;
-        };
+        nettest::Settings settings;
+        settings.values = {{"refuseGroup", c.refuse}, {"autoAgreeGroup", c.autoAgree}};
+        f.live.provide<services::Settings>(&settings);
         f.listen({Notify::EVENT_POP_ALERT});
         f.deliver(testserver::Writer(np::cNotifyInviteGroupToMember).z("远方").i(9));
         EXPECT_EQ(f.got.size(), c.alerts);

@@ -103,7 +103,6 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         const char* type;
     };
     const Table tables[] = {
-        {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
         {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
         {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
         {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},

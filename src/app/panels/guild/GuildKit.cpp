@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
+#include "app/services/WallClock.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -37,8 +38,7 @@ NetGuild* ownGuild() {
 std::string ownName() { return game::GetRoleName(); }
 
 int64_t deviceSeconds() {
-    NetClient* n = net();
-    return n && n->hooks.wallSeconds ? n->hooks.wallSeconds() : int64_t(std::time(nullptr));
+    return services::wallSeconds();
 }
 
 Widget* at(Node* root, const std::string& name) { return maintop::child(root, name); }
