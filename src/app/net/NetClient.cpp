@@ -5,11 +5,11 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
-#define NET_AREA(name) void registerNetArea_##name(NetClient& net);
+#define NET_AREA(name) void registerNetArea_##name(NetClientCore& net);
 #include "app/net/NetAreas.def"
 #undef NET_AREA
 
-const std::array<uint16_t, 14> NetClient::kNativeListenList{
+const std::array<uint16_t, 14> NetClientCore::kNativeListenList{
     NetProtocol::cNotifyMapEnter,      NetProtocol::cNotifyMapMiniNpc,   NetProtocol::cNotifyVipChange,
     NetProtocol::cNotifyMapConn,       NetProtocol::cNotifyHPMPChange,   NetProtocol::cNotifyMapOption,
     NetProtocol::cNotifyInjury,        NetProtocol::cNotifyGuildInfo,    NetProtocol::cNotifyForceMove,
@@ -17,13 +17,18 @@ const std::array<uint16_t, 14> NetClient::kNativeListenList{
     NetProtocol::cNotifyMapBye,        NetProtocol::cNotifyDie,
 };
 
-void NetClient::markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen) {
+void NetClientCore::markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen) {
     if (!setNetMsgListen) return;
     for (uint16_t id : kNativeListenList) setNetMsgListen(id, true);
 }
 
-NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : hooks(std::move(h)), socket_(socket) {
+NetClientCore::NetClientCore(native::SocketManager& socket, NetClientHooks h) : hooks(std::move(h)), socket_(socket) {
     setErrorHook([this](const std::string& name, const std::string& what) { reportError("listener of " + name, what); });
+}
+
+NetClientCore::~NetClientCore() = default;
+
+NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : NetClientCore(socket, std::move(h)) {
     init();
 #define NET_AREA(name) registerNetArea_##name(*this);
 #include "app/net/NetAreas.def"
@@ -32,7 +37,36 @@ NetClient::NetClient(native::SocketManager& socket, NetClientHooks h) : hooks(st
 
 NetClient::~NetClient() = default;
 
-void NetClient::reportError(const std::string& where, const std::string& what) {
+// Every core is the base of a NetClient (its constructor is protected and NetClient its only
+// subclass), so an area's state is the client's base of that type.
+template <class Area>
+Area& stateOf(NetClientCore& net) {
+    return static_cast<NetClient&>(net);
+}
+template <class Area>
+const Area& stateOf(const NetClientCore& net) {
+    return static_cast<const NetClient&>(net);
+}
+#define NET_STATE(Area)                                             \
+    template Area& stateOf<Area>(NetClientCore & net);              \
+    template const Area& stateOf<Area>(const NetClientCore & net);
+NET_STATE(LoginState)
+NET_STATE(ScriptState)
+NET_STATE(ItemsState)
+NET_STATE(CharacterState)
+NET_STATE(MapState)
+NET_STATE(CombatState)
+NET_STATE(FriendsState)
+NET_STATE(ChatState)
+NET_STATE(TeamState)
+NET_STATE(GuildState)
+NET_STATE(TradeState)
+NET_STATE(MailState)
+NET_STATE(NoticeState)
+NET_STATE(LastingState)
+#undef NET_STATE
+
+void NetClientCore::reportError(const std::string& where, const std::string& what) {
     if (hooks.onError) {
         hooks.onError(where, what);
         return;
@@ -40,16 +74,16 @@ void NetClient::reportError(const std::string& where, const std::string& what) {
     platform::log("net: {} failed: {}", where, what);
 }
 
-bool NetClient::connectGuardActive() const {
+bool NetClientCore::connectGuardActive() const {
     return guardStart_ && platform::nowMs() - *guardStart_ < kConnectGuardMs;
 }
 
-NetClient::ReconnectBackoff& NetClient::reconnectBackoff() {
+NetClientCore::ReconnectBackoff& NetClientCore::reconnectBackoff() {
     static ReconnectBackoff backoff;
     return backoff;
 }
 
-void NetClient::onSocketError(int code) {
+void NetClientCore::onSocketError(int code) {
     if (code != native::SocketError::FRAME_TOO_LARGE) return;
     ReconnectBackoff& b = reconnectBackoff();
     const int64_t now = platform::nowMs();
@@ -60,7 +94,7 @@ void NetClient::onSocketError(int code) {
     platform::log("net: the server closed the session for an oversize frame; next sign-in in {} s", seconds);
 }
 
-void NetClient::connect(const std::string& host, int port, int connectType) {
+void NetClientCore::connect(const std::string& host, int port, int connectType) {
     const int64_t wait = reconnectBackoff().notBeforeMs - platform::nowMs();
     if (wait > 0) {
         platform::log("net: connect to {}:{} waits {} ms (back-off)", host, port, wait);
@@ -71,7 +105,7 @@ void NetClient::connect(const std::string& host, int port, int connectType) {
     connectNow(host, port, connectType);
 }
 
-void NetClient::connectNow(const std::string& host, int port, int connectType) {
+void NetClientCore::connectNow(const std::string& host, int port, int connectType) {
     backoffTimer_.cancel();
     if (connectGuardActive()) {
         // The caller still learns the outcome: without this event a login screen would wait forever.
@@ -95,7 +129,7 @@ void NetClient::connectNow(const std::string& host, int port, int connectType) {
     });
 }
 
-void NetClient::onConnectResult(bool ok, int connectType) {
+void NetClientCore::onConnectResult(bool ok, int connectType) {
     const uint64_t attempt = attempt_;
     _connected = ok;
     if (ok) reconnectBackoff().connectedAtMs = platform::nowMs();
@@ -115,7 +149,7 @@ void NetClient::onConnectResult(bool ok, int connectType) {
     }
 }
 
-void NetClient::disconnect(bool reinit) {
+void NetClientCore::disconnect(bool reinit) {
     backoffTimer_.cancel();
     guardStart_.reset();
     ++attempt_;
@@ -124,15 +158,15 @@ void NetClient::disconnect(bool reinit) {
     _connected = false;
 }
 
-native::ByteArray& NetClient::BuildBA(uint16_t msgid) {
+native::ByteArray& NetClientCore::BuildBA(uint16_t msgid) {
     native::ByteArray& ba = socket_.getSendByteArray();
     ba.writeShort(msgid);
     return ba;
 }
 
-void NetClient::sendMsg() { socket_.sendPacket(); }
+void NetClientCore::sendMsg() { socket_.sendPacket(); }
 
-void NetClient::ParseMsg(native::ByteArray& msg) {
+void NetClientCore::ParseMsg(native::ByteArray& msg) {
     const uint16_t id = msg.readUShort();
     if (msg.bad()) {
         platform::log("msg: message of {} bytes without an id dropped", msg.size());
@@ -159,12 +193,12 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
     }
 }
 
-void NetClient::DispatchEvent(Event& event, bool checkMainRole) {
+void NetClientCore::DispatchEvent(Event& event, bool checkMainRole) {
     if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
     dispatchEvent(event);
 }
 
-void NetClient::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
+void NetClientCore::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
     if (checkMainRole && !(hooks.mainRoleExists && hooks.mainRoleExists())) return;
     dispatchEvent(name, std::move(fields));
 }

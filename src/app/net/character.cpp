@@ -243,7 +243,8 @@ void ignore(std::string_view format, NetClient&, ByteArray& m) { m.getValues(for
 
 }  // namespace
 
-void registerNetArea_character(NetClient& net) {
+void registerNetArea_character(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cNotifyCharacterLoad, onCharacterLoad);
     net.setHandler(np::cNotifyAttributeChange, onAttributeChange);
     net.setHandler(np::cNotifyExpChange, onExpChange);

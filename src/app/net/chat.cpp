@@ -39,7 +39,7 @@ void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
     if (k.trailingFlag) (void)m.readShort();
     if (m.bad()) return;
 
-    auto split = NetClient::SeparateVipAndMsg(text);
+    auto split = NetClientCore::SeparateVipAndMsg(text);
     line.m_vip = split.vip;
     line.headId = split.head.value_or(0);
     line.m_strMsg = std::move(split.msg);
@@ -151,7 +151,7 @@ void onGotoEnd(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-NetClient::VipAndMsg NetClient::SeparateVipAndMsg(std::string_view text) {
+NetClientCore::VipAndMsg NetClientCore::SeparateVipAndMsg(std::string_view text) {
     VipAndMsg out;
     if (text.size() >= 5 && text.substr(3, 2) == "||") {
         auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
@@ -166,46 +166,50 @@ NetClient::VipAndMsg NetClient::SeparateVipAndMsg(std::string_view text) {
     return out;
 }
 
-void NetClient::addToMsgHistory(NetChat chat) {
+void NetClientCore::addToMsgHistory(NetChat chat) {
+    auto& chatState = stateOf<ChatState>(*this);
     if (chat.m_strName && *chat.m_strName != game::vars().chrName && isBlocked(*chat.m_strName)) return;
-    mChatHistroy.push_back(std::move(chat));
-    while (mChatHistroy.size() > kChatHistoryMax) mChatHistroy.pop_front();
-    platform::Json line{{"m_uSrcId", mChatHistroy.back().m_uSrcId},
-                        {"m_strMsg", mChatHistroy.back().m_strMsg},
-                        {"headId", mChatHistroy.back().headId},
-                        {"m_strType", mChatHistroy.back().m_strType},
-                        {"httpPath", mChatHistroy.back().httpPath},
-                        {"duration", mChatHistroy.back().duration}};
-    const NetChat& c = mChatHistroy.back();
+    chatState.mChatHistroy.push_back(std::move(chat));
+    while (chatState.mChatHistroy.size() > kChatHistoryMax) chatState.mChatHistroy.pop_front();
+    platform::Json line{{"m_uSrcId", chatState.mChatHistroy.back().m_uSrcId},
+                        {"m_strMsg", chatState.mChatHistroy.back().m_strMsg},
+                        {"headId", chatState.mChatHistroy.back().headId},
+                        {"m_strType", chatState.mChatHistroy.back().m_strType},
+                        {"httpPath", chatState.mChatHistroy.back().httpPath},
+                        {"duration", chatState.mChatHistroy.back().duration}};
+    const NetChat& c = chatState.mChatHistroy.back();
     if (c.m_strName) line["m_strName"] = *c.m_strName;
     if (c.m_MyName) line["m_MyName"] = *c.m_MyName;
     if (c.m_vip) line["m_vip"] = *c.m_vip;
     DispatchEvent(Notify::EVENT_CHAT_MSG, {{"msg", std::move(line)}});
 }
 
-void NetClient::privateChatTo(const std::string& name) {
+void NetClientCore::privateChatTo(const std::string& name) {
+    auto& chat = stateOf<ChatState>(*this);
     if (name == game::vars().chrName) return;
-    m_strPrivateChatTarget = name;
+    chat.m_strPrivateChatTarget = name;
     DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_chat"}, {"type", "private"}, {"target", name}, {"tab", 3}});
 }
 
-void NetClient::addToMsgMemory(const std::string& message) {
-    if (mChatMemory.size() >= 10) {
+void NetClientCore::addToMsgMemory(const std::string& message) {
+    auto& chat = stateOf<ChatState>(*this);
+    if (chat.mChatMemory.size() >= 10) {
         for (size_t i = 0; i < 10; ++i) {
-            if (!mChatMemory[i].locked) {
-                mChatMemory.erase(mChatMemory.begin() + long(i));
+            if (!chat.mChatMemory[i].locked) {
+                chat.mChatMemory.erase(chat.mChatMemory.begin() + long(i));
                 break;
             }
         }
     }
-    mChatMemory.push_back({false, message});
+    chat.mChatMemory.push_back({false, message});
 }
 
-void NetClient::saveNetVoiceMsg(const platform::Json& params) {
+void NetClientCore::saveNetVoiceMsg(const platform::Json& params) {
     DispatchEvent(Notify::EVENT_VOICE_HANDLE_MSG, {{"params", params}});
 }
 
-void registerNetArea_chat(NetClient& net) {
+void registerNetArea_chat(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     for (const ChatKind& k : kChats)
         net.setHandler(k.id, [&k](NetClient& n, ByteArray& m) { readChat(n, m, k); });
     net.setHandler(np::cResNPCTalk, onNpcTalk);

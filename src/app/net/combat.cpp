@@ -223,7 +223,8 @@ void onAlert(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_combat(NetClient& net) {
+void registerNetArea_combat(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cResUseSkill, onUseSkill);
     net.setHandler(np::cNotifyInjury, onInjury);
     net.setHandler(np::cNotifyDie, onDie);

@@ -60,12 +60,14 @@ void onGuildInfo(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-bool NetClient::isBlocked(const std::string& name) const {
-    auto it = mFriends.find(name);
-    return it != mFriends.end() && it->second.title == kRelationBlocked;
+bool NetClientCore::isBlocked(const std::string& name) const {
+    auto& friends = stateOf<FriendsState>(*this);
+    auto it = friends.mFriends.find(name);
+    return it != friends.mFriends.end() && it->second.title == kRelationBlocked;
 }
 
-void registerNetArea_friends(NetClient& net) {
+void registerNetArea_friends(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cResFriendChange, onFriendChange);
     net.setHandler(np::cResFriendFresh, [](NetClient& n, ByteArray&) {
         n.DispatchEvent(Notify::EVENT_FRIEND_FRESH, {{"action", "fresh"}});

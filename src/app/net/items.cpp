@@ -192,21 +192,23 @@ void onSlotAdd(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void NetClient::storeItemDef(ItemDef def) {
+void NetClientCore::storeItemDef(ItemDef def) {
+    auto& items = stateOf<ItemsState>(*this);
     const int typeId = def.mTypeID;
-    defRequestsById_.erase(typeId);
-    defRequestsByName_.erase(def.mName);
+    items.defRequestsById_.erase(typeId);
+    items.defRequestsByName_.erase(def.mName);
     def.mPlusA.clear();
     def.mPlusB.clear();
-    mItemDespNames[def.mName] = typeId;
-    ItemDef& stored = mItemDesp[typeId] = std::move(def);
-    if (auto it = pendingPlusDefs_.find(typeId); it != pendingPlusDefs_.end()) {
+    items.mItemDespNames[def.mName] = typeId;
+    ItemDef& stored = items.mItemDesp[typeId] = std::move(def);
+    if (auto it = items.pendingPlusDefs_.find(typeId); it != items.pendingPlusDefs_.end()) {
         for (const auto& plus : it->second) attachPlus(stored, plus);
-        pendingPlusDefs_.erase(it);
+        items.pendingPlusDefs_.erase(it);
     }
 }
 
-void registerNetArea_items(NetClient& net) {
+void registerNetArea_items(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cNotifyItemChange, onItemChange);
     net.setHandler(np::cNotifyItemDesp, onItemDesp);
     net.setHandler(np::cNotifyItemPlusDespGroup, onPlusDespGroup);

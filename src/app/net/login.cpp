@@ -50,9 +50,9 @@ NetChar readNetChar(native::ByteArray& msg) {
 
 }  // namespace
 
-bool NetClient::OneShot::pending() const { return id_ != 0 && engine::director().scheduler().isScheduled(id_); }
+bool NetClientCore::OneShot::pending() const { return id_ != 0 && engine::director().scheduler().isScheduled(id_); }
 
-void NetClient::OneShot::start(double seconds, std::function<void()> fn) {
+void NetClientCore::OneShot::start(double seconds, std::function<void()> fn) {
     cancel();
     // No owner node: the timer outlives the scene that runs when it starts.
     id_ = engine::director().scheduler().scheduleOnce(
@@ -63,12 +63,12 @@ void NetClient::OneShot::start(double seconds, std::function<void()> fn) {
         seconds);
 }
 
-void NetClient::OneShot::cancel() {
+void NetClientCore::OneShot::cancel() {
     if (id_ != 0) engine::director().scheduler().cancel(id_);
     id_ = 0;
 }
 
-void NetClient::onSessionClosed(native::ByteArray& msg) {
+void NetClientCore::onSessionClosed(native::ByteArray& msg) {
     std::optional<int64_t> bg, fg;
     if (hooks.backgroundTimes) std::tie(bg, fg) = hooks.backgroundTimes();
     if (bg && fg && *fg > *bg) {
@@ -87,13 +87,14 @@ void NetClient::onSessionClosed(native::ByteArray& msg) {
     });
 }
 
-void NetClient::enterGameView() {
+void NetClientCore::enterGameView() {
     if (hooks.mainIsInGame && hooks.mainIsInGame()) return;
     if (hooks.reportEnterGameView) hooks.reportEnterGameView();
     if (hooks.enterScene) hooks.enterScene("MainScene");
 }
 
-void registerNetArea_login(NetClient& net) {
+void registerNetArea_login(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(NetProtocol::cNotifySessionClosed,
                    [](NetClient& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
 

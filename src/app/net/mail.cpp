@@ -187,7 +187,8 @@ void onCoupleName(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_mail(NetClient& net) {
+void registerNetArea_mail(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cResGetMails, onMails);
     net.setHandler(np::cNotifyMailNum, [](NetClient& n, ByteArray& m) {
         const int count = m.readInt();

@@ -246,7 +246,8 @@ void onFindRoadGoto(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_map(NetClient& net) {
+void registerNetArea_map(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cNotifyMapEnter, onMapEnter);
     net.setHandler(np::cNotifyMapLeave, onMapLeave);
     net.setHandler(np::cNotifyMapOption, onMapOption);

@@ -179,7 +179,8 @@ void onJoinRequest(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_team(NetClient& net) {
+void registerNetArea_team(NetClientCore& core) {
+    NetClient& net = static_cast<NetClient&>(core);
     net.setHandler(np::cNotifyGroupInfoChange, onGroupInfoChange);
     net.setHandler(np::cNotifyGroupState, onGroupState);
     net.setHandler(np::cNotifyGroupInfo, onGroupInfo);

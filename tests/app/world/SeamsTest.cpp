@@ -106,7 +106,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"actionLink", "src/app/ActionLink.h", "struct ActionLinkHooks"},
         {"sound", "src/app/util/Audio.h", "struct SoundControl"},
         {"itemRules", "src/app/game/ItemRules.h", "struct ItemRuleSources"},
-        {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
+        {"net", "src/app/net/NetClientCore.h", "struct NetClientHooks"},
         {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
         {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
         {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
