@@ -3,7 +3,8 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/ChatState.h"
 #include "app/services/ActorViews.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
@@ -27,7 +28,8 @@ struct ChatKind {
 
 const std::string& ownName() { return game::vars().chrName; }
 
-void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
+void readChat(NetClientCore& n, ByteArray& m, const ChatKind& k) {
+    auto& chat = stateOf<ChatState>(n);
     NetChat line;
     std::string partner;
     if (k.names == Names::SenderWithId) line.m_uSrcId = m.readUInt();
@@ -61,7 +63,7 @@ void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
     // A blocked sender has been turned away above, so an incoming private line is always kept.
     n.addToMsgHistory(std::move(line));
     if (privateIn) {
-        n.m_strPrivateChatTarget = sender;
+        chat.m_strPrivateChatTarget = sender;
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "chat"}, {"data", "private"}}}});
     }
 }
@@ -83,41 +85,44 @@ const ChatKind kChats[] = {
     {np::cNotifyHornChat, CString::str_chat_horn, Names::SenderWithId},
 };
 
-void onNpcTalk(NetClient& n, ByteArray& m) {
+void onNpcTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const uint32_t npc = m.readUInt();
     (void)m.readInt();
     (void)m.readInt();
     (void)m.readString();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nNpcTalkId = int(npc);
+    chat.m_nNpcTalkId = int(npc);
     if (body.empty()) return;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_npctalk"}});
 }
 
-void onItemTalk(NetClient& n, ByteArray& m) {
+void onItemTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const int item = m.readInt();
     const int talk = m.readInt();
     (void)m.readString();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nItemTalkId = item;
-    n.m_nNpcTalkId = talk;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_nItemTalkId = item;
+    chat.m_nNpcTalkId = talk;
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_itemtalk"}});
 }
 
-void onPlayerTalk(NetClient& n, ByteArray& m) {
+void onPlayerTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const int talk = m.readInt();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nNpcTalkId = talk;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_nNpcTalkId = talk;
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_playertalk"}});
 }
 
-void onMonsterChat(NetClient& n, ByteArray& m) {
+void onMonsterChat(NetClientCore& n, ByteArray& m) {
     const int id = m.readInt();
     const std::string text = m.readString();
     if (m.bad()) return;
@@ -125,7 +130,7 @@ void onMonsterChat(NetClient& n, ByteArray& m) {
     if (views) views->addTalkBubble(uint32_t(id), text);
 }
 
-void onGotoEnd(NetClient& n, ByteArray& m) {
+void onGotoEnd(NetClientCore& n, ByteArray& m) {
     const std::string target = m.readString();
     if (m.bad()) return;
     services::MainRole* role = n.mainRole();
@@ -208,10 +213,9 @@ void NetClientCore::saveNetVoiceMsg(const platform::Json& params) {
     DispatchEvent(Notify::EVENT_VOICE_HANDLE_MSG, {{"params", params}});
 }
 
-void registerNetArea_chat(NetClientCore& core) {
-    NetClient& net = static_cast<NetClient&>(core);
+void registerNetArea_chat(NetClientCore& net) {
     for (const ChatKind& k : kChats)
-        net.setHandler(k.id, [&k](NetClient& n, ByteArray& m) { readChat(n, m, k); });
+        net.setHandler(k.id, [&k](NetClientCore& n, ByteArray& m) { readChat(n, m, k); });
     net.setHandler(np::cResNPCTalk, onNpcTalk);
     net.setHandler(np::cNotifyItemTalk, onItemTalk);
     net.setHandler(np::cNotifyPlayerTalk, onPlayerTalk);

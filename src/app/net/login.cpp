@@ -1,7 +1,9 @@
 #include <string>
 
 #include "app/Const.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/MapState.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 
@@ -93,44 +95,45 @@ void NetClientCore::enterGameView() {
     if (hooks.enterScene) hooks.enterScene("MainScene");
 }
 
-void registerNetArea_login(NetClientCore& core) {
-    NetClient& net = static_cast<NetClient&>(core);
+void registerNetArea_login(NetClientCore& net) {
     net.setHandler(NetProtocol::cNotifySessionClosed,
-                   [](NetClient& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
+                   [](NetClientCore& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
 
-    net.setHandler(NetProtocol::cResAuthenticate, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResAuthenticate, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& lasting = stateOf<LastingState>(n);
         const int result = msg.readInt();
         if (msg.bad()) return;
         // After a cross-server stay the sign-in goes straight back into the world.
-        if (result == 100 && n.kuaFuInfo) {
+        if (result == 100 && lasting.kuaFuInfo) {
             auto [name, seed] = n.hooks.currentRole ? n.hooks.currentRole() : std::pair<std::string, std::string>{};
             n.EnterGame(name, seed);
         }
         n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", result}});
     });
 
-    net.setHandler(NetProtocol::cNotifyYouKeSessionID, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyYouKeSessionID, [](NetClientCore& n, native::ByteArray& msg) {
         const std::string id = msg.readString();
         if (msg.bad()) return;
         n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", id}});
     });
 
-    net.setHandler(NetProtocol::cResListCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResListCharacter, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& lasting = stateOf<LastingState>(n);
         msg.readInt();  // the limit value: no screen reads it
         const int count = msg.readInt();
         std::vector<NetChar> roles;
         for (int k = 0; k < count && roles.size() < kMaxRoles && !msg.bad(); ++k) roles.push_back(readNetChar(msg));
         if (msg.bad()) return;
-        if (!n._reqChar) {
+        if (!lasting._reqChar) {
             platform::log("net: a role list nobody asked for ignored");
             return;
         }
-        n._netChars = std::move(roles);
-        n._reqChar = false;
+        lasting._netChars = std::move(roles);
+        lasting._reqChar = false;
         n.DispatchEvent(Notify::EVENT_LOADCHAR_LIST);
     });
 
-    net.setHandler(NetProtocol::cResCreateCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResCreateCharacter, [](NetClientCore& n, native::ByteArray& msg) {
         auto v = msg.getValues("iziiz");
         if (msg.bad()) return;
         const int result = v.integer(1);
@@ -141,20 +144,20 @@ void registerNetArea_login(NetClientCore& core) {
                                                         {"ctime", v.integer(3)}});
     });
 
-    net.setHandler(NetProtocol::cResDeleteCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResDeleteCharacter, [](NetClientCore& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
         if (result == 100) n.ListCharacter();
     });
 
-    net.setHandler(NetProtocol::cResEnterGame, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResEnterGame, [](NetClientCore& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
         if (n.hooks.setGameStartTime) n.hooks.setGameStartTime(native::SocketManager::getSystemTime());
         n.DispatchEvent(Notify::EVENT_RES_ENTER_GAME, {{"result", result}});
     });
 
-    net.setHandler(NetProtocol::cNotifyChinaLimitLv, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyChinaLimitLv, [](NetClientCore& n, native::ByteArray& msg) {
         auto v = msg.getValues("iii");
         if (msg.bad()) return;
         const int level = v.integer(1), online = v.integer(2), id = v.integer(3);
@@ -167,11 +170,12 @@ void registerNetArea_login(NetClientCore& core) {
 
     // The map entry as far as the login road needs it: the current map's id and, on the first
     // entry, the switch into the game scene. The map area's own handler replaces this one.
-    net.setHandler(NetProtocol::cNotifyMapEnter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyMapEnter, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& map = stateOf<MapState>(n);
         auto v = msg.getValues("ziiiizzziii");
         if (msg.bad()) return;
-        n.mNetMap.mLastMapID = n.mNetMap.mMapID;
-        n.mNetMap.mMapID = v.text(1);
+        map.mNetMap.mLastMapID = map.mNetMap.mMapID;
+        map.mNetMap.mMapID = v.text(1);
         n.enterGameView();
     });
 }

@@ -3,7 +3,10 @@
 #include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/TeamState.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
 
@@ -14,9 +17,12 @@ using native::ByteArray;
 
 namespace {
 
-void notice(NetClient& n, const std::string& text) { n.alertLocalMsg(text, "alert"); }
+void notice(NetClientCore& n, const std::string& text) { n.alertLocalMsg(text, "alert"); }
 
-void onGroupInfoChange(NetClient& n, ByteArray& m) {
+void onGroupInfoChange(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
+    auto& lasting = stateOf<LastingState>(n);
+    auto& team = stateOf<TeamState>(n);
     const int groupId = m.readInt();
     const int pickMode = m.readInt();
     std::string groupName = m.readString();
@@ -34,15 +40,15 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     if (m.bad()) return;
 
-    NetCharacter& me = n.mCharacter;
+    NetCharacter& me = character.mCharacter;
     me.mGroupID = std::to_string(groupId);
     me.mGroupPickMode = pickMode;
     me.mGroupName = std::move(groupName);
-    if (!n.isFirstGetGroupInfoChange) {
-        n.isFirstGetGroupInfoChange = true;
+    if (!lasting.isFirstGetGroupInfoChange) {
+        lasting.isFirstGetGroupInfoChange = true;
         n.PushLuaTable("gui.PanelAchieve.checkAchieveFirst", "group");
     }
-    const bool quiet = *n.isFirstGetGroupInfoChange;
+    const bool quiet = *lasting.isFirstGetGroupInfoChange;
     const std::string& own = game::vars().chrName;
     const bool onMap = n.hooks.mainRoleExists && n.hooks.mainRoleExists();
     bool justJoined = false;
@@ -52,7 +58,7 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     me.mGroupLeader = std::move(leader);
 
-    const std::vector<GroupMember> old = n.mGroupMembers;
+    const std::vector<GroupMember> old = team.mGroupMembers;
     auto findOld = [&old](const std::string& name) {
         return std::find_if(old.begin(), old.end(), [&](const GroupMember& g) { return g.name == name; });
     };
@@ -75,13 +81,15 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
             if (!stays) notice(n, o.name + "离开了队伍");
         }
     }
-    n.mGroupMembers = std::move(fresh);
-    n.isFirstGetGroupInfoChange = false;
+    team.mGroupMembers = std::move(fresh);
+    lasting.isFirstGetGroupInfoChange = false;
     n.DispatchEvent(services::events::EVENT_VOICE_SETTING);
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupInfoChange}});
 }
 
-void onGroupState(NetClient& n, ByteArray& m) {
+void onGroupState(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
+    auto& team = stateOf<TeamState>(n);
     const int groupId = m.readInt();
     const int count = m.readCount(32);
     std::vector<GroupMember> read;
@@ -98,9 +106,9 @@ void onGroupState(NetClient& n, ByteArray& m) {
         read.push_back(std::move(g));
     }
     if (m.bad()) return;
-    n.mCharacter.mGroupID = std::to_string(groupId);
-    for (size_t i = 0; i < read.size() && i < n.mGroupMembers.size(); ++i) {
-        GroupMember& g = n.mGroupMembers[i];
+    character.mCharacter.mGroupID = std::to_string(groupId);
+    for (size_t i = 0; i < read.size() && i < team.mGroupMembers.size(); ++i) {
+        GroupMember& g = team.mGroupMembers[i];
         const GroupMember& r = read[i];
         g.state = r.state;
         g.hp = r.hp;
@@ -114,7 +122,8 @@ void onGroupState(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupState}});
 }
 
-void onGroupInfo(NetClient& n, ByteArray& m) {
+void onGroupInfo(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     const uint32_t actor = uint32_t(m.readInt());
     NearGroup g;
     g.group_id = m.readInt();
@@ -126,14 +135,14 @@ void onGroupInfo(NetClient& n, ByteArray& m) {
     g.group_fight = m.readInt();
     if (m.bad()) return;
     if (g.group_id == 0)
-        n.nearByGroupInfo.erase(actor);
+        lasting.nearByGroupInfo.erase(actor);
     else
-        n.nearByGroupInfo[actor] = std::move(g);
+        lasting.nearByGroupInfo[actor] = std::move(g);
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupInfo}});
 }
 
 // The notice record of an invitation or a join request, from the player's actor record.
-std::optional<platform::Json> askRecord(NetClient& n, const std::string& name) {
+std::optional<platform::Json> askRecord(NetClientCore& n, const std::string& name) {
     native::NetCC* cc = n.netCC();
     native::NetGhost* g = cc ? cc->findGhostByName(name) : nullptr;
     if (!g) return std::nullopt;
@@ -145,9 +154,9 @@ std::optional<platform::Json> askRecord(NetClient& n, const std::string& name) {
                           {"state", g->attr(Const::net_state)}};
 }
 
-int setting(NetClient& n, const char* key) { return n.hooks.setting ? n.hooks.setting(key) : 0; }
+int setting(NetClientCore& n, const char* key) { return n.hooks.setting ? n.hooks.setting(key) : 0; }
 
-void onInvite(NetClient& n, ByteArray& m) {
+void onInvite(NetClientCore& n, ByteArray& m) {
     const std::string leader = m.readString();
     const int groupId = m.readInt();
     if (m.bad()) return;
@@ -163,7 +172,7 @@ void onInvite(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "group"}, {"data", std::move(*rec)}}}});
 }
 
-void onJoinRequest(NetClient& n, ByteArray& m) {
+void onJoinRequest(NetClientCore& n, ByteArray& m) {
     const std::string applicant = m.readString();
     if (m.bad()) return;
     if (setting(n, "refuseGroup") == 1) return;
@@ -179,8 +188,7 @@ void onJoinRequest(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_team(NetClientCore& core) {
-    NetClient& net = static_cast<NetClient&>(core);
+void registerNetArea_team(NetClientCore& net) {
     net.setHandler(np::cNotifyGroupInfoChange, onGroupInfoChange);
     net.setHandler(np::cNotifyGroupState, onGroupState);
     net.setHandler(np::cNotifyGroupInfo, onGroupInfo);
