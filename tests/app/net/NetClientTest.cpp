@@ -423,14 +423,17 @@ TEST(NetAreas, AreaFilesIncludeTheCoreAndOnlyTheStateTheyUse) {
         ASSERT_FALSE(text.empty()) << "no src/app/net/" << area << ".cpp";
         const auto includes = matches(text, include);
         const auto used = matches(text, stateUse);
-        EXPECT_NE(std::find(includes.begin(), includes.end(), "app/net/NetClientCore.h"), includes.end());
+        auto has = [](const std::vector<std::string>& list, const std::string& x) {
+            return std::find(list.begin(), list.end(), x) != list.end();
+        };
+        EXPECT_TRUE(has(includes, "app/net/NetClientCore.h")) << "the core header is not included";
+        EXPECT_FALSE(has(includes, "app/net/NetClient.h")) << "the whole client is included";
+        EXPECT_FALSE(has(includes, "app/net/state/GameState.h")) << "every area's state is included";
+        const std::string prefix = "app/net/state/";
         for (const auto& inc : includes) {
-            EXPECT_NE(inc, "app/net/NetClient.h");
-            EXPECT_NE(inc, "app/net/state/GameState.h");
-            const std::string prefix = "app/net/state/";
-            if (inc.rfind(prefix, 0) != 0) continue;
+            if (inc.rfind(prefix, 0) != 0 || inc == prefix + "GameState.h") continue;
             const std::string state = inc.substr(prefix.size(), inc.size() - prefix.size() - 2);
-            EXPECT_NE(std::find(used.begin(), used.end(), state), used.end()) << inc << " included but not used";
+            EXPECT_TRUE(has(used, state)) << inc << " is included but not reached through stateOf";
         }
     }
 }
