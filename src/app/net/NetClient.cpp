@@ -9,11 +9,11 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
-#define NET_AREA(name) void registerNetArea_##name(NetClient& net);
+#define NET_AREA(name) void registerNetArea_##name(NetClientCore& net);
 #include "app/net/NetAreas.def"
 #undef NET_AREA
 
-const std::array<uint16_t, 14> NetClient::kNativeListenList{
+const std::array<uint16_t, 14> NetClientCore::kNativeListenList{
     NetProtocol::cNotifyMapEnter,      NetProtocol::cNotifyMapMiniNpc,   NetProtocol::cNotifyVipChange,
     NetProtocol::cNotifyMapConn,       NetProtocol::cNotifyHPMPChange,   NetProtocol::cNotifyMapOption,
     NetProtocol::cNotifyInjury,        NetProtocol::cNotifyGuildInfo,    NetProtocol::cNotifyForceMove,
@@ -21,13 +21,18 @@ const std::array<uint16_t, 14> NetClient::kNativeListenList{
     NetProtocol::cNotifyMapBye,        NetProtocol::cNotifyDie,
 };
 
-void NetClient::markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen) {
+void NetClientCore::markNativeListenList(const std::function<void(uint16_t, bool)>& setNetMsgListen) {
     if (!setNetMsgListen) return;
     for (uint16_t id : kNativeListenList) setNetMsgListen(id, true);
 }
 
-NetClient::NetClient(native::SocketManager& socket) : socket_(socket) {
+NetClientCore::NetClientCore(native::SocketManager& socket) : socket_(socket) {
     setErrorHook([this](const std::string& name, const std::string& what) { reportError("listener of " + name, what); });
+}
+
+NetClientCore::~NetClientCore() = default;
+
+NetClient::NetClient(native::SocketManager& socket) : NetClientCore(socket) {
     init();
 #define NET_AREA(name) registerNetArea_##name(*this);
 #include "app/net/NetAreas.def"
@@ -36,34 +41,68 @@ NetClient::NetClient(native::SocketManager& socket) : socket_(socket) {
 
 NetClient::~NetClient() = default;
 
-services::MainRole* NetClient::mainRole() const {
+// Every core is the base of a NetClient (its constructor is protected and NetClient its only
+// subclass), so an area's state is the client's base of that type.
+template <class Area>
+Area& stateOf(NetClientCore& net) {
+    return static_cast<NetClient&>(net);
+}
+template <class Area>
+const Area& stateOf(const NetClientCore& net) {
+    return static_cast<const NetClient&>(net);
+}
+#define NET_STATE(Area)                                             \
+    template Area& stateOf<Area>(NetClientCore & net);              \
+    template const Area& stateOf<Area>(const NetClientCore & net);
+NET_STATE(LoginState)
+NET_STATE(ScriptState)
+NET_STATE(ItemsState)
+NET_STATE(CharacterState)
+NET_STATE(MapState)
+NET_STATE(CombatState)
+NET_STATE(FriendsState)
+NET_STATE(ChatState)
+NET_STATE(TeamState)
+NET_STATE(GuildState)
+NET_STATE(TradeState)
+NET_STATE(MailState)
+NET_STATE(NoticeState)
+NET_STATE(LastingState)
+#undef NET_STATE
+
+services::MainRole* NetClientCore::mainRole() const {
     if (auto* role = services::live<services::MainRole>()) return role;
     Session* s = Session::current();
     return s ? s->mainRole() : nullptr;
 }
 
-services::PanelFramework* NetClient::panels() const {
+services::PanelFramework* NetClientCore::panels() const {
     if (auto* fw = services::live<services::PanelFramework>()) return fw;
     Session* s = Session::current();
     return s ? s->layerManager() : nullptr;
 }
 
-native::NetCC* NetClient::netCC() const {
+native::NetCC* NetClientCore::netCC() const {
     services::Native* n = services::liveNative();
     return n ? n->netCC() : nullptr;
 }
 
-native::CCGhostManager* NetClient::ghosts() const {
+native::CCGhostManager* NetClientCore::ghosts() const {
     services::Native* n = services::liveNative();
     return n ? n->ghosts() : nullptr;
 }
 
-bool NetClient::mainRoleExists() const {
+bool NetClientCore::mainRoleExists() const {
     services::MainRole* role = mainRole();
     return role && role->getMainRole() != nullptr;
 }
 
-void NetClient::reportError(const std::string& where, const std::string& what) {
+bool NetClientCore::isSessionClient() const {
+    Session* s = Session::current();
+    return s && (!s->netClient() || static_cast<const NetClientCore*>(s->netClient()) == this);
+}
+
+void NetClientCore::reportError(const std::string& where, const std::string& what) {
     if (Session::current()) {
         errorHook(where + ": " + what);
         return;
@@ -71,7 +110,7 @@ void NetClient::reportError(const std::string& where, const std::string& what) {
     platform::log("net: {} failed: {}", where, what);
 }
 
-bool NetClient::storeAndFlush(const std::string& key, const std::string& value) {
+bool NetClientCore::storeAndFlush(const std::string& key, const std::string& value) {
     if (!Session::current()) return false;
     auto& store = platform::userDefault();
     store.setString(key, value);
@@ -79,16 +118,16 @@ bool NetClient::storeAndFlush(const std::string& key, const std::string& value) 
     return true;
 }
 
-bool NetClient::connectGuardActive() const {
+bool NetClientCore::connectGuardActive() const {
     return guardStart_ && platform::nowMs() - *guardStart_ < kConnectGuardMs;
 }
 
-NetClient::ReconnectBackoff& NetClient::reconnectBackoff() {
+NetClientCore::ReconnectBackoff& NetClientCore::reconnectBackoff() {
     static ReconnectBackoff backoff;
     return backoff;
 }
 
-void NetClient::onSocketError(int code) {
+void NetClientCore::onSocketError(int code) {
     if (code != native::SocketError::FRAME_TOO_LARGE) return;
     ReconnectBackoff& b = reconnectBackoff();
     const int64_t now = platform::nowMs();
@@ -99,7 +138,7 @@ void NetClient::onSocketError(int code) {
     platform::log("net: the server closed the session for an oversize frame; next sign-in in {} s", seconds);
 }
 
-void NetClient::connect(const std::string& host, int port, int connectType) {
+void NetClientCore::connect(const std::string& host, int port, int connectType) {
     const int64_t wait = reconnectBackoff().notBeforeMs - platform::nowMs();
     if (wait > 0) {
         platform::log("net: connect to {}:{} waits {} ms (back-off)", host, port, wait);
@@ -110,7 +149,7 @@ void NetClient::connect(const std::string& host, int port, int connectType) {
     connectNow(host, port, connectType);
 }
 
-void NetClient::connectNow(const std::string& host, int port, int connectType) {
+void NetClientCore::connectNow(const std::string& host, int port, int connectType) {
     backoffTimer_.cancel();
     if (connectGuardActive()) {
         // The caller still learns the outcome: without this event a login screen would wait forever.
@@ -134,7 +173,7 @@ void NetClient::connectNow(const std::string& host, int port, int connectType) {
     });
 }
 
-void NetClient::onConnectResult(bool ok, int connectType) {
+void NetClientCore::onConnectResult(bool ok, int connectType) {
     const uint64_t attempt = attempt_;
     _connected = ok;
     if (ok) reconnectBackoff().connectedAtMs = platform::nowMs();
@@ -148,14 +187,15 @@ void NetClient::onConnectResult(bool ok, int connectType) {
     // A listener may have ended the session, or the whole client.
     if (alive.expired() || attempt != attempt_ || !_connected) return;
     if (connectType == KUAFU) {
-        if (kuaFuInfo) KuafuAuth(*kuaFuInfo);
+        const auto& kuafu = stateOf<LastingState>(*this).kuaFuInfo;
+        if (kuafu) KuafuAuth(*kuafu);
     } else if (connectType == BACK) {
         Session* s = Session::current();
         Authenticate(103, s ? s->gameVars().gameKey : std::string(), 0, 0);
     }
 }
 
-void NetClient::disconnect(bool reinit) {
+void NetClientCore::disconnect(bool reinit) {
     backoffTimer_.cancel();
     guardStart_.reset();
     ++attempt_;
@@ -165,15 +205,15 @@ void NetClient::disconnect(bool reinit) {
     _connected = false;
 }
 
-native::ByteArray& NetClient::BuildBA(uint16_t msgid) {
+native::ByteArray& NetClientCore::BuildBA(uint16_t msgid) {
     native::ByteArray& ba = socket_.getSendByteArray();
     ba.writeShort(msgid);
     return ba;
 }
 
-void NetClient::sendMsg() { socket_.sendPacket(); }
+void NetClientCore::sendMsg() { socket_.sendPacket(); }
 
-void NetClient::ParseMsg(native::ByteArray& msg) {
+void NetClientCore::ParseMsg(native::ByteArray& msg) {
     const uint16_t id = msg.readUShort();
     if (msg.bad()) {
         platform::log("msg: message of {} bytes without an id dropped", msg.size());
@@ -200,12 +240,12 @@ void NetClient::ParseMsg(native::ByteArray& msg) {
     }
 }
 
-void NetClient::DispatchEvent(Event& event, bool checkMainRole) {
+void NetClientCore::DispatchEvent(Event& event, bool checkMainRole) {
     if (checkMainRole && !mainRoleExists()) return;
     dispatchEvent(event);
 }
 
-void NetClient::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
+void NetClientCore::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
     if (checkMainRole && !mainRoleExists()) return;
     dispatchEvent(name, std::move(fields));
 }

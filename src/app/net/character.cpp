@@ -1,9 +1,10 @@
+#include "app/services/Channel.h"
+#include "app/Const.h"
 #include "platform/Log.h"
 #include "app/services/Events.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
-#include "app/Const.h"
-#include "app/services/Channel.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
 #include "native/ActorTail.h"
@@ -18,11 +19,12 @@ using native::ByteArray;
 
 namespace {
 
-void onCharacterLoad(NetClient& net, ByteArray&) {
+void onCharacterLoad(NetClientCore& net, ByteArray&) {
     if (auto* role = net.mainRole()) role->refreshMainAvatar(false);
 }
 
-void onAttributeChange(NetClient& net, ByteArray& m) {
+void onAttributeChange(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     CharAttrs a;
     int32_t* fields[] = {
         &a.mHpMax, &a.mMpMax, &a.mMaxBurden, &a.mProtect, &a.mMaxLoad, &a.mLoad, &a.mMaxBrawn, &a.mBrawn,
@@ -37,7 +39,7 @@ void onAttributeChange(NetClient& net, ByteArray& m) {
     const int32_t flag = m.readInt();
     if (m.bad()) return;
 
-    auto& old = net.mCharacter.attrs;
+    auto& old = character.mCharacter.attrs;
     if (old && old->mHpMax > 0) {
         struct Gain {
             const char* code;
@@ -74,17 +76,18 @@ void onAttributeChange(NetClient& net, ByteArray& m) {
                                {"mFlag", flag}},
                               true);
     }
-    net.mCharacter.attrs = a;
+    character.mCharacter.attrs = a;
     net.DispatchEvent(Notify::EVENT_ATTRIBUTE_CHANGE, platform::Json::object(), true);
 }
 
-void onExpChange(NetClient& net, ByteArray& m) {
+void onExpChange(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const double cur = m.readDouble();
     const double max = m.readDouble();
     const int32_t change = m.readInt();
     const int32_t flag = m.readInt();
     if (m.bad()) return;
-    auto& c = net.mCharacter;
+    auto& c = character.mCharacter;
     c.mCurExperience = cur;
     c.mCurrentLevelMaxExp = max;
     c.ExperienceChangeValue = change;
@@ -93,13 +96,14 @@ void onExpChange(NetClient& net, ByteArray& m) {
     net.dispatchChangeAlertMsg("获得: 经验 x", "失去: 经验 x", change);
 }
 
-void onLevelChange(NetClient& net, ByteArray& m) {
+void onLevelChange(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const int32_t level = m.readInt();
     const int32_t zsLv = m.readInt();
     const int32_t upTime = m.readInt();
     m.readInt();  // flag, not used
     if (m.bad()) return;
-    auto& c = net.mCharacter;
+    auto& c = character.mCharacter;
     native::NetGhost* ghost = net.netCC() ? net.netCC()->getMainGhost() : nullptr;
     if (ghost) {
         ghost->setNetValue(native::net_level, int64_t(level));
@@ -117,7 +121,7 @@ void onLevelChange(NetClient& net, ByteArray& m) {
     if (upTime > 0) services::channelReports().reportRoleData(Const::SDK_SUBMIT_QX_POST_ROLELEVEL);
 }
 
-void onHPMPChange(NetClient& net, ByteArray& m) {
+void onHPMPChange(NetClientCore& net, ByteArray& m) {
     const uint32_t id = m.readUInt();
     int32_t v[7];
     for (int32_t& x : v) x = m.readInt();
@@ -132,14 +136,15 @@ void onHPMPChange(NetClient& net, ByteArray& m) {
                       true);
 }
 
-void onVipChange(NetClient& net, ByteArray& m) {
+void onVipChange(NetClientCore& net, ByteArray& m) {
     const uint32_t id = static_cast<uint32_t>(m.readInt());
     const int32_t vip = m.readInt();
     if (m.bad()) return;
     if (net.mainRole() && id == net.mainRoleId()) game::vars().viplevel = vip;
 }
 
-void onMoneyChange(NetClient& net, ByteArray& m) {
+void onMoneyChange(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const double gold = m.readDouble();
     const double goldBind = m.readDouble();
     const int32_t vcoin = m.readInt();
@@ -149,7 +154,7 @@ void onMoneyChange(NetClient& net, ByteArray& m) {
     m.readDouble();  // bound gold change: no notice
     const int32_t vcoinBindChange = m.readInt();
     if (m.bad()) return;
-    auto& c = net.mCharacter;
+    auto& c = character.mCharacter;
     c.mGameMoney = gold;
     c.mGameMoneyBind = goldBind;
     c.mVCoin = vcoin;
@@ -161,15 +166,17 @@ void onMoneyChange(NetClient& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_GAME_MONEY_CHANGE);
 }
 
-void onParamData(NetClient& net, ByteArray& m) {
+void onParamData(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const uint32_t id = static_cast<uint32_t>(m.readInt());
     const int32_t key = m.readInt();
     std::string value = m.readString();
     if (m.bad()) return;
-    net.mParam[id][key] = std::move(value);
+    character.mParam[id][key] = std::move(value);
 }
 
-void onParamDataList(NetClient& net, ByteArray& m) {
+void onParamDataList(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const uint32_t id = static_cast<uint32_t>(m.readInt());
     const int32_t count = m.readCount(8);
     std::vector<std::pair<int32_t, std::string>> pairs;
@@ -179,20 +186,21 @@ void onParamDataList(NetClient& net, ByteArray& m) {
         pairs.emplace_back(key, m.readString());
     }
     if (m.bad()) return;
-    auto& table = net.mParam[id];
+    auto& table = character.mParam[id];
     for (auto& [k, v] : pairs) table[k] = std::move(v);
 }
 
-void onSetModel(NetClient& net, ByteArray& m) {
+void onSetModel(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const uint32_t id = m.readUInt();
     const int32_t model = m.readInt();
     const int32_t value = m.readInt();
     if (m.bad()) return;
-    net.mModels[id][model] = value;
+    character.mModels[id][model] = value;
     if (model == 5) net.DispatchEvent(services::events::EVENT_SHOW_PLAYER_VIP, {{"srcid", id}});
 }
 
-void onAvatarChange(NetClient& net, ByteArray& m) {
+void onAvatarChange(NetClientCore& net, ByteArray& m) {
     const uint32_t id = m.readUInt();
     // The looks and the actor tail are the native game client's; a message it refused (it told
     // the console) is dropped here too.
@@ -210,24 +218,27 @@ void onAvatarChange(NetClient& net, ByteArray& m) {
     if (gm && gm->getPixesAvatarByID(id)) net.DispatchEvent(Notify::EVENT_AVATAR_CHANGE, {{"srcid", id}});
 }
 
-void onAttackMode(NetClient& net, ByteArray& m) {
+void onAttackMode(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const int32_t mode = m.readInt();
     const int32_t forced = m.readInt();
     if (m.bad()) return;
-    const bool changed = mode != net.mAttackMode;
-    net.mAttackMode = mode;
+    const bool changed = mode != character.mAttackMode;
+    character.mAttackMode = mode;
     net.DispatchEvent(Notify::EVENT_ATTACKMODE_CHANGE, {{"modeChange", changed}, {"modeForce", forced}});
 }
 
-void onCountDown(NetClient& net, ByteArray& m) {
+void onCountDown(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const int32_t seconds = m.readInt();
     std::string text = m.readString();
     if (m.bad()) return;
-    net.m_nCountDownDelay = seconds;
-    net.m_strCountDownMsg = std::move(text);
+    character.m_nCountDownDelay = seconds;
+    character.m_strCountDownMsg = std::move(text);
 }
 
-void onLoadShortcut(NetClient& net, ByteArray& m) {
+void onLoadShortcut(NetClientCore& net, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(net);
     const int32_t count = m.readCount(12);
     std::vector<ShortCut> slots(static_cast<size_t>(count));
     for (auto& s : slots) {
@@ -237,15 +248,15 @@ void onLoadShortcut(NetClient& net, ByteArray& m) {
         s.itemnum = 1;
     }
     if (m.bad()) return;
-    for (int32_t i = 0; i < count; ++i) net.mShortCut[i + 1] = slots[static_cast<size_t>(i)];
+    for (int32_t i = 0; i < count; ++i) character.mShortCut[i + 1] = slots[static_cast<size_t>(i)];
 }
 
 // Read in full and not used by the client.
-void ignore(std::string_view format, NetClient&, ByteArray& m) { m.getValues(format); }
+void ignore(std::string_view format, NetClientCore&, ByteArray& m) { m.getValues(format); }
 
 }  // namespace
 
-void registerNetArea_character(NetClient& net) {
+void registerNetArea_character(NetClientCore& net) {
     net.setHandler(np::cNotifyCharacterLoad, onCharacterLoad);
     net.setHandler(np::cNotifyAttributeChange, onAttributeChange);
     net.setHandler(np::cNotifyExpChange, onExpChange);
@@ -260,9 +271,9 @@ void registerNetArea_character(NetClient& net) {
     net.setHandler(np::cResChangeAttackMode, onAttackMode);
     net.setHandler(np::cNotifyCountDown, onCountDown);
     net.setHandler(np::cNotLoadShortcut, onLoadShortcut);
-    net.setHandler(np::cNotifyCapacityChange, [](NetClient& n, ByteArray& m) { ignore("ii", n, m); });
-    net.setHandler(np::cNotifyOfflineExpInfo, [](NetClient& n, ByteArray& m) { ignore("iiiiiii", n, m); });
-    net.setHandler(np::cNotifyPKStateChange, [](NetClient& n, ByteArray& m) { ignore("iii", n, m); });
-    net.setHandler(np::cNotifyProsperityChange, [](NetClient& n, ByteArray& m) { ignore("ii", n, m); });
-    net.setHandler(np::cNotifyFreeReliveLevel, [](NetClient& n, ByteArray& m) { ignore("i", n, m); });
+    net.setHandler(np::cNotifyCapacityChange, [](NetClientCore& n, ByteArray& m) { ignore("ii", n, m); });
+    net.setHandler(np::cNotifyOfflineExpInfo, [](NetClientCore& n, ByteArray& m) { ignore("iiiiiii", n, m); });
+    net.setHandler(np::cNotifyPKStateChange, [](NetClientCore& n, ByteArray& m) { ignore("iii", n, m); });
+    net.setHandler(np::cNotifyProsperityChange, [](NetClientCore& n, ByteArray& m) { ignore("ii", n, m); });
+    net.setHandler(np::cNotifyFreeReliveLevel, [](NetClientCore& n, ByteArray& m) { ignore("i", n, m); });
 }

@@ -3,7 +3,8 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/ChatState.h"
 #include "app/services/ActorViews.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
@@ -27,7 +28,8 @@ struct ChatKind {
 
 const std::string& ownName() { return game::vars().chrName; }
 
-void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
+void readChat(NetClientCore& n, ByteArray& m, const ChatKind& k) {
+    auto& chat = stateOf<ChatState>(n);
     NetChat line;
     std::string partner;
     if (k.names == Names::SenderWithId) line.m_uSrcId = m.readUInt();
@@ -39,7 +41,7 @@ void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
     if (k.trailingFlag) (void)m.readShort();
     if (m.bad()) return;
 
-    auto split = NetClient::SeparateVipAndMsg(text);
+    auto split = NetClientCore::SeparateVipAndMsg(text);
     line.m_vip = split.vip;
     line.headId = split.head.value_or(0);
     line.m_strMsg = std::move(split.msg);
@@ -61,7 +63,7 @@ void readChat(NetClient& n, ByteArray& m, const ChatKind& k) {
     // A blocked sender has been turned away above, so an incoming private line is always kept.
     n.addToMsgHistory(std::move(line));
     if (privateIn) {
-        n.m_strPrivateChatTarget = sender;
+        chat.m_strPrivateChatTarget = sender;
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "chat"}, {"data", "private"}}}});
     }
 }
@@ -83,41 +85,44 @@ const ChatKind kChats[] = {
     {np::cNotifyHornChat, CString::str_chat_horn, Names::SenderWithId},
 };
 
-void onNpcTalk(NetClient& n, ByteArray& m) {
+void onNpcTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const uint32_t npc = m.readUInt();
     (void)m.readInt();
     (void)m.readInt();
     (void)m.readString();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nNpcTalkId = int(npc);
+    chat.m_nNpcTalkId = int(npc);
     if (body.empty()) return;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_npctalk"}});
 }
 
-void onItemTalk(NetClient& n, ByteArray& m) {
+void onItemTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const int item = m.readInt();
     const int talk = m.readInt();
     (void)m.readString();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nItemTalkId = item;
-    n.m_nNpcTalkId = talk;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_nItemTalkId = item;
+    chat.m_nNpcTalkId = talk;
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_itemtalk"}});
 }
 
-void onPlayerTalk(NetClient& n, ByteArray& m) {
+void onPlayerTalk(NetClientCore& n, ByteArray& m) {
+    auto& chat = stateOf<ChatState>(n);
     const int talk = m.readInt();
     std::string body = m.readString();
     if (m.bad()) return;
-    n.m_nNpcTalkId = talk;
-    n.m_strNpcTalkMsg = std::move(body);
+    chat.m_nNpcTalkId = talk;
+    chat.m_strNpcTalkMsg = std::move(body);
     n.DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_playertalk"}});
 }
 
-void onMonsterChat(NetClient&, ByteArray& m) {
+void onMonsterChat(NetClientCore&, ByteArray& m) {
     const int id = m.readInt();
     const std::string text = m.readString();
     if (m.bad()) return;
@@ -125,7 +130,7 @@ void onMonsterChat(NetClient&, ByteArray& m) {
     if (views) views->addTalkBubble(uint32_t(id), text);
 }
 
-void onGotoEnd(NetClient& n, ByteArray& m) {
+void onGotoEnd(NetClientCore& n, ByteArray& m) {
     const std::string target = m.readString();
     if (m.bad()) return;
     services::MainRole* role = n.mainRole();
@@ -151,7 +156,7 @@ void onGotoEnd(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-NetClient::VipAndMsg NetClient::SeparateVipAndMsg(std::string_view text) {
+NetClientCore::VipAndMsg NetClientCore::SeparateVipAndMsg(std::string_view text) {
     VipAndMsg out;
     if (text.size() >= 5 && text.substr(3, 2) == "||") {
         auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
@@ -166,48 +171,51 @@ NetClient::VipAndMsg NetClient::SeparateVipAndMsg(std::string_view text) {
     return out;
 }
 
-void NetClient::addToMsgHistory(NetChat chat) {
+void NetClientCore::addToMsgHistory(NetChat chat) {
+    auto& chatState = stateOf<ChatState>(*this);
     if (chat.m_strName && *chat.m_strName != game::vars().chrName && isBlocked(*chat.m_strName)) return;
-    mChatHistroy.push_back(std::move(chat));
-    while (mChatHistroy.size() > kChatHistoryMax) mChatHistroy.pop_front();
-    platform::Json line{{"m_uSrcId", mChatHistroy.back().m_uSrcId},
-                        {"m_strMsg", mChatHistroy.back().m_strMsg},
-                        {"headId", mChatHistroy.back().headId},
-                        {"m_strType", mChatHistroy.back().m_strType},
-                        {"httpPath", mChatHistroy.back().httpPath},
-                        {"duration", mChatHistroy.back().duration}};
-    const NetChat& c = mChatHistroy.back();
+    chatState.mChatHistroy.push_back(std::move(chat));
+    while (chatState.mChatHistroy.size() > kChatHistoryMax) chatState.mChatHistroy.pop_front();
+    platform::Json line{{"m_uSrcId", chatState.mChatHistroy.back().m_uSrcId},
+                        {"m_strMsg", chatState.mChatHistroy.back().m_strMsg},
+                        {"headId", chatState.mChatHistroy.back().headId},
+                        {"m_strType", chatState.mChatHistroy.back().m_strType},
+                        {"httpPath", chatState.mChatHistroy.back().httpPath},
+                        {"duration", chatState.mChatHistroy.back().duration}};
+    const NetChat& c = chatState.mChatHistroy.back();
     if (c.m_strName) line["m_strName"] = *c.m_strName;
     if (c.m_MyName) line["m_MyName"] = *c.m_MyName;
     if (c.m_vip) line["m_vip"] = *c.m_vip;
     DispatchEvent(Notify::EVENT_CHAT_MSG, {{"msg", std::move(line)}});
 }
 
-void NetClient::privateChatTo(const std::string& name) {
+void NetClientCore::privateChatTo(const std::string& name) {
+    auto& chat = stateOf<ChatState>(*this);
     if (name == game::vars().chrName) return;
-    m_strPrivateChatTarget = name;
+    chat.m_strPrivateChatTarget = name;
     DispatchEvent(Notify::EVENT_OPEN_PANEL, {{"str", "Panel_chat"}, {"type", "private"}, {"target", name}, {"tab", 3}});
 }
 
-void NetClient::addToMsgMemory(const std::string& message) {
-    if (mChatMemory.size() >= 10) {
+void NetClientCore::addToMsgMemory(const std::string& message) {
+    auto& chat = stateOf<ChatState>(*this);
+    if (chat.mChatMemory.size() >= 10) {
         for (size_t i = 0; i < 10; ++i) {
-            if (!mChatMemory[i].locked) {
-                mChatMemory.erase(mChatMemory.begin() + long(i));
+            if (!chat.mChatMemory[i].locked) {
+                chat.mChatMemory.erase(chat.mChatMemory.begin() + long(i));
                 break;
             }
         }
     }
-    mChatMemory.push_back({false, message});
+    chat.mChatMemory.push_back({false, message});
 }
 
-void NetClient::saveNetVoiceMsg(const platform::Json& params) {
+void NetClientCore::saveNetVoiceMsg(const platform::Json& params) {
     DispatchEvent(Notify::EVENT_VOICE_HANDLE_MSG, {{"params", params}});
 }
 
-void registerNetArea_chat(NetClient& net) {
+void registerNetArea_chat(NetClientCore& net) {
     for (const ChatKind& k : kChats)
-        net.setHandler(k.id, [&k](NetClient& n, ByteArray& m) { readChat(n, m, k); });
+        net.setHandler(k.id, [&k](NetClientCore& n, ByteArray& m) { readChat(n, m, k); });
     net.setHandler(np::cResNPCTalk, onNpcTalk);
     net.setHandler(np::cNotifyItemTalk, onItemTalk);
     net.setHandler(np::cNotifyPlayerTalk, onPlayerTalk);

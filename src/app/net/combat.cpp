@@ -1,7 +1,10 @@
 #include "platform/Log.h"
 #include "app/services/Events.h"
 #include "app/Const.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CombatState.h"
+#include "app/net/state/MapState.h"
+#include "app/net/state/TradeState.h"
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
 #include "engine/Director.h"
@@ -26,9 +29,9 @@ constexpr double kFootEffectClearDelay = 3.0;
 
 // Runs fn after delay seconds unless the client has gone by then.
 template <typename Fn>
-void later(NetClient& net, double delay, Fn fn) {
+void later(NetClientCore& net, double delay, Fn fn) {
     std::weak_ptr<void> alive = net.lifeToken();
-    NetClient* self = &net;
+    NetClientCore* self = &net;
     engine::director().scheduler().scheduleOnce(
         [alive, self, fn = std::move(fn)] {
             if (!alive.expired()) fn(*self);
@@ -36,7 +39,7 @@ void later(NetClient& net, double delay, Fn fn) {
         delay);
 }
 
-void onUseSkill(NetClient& net, ByteArray& m) {
+void onUseSkill(NetClientCore& net, ByteArray& m) {
     const int32_t result = m.readInt();
     const int32_t skill = m.readInt();
     if (m.bad()) return;
@@ -45,7 +48,7 @@ void onUseSkill(NetClient& net, ByteArray& m) {
     net.stopWaBao();
 }
 
-void onInjury(NetClient& net, ByteArray& m) {
+void onInjury(NetClientCore& net, ByteArray& m) {
     const uint32_t id = m.readUInt();
     const int32_t hp = m.readInt();
     m.readInt();  // change
@@ -65,11 +68,13 @@ void onInjury(NetClient& net, ByteArray& m) {
         if (auto* p = net.panels()) p->playInjury(static_cast<int>(g->attr(native::net_cloth)));
 }
 
-bool actorStillThere(NetClient& net, uint32_t id) {
+bool actorStillThere(NetClientCore& net, uint32_t id) {
     return net.netCC() && net.netCC()->getGhostByID(id) && net.ghosts() && net.ghosts()->getPixesGhostByID(id);
 }
 
-void onDie(NetClient& net, ByteArray& m) {
+void onDie(NetClientCore& net, ByteArray& m) {
+    auto& map = stateOf<MapState>(net);
+    auto& trade = stateOf<TradeState>(net);
     const uint32_t id = m.readUInt();
     m.readInt();  // delay, not used
     if (m.bad()) return;
@@ -83,12 +88,12 @@ void onDie(NetClient& net, ByteArray& m) {
             if (g->type() == Const::GHOST_MONSTER) {
                 if (g->attr(native::net_isboss) == 1 && role && role->aimGhostID() == id) {
                     if (auto* p = net.panels()) p->close("Panel_ghosthead", false);
-                    if (net.mNetMap.mMapID && net.mNetMap.mMapID->find('v') != std::string::npos) {
-                        later(net, kActivityBoxDelay, [](NetClient& n) {
+                    if (map.mNetMap.mMapID && map.mNetMap.mMapID->find('v') != std::string::npos) {
+                        later(net, kActivityBoxDelay, [](NetClientCore& n) {
                             n.DispatchEvent(services::events::EVENT_SHOW_ACTIVITY_BOX);
                         });
                     }
-                    later(net, kDieEffectDelay, [id](NetClient& n) {
+                    later(net, kDieEffectDelay, [id](NetClientCore& n) {
                         if (!actorStillThere(n, id)) return;
                         native::PixesGhost* view = n.ghosts()->getPixesGhostByID(id);
                         // Played once; the effect leaves its sprite when it ends.
@@ -99,24 +104,26 @@ void onDie(NetClient& net, ByteArray& m) {
             } else if (g->type() == Const::GHOST_PLAYER) {
                 if (role && role->autoFightBack() == id) role->clearAutoFightBack();
             }
-        } else if (net.m_bCollecting && role && role->aimGhostID() == id) {
+        } else if (trade.m_bCollecting && role && role->aimGhostID() == id) {
             net.DispatchEvent(Notify::EVENT_STOP_PROGRESS);
-            net.m_bCollecting = false;
+            trade.m_bCollecting = false;
         }
     }
-    later(net, kFootEffectClearDelay, [id](NetClient& n) {
+    later(net, kFootEffectClearDelay, [id](NetClientCore& n) {
         auto* gm = n.ghosts();
         if (native::PixesAvatar* a = gm ? gm->getPixesAvatarByID(id) : nullptr) a->remEffect("bossFootEffect");
     });
 }
 
-void onSlaveState(NetClient& net, ByteArray& m) {
+void onSlaveState(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     const int32_t state = m.readInt();
     if (m.bad()) return;
-    net.mSlaveState = state;
+    combat.mSlaveState = state;
 }
 
-void onSkillDesp(NetClient& net, ByteArray& m) {
+void onSkillDesp(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     SkillDesp d;
     d.skill_id = m.readInt();
     d.mName = m.readString();
@@ -126,16 +133,17 @@ void onSkillDesp(NetClient& net, ByteArray& m) {
                          &d.mL1Train, &d.mNeedL2, &d.mL2Train, &d.mNeedL3, &d.mL3Train};
     for (int32_t* f : fields) *f = m.readInt();
     if (m.bad()) return;
-    for (auto& e : net.m_skillsDesp) {
+    for (auto& e : combat.m_skillsDesp) {
         if (e.skill_id == d.skill_id) {
             e = std::move(d);
             return;
         }
     }
-    net.m_skillsDesp.push_back(std::move(d));
+    combat.m_skillsDesp.push_back(std::move(d));
 }
 
-void onSkillChange(NetClient& net, ByteArray& m) {
+void onSkillChange(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     NetSkill s;
     s.mTypeID = m.readInt();
     s.mLevel = m.readInt();
@@ -145,8 +153,8 @@ void onSkillChange(NetClient& net, ByteArray& m) {
     static constexpr int kPassive[] = {102, 103, 412, 513, 614};
     bool passive = false;
     for (int p : kPassive) passive = passive || p == s.mTypeID;
-    const bool learned = !passive && net.m_netSkill.find(s.mTypeID) == net.m_netSkill.end();
-    net.m_netSkill[s.mTypeID] = s;
+    const bool learned = !passive && combat.m_netSkill.find(s.mTypeID) == combat.m_netSkill.end();
+    combat.m_netSkill[s.mTypeID] = s;
     if (learned) {
         if (auto* role = net.mainRole()) {
             role->refreshMainAvatar(true);
@@ -155,7 +163,8 @@ void onSkillChange(NetClient& net, ByteArray& m) {
     }
 }
 
-void onStatusDef(NetClient& net, ByteArray& m) {
+void onStatusDef(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     const int32_t statusId = m.readInt();
     const int32_t count = m.readCount(17 * 4 + 4);
     std::vector<StatusDesp> levels(static_cast<size_t>(count));
@@ -171,11 +180,12 @@ void onStatusDef(NetClient& net, ByteArray& m) {
     for (auto& d : levels) {
         // The key of a level: an id and level from the wire that do not fit are dropped.
         const int64_t key = int64_t{statusId} * 1000 + d.mLv;
-        if (key >= INT32_MIN && key <= INT32_MAX) net.mStatusDesp[static_cast<int>(key)] = std::move(d);
+        if (key >= INT32_MIN && key <= INT32_MAX) combat.mStatusDesp[static_cast<int>(key)] = std::move(d);
     }
 }
 
-void onTaskChange(NetClient& net, ByteArray& m) {
+void onTaskChange(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     NetTask t;
     t.mTaskID = m.readInt();
     t.mFlags = m.readInt();
@@ -196,24 +206,25 @@ void onTaskChange(NetClient& net, ByteArray& m) {
     std::string accepter, doner;
     if (auto it = t.mInfo.find("accepter"); it != t.mInfo.end() && it->is_string()) accepter = it->get<std::string>();
     if (auto it = t.mInfo.find("doner"); it != t.mInfo.end() && it->is_string()) doner = it->get<std::string>();
-    net.mTasks[taskId] = std::move(t);
+    combat.mTasks[taskId] = std::move(t);
     net.DispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", taskId}});
     if (!accepter.empty()) net.DispatchEvent(Notify::EVENT_FRESH_NPC_FLAG, {{"srcname", accepter}});
     if (!doner.empty()) net.DispatchEvent(Notify::EVENT_FRESH_NPC_FLAG, {{"srcname", doner}});
 }
 
-void onWarInfo(NetClient& net, ByteArray& m) {
+void onWarInfo(NetClientCore& net, ByteArray& m) {
+    auto& combat = stateOf<CombatState>(net);
     const int32_t state = m.readInt();
     std::string king = m.readString();
     std::string kings = m.readString();
     if (m.bad()) return;
-    net.mWarState = state;
-    net.mKingGuild = std::move(king);
-    net.mKingOfKings = std::move(kings);
+    combat.mWarState = state;
+    combat.mKingGuild = std::move(king);
+    combat.mKingOfKings = std::move(kings);
     if (auto* gm = net.ghosts()) gm->updatePlayerName();
 }
 
-void onAlert(NetClient& net, ByteArray& m) {
+void onAlert(NetClientCore& net, ByteArray& m) {
     const int32_t lv = m.readInt();
     const int32_t flags = m.readInt();
     std::string text = m.readString();
@@ -223,7 +234,7 @@ void onAlert(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_combat(NetClient& net) {
+void registerNetArea_combat(NetClientCore& net) {
     net.setHandler(np::cResUseSkill, onUseSkill);
     net.setHandler(np::cNotifyInjury, onInjury);
     net.setHandler(np::cNotifyDie, onDie);
@@ -234,7 +245,7 @@ void registerNetArea_combat(NetClient& net) {
     net.setHandler(np::cNotifyTaskChange, onTaskChange);
     net.setHandler(np::cNotifyWarInfo, onWarInfo);
     net.setHandler(np::cNotifyAlert, onAlert);
-    net.setHandler(np::cNotifyBlackBoard, [](NetClient&, ByteArray& m) { m.getValues("izz"); });
-    net.setHandler(np::cNotifyLableInfo, [](NetClient&, ByteArray& m) { m.getValues("iz"); });
-    net.setHandler(np::cNotifyTeamInfo, [](NetClient&, ByteArray& m) { m.getValues("iiz"); });
+    net.setHandler(np::cNotifyBlackBoard, [](NetClientCore&, ByteArray& m) { m.getValues("izz"); });
+    net.setHandler(np::cNotifyLableInfo, [](NetClientCore&, ByteArray& m) { m.getValues("iz"); });
+    net.setHandler(np::cNotifyTeamInfo, [](NetClientCore&, ByteArray& m) { m.getValues("iiz"); });
 }

@@ -1,5 +1,8 @@
 #include "app/Const.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/FriendsState.h"
+#include "app/net/state/LoginState.h"
 
 // Relations (friends, enemies, blocked players) and the own guild's name and title.
 
@@ -8,7 +11,9 @@ using native::ByteArray;
 
 namespace {
 
-void onFriendChange(NetClient& n, ByteArray& m) {
+void onFriendChange(NetClientCore& n, ByteArray& m) {
+    auto& friends = stateOf<FriendsState>(n);
+    auto& login = stateOf<LoginState>(n);
     NetFriend f;
     f.name = m.readString();
     f.title = m.readInt();
@@ -19,33 +24,34 @@ void onFriendChange(NetClient& n, ByteArray& m) {
     f.power = m.readInt();
     f.guild_name = m.readString();
     if (m.bad()) return;
-    auto it = n.mFriends.find(f.name);
-    if (it != n.mFriends.end()) {
+    auto it = friends.mFriends.find(f.name);
+    if (it != friends.mFriends.end()) {
         if (f.title < 0)
-            n.mFriends.erase(it);
+            friends.mFriends.erase(it);
         else
             it->second = f;
     } else if (f.title >= 0) {
-        const bool isFriend = f.title == NetClient::kRelationFriend;
+        const bool isFriend = f.title == NetClientCore::kRelationFriend;
         const std::string name = f.name;
-        n.mFriends[name] = std::move(f);
+        friends.mFriends[name] = std::move(f);
         if (isFriend) {
-            if (n.loginEnded) n.alertLocalMsg(name + "已成为你的好友", "alert");
+            if (login.loginEnded) n.alertLocalMsg(name + "已成为你的好友", "alert");
             n.PushLuaTable("gui.PanelAchieve.checkAchieveFirst", "friend");
         }
     }
     n.DispatchEvent(Notify::EVENT_FRIEND_FRESH);
 }
 
-void onGuildInfo(NetClient& n, ByteArray& m) {
+void onGuildInfo(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
     std::string guild = m.readString();
     const int title = m.readInt();
     if (m.bad()) return;
     // The record starts without a guild name; a title is only known once a guild was reported.
-    const bool hadTitle = !n.mCharacter.mGuildName.empty() || n.mCharacter.mGuildTitle != 0;
-    const int prev = n.mCharacter.mGuildTitle;
-    n.mCharacter.mGuildName = std::move(guild);
-    n.mCharacter.mGuildTitle = title;
+    const bool hadTitle = !character.mCharacter.mGuildName.empty() || character.mCharacter.mGuildTitle != 0;
+    const int prev = character.mCharacter.mGuildTitle;
+    character.mCharacter.mGuildName = std::move(guild);
+    character.mCharacter.mGuildTitle = title;
     platform::Json ev = platform::Json::object();
     if (!hadTitle || prev < Const::GUILD_MEMBER) {
         if (title == Const::GUILD_LEADER)
@@ -60,16 +66,17 @@ void onGuildInfo(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-bool NetClient::isBlocked(const std::string& name) const {
-    auto it = mFriends.find(name);
-    return it != mFriends.end() && it->second.title == kRelationBlocked;
+bool NetClientCore::isBlocked(const std::string& name) const {
+    auto& friends = stateOf<FriendsState>(*this);
+    auto it = friends.mFriends.find(name);
+    return it != friends.mFriends.end() && it->second.title == kRelationBlocked;
 }
 
-void registerNetArea_friends(NetClient& net) {
+void registerNetArea_friends(NetClientCore& net) {
     net.setHandler(np::cResFriendChange, onFriendChange);
-    net.setHandler(np::cResFriendFresh, [](NetClient& n, ByteArray&) {
+    net.setHandler(np::cResFriendFresh, [](NetClientCore& n, ByteArray&) {
         n.DispatchEvent(Notify::EVENT_FRIEND_FRESH, {{"action", "fresh"}});
     });
     net.setHandler(np::cNotifyGuildInfo, onGuildInfo);
-    net.setHandler(np::cNotifyGuildCondition, [](NetClient&, ByteArray& m) { (void)m.readString(); });
+    net.setHandler(np::cNotifyGuildCondition, [](NetClientCore&, ByteArray& m) { (void)m.readString(); });
 }

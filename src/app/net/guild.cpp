@@ -1,7 +1,10 @@
 #include <algorithm>
 
 #include "app/services/Events.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/GuildState.h"
+#include "app/net/state/LastingState.h"
 #include "app/services/PanelFramework.h"
 
 // Guild lists, guild details, member lists, notices, the guild depot and red packets.
@@ -13,17 +16,21 @@ using platform::Json;
 namespace {
 
 // A new guild is listed only with a leader and members.
-void addGuild(NetClient& n, NetGuild g) {
+void addGuild(NetClientCore& n, NetGuild g) {
+    auto& guild = stateOf<GuildState>(n);
     if (g.mLeader.empty() || g.mMemberNumber <= 0) return;
-    n.mGuildList.push_back(std::move(g));
+    guild.mGuildList.push_back(std::move(g));
 }
 
-void onListBegin(NetClient& n, ByteArray&) {
-    n.mGuildList.clear();
-    n.mCharacter.num_enter = 0;
+void onListBegin(NetClientCore& n, ByteArray&) {
+    auto& character = stateOf<CharacterState>(n);
+    auto& guild = stateOf<GuildState>(n);
+    guild.mGuildList.clear();
+    character.mCharacter.num_enter = 0;
 }
 
-void onListItem(NetClient& n, ByteArray& m) {
+void onListItem(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
     NetGuild g;
     g.mName = m.readString();
     g.mMemberNumber = m.readInt();
@@ -35,7 +42,7 @@ void onListItem(NetClient& n, ByteArray& m) {
     g.mGuildExp = m.readInt();
     g.mGuildMaxMember = m.readInt();
     if (m.bad()) return;
-    if (g.entering > 0) ++n.mCharacter.num_enter;
+    if (g.entering > 0) ++character.mCharacter.num_enter;
     if (NetGuild* old = n.findGuild(g.mName)) {
         old->mMemberNumber = g.mMemberNumber;
         old->mDesp = g.mDesp;
@@ -50,7 +57,7 @@ void onListItem(NetClient& n, ByteArray& m) {
     }
 }
 
-void onListGuild(NetClient& n, ByteArray& m) {
+void onListGuild(NetClientCore& n, ByteArray& m) {
     const int count = m.readCount(20);
     std::vector<NetGuild> read;
     for (int i = 0; i < count && !m.bad(); ++i) {
@@ -75,7 +82,7 @@ void onListGuild(NetClient& n, ByteArray& m) {
     }
 }
 
-void onGuildInfo(NetClient& n, ByteArray& m) {
+void onGuildInfo(NetClientCore& n, ByteArray& m) {
     NetGuild g;
     g.mName = m.readString();
     g.mMemberNumber = m.readInt();
@@ -106,7 +113,7 @@ void onGuildInfo(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_GUILD_INFO);
 }
 
-void onGuildPt(NetClient& n, ByteArray& m) {
+void onGuildPt(NetClientCore& n, ByteArray& m) {
     const std::string name = m.readString();
     const int pt = m.readInt();
     if (m.bad()) return;
@@ -141,7 +148,7 @@ Json guildJson(const NetGuild& g) {
                 {"mEnteringMembers", std::move(entering)}};
 }
 
-void onMemberList(NetClient& n, ByteArray& m) {
+void onMemberList(NetClientCore& n, ByteArray& m) {
     const std::string name = m.readString();
     const int type = m.readInt();
     const int count = m.readCount(30);
@@ -167,25 +174,27 @@ void onMemberList(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_GUILD_MEMBER, {{"data", g ? guildJson(*g) : Json()}});
 }
 
-void onGuildNotice(NetClient& n, ByteArray& m) {
+void onGuildNotice(NetClientCore& n, ByteArray& m) {
+    auto& guild = stateOf<GuildState>(n);
     std::string text = m.readString();
     const int type = m.readInt();
     if (m.bad()) return;
-    n.GuildNotices[type].push_back(std::move(text));
+    guild.GuildNotices[type].push_back(std::move(text));
     n.DispatchEvent(Notify::EVENT_GUILD_NOTICE, {{"noticeType", type}});
 }
 
-void onGuildNotices(NetClient& n, ByteArray& m) {
+void onGuildNotices(NetClientCore& n, ByteArray& m) {
+    auto& guild = stateOf<GuildState>(n);
     const int type = m.readInt();
     const int count = m.readCount(4);
     std::vector<std::string> list;
     for (int i = 0; i < count && !m.bad(); ++i) list.push_back(m.readString());
     if (m.bad()) return;
-    n.GuildNotices[type] = std::move(list);
+    guild.GuildNotices[type] = std::move(list);
     n.DispatchEvent(Notify::EVENT_GUILD_NOTICE, {{"noticeType", type}});
 }
 
-void onDepot(NetClient& n, ByteArray& m) {
+void onDepot(NetClientCore& n, ByteArray& m) {
     const int count = m.readCount(8);
     Json list = Json::array();
     for (int i = 0; i < count && !m.bad(); ++i) {
@@ -204,11 +213,13 @@ Json giftJson(const GuildGift& g) {
                 {"jobgender", g.jobgender}, {"takers", g.takers}};
 }
 
-void redDot64(NetClient& n) {
-    n.DispatchEvent(services::events::EVENT_RED_DOT, {{"id", 64}, {"show", !n.guildGifts.empty()}});
+void redDot64(NetClientCore& n) {
+    auto& lasting = stateOf<LastingState>(n);
+    n.DispatchEvent(services::events::EVENT_RED_DOT, {{"id", 64}, {"show", !lasting.guildGifts.empty()}});
 }
 
-void onGift(NetClient& n, ByteArray& m) {
+void onGift(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     GuildGift g;
     g.gname = m.readString();
     g.gdate = m.readInt();
@@ -224,7 +235,7 @@ void onGift(NetClient& n, ByteArray& m) {
     for (int i = 0; i < count && !m.bad(); ++i) g.takers.push_back(m.readString());
     if (m.bad()) return;
     n.DispatchEvent(Notify::EVENT_GUILD_GIFT, {{"giftInfo", giftJson(g)}});
-    auto& gifts = n.guildGifts;
+    auto& gifts = lasting.guildGifts;
     auto same = std::find_if(gifts.begin(), gifts.end(),
                              [&](const GuildGift& k) { return k.gname == g.gname && k.gdate == g.gdate; });
     // A packet that can no longer be taken leaves the list instead of staying as a dead entry.
@@ -245,28 +256,31 @@ void onGift(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-NetGuild* NetClient::findGuild(std::string_view name) {
-    for (auto& g : mGuildList)
+NetGuild* NetClientCore::findGuild(std::string_view name) {
+    auto& guild = stateOf<GuildState>(*this);
+    for (auto& g : guild.mGuildList)
         if (g.mName == name) return &g;
     return nullptr;
 }
 
-void NetClient::removeGuildGift(const std::string& gname, int gdate) {
-    std::erase_if(guildGifts, [&](const GuildGift& g) { return g.gname == gname && g.gdate == gdate; });
+void NetClientCore::removeGuildGift(const std::string& gname, int gdate) {
+    auto& lasting = stateOf<LastingState>(*this);
+    std::erase_if(lasting.guildGifts, [&](const GuildGift& g) { return g.gname == gname && g.gdate == gdate; });
     redDot64(*this);
 }
 
-void NetClient::pruneGuildGifts(int nowSec) {
-    std::erase_if(guildGifts, [&](const GuildGift& g) {
+void NetClientCore::pruneGuildGifts(int nowSec) {
+    auto& lasting = stateOf<LastingState>(*this);
+    std::erase_if(lasting.guildGifts, [&](const GuildGift& g) {
         return g.picked != 0 || g.grnumber <= 0 || int64_t{nowSec} - g.gdate >= g.lifetime;
     });
     redDot64(*this);
 }
 
-void registerNetArea_guild(NetClient& net) {
+void registerNetArea_guild(NetClientCore& net) {
     net.setHandler(np::cNotifyListGuildBegin, onListBegin);
     net.setHandler(np::cNotifyListGuildItem, onListItem);
-    net.setHandler(np::cNotifyListGuildEnd, [](NetClient& n, ByteArray&) { n.DispatchEvent(Notify::EVENT_GUILD_LIST); });
+    net.setHandler(np::cNotifyListGuildEnd, [](NetClientCore& n, ByteArray&) { n.DispatchEvent(Notify::EVENT_GUILD_LIST); });
     net.setHandler(np::cResListGuild, onListGuild);
     net.setHandler(np::cResGetGuildInfo, onGuildInfo);
     net.setHandler(np::cResGuildPt, onGuildPt);

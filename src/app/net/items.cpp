@@ -2,7 +2,9 @@
 #include "platform/Log.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/ItemsState.h"
+#include "app/net/state/LastingState.h"
 #include "app/services/GameWorld.h"
 #include "engine/Director.h"
 
@@ -77,31 +79,32 @@ void attachPlus(ItemDef& def, const ItemPlusDef& plus) {
     list.push_back(plus);
 }
 
-void onItemChange(NetClient& net, ByteArray& m) {
+void onItemChange(NetClientCore& net, ByteArray& m) {
+    auto& items = stateOf<ItemsState>(net);
     int32_t showFlag = 0;
     NetItem item = readNetItem(m, showFlag);
     if (m.bad()) return;
     const int pos = item.position;
     std::optional<int> oldType;
-    if (auto it = net.mItems.find(pos); it != net.mItems.end()) {
+    if (auto it = items.mItems.find(pos); it != items.mItems.end()) {
         oldType = it->second.mTypeID;
-        net.mItems.erase(it);
+        items.mItems.erase(it);
     }
     const int newType = item.mTypeID;
-    if (newType > 0 && pos > -999) net.mItems.emplace(pos, std::move(item));
+    if (newType > 0 && pos > -999) items.mItems.emplace(pos, std::move(item));
 
     // One bag-full check 0.25 s after the last change of a burst.
     auto& sched = engine::director().scheduler();
     if (net.bagFullTimer_) sched.cancel(net.bagFullTimer_);
     std::weak_ptr<void> alive = net.lifeToken();
-    NetClient* self = &net;
+    NetClientCore* self = &net;
     net.bagFullTimer_ = sched.scheduleOnce(
         [alive, self] {
             if (alive.expired()) return;
             self->bagFullTimer_ = 0;
             game::vars().bagFullFlag = self->isBagFull();
         },
-        NetClient::kBagFullCheckDelay);
+        NetClientCore::kBagFullCheckDelay);
 
     if (showFlag == -1000) return;
     platform::Json ev{{"pos", pos}, {"newType", newType}, {"showFlag", showFlag}};
@@ -109,7 +112,7 @@ void onItemChange(NetClient& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_ITEM_CHANGE, std::move(ev));
 }
 
-void onItemDesp(NetClient& net, ByteArray& m) {
+void onItemDesp(NetClientCore& net, ByteArray& m) {
     ItemDef def = readItemDef(m);
     if (m.bad()) return;
     const int typeId = def.mTypeID;
@@ -117,7 +120,8 @@ void onItemDesp(NetClient& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_NOTIFY_GETITEMDESP, {{"type_id", typeId}});
 }
 
-void onPlusDespGroup(NetClient& net, ByteArray& m) {
+void onPlusDespGroup(NetClientCore& net, ByteArray& m) {
+    auto& items = stateOf<ItemsState>(net);
     const int32_t count = m.readCount(37 * 4);
     std::vector<ItemPlusDef> list;
     list.reserve(static_cast<size_t>(count));
@@ -125,10 +129,10 @@ void onPlusDespGroup(NetClient& net, ByteArray& m) {
     if (m.bad()) return;
     for (const auto& plus : list) {
         if (const ItemDef* found = net.getItemDefByID(plus.mItemTypeID)) {
-            attachPlus(net.mItemDesp[found->mTypeID], plus);
+            attachPlus(items.mItemDesp[found->mTypeID], plus);
         } else {
             // Kept until the definition arrives (the lookup has asked for it).
-            auto& pending = net.pendingPlusDefs_[plus.mItemTypeID];
+            auto& pending = items.pendingPlusDefs_[plus.mItemTypeID];
             bool dup = false;
             for (const auto& e : pending) dup = dup || e == plus;
             if (!dup) pending.push_back(plus);
@@ -136,7 +140,8 @@ void onPlusDespGroup(NetClient& net, ByteArray& m) {
     }
 }
 
-void onPositionAttrs(NetClient& net, ByteArray& m) {
+void onPositionAttrs(NetClientCore& net, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(net);
     const uint32_t srcId = static_cast<uint32_t>(m.readInt());
     const int count = m.readShort();
     if (count < 0 || static_cast<size_t>(count) * 28 > m.remaining()) {
@@ -161,21 +166,22 @@ void onPositionAttrs(NetClient& net, ByteArray& m) {
     for (const auto& [pos, a] : table)
         pAttrs[std::to_string(pos)] = {{"pos", a.pos}, {"level", a.level}, {"jshen", a.jshen}, {"stone1", a.stone1},
                                        {"stone2", a.stone2}, {"stone3", a.stone3}, {"stone4", a.stone4}};
-    if (srcId == net.mainRoleId() && srcId != 0) net.posAttrs = table;
-    else net.otherPosData = OtherPosData{srcId, table};
+    if (srcId == net.mainRoleId() && srcId != 0) lasting.posAttrs = table;
+    else lasting.otherPosData = OtherPosData{srcId, table};
     net.DispatchEvent(Notify::EVENT_POSITION_ATTR, {{"srcId", srcId}, {"pAttrs", std::move(pAttrs)}});
 }
 
-void onSlotAdd(NetClient& net, ByteArray& m) {
+void onSlotAdd(NetClientCore& net, ByteArray& m) {
+    auto& items = stateOf<ItemsState>(net);
     const int depot = m.readInt();
     const int bag = m.readInt();
     const int bagMax = m.readInt();
     if (m.bad()) return;
-    const int oldBag = net.mBagSlotAdd;
-    const int oldDepot = net.mDepotSlotAdd;
-    net.mDepotSlotAdd = depot;
-    net.mBagSlotAdd = bag;
-    net.mBagMaxSlot = bagMax;
+    const int oldBag = items.mBagSlotAdd;
+    const int oldDepot = items.mDepotSlotAdd;
+    items.mDepotSlotAdd = depot;
+    items.mBagSlotAdd = bag;
+    items.mBagMaxSlot = bagMax;
     // Every newly added position is redrawn, however many were added at once. The counts come
     // from the wire: only positions inside the bag and warehouse ranges are refreshed.
     auto refresh = [&net](int64_t firstSlot, int oldAdded, int added, int64_t endExcluded) {
@@ -192,21 +198,22 @@ void onSlotAdd(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void NetClient::storeItemDef(ItemDef def) {
+void NetClientCore::storeItemDef(ItemDef def) {
+    auto& items = stateOf<ItemsState>(*this);
     const int typeId = def.mTypeID;
-    defRequestsById_.erase(typeId);
-    defRequestsByName_.erase(def.mName);
+    items.defRequestsById_.erase(typeId);
+    items.defRequestsByName_.erase(def.mName);
     def.mPlusA.clear();
     def.mPlusB.clear();
-    mItemDespNames[def.mName] = typeId;
-    ItemDef& stored = mItemDesp[typeId] = std::move(def);
-    if (auto it = pendingPlusDefs_.find(typeId); it != pendingPlusDefs_.end()) {
+    items.mItemDespNames[def.mName] = typeId;
+    ItemDef& stored = items.mItemDesp[typeId] = std::move(def);
+    if (auto it = items.pendingPlusDefs_.find(typeId); it != items.pendingPlusDefs_.end()) {
         for (const auto& plus : it->second) attachPlus(stored, plus);
-        pendingPlusDefs_.erase(it);
+        items.pendingPlusDefs_.erase(it);
     }
 }
 
-void registerNetArea_items(NetClient& net) {
+void registerNetArea_items(NetClientCore& net) {
     net.setHandler(np::cNotifyItemChange, onItemChange);
     net.setHandler(np::cNotifyItemDesp, onItemDesp);
     net.setHandler(np::cNotifyItemPlusDespGroup, onPlusDespGroup);

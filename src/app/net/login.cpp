@@ -1,12 +1,14 @@
 #include <string>
 
-#include "app/Const.h"
-#include "app/Session.h"
-#include "app/net/NetClient.h"
-#include "app/services/Channel.h"
-#include "app/services/Exits.h"
-#include "app/services/Scenes.h"
 #include "native/NetCC.h"
+#include "app/services/Scenes.h"
+#include "app/services/Exits.h"
+#include "app/services/Channel.h"
+#include "app/Session.h"
+#include "app/Const.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/MapState.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 
@@ -16,16 +18,14 @@
 namespace {
 
 constexpr size_t kMaxRoles = 6;
-// One role-list entry: level, job, gender, online, name, role key, nine ints, role id.
-constexpr std::string_view kNetCharFormat = "iiiizziiiiiiiiiz";
 
 // Back to login. Only the client of this login may lead there: a retired client's late timer
 // does nothing, and so does a client without a session.
-void exitToRelogin(const NetClient& n) {
-    Session* s = Session::current();
-    if (!s || (s->netClient() && s->netClient() != &n)) return;
-    services::exits().exitToRelogin();
+void exitToRelogin(const NetClientCore& n) {
+    if (n.isSessionClient()) services::exits().exitToRelogin();
 }
+// One role-list entry: level, job, gender, online, name, role key, nine ints, role id.
+constexpr std::string_view kNetCharFormat = "iiiizziiiiiiiiiz";
 
 std::string createCharacterText(int result) {
     switch (result) {
@@ -63,9 +63,9 @@ NetChar readNetChar(native::ByteArray& msg) {
 
 }  // namespace
 
-bool NetClient::OneShot::pending() const { return id_ != 0 && engine::director().scheduler().isScheduled(id_); }
+bool NetClientCore::OneShot::pending() const { return id_ != 0 && engine::director().scheduler().isScheduled(id_); }
 
-void NetClient::OneShot::start(double seconds, std::function<void()> fn) {
+void NetClientCore::OneShot::start(double seconds, std::function<void()> fn) {
     cancel();
     // No owner node: the timer outlives the scene that runs when it starts.
     id_ = engine::director().scheduler().scheduleOnce(
@@ -76,12 +76,12 @@ void NetClient::OneShot::start(double seconds, std::function<void()> fn) {
         seconds);
 }
 
-void NetClient::OneShot::cancel() {
+void NetClientCore::OneShot::cancel() {
     if (id_ != 0) engine::director().scheduler().cancel(id_);
     id_ = 0;
 }
 
-void NetClient::onSessionClosed(native::ByteArray& msg) {
+void NetClientCore::onSessionClosed(native::ByteArray& msg) {
     std::optional<int64_t> bg, fg;
     if (Session* s = Session::current()) std::tie(bg, fg) = std::pair{s->gameVars().timer_enter_bg, s->gameVars().timer_enter_fg};
     if (bg && fg && *fg > *bg) {
@@ -98,22 +98,23 @@ void NetClient::onSessionClosed(native::ByteArray& msg) {
     sessionClosedTimer_.start(kSessionClosedDelay, [this] { exitToRelogin(*this); });
 }
 
-void NetClient::enterGameView() {
+void NetClientCore::enterGameView() {
     Session* s = Session::current();
     if (!s || s->mainIsInGame) return;
     services::channelReports().reportRoleData(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW);
     services::sceneSwitch().enterScene("MainScene");
 }
 
-void registerNetArea_login(NetClient& net) {
+void registerNetArea_login(NetClientCore& net) {
     net.setHandler(NetProtocol::cNotifySessionClosed,
-                   [](NetClient& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
+                   [](NetClientCore& n, native::ByteArray& msg) { n.onSessionClosed(msg); });
 
-    net.setHandler(NetProtocol::cResAuthenticate, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResAuthenticate, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& lasting = stateOf<LastingState>(n);
         const int result = msg.readInt();
         if (msg.bad()) return;
         // After a cross-server stay the sign-in goes straight back into the world.
-        if (result == 100 && n.kuaFuInfo) {
+        if (result == 100 && lasting.kuaFuInfo) {
             Session* s = Session::current();
             auto [name, seed] = s ? std::pair{s->gameVars().chrName, s->gameVars().seedName} : std::pair<std::string, std::string>{};
             n.EnterGame(name, seed);
@@ -121,28 +122,29 @@ void registerNetArea_login(NetClient& net) {
         n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", result}});
     });
 
-    net.setHandler(NetProtocol::cNotifyYouKeSessionID, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyYouKeSessionID, [](NetClientCore& n, native::ByteArray& msg) {
         const std::string id = msg.readString();
         if (msg.bad()) return;
         n.DispatchEvent(Notify::EVENT_AUTHENTICATE, {{"result", id}});
     });
 
-    net.setHandler(NetProtocol::cResListCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResListCharacter, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& lasting = stateOf<LastingState>(n);
         msg.readInt();  // the limit value: no screen reads it
         const int count = msg.readInt();
         std::vector<NetChar> roles;
         for (int k = 0; k < count && roles.size() < kMaxRoles && !msg.bad(); ++k) roles.push_back(readNetChar(msg));
         if (msg.bad()) return;
-        if (!n._reqChar) {
+        if (!lasting._reqChar) {
             platform::log("net: a role list nobody asked for ignored");
             return;
         }
-        n._netChars = std::move(roles);
-        n._reqChar = false;
+        lasting._netChars = std::move(roles);
+        lasting._reqChar = false;
         n.DispatchEvent(Notify::EVENT_LOADCHAR_LIST);
     });
 
-    net.setHandler(NetProtocol::cResCreateCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResCreateCharacter, [](NetClientCore& n, native::ByteArray& msg) {
         auto v = msg.getValues("iziiz");
         if (msg.bad()) return;
         const int result = v.integer(1);
@@ -153,20 +155,20 @@ void registerNetArea_login(NetClient& net) {
                                                         {"ctime", v.integer(3)}});
     });
 
-    net.setHandler(NetProtocol::cResDeleteCharacter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResDeleteCharacter, [](NetClientCore& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
         if (result == 100) n.ListCharacter();
     });
 
-    net.setHandler(NetProtocol::cResEnterGame, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cResEnterGame, [](NetClientCore& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
         if (Session* s = Session::current()) s->gameVars().gameStartTime = native::SocketManager::getSystemTime();
         n.DispatchEvent(Notify::EVENT_RES_ENTER_GAME, {{"result", result}});
     });
 
-    net.setHandler(NetProtocol::cNotifyChinaLimitLv, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyChinaLimitLv, [](NetClientCore& n, native::ByteArray& msg) {
         auto v = msg.getValues("iii");
         if (msg.bad()) return;
         const int level = v.integer(1), online = v.integer(2), id = v.integer(3);
@@ -181,11 +183,12 @@ void registerNetArea_login(NetClient& net) {
 
     // The map entry as far as the login road needs it: the current map's id and, on the first
     // entry, the switch into the game scene. The map area's own handler replaces this one.
-    net.setHandler(NetProtocol::cNotifyMapEnter, [](NetClient& n, native::ByteArray& msg) {
+    net.setHandler(NetProtocol::cNotifyMapEnter, [](NetClientCore& n, native::ByteArray& msg) {
+        auto& map = stateOf<MapState>(n);
         auto v = msg.getValues("ziiiizzziii");
         if (msg.bad()) return;
-        n.mNetMap.mLastMapID = n.mNetMap.mMapID;
-        n.mNetMap.mMapID = v.text(1);
+        map.mNetMap.mLastMapID = map.mNetMap.mMapID;
+        map.mNetMap.mMapID = v.text(1);
         n.enterGameView();
     });
 }

@@ -1,10 +1,12 @@
 #include <algorithm>
 
+#include "app/services/Settings.h"
 #include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
-#include "app/services/Settings.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/MailState.h"
 #include "app/services/ActorViews.h"
 #include "app/util/Mail.h"
 #include "native/NetCC.h"
@@ -19,7 +21,8 @@ using platform::Json;
 
 namespace {
 
-void onMails(NetClient& n, ByteArray& m) {
+void onMails(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     const int count = m.readCount(28);
     std::vector<NetMail> box;
     for (int i = 0; i < count && !m.bad(); ++i) {
@@ -42,7 +45,7 @@ void onMails(NetClient& n, ByteArray& m) {
     std::stable_partition(box.begin(), box.end(), [](const NetMail& x) { return util::checkMailPriority(x) == 1; });
     // Only a mail that needs attention (priority 1) raises the notice and the red dot.
     const bool attention = !box.empty() && util::checkMailPriority(box.front()) == 1;
-    n.mails = std::move(box);
+    lasting.mails = std::move(box);
     if (attention) {
         n.DispatchEvent(services::events::EVENT_RED_DOT, {{"id", 53}, {"show", true}});
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "mail"}}}});
@@ -50,7 +53,8 @@ void onMails(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_GET_MAILS);
 }
 
-void onGameParam(NetClient& n, ByteArray& m) {
+void onGameParam(NetClientCore& n, ByteArray& m) {
+    auto& mail = stateOf<MailState>(n);
     GameParam p;
     for (int* f : {&p.mWalkSpeedWarriorClientParam, &p.mStandRelivePrice, &p.mChartOpenLimitLevel, &p.mAddDepotPrice,
                    &p.mDieDropBagProb, &p.mDieDropLoadProb, &p.mProtectItemPrice, &p.mProtectItemProbMax,
@@ -58,10 +62,10 @@ void onGameParam(NetClient& n, ByteArray& m) {
                    &p.mTotalAttrLevelLimit})
         *f = m.readInt();
     if (m.bad()) return;
-    n.mGameParam = p;
+    mail.mGameParam = p;
 }
 
-void onQiangHuaAll(NetClient& n, ByteArray& m) {
+void onQiangHuaAll(NetClientCore& n, ByteArray& m) {
     Json data = Json::object();
     for (const char* k : {"acMin", "acMax", "mcMin", "mcMax", "scMin", "scMax", "defMin", "defMax", "mdefMin",
                           "mdefMax", "hp", "mp", "monHurt", "countLev"})
@@ -70,25 +74,28 @@ void onQiangHuaAll(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_QIANGHUA_CHANGE_VALUE, {{"data", std::move(data)}});
 }
 
-void onQiangHuaEquip(NetClient& n, ByteArray& m) {
+void onQiangHuaEquip(NetClientCore& n, ByteArray& m) {
+    auto& mail = stateOf<MailState>(n);
     QiangHuaEquip q;
     for (int* f : {&q.position, &q.acMin, &q.acMax, &q.mcMin, &q.mcMax, &q.scMin, &q.scMax, &q.defMin, &q.defMax,
                    &q.mdefMin, &q.mdefMax, &q.hp, &q.mp, &q.addPer})
         *f = m.readInt();
     if (m.bad()) return;
-    if (q.position < 0) n.mEquipItems[q.position] = q;
+    if (q.position < 0) mail.mEquipItems[q.position] = q;
 }
 
-void onSuit(NetClient& n, ByteArray& m) {
+void onSuit(NetClientCore& n, ByteArray& m) {
+    auto& mail = stateOf<MailState>(n);
     SuitAttr s;
     for (int* f : {&s.mTzid, &s.mAC, &s.mACMax, &s.mMAC, &s.mMACMax, &s.mDC, &s.mDCMax, &s.mMC, &s.mMCMax, &s.mSC,
                    &s.mSCMax, &s.mHppres_zs, &s.mHppres_fs, &s.mHppres_ds, &s.mProtect})
         *f = m.readInt();
     if (m.bad()) return;
-    n.mTaozhuangAttr[s.mTzid] = s;
+    mail.mTaozhuangAttr[s.mTzid] = s;
 }
 
-void onKuafuInfo(NetClient& n, ByteArray& m) {
+void onKuafuInfo(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     KuafuInfo k;
     k.ticket = m.readString();
     k.loginid = m.readString();
@@ -103,33 +110,34 @@ void onKuafuInfo(NetClient& n, ByteArray& m) {
     k.localServerID = m.readString();
     k.localArea = m.readString();
     if (m.bad()) return;
-    n.kuaFuInfo = std::move(k);
+    lasting.kuaFuInfo = std::move(k);
 }
 
-void onKuafuAuth(NetClient& n, ByteArray& m) {
+void onKuafuAuth(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     const int result = m.readInt();
     if (m.bad() || result != 100) return;
-    if (!n.kuaFuInfo) {
+    if (!lasting.kuaFuInfo) {
         platform::log("net: cross-server sign-in answered without a ticket record; nothing entered");
         return;
     }
-    n.EnterGame(n.kuaFuInfo->charname, game::vars().seedName);
+    n.EnterGame(lasting.kuaFuInfo->charname, game::vars().seedName);
 }
 
-void onKuafuEnterMain(NetClient& n, ByteArray& m) {
+void onKuafuEnterMain(NetClientCore& n, ByteArray& m) {
     const std::string ticket = m.readString();
     const std::string result = m.readString();
     if (m.bad()) return;
     n.DispatchEvent(Notify::EVENT_KUAFU_ENTER_MAIN_SERVER, {{"data", {{"ticket", ticket}, {"result", result}}}});
 }
 
-native::NetGhost* shownPlayer(NetClient& n, uint32_t id) {
+native::NetGhost* shownPlayer(NetClientCore& n, uint32_t id) {
     native::NetCC* cc = n.netCC();
     native::NetGhost* g = cc ? cc->getGhostByID(id) : nullptr;
     return g && g->type() == Const::GHOST_PLAYER ? g : nullptr;
 }
 
-void onOrnament(NetClient& n, ByteArray& m) {
+void onOrnament(NetClientCore& n, ByteArray& m) {
     const uint32_t id = m.readUInt();
     const uint32_t aura = m.readUInt();
     const uint32_t shield = m.readUInt();
@@ -139,11 +147,12 @@ void onOrnament(NetClient& n, ByteArray& m) {
     n.DispatchEvent(services::events::EVENT_AVATAR_ORNAMENT, {{"srcid", id}});
 }
 
-void onMarryInvite(NetClient& n, ByteArray& m) {
+void onMarryInvite(NetClientCore& n, ByteArray& m) {
+    auto& mail = stateOf<MailState>(n);
     const std::string inviter = m.readString();
     const std::string text = m.readString();
     if (m.bad()) return;
-    n.mMarryInviter = inviter;
+    mail.mMarryInviter = inviter;
     if (services::settingInt("RefuseMarry") == 0)
         n.DispatchEvent(Notify::EVENT_POP_ALERT,
                         {{"params", {{"mType", "marry"}, {"data", {{"mInviter", inviter}, {"desp", text}}}}}});
@@ -151,13 +160,14 @@ void onMarryInvite(NetClient& n, ByteArray& m) {
         n.PrivateChat(inviter, "我已拒绝结婚，请不要再烦我！");
 }
 
-void onDivorceInvite(NetClient& n, ByteArray& m) {
+void onDivorceInvite(NetClientCore& n, ByteArray& m) {
     const std::string inviter = m.readString();
     if (m.bad() || inviter == game::vars().chrName) return;
     n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "divorce"}, {"data", {{"mInviter", inviter}}}}}});
 }
 
-void onMarrySuc(NetClient& n, ByteArray& m) {
+void onMarrySuc(NetClientCore& n, ByteArray& m) {
+    auto& mail = stateOf<MailState>(n);
     (void)m.readInt();
     (void)m.readInt();
     (void)m.readString();
@@ -165,11 +175,11 @@ void onMarrySuc(NetClient& n, ByteArray& m) {
     std::string mapName = m.readString();
     (void)m.readString();
     if (m.bad()) return;
-    n.mLoverMapName = std::move(mapName);
-    n.DispatchEvent(Notify::EVENT_COUPLE_INFO, {{"params", {{"mLoverMapName", n.mLoverMapName}}}});
+    mail.mLoverMapName = std::move(mapName);
+    n.DispatchEvent(Notify::EVENT_COUPLE_INFO, {{"params", {{"mLoverMapName", mail.mLoverMapName}}}});
 }
 
-void onCoupleName(NetClient& n, ByteArray& m) {
+void onCoupleName(NetClientCore& n, ByteArray& m) {
     const uint32_t id = uint32_t(m.readInt());
     const uint32_t partner = uint32_t(m.readInt());
     (void)m.readInt();
@@ -188,13 +198,13 @@ void onCoupleName(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_mail(NetClient& net) {
+void registerNetArea_mail(NetClientCore& net) {
     net.setHandler(np::cResGetMails, onMails);
-    net.setHandler(np::cNotifyMailNum, [](NetClient& n, ByteArray& m) {
+    net.setHandler(np::cNotifyMailNum, [](NetClientCore& n, ByteArray& m) {
         const int count = m.readInt();
         if (!m.bad() && count > 0) n.getMails();
     });
-    net.setHandler(np::cNotifyMailReceiveSuccess, [](NetClient& n, ByteArray& m) {
+    net.setHandler(np::cNotifyMailReceiveSuccess, [](NetClientCore& n, ByteArray& m) {
         (void)m.readInt();
         if (!m.bad()) n.getMails();
     });

@@ -1,11 +1,14 @@
+#include "app/ui/MyUtil.h"
+#include "app/services/Native.h"
+#include "app/services/MainTask.h"
+#include "app/Session.h"
 #include "platform/Log.h"
 #include "app/services/Events.h"
 #include "app/Const.h"
-#include "app/net/NetClient.h"
-#include "app/Session.h"
-#include "app/services/MainTask.h"
-#include "app/services/Native.h"
-#include "app/ui/MyUtil.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/LoginState.h"
+#include "app/net/state/MapState.h"
 #include "app/services/GameWorld.h"
 #include "engine/Director.h"
 #include "native/NetCC.h"
@@ -20,25 +23,27 @@ using native::ByteArray;
 
 namespace {
 
-void onMapEnter(NetClient& net, ByteArray& m) {
+void onMapEnter(NetClientCore& net, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(net);
+    auto& mapState = stateOf<MapState>(net);
     auto v = m.getValues("ziiiizzziii");
     if (m.bad()) return;
     NetMap map;
     // The previous map's id: set by the map-leave notice, or the current one when no leave came.
-    map.mLastMapID = net.mNetMap.mMapID ? net.mNetMap.mMapID : net.mNetMap.mLastMapID;
+    map.mLastMapID = mapState.mNetMap.mMapID ? mapState.mNetMap.mMapID : mapState.mNetMap.mLastMapID;
     map.mMapID = v.text(1);
     map.mMiniMapID = v.integer(5);
     map.mMapFile = v.text(6);
     map.mMapRes = v.text(7);
     map.mName = v.text(8);
-    net.mNetMap = std::move(map);
-    net.mMiniNpc.clear();
-    net.mMapConn.clear();
+    mapState.mNetMap = std::move(map);
+    mapState.mMiniNpc.clear();
+    mapState.mMapConn.clear();
     if (auto* role = net.mainRole()) {
         role->updateAttr();
         role->stopAutoFight();
     }
-    net.alertLocalMsg(net.mNetMap.mName, "map");
+    net.alertLocalMsg(mapState.mNetMap.mName, "map");
     Session* session = Session::current();
     const bool inGame = session && session->mainIsInGame;
     if (!inGame) {
@@ -52,32 +57,36 @@ void onMapEnter(NetClient& net, ByteArray& m) {
         if (services::Native* n = services::liveNative()) n->releaseUnused(false);
     }
     platform::Json pk = false;
-    for (size_t i = 0; i < net.PKMapIds.size(); ++i)
-        if (net.PKMapIds[i] == *net.mNetMap.mMapID) pk = int(i + 1);
+    for (size_t i = 0; i < lasting.PKMapIds.size(); ++i)
+        if (lasting.PKMapIds[i] == *mapState.mNetMap.mMapID) pk = int(i + 1);
     net.DispatchEvent(Notify::EVENT_MAP_ENTER, {{"PkEnable", pk}});
 }
 
-void onMapLeave(NetClient& net, ByteArray&) {
-    net.mNetMap.mLastMapID = net.mNetMap.mMapID;
-    net.mNetMap.mMapID.reset();
+void onMapLeave(NetClientCore& net, ByteArray&) {
+    auto& map = stateOf<MapState>(net);
+    map.mNetMap.mLastMapID = map.mNetMap.mMapID;
+    map.mNetMap.mMapID.reset();
     net.DispatchEvent(Notify::EVENT_MAP_LEAVE);
 }
 
-void onMapOption(NetClient& net, ByteArray& m) {
-    net.loginEnded = true;
+void onMapOption(NetClientCore& net, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(net);
+    auto& login = stateOf<LoginState>(net);
+    login.loginEnded = true;
     std::string mapId = m.readString();
     uint8_t f[11];
     for (auto& b : f) b = m.readByte();
     if (m.bad()) return;
-    net._mapHideFlag = f[9];
-    net._mapnohero = f[10];
+    lasting._mapHideFlag = f[9];
+    lasting._mapnohero = f[10];
     net.DispatchEvent(Notify::EVENT_MAP_OPTION, {{"mapId", mapId}, {"mFlag", int(f[9])}});
     auto* role = net.mainRole();
     if (role && role->getMainRole()) role->checkAutoMove();
     if (native::NetCC* cc = net.netCC()) MyUtil::checkShenMiRen(cc->getMap());
 }
 
-void onMapMeet(NetClient& net, ByteArray& m) {
+void onMapMeet(NetClientCore& net, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(net);
     const int32_t id = m.readInt();
     const int type = m.readShort();
     std::string name = m.readString();
@@ -109,7 +118,7 @@ void onMapMeet(NetClient& net, ByteArray& m) {
         case Const::GHOST_PLAYER: {
             if (gm && gm->getPixesAvatarByID(uid) && net.netCC())
                 if (native::NetGhost* g = net.netCC()->getGhostByID(uid)) g->setNetValue(native::net_love_name, spouse);
-            NearPlayer& p = net.nearPlayers[uid];
+            NearPlayer& p = lasting.nearPlayers[uid];
             p.pid = uid;
             p.pname = name;
             p.plevel = level;
@@ -149,7 +158,7 @@ void onMapMeet(NetClient& net, ByteArray& m) {
 
     if (footEffect > 0 && gm && gm->getPixesAvatarByID(uid)) {
         std::weak_ptr<void> alive = net.lifeToken();
-        NetClient* self = &net;
+        NetClientCore* self = &net;
         engine::director().scheduler().scheduleOnce(
             [alive, self, uid, footEffect] {
                 if (alive.expired()) return;
@@ -163,11 +172,12 @@ void onMapMeet(NetClient& net, ByteArray& m) {
     }
 }
 
-void onMapBye(NetClient& net, ByteArray& m) {
+void onMapBye(NetClientCore& net, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(net);
     const int32_t id = m.readInt();
     if (m.bad()) return;
     const uint32_t uid = static_cast<uint32_t>(id);
-    if (id > 0) net.nearPlayers.erase(uid);
+    if (id > 0) lasting.nearPlayers.erase(uid);
     if (auto* role = net.mainRole()) {
         if (role->autoFightBack() == uid && uid != 0) role->clearAutoFightBack();
         if (role->autoFight()) role->remNeedPickItemById(uid);
@@ -175,7 +185,8 @@ void onMapBye(NetClient& net, ByteArray& m) {
     net.clearNetAttr(uid);
 }
 
-void onMapConn(NetClient& net, ByteArray& m) {
+void onMapConn(NetClientCore& net, ByteArray& m) {
+    auto& map = stateOf<MapState>(net);
     MapConn c;
     c.mMapID = m.readString();
     c.mDesMapID = m.readString();
@@ -186,10 +197,11 @@ void onMapConn(NetClient& net, ByteArray& m) {
     c.mDesY = m.readInt();
     c.mSize = m.readInt();
     if (m.bad()) return;
-    if (net.mNetMap.mMapID && c.mMapID == *net.mNetMap.mMapID) net.mMapConn.push_back(std::move(c));
+    if (map.mNetMap.mMapID && c.mMapID == *map.mNetMap.mMapID) map.mMapConn.push_back(std::move(c));
 }
 
-void onMiniMapConn(NetClient& net, ByteArray& m) {
+void onMiniMapConn(NetClientCore& net, ByteArray& m) {
+    auto& map = stateOf<MapState>(net);
     const int32_t count = m.readCount(8);
     std::vector<std::pair<std::string, std::string>> pairs;
     pairs.reserve(static_cast<size_t>(count));
@@ -198,10 +210,11 @@ void onMiniMapConn(NetClient& net, ByteArray& m) {
         pairs.emplace_back(std::move(from), m.readString());
     }
     if (m.bad()) return;
-    for (auto& [from, to] : pairs) net.mMiniMapConn[from].push_back(std::move(to));
+    for (auto& [from, to] : pairs) map.mMiniMapConn[from].push_back(std::move(to));
 }
 
-void onMapMiniNpc(NetClient& net, ByteArray& m) {
+void onMapMiniNpc(NetClientCore& net, ByteArray& m) {
+    auto& map = stateOf<MapState>(net);
     MiniNpc n;
     n.mMapID = m.readString();
     n.mNpcName = m.readString();
@@ -212,18 +225,18 @@ void onMapMiniNpc(NetClient& net, ByteArray& m) {
     n.mShowNpcFlag = m.readInt();
     n.mNum = m.readInt();
     if (m.bad()) return;
-    if (!net.mNetMap.mMapID || n.mMapID != *net.mNetMap.mMapID) return;
+    if (!map.mNetMap.mMapID || n.mMapID != *map.mNetMap.mMapID) return;
     bool replaced = false;
-    for (auto& e : net.mMiniNpc) {
+    for (auto& e : map.mMiniNpc) {
         if (e.mNpcName == n.mNpcName) {
             e = n;
             replaced = true;
         }
     }
-    if (!replaced) net.mMiniNpc.push_back(std::move(n));
+    if (!replaced) map.mMiniNpc.push_back(std::move(n));
 }
 
-void onForceMove(NetClient& net, ByteArray& m) {
+void onForceMove(NetClientCore& net, ByteArray& m) {
     const uint32_t id = m.readUInt();
     m.readShort();
     m.readShort();
@@ -232,7 +245,7 @@ void onForceMove(NetClient& net, ByteArray& m) {
     if (id != 0 && id == net.mainRoleId()) net.DispatchEvent(Notify::EVENT_FORCE_MOVE);
 }
 
-void onFindRoadGoto(NetClient& net, ByteArray& m) {
+void onFindRoadGoto(NetClientCore& net, ByteArray& m) {
     std::string mapId = m.readString();
     const int32_t x = m.readInt();
     const int32_t y = m.readInt();
@@ -251,7 +264,7 @@ void onFindRoadGoto(NetClient& net, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_map(NetClient& net) {
+void registerNetArea_map(NetClientCore& net) {
     net.setHandler(np::cNotifyMapEnter, onMapEnter);
     net.setHandler(np::cNotifyMapLeave, onMapLeave);
     net.setHandler(np::cNotifyMapOption, onMapOption);
@@ -262,7 +275,7 @@ void registerNetArea_map(NetClient& net) {
     net.setHandler(np::cNotifyMapMiniNpc, onMapMiniNpc);
     net.setHandler(np::cNotifyForceMove, onForceMove);
     net.setHandler(np::cNotifyFindRoadGotoNotify, onFindRoadGoto);
-    net.setHandler(np::cNotifyNpcShowFlags, [](NetClient&, ByteArray& m) { m.getValues("ii"); });
-    net.setHandler(np::cNotifyFreeDirectFly, [](NetClient&, ByteArray& m) { m.getValues("i"); });
-    net.setHandler(np::cNotifyURL, [](NetClient&, ByteArray& m) { m.getValues("zzzzzzzzzzzz"); });
+    net.setHandler(np::cNotifyNpcShowFlags, [](NetClientCore&, ByteArray& m) { m.getValues("ii"); });
+    net.setHandler(np::cNotifyFreeDirectFly, [](NetClientCore&, ByteArray& m) { m.getValues("i"); });
+    net.setHandler(np::cNotifyURL, [](NetClientCore&, ByteArray& m) { m.getValues("zzzzzzzzzzzz"); });
 }

@@ -1,3 +1,5 @@
+#include "app/ui/MyUtil.h"
+#include "app/services/Settings.h"
 #include "platform/Log.h"
 #include <cctype>
 #include <charconv>
@@ -5,9 +7,15 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/game/ItemRules.h"
-#include "app/net/NetClient.h"
-#include "app/services/Settings.h"
-#include "app/ui/MyUtil.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/CombatState.h"
+#include "app/net/state/FriendsState.h"
+#include "app/net/state/GuildState.h"
+#include "app/net/state/ItemsState.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/MailState.h"
+#include "app/net/state/NoticeState.h"
 #include "native/ghost/GhostManager.h"
 #include "platform/Clock.h"
 
@@ -73,12 +81,13 @@ std::optional<int> toNumber(const platform::Json& v) {
 
 }  // namespace
 
-NetClient::AlertPlaces NetClient::alertPlaces(int lv) {
+NetClientCore::AlertPlaces NetClientCore::alertPlaces(int lv) {
     auto digit = [lv](int place) { return (lv / place) % 10 == 1; };
     return {digit(1), digit(10), digit(100), digit(1000), digit(10000)};
 }
 
-void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::string> msgIn) {
+void NetClientCore::alert(std::optional<int> lv, int flags, std::optional<std::string> msgIn) {
+    auto& friends = stateOf<FriendsState>(*this);
     if (!lv || !msgIn || msgIn->empty()) return;
     std::string msg = std::move(*msgIn);
     if (msg.find("<font") == std::string::npos && msg.find("<a") == std::string::npos) msg = wrapDigitRuns(msg);
@@ -89,7 +98,7 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
     if (msg.find("加你为好友") != std::string::npos) {
         const std::string name = msg.substr(0, msg.find(' '));
         bool isFriend = false;
-        for (const auto& [key, f] : mFriends)
+        for (const auto& [key, f] : friends.mFriends)
             if (f.title == 100 && f.name == name) isFriend = true;
         // A request from an existing friend needs no answer: it is shown once more, at level 1.
         if (isFriend) {
@@ -108,25 +117,25 @@ void NetClient::alert(std::optional<int> lv, int flags, std::optional<std::strin
 }
 
 
-void NetClient::alertLocalMsg(const std::string& msg, const std::string& kind, std::optional<platform::Json> param,
+void NetClientCore::alertLocalMsg(const std::string& msg, const std::string& kind, std::optional<platform::Json> param,
                               bool firstInQueue) {
     if (kind == "alert") {
         alert(1, 0, msg);
         return;
     }
     std::deque<NoticeMsg>* queue = nullptr;
-    static const std::pair<const char*, std::deque<NoticeMsg> NetClient::*> kQueues[] = {
-        {"mid", &NetClient::m_alertListMid},
-        {"bottom", &NetClient::m_alertListBottom},
-        {"post", &NetClient::m_alertListPost},
-        {"right", &NetClient::m_alertListRight},
-        {"centerEXP", &NetClient::m_alertListCenterEXP},
-        {"centerMoney", &NetClient::m_alertListCenterMoney},
-        {"centerInnerPower", &NetClient::m_alertListCenterInnerPower},
-        {"map", &NetClient::m_alertListMap},
+    static const std::pair<const char*, std::deque<NoticeMsg> NoticeState::*> kQueues[] = {
+        {"mid", &NoticeState::m_alertListMid},
+        {"bottom", &NoticeState::m_alertListBottom},
+        {"post", &NoticeState::m_alertListPost},
+        {"right", &NoticeState::m_alertListRight},
+        {"centerEXP", &NoticeState::m_alertListCenterEXP},
+        {"centerMoney", &NoticeState::m_alertListCenterMoney},
+        {"centerInnerPower", &NoticeState::m_alertListCenterInnerPower},
+        {"map", &NoticeState::m_alertListMap},
     };
     for (const auto& [name, member] : kQueues)
-        if (kind == name) queue = &(this->*member);
+        if (kind == name) queue = &(stateOf<NoticeState>(*this).*member);
     if (!queue) {
         platform::log("alert: no notice queue of kind \"{}\"; notice dropped", kind);
         return;
@@ -137,7 +146,7 @@ void NetClient::alertLocalMsg(const std::string& msg, const std::string& kind, s
     DispatchEvent(Notify::EVENT_ADD_ALERT, {{"msg", msg}, {"type", kind}, {"param", p}});
 }
 
-void NetClient::dispatchChangeAlertMsg(std::string_view gain, std::string_view loss, double change) {
+void NetClientCore::dispatchChangeAlertMsg(std::string_view gain, std::string_view loss, double change) {
     if (change == 0) return;
     const double amount = change < 0 ? -change : change;
     std::string text(change > 0 ? gain : loss);
@@ -145,36 +154,41 @@ void NetClient::dispatchChangeAlertMsg(std::string_view gain, std::string_view l
     alert(100, 0, text);
 }
 
-const NetItem* NetClient::getNetItem(int pos) const {
-    auto it = mItems.find(pos);
-    return it == mItems.end() ? nullptr : &it->second;
+const NetItem* NetClientCore::getNetItem(int pos) const {
+    auto& items = stateOf<ItemsState>(*this);
+    auto it = items.mItems.find(pos);
+    return it == items.mItems.end() ? nullptr : &it->second;
 }
 
-const QiangHuaEquip* NetClient::getQiangHuaItem(int pos) const {
-    auto it = mEquipItems.find(pos);
-    return it == mEquipItems.end() ? nullptr : &it->second;
+const QiangHuaEquip* NetClientCore::getQiangHuaItem(int pos) const {
+    auto& mail = stateOf<MailState>(*this);
+    auto it = mail.mEquipItems.find(pos);
+    return it == mail.mEquipItems.end() ? nullptr : &it->second;
 }
 
-int NetClient::getItemPosByType(const platform::Json& typeId) {
+int NetClientCore::getItemPosByType(const platform::Json& typeId) {
+    auto& items = stateOf<ItemsState>(*this);
     std::optional<int> type;
     if (typeId.is_string()) {
         if (const ItemDef* def = getItemDefByName(typeId.get<std::string>())) type = def->mTypeID;
     }
     if (!type) type = toNumber(typeId);
     if (!type) return -999;
-    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < Const::ITEM_BAG_END; ++it)
+    for (auto it = items.mItems.lower_bound(0); it != items.mItems.end() && it->first < Const::ITEM_BAG_END; ++it)
         if (it->second.mTypeID == *type) return it->first;
     return -999;
 }
 
-std::optional<int> NetClient::getNetItemById(int typeId) const {
-    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
-    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it)
+std::optional<int> NetClientCore::getNetItemById(int typeId) const {
+    auto& items = stateOf<ItemsState>(*this);
+    const int end = Const::ITEM_BAG_SIZE + items.mBagSlotAdd;
+    for (auto it = items.mItems.lower_bound(0); it != items.mItems.end() && it->first < end; ++it)
         if (it->second.mTypeID == typeId) return it->first;
     return std::nullopt;
 }
 
-int64_t NetClient::getTypeItemNum(const platform::Json& typeId) {
+int64_t NetClientCore::getTypeItemNum(const platform::Json& typeId) {
+    auto& items = stateOf<ItemsState>(*this);
     if (typeId.is_null()) return 0;
     std::optional<int> type;
     if (typeId.is_string()) {
@@ -184,32 +198,36 @@ int64_t NetClient::getTypeItemNum(const platform::Json& typeId) {
     if (!type) type = toNumber(typeId);
     if (!type) return 0;
     int64_t total = 0;
-    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
-    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it)
+    const int end = Const::ITEM_BAG_SIZE + items.mBagSlotAdd;
+    for (auto it = items.mItems.lower_bound(0); it != items.mItems.end() && it->first < end; ++it)
         if (it->second.mTypeID == *type) total += it->second.mNumber;
     return total;
 }
 
-int64_t NetClient::getGemNumByType(int typeId) const {
+int64_t NetClientCore::getGemNumByType(int typeId) const {
+    auto& items = stateOf<ItemsState>(*this);
     int64_t total = 0;
     const int end = Const::ITEM_XUANJING_BEGIN + Const::ITEM_XUANJING_SIZE;
-    for (auto it = mItems.lower_bound(Const::ITEM_XUANJING_BEGIN); it != mItems.end() && it->first < end; ++it)
+    for (auto it = items.mItems.lower_bound(Const::ITEM_XUANJING_BEGIN); it != items.mItems.end() && it->first < end; ++it)
         if (it->second.mTypeID == typeId) total += it->second.mNumber;
     return total;
 }
 
-int NetClient::getBagCount() const {
-    const int end = Const::ITEM_BAG_SIZE + mBagSlotAdd;
+int NetClientCore::getBagCount() const {
+    auto& items = stateOf<ItemsState>(*this);
+    const int end = Const::ITEM_BAG_SIZE + items.mBagSlotAdd;
     int n = 0;
-    for (auto it = mItems.lower_bound(0); it != mItems.end() && it->first < end; ++it) ++n;
+    for (auto it = items.mItems.lower_bound(0); it != items.mItems.end() && it->first < end; ++it) ++n;
     return n;
 }
 
-bool NetClient::isBagFull() const { return getBagCount() >= Const::ITEM_BAG_SIZE + mBagSlotAdd; }
-bool NetClient::isPosInBag(int pos) const { return pos >= 0 && pos < Const::ITEM_BAG_SIZE + mBagSlotAdd; }
-int NetClient::getLeftBagNum() const { return Const::ITEM_BAG_SIZE + mBagSlotAdd - getBagCount(); }
+// The bag's size with its bought cells.
+static int bagSize(const NetClientCore& net) { return Const::ITEM_BAG_SIZE + stateOf<ItemsState>(net).mBagSlotAdd; }
+bool NetClientCore::isBagFull() const { return getBagCount() >= bagSize(*this); }
+bool NetClientCore::isPosInBag(int pos) const { return pos >= 0 && pos < bagSize(*this); }
+int NetClientCore::getLeftBagNum() const { return bagSize(*this) - getBagCount(); }
 
-void NetClient::checkBagFull(int) {
+void NetClientCore::checkBagFull(int) {
     const int left = getLeftBagNum();
     if (left < 1) {
         DispatchEvent(Notify::EVENT_PANEL_ON_ALERT, {{"panel", "bagfull"}, {"visible", true}});
@@ -224,76 +242,83 @@ template <typename Map, typename Key>
 static bool requestDue(Map& inFlight, const Key& key) {
     const int64_t now = platform::nowMs();
     auto it = inFlight.find(key);
-    if (it != inFlight.end() && now - it->second < NetClient::kDefRequestRetryMs) return false;
+    if (it != inFlight.end() && now - it->second < NetClientCore::kDefRequestRetryMs) return false;
     if (it != inFlight.end()) it->second = now;
     else inFlight.emplace(key, now);
     return true;
 }
 
-bool NetClient::defRequestDue(std::map<int, int64_t>& inFlight, int key) { return requestDue(inFlight, key); }
+bool NetClientCore::defRequestDue(std::map<int, int64_t>& inFlight, int key) { return requestDue(inFlight, key); }
 
-const ItemDef* NetClient::getItemDefByID(const platform::Json& typeId) {
+const ItemDef* NetClientCore::getItemDefByID(const platform::Json& typeId) {
+    auto& items = stateOf<ItemsState>(*this);
     const auto id = toNumber(typeId);
     if (!id) return nullptr;
-    auto it = mItemDesp.find(*id);
-    if (it != mItemDesp.end()) return &it->second;
-    if (defRequestDue(defRequestsById_, *id)) GetItemDesp(*id, std::string_view{});
+    auto it = items.mItemDesp.find(*id);
+    if (it != items.mItemDesp.end()) return &it->second;
+    if (defRequestDue(items.defRequestsById_, *id)) GetItemDesp(*id, std::string_view{});
     return nullptr;
 }
 
-const ItemDef* NetClient::getItemDefByName(std::optional<std::string_view> name) {
+const ItemDef* NetClientCore::getItemDefByName(std::optional<std::string_view> name) {
+    auto& items = stateOf<ItemsState>(*this);
     if (!name) return nullptr;
-    auto it = mItemDespNames.find(*name);
-    if (it != mItemDespNames.end()) {
-        auto def = mItemDesp.find(it->second);
-        if (def != mItemDesp.end()) return &def->second;
+    auto it = items.mItemDespNames.find(*name);
+    if (it != items.mItemDespNames.end()) {
+        auto def = items.mItemDesp.find(it->second);
+        if (def != items.mItemDesp.end()) return &def->second;
     }
-    if (requestDue(defRequestsByName_, std::string(*name))) GetItemDesp(-1, *name);
+    if (requestDue(items.defRequestsByName_, std::string(*name))) GetItemDesp(-1, *name);
     return nullptr;
 }
 
-const ItemDef* NetClient::getItemDef(const platform::Json& nameOrId) {
+const ItemDef* NetClientCore::getItemDef(const platform::Json& nameOrId) {
     if (const ItemDef* def = getItemDefByID(nameOrId)) return def;
     if (nameOrId.is_string()) return getItemDefByName(nameOrId.get<std::string>());
     if (nameOrId.is_number_integer()) return getItemDefByName(std::to_string(nameOrId.get<int64_t>()));
     return nullptr;
 }
 
-std::string NetClient::getServerParam(int index) const {
-    auto role = mParam.find(mainRoleId());
-    if (role == mParam.end()) return "0";
+std::string NetClientCore::getServerParam(int index) const {
+    auto& character = stateOf<CharacterState>(*this);
+    auto role = character.mParam.find(mainRoleId());
+    if (role == character.mParam.end()) return "0";
     auto it = role->second.find(index);
     return it == role->second.end() ? "0" : it->second;
 }
 
-const NetGuild* NetClient::getGuildByName(std::string_view name) const {
-    for (const auto& g : mGuildList)
+const NetGuild* NetClientCore::getGuildByName(std::string_view name) const {
+    auto& guild = stateOf<GuildState>(*this);
+    for (const auto& g : guild.mGuildList)
         if (g.mName == name) return &g;
     return nullptr;
 }
 
-void NetClient::setNetAttr(uint32_t srcid, std::optional<int> k, int64_t v) {
+void NetClientCore::setNetAttr(uint32_t srcid, std::optional<int> k, int64_t v) {
+    auto& lasting = stateOf<LastingState>(*this);
     auto* gm = ghosts();
     if (!gm || !gm->getPixesGhostByID(srcid)) {
         clearNetAttr(srcid);
         return;
     }
-    auto& entry = _netAttrs[srcid];
+    auto& entry = lasting._netAttrs[srcid];
     if (k) entry.values[*k] = v;
 }
 
-int64_t NetClient::getNetAttr(uint32_t srcid, int k) const {
-    auto it = _netAttrs.find(srcid);
-    if (it == _netAttrs.end()) return 0;
+int64_t NetClientCore::getNetAttr(uint32_t srcid, int k) const {
+    auto& lasting = stateOf<LastingState>(*this);
+    auto it = lasting._netAttrs.find(srcid);
+    if (it == lasting._netAttrs.end()) return 0;
     auto v = it->second.values.find(k);
     return v == it->second.values.end() ? 0 : v->second;
 }
 
-void NetClient::clearNetAttr(uint32_t srcid) { _netAttrs.erase(srcid); }
+void NetClientCore::clearNetAttr(uint32_t srcid) { stateOf<LastingState>(*this)._netAttrs.erase(srcid); }
 
-std::optional<std::pair<int, int>> NetClient::checkTaskState(int taskId) const {
-    auto it = mTasks.find(taskId);
-    if (it == mTasks.end()) return std::nullopt;
+std::optional<std::pair<int, int>> NetClientCore::checkTaskState(int taskId) const {
+    auto& combat = stateOf<CombatState>(*this);
+    auto it = combat.mTasks.find(taskId);
+    if (it == combat.mTasks.end()) return std::nullopt;
     const int s = it->second.mState;
     int q = s / 10;
     int r = s % 10;
@@ -302,12 +327,13 @@ std::optional<std::pair<int, int>> NetClient::checkTaskState(int taskId) const {
     return std::make_pair(q, r);
 }
 
-void NetClient::stopWaBao() {
-    if (m_IsWaBao) DispatchEvent(Notify::EVENT_STOP_PROGRESS);
+void NetClientCore::stopWaBao() {
+    auto& character = stateOf<CharacterState>(*this);
+    if (character.m_IsWaBao) DispatchEvent(Notify::EVENT_STOP_PROGRESS);
 }
 
-void NetClient::onChangeTroopModel(int model, bool isLeader) {
+void NetClientCore::onChangeTroopModel(int model, bool isLeader) {
     DispatchEvent(Notify::EVENT_VOICE_MODEL_CHANGE, {{"model", model}, {"isLeader", isLeader}});
 }
 
-void NetClient::setExtendState(const std::string& name, int state) { mExtendState[name] = state; }
+void NetClientCore::setExtendState(const std::string& name, int state) { stateOf<CharacterState>(*this).mExtendState[name] = state; }

@@ -1,7 +1,9 @@
 #include <string>
 
 #include "app/GlobalDef.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/ScriptState.h"
+#include "app/net/state/TradeState.h"
 #include "app/services/ActorViews.h"
 #include "app/services/PanelFramework.h"
 #include "app/util/Json.h"
@@ -36,7 +38,7 @@ void copyField(const platform::Json& data, const char* from, platform::Json& to,
     if (it != data.end()) to[as] = *it;
 }
 
-void markCampBattle(NetClient&, const platform::Json& data) {
+void markCampBattle(NetClientCore&, const platform::Json& data) {
     auto* views = services::actorViews();
     services::NamePlate* plate = views ? views->mainNamePlate() : nullptr;
     if (!plate) return;
@@ -54,7 +56,7 @@ void markCampBattle(NetClient&, const platform::Json& data) {
     plate->updateNamePos();
 }
 
-void markFreeForAll(NetClient&, const platform::Json& data) {
+void markFreeForAll(NetClientCore&, const platform::Json& data) {
     auto* views = services::actorViews();
     services::NamePlate* plate = views ? views->mainNamePlate() : nullptr;
     if (!plate) return;
@@ -75,18 +77,19 @@ void markFreeForAll(NetClient&, const platform::Json& data) {
     plate->updateNamePos();
 }
 
-void palaceCandidate(NetClient& n, const platform::Json& data) {
+void palaceCandidate(NetClientCore& n, const platform::Json& data) {
+    auto& script = stateOf<ScriptState>(n);
     if (!n.mainRoleExists()) return;
     const std::string value = textOf(data, "KHcandidate").value_or("");
-    if (value == n.KHcandidate) return;
-    n.KHcandidate = value;
+    if (value == script.KHcandidate) return;
+    script.KHcandidate = value;
     auto* views = services::actorViews();
     if (!views) return;
     views->showMainRoleTitle();
     for (uint32_t id : views->nearPlayers()) views->showPlayerTitle(id);
 }
 
-services::PanelFramework* panelsOf(NetClient& n, const std::string& type) {
+services::PanelFramework* panelsOf(NetClientCore& n, const std::string& type) {
     auto* panels = n.panels();
     if (!panels) platform::log("script: push '{}' while the panel framework is not loaded", type);
     return panels;
@@ -94,20 +97,20 @@ services::PanelFramework* panelsOf(NetClient& n, const std::string& type) {
 
 }  // namespace
 
-void NetClient::PushLuaTable(std::string_view entry, std::string_view payload) {
+void NetClientCore::PushLuaTable(std::string_view entry, std::string_view payload) {
     auto& ba = BuildBA(NetProtocol::cReqPushLuaTable);
     ba.writeString(entry);
     ba.writeString(payload);
     sendMsg();
 }
 
-void NetClient::ServerScript(std::string_view text) {
+void NetClientCore::ServerScript(std::string_view text) {
     auto& ba = BuildBA(NetProtocol::cReqServerScript);
     ba.writeString(text);
     sendMsg();
 }
 
-void NetClient::ServerAlertConfirm(const platform::Json& alert, int num) {
+void NetClientCore::ServerAlertConfirm(const platform::Json& alert, int num) {
     auto path = alert.is_object() ? textOf(alert, "path") : std::nullopt;
     if (!path) {
         platform::log("script: alert without a script path; confirm not sent");
@@ -120,7 +123,7 @@ void NetClient::ServerAlertConfirm(const platform::Json& alert, int num) {
     PushLuaTable(*path, util::encode(payload));
 }
 
-void NetClient::ServerAlertCancel(const platform::Json& alert) {
+void NetClientCore::ServerAlertCancel(const platform::Json& alert) {
     auto path = alert.is_object() ? textOf(alert, "path") : std::nullopt;
     if (!path) {
         platform::log("script: alert without a script path; cancel not sent");
@@ -132,7 +135,8 @@ void NetClient::ServerAlertCancel(const platform::Json& alert) {
     PushLuaTable(*path, util::encode(payload));
 }
 
-void NetClient::handlePushLuaTable(const std::string& type, std::string_view text) {
+void NetClientCore::handlePushLuaTable(const std::string& type, std::string_view text) {
+    auto& trade = stateOf<TradeState>(*this);
     auto decoded = util::decode(text);
     if (!decoded || !decoded->is_object()) {
         // Every reader below takes fields of an object.
@@ -181,7 +185,7 @@ void NetClient::handlePushLuaTable(const std::string& type, std::string_view tex
         copyField(data, "name", e, "str");
         DispatchEvent(Notify::EVENT_CLOSE_PANEL, std::move(e));
     } else if (type == "clearTradeRecord") {
-        mTradeLocalRecord.clear();
+        trade.mTradeLocalRecord.clear();
         auto seed = textOf(data, "seedName");
         if (seed && !seed->empty())
             storeTradeRecord(*seed);
@@ -200,8 +204,8 @@ void NetClient::handlePushLuaTable(const std::string& type, std::string_view tex
     }
 }
 
-void registerNetArea_script(NetClient& net) {
-    net.setHandler(NetProtocol::cNotifyPushLuaTable, [](NetClient& n, native::ByteArray& msg) {
+void registerNetArea_script(NetClientCore& net) {
+    net.setHandler(NetProtocol::cNotifyPushLuaTable, [](NetClientCore& n, native::ByteArray& msg) {
         auto v = msg.getValues("zz");
         if (msg.bad()) return;
         n.handlePushLuaTable(v.text(1), v.text(2));

@@ -3,7 +3,14 @@
 
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/ChatState.h"
+#include "app/net/state/CombatState.h"
+#include "app/net/state/ItemsState.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/MapState.h"
+#include "app/net/state/TradeState.h"
 #include "app/services/GameWorld.h"
 #include "app/services/PanelFramework.h"
 #include "app/util/Text.h"
@@ -17,26 +24,26 @@ namespace np = NetProtocol;
 
 namespace {
 // The senders whose message is the id alone, or one field.
-void sendEmpty(NetClient& net, uint16_t id) {
+void sendEmpty(NetClientCore& net, uint16_t id) {
     net.BuildBA(id);
     net.sendMsg();
 }
-void sendInt(NetClient& net, uint16_t id, int v) {
+void sendInt(NetClientCore& net, uint16_t id, int v) {
     net.BuildBA(id).writeInt(v);
     net.sendMsg();
 }
-void sendText(NetClient& net, uint16_t id, std::string_view v) {
+void sendText(NetClientCore& net, uint16_t id, std::string_view v) {
     net.BuildBA(id).writeString(v);
     net.sendMsg();
 }
-void sendInts(NetClient& net, uint16_t id, std::initializer_list<int> values) {
+void sendInts(NetClientCore& net, uint16_t id, std::initializer_list<int> values) {
     auto& ba = net.BuildBA(id);
     for (int v : values) ba.writeInt(v);
     net.sendMsg();
 }
 }  // namespace
 
-uint32_t NetClient::mainRoleId() const {
+uint32_t NetClientCore::mainRoleId() const {
     auto* role = mainRole();
     uint32_t id = role ? role->id() : 0;
     // A main role that does not know its id yet: the native game client's own actor.
@@ -45,13 +52,15 @@ uint32_t NetClient::mainRoleId() const {
     return id;
 }
 
-void NetClient::Turn(int dir) {
+void NetClientCore::Turn(int dir) {
+    auto& map = stateOf<MapState>(*this);
     if (auto* role = mainRole()) role->setDir(dir);
-    mServerDir = dir;
+    map.mServerDir = dir;
     sendInt(*this, np::cReqTurn, dir);
 }
 
-void NetClient::UseSkill(int skill, int x, int y, uint32_t targetId) {
+void NetClientCore::UseSkill(int skill, int x, int y, uint32_t targetId) {
+    auto& combat = stateOf<CombatState>(*this);
     auto* role = mainRole();
     if (role) {
         if (!role->isSkillCDOk(skill)) return;
@@ -63,8 +72,8 @@ void NetClient::UseSkill(int skill, int x, int y, uint32_t targetId) {
     }
     const int64_t now = game::getTime();
     if (role) role->setLastSkill(skill);
-    if (!role || !role->isSpecialSkill(skill)) mCastSkillTime = now;
-    m_skillCD[skill] = now;
+    if (!role || !role->isSpecialSkill(skill)) combat.mCastSkillTime = now;
+    combat.m_skillCD[skill] = now;
     DispatchEvent(Notify::EVENT_SKILL_COOLDOWN, {{"type", skill}});
     if (role) role->checkMonKilled(targetId);
     auto& ba = BuildBA(np::cReqUseSkill);
@@ -72,16 +81,18 @@ void NetClient::UseSkill(int skill, int x, int y, uint32_t targetId) {
     ba.writeInt(x);
     ba.writeInt(y);
     ba.writeUInt(targetId);
-    ba.writeInt(mSkillSendTag);
+    ba.writeInt(combat.mSkillSendTag);
     ba.writeInt(static_cast<int32_t>(game::getSkipTime()));
     sendMsg();
 }
 
-void NetClient::PickUp(int itemId, int x, int y) { sendInts(*this, np::cReqPickUp, {itemId, x, y}); }
+void NetClientCore::PickUp(int itemId, int x, int y) { sendInts(*this, np::cReqPickUp, {itemId, x, y}); }
 
-void NetClient::ChangeAttackMode(int mode) {
-    for (const auto& id : PKMapIds) {
-        if (mNetMap.mMapID && *mNetMap.mMapID == id) {
+void NetClientCore::ChangeAttackMode(int mode) {
+    auto& lasting = stateOf<LastingState>(*this);
+    auto& map = stateOf<MapState>(*this);
+    for (const auto& id : lasting.PKMapIds) {
+        if (map.mNetMap.mMapID && *map.mNetMap.mMapID == id) {
             alertLocalMsg("对战战场不可以切换攻击模式");
             return;
         }
@@ -93,29 +104,32 @@ void NetClient::ChangeAttackMode(int mode) {
     sendInt(*this, np::cReqChangeAttackMode, mode);
 }
 
-void NetClient::Relive(int type) { sendInt(*this, np::cReqRelive, type); }
+void NetClientCore::Relive(int type) { sendInt(*this, np::cReqRelive, type); }
 
-void NetClient::StartCollect(int id) {
-    if (m_bReqMountUp || m_bCollecting) return;
-    m_bReqCollect = true;
+void NetClientCore::StartCollect(int id) {
+    auto& character = stateOf<CharacterState>(*this);
+    auto& trade = stateOf<TradeState>(*this);
+    if (character.m_bReqMountUp || trade.m_bCollecting) return;
+    trade.m_bReqCollect = true;
     sendInt(*this, np::cReqCollectStart, id);
 }
 
-void NetClient::DirectFly(int flyId) { sendInt(*this, np::cReqDirectFly, flyId); }
+void NetClientCore::DirectFly(int flyId) { sendInt(*this, np::cReqDirectFly, flyId); }
 
-void NetClient::BagUseItem(int pos, int typeId, int num) {
-    ++mUseItemSendTag;
-    sendInts(*this, np::cReqBagUseItem, {pos, typeId, num, mUseItemSendTag});
+void NetClientCore::BagUseItem(int pos, int typeId, int num) {
+    auto& items = stateOf<ItemsState>(*this);
+    ++items.mUseItemSendTag;
+    sendInts(*this, np::cReqBagUseItem, {pos, typeId, num, items.mUseItemSendTag});
 }
 
-void NetClient::UndressItem(int pos) { sendInt(*this, np::cReqUndressItem, pos); }
-void NetClient::ItemPositionExchange(int from, int to) { sendInts(*this, np::cReqItemPositionExchange, {from, to, 0}); }
-void NetClient::DropItem(int pos, int typeId, int number) { sendInts(*this, np::cReqDestroyItem, {pos, typeId, number}); }
-void NetClient::SortItem(int flag) { sendInt(*this, np::cReqSortItem, flag); }
-void NetClient::SplitItem(int pos, int id, int num) { sendInts(*this, np::cReqSplitItem, {pos, id, num}); }
-void NetClient::ShowFashion(int showWeapon, int showCloth) { sendInts(*this, np::cReqShowFashion, {showWeapon, showCloth}); }
+void NetClientCore::UndressItem(int pos) { sendInt(*this, np::cReqUndressItem, pos); }
+void NetClientCore::ItemPositionExchange(int from, int to) { sendInts(*this, np::cReqItemPositionExchange, {from, to, 0}); }
+void NetClientCore::DropItem(int pos, int typeId, int number) { sendInts(*this, np::cReqDestroyItem, {pos, typeId, number}); }
+void NetClientCore::SortItem(int flag) { sendInt(*this, np::cReqSortItem, flag); }
+void NetClientCore::SplitItem(int pos, int id, int num) { sendInts(*this, np::cReqSplitItem, {pos, id, num}); }
+void NetClientCore::ShowFashion(int showWeapon, int showCloth) { sendInts(*this, np::cReqShowFashion, {showWeapon, showCloth}); }
 
-void NetClient::GetItemDesp(std::optional<int> typeId, std::optional<std::string_view> name) {
+void NetClientCore::GetItemDesp(std::optional<int> typeId, std::optional<std::string_view> name) {
     if (!typeId || !name) return;
     auto& ba = BuildBA(np::cReqGetItemDesp);
     ba.writeInt(*typeId);
@@ -123,11 +137,11 @@ void NetClient::GetItemDesp(std::optional<int> typeId, std::optional<std::string
     sendMsg();
 }
 
-void NetClient::VcoinShopList(int shopId, int flags) { sendInts(*this, np::cReqVcoinShopList, {shopId, flags}); }
+void NetClientCore::VcoinShopList(int shopId, int flags) { sendInts(*this, np::cReqVcoinShopList, {shopId, flags}); }
 
 // Room for num pieces of the type: the definition must be known (a miss asks the server for it)
 // and the free bag slots must hold ceil(num / mStackMax) stacks.
-bool NetClient::npcBuyRoomOk(int typeId, int num) {
+bool NetClientCore::npcBuyRoomOk(int typeId, int num) {
     const ItemDef* def = getItemDefByID(typeId);
     if (!def) {
         // The definition is on its way; the bag is not what stops the purchase.
@@ -151,14 +165,15 @@ const ShopGood* findGood(const std::vector<ShopGood>& goods, int goodId) {
 }
 }  // namespace
 
-void NetClient::NpcBuy(int id, int num) {
-    const ShopGood* found = findGood(mShopItemInfo, id);
+void NetClientCore::NpcBuy(int id, int num) {
+    auto& trade = stateOf<TradeState>(*this);
+    const ShopGood* found = findGood(trade.mShopItemInfo, id);
     if (!found) return;
     const ShopGood good = *found;
-    NpcBuy(ShopNpc(mShopNpc), good, num);
+    NpcBuy(ShopNpc(trade.mShopNpc), good, num);
 }
 
-bool NetClient::NpcBuy(const ShopNpc& shop, const ShopGood& good, int num) {
+bool NetClientCore::NpcBuy(const ShopNpc& shop, const ShopGood& good, int num) {
     if (!npcBuyRoomOk(good.type_id, num)) return false;
     auto& ba = BuildBA(np::cReqNPCBuy);
     ba.writeUInt(shop.srcid);
@@ -171,7 +186,8 @@ bool NetClient::NpcBuy(const ShopNpc& shop, const ShopGood& good, int num) {
     return true;
 }
 
-void NetClient::NpcBuy2(int page, int pos, std::string_view itemName, int num) {
+void NetClientCore::NpcBuy2(int page, int pos, std::string_view itemName, int num) {
+    auto& trade = stateOf<TradeState>(*this);
     const ItemDef* def = getItemDef(platform::Json(std::string(itemName)));
     if (!def) {
         platform::log("shop: definition of item \"{}\" not known yet; purchase not sent", itemName);
@@ -180,7 +196,7 @@ void NetClient::NpcBuy2(int page, int pos, std::string_view itemName, int num) {
     const int typeId = def->mTypeID;
     if (!npcBuyRoomOk(typeId, num)) return;
     auto& ba = BuildBA(np::cReqNPCBuy);
-    ba.writeUInt(mShopNpc.srcid);
+    ba.writeUInt(trade.mShopNpc.srcid);
     ba.writeInt(page);
     ba.writeInt(pos);
     ba.writeInt(typeId);
@@ -189,54 +205,57 @@ void NetClient::NpcBuy2(int page, int pos, std::string_view itemName, int num) {
     sendMsg();
 }
 
-void NetClient::TradeAddItem(int pos, int typeId, int price, int flag) {
+void NetClientCore::TradeAddItem(int pos, int typeId, int price, int flag) {
     sendInts(*this, np::cReqTradeAddItem, {pos, typeId, price, flag});
 }
-void NetClient::TradeInvite(std::string_view name) { sendText(*this, np::cReqTradeInvite, name); }
-void NetClient::AgreeTradeInvite(std::string_view inviter) { sendText(*this, np::cReqAgreeTradeInvite, inviter); }
-void NetClient::TradeSubmit() { sendEmpty(*this, np::cReqTradeSubmit); }
-void NetClient::TradeAddVcoin(int num) { sendInt(*this, np::cReqTradeAddVcoin, num); }
+void NetClientCore::TradeInvite(std::string_view name) { sendText(*this, np::cReqTradeInvite, name); }
+void NetClientCore::AgreeTradeInvite(std::string_view inviter) { sendText(*this, np::cReqAgreeTradeInvite, inviter); }
+void NetClientCore::TradeSubmit() { sendEmpty(*this, np::cReqTradeSubmit); }
+void NetClientCore::TradeAddVcoin(int num) { sendInt(*this, np::cReqTradeAddVcoin, num); }
 
-void NetClient::CloseTrade() {
-    const std::string partner = mTradeInviter;
-    mTradeInviter.clear();
-    mThisChangeItems.clear();
-    mDesChangeItems.clear();
-    mThisTradeItems.clear();
-    mDesTradeItems.clear();
-    mTradeInfo = TradeInfo{};
-    mTradeRecord = TradeRecord{};
+void NetClientCore::CloseTrade() {
+    auto& trade = stateOf<TradeState>(*this);
+    const std::string partner = trade.mTradeInviter;
+    trade.mTradeInviter.clear();
+    trade.mThisChangeItems.clear();
+    trade.mDesChangeItems.clear();
+    trade.mThisTradeItems.clear();
+    trade.mDesTradeItems.clear();
+    trade.mTradeInfo = TradeInfo{};
+    trade.mTradeRecord = TradeRecord{};
     sendText(*this, np::cReqCloseTrade, partner);
 }
 
-void NetClient::FriendChange(std::string_view name, int title) {
+void NetClientCore::FriendChange(std::string_view name, int title) {
     auto& ba = BuildBA(np::cReqFriendChange);
     ba.writeString(name);
     ba.writeInt(title);
     sendMsg();
 }
 
-void NetClient::InfoPlayer(const std::string& name) {
-    m_PlayerEquip[name] = {};
-    other_avatar_save = "loaded";
+void NetClientCore::InfoPlayer(const std::string& name) {
+    auto& trade = stateOf<TradeState>(*this);
+    trade.m_PlayerEquip[name] = {};
+    trade.other_avatar_save = "loaded";
     sendText(*this, np::cReqInfoPlayer, name);
 }
 
-void NetClient::CheckPlayerEquip(const std::string& name) {
-    mOthersItems.clear();
+void NetClientCore::CheckPlayerEquip(const std::string& name) {
+    auto& trade = stateOf<TradeState>(*this);
+    trade.mOthersItems.clear();
     InfoPlayer(name);
 }
 
-void NetClient::ListGuild(int tag) { sendInt(*this, np::cReqListGuild, tag); }
+void NetClientCore::ListGuild(int tag) { sendInt(*this, np::cReqListGuild, tag); }
 
-void NetClient::GetGuildInfo(std::string_view name, int flags) {
+void NetClientCore::GetGuildInfo(std::string_view name, int flags) {
     auto& ba = BuildBA(np::cReqGetGuildInfo);
     ba.writeString(name);
     ba.writeInt(flags);
     sendMsg();
 }
 
-void NetClient::SetGuildInfo(std::string_view name, std::string_view desp, std::string_view notice) {
+void NetClientCore::SetGuildInfo(std::string_view name, std::string_view desp, std::string_view notice) {
     auto refuse = [this](const char* text) {
         if (auto* p = panels()) p->showPrompt(text);
         else platform::log("prompt: {}", text);
@@ -251,7 +270,7 @@ void NetClient::SetGuildInfo(std::string_view name, std::string_view desp, std::
     sendMsg();
 }
 
-void NetClient::CreateGuild(std::string_view name, int flags) {
+void NetClientCore::CreateGuild(std::string_view name, int flags) {
     if (util::checkInvalidChar(name)) {
         if (auto* p = panels()) p->showPrompt("名称中包含非法字符");
         else platform::log("prompt: 名称中包含非法字符");
@@ -263,21 +282,21 @@ void NetClient::CreateGuild(std::string_view name, int flags) {
     sendMsg();
 }
 
-void NetClient::JoinGuild(std::string_view name, int flags) {
+void NetClientCore::JoinGuild(std::string_view name, int flags) {
     auto& ba = BuildBA(np::cReqJoinGuild);
     ba.writeString(name);
     ba.writeInt(flags);
     sendMsg();
 }
 
-void NetClient::ListGuildMember(std::string_view name, int listType) {
+void NetClientCore::ListGuildMember(std::string_view name, int listType) {
     auto& ba = BuildBA(np::cReqListGuildMember);
     ba.writeString(name);
     ba.writeInt(listType);
     sendMsg();
 }
 
-void NetClient::ChangeGuildMemberTitle(std::string_view guild, std::string_view member, int dir) {
+void NetClientCore::ChangeGuildMemberTitle(std::string_view guild, std::string_view member, int dir) {
     auto& ba = BuildBA(np::cReqChangeGuildMemberTitle);
     ba.writeString(guild);
     ba.writeString(member);
@@ -285,27 +304,29 @@ void NetClient::ChangeGuildMemberTitle(std::string_view guild, std::string_view 
     sendMsg();
 }
 
-void NetClient::LeaveGuild(std::string_view name) {
-    if (mCharacter.num_enter > 0) --mCharacter.num_enter;
+void NetClientCore::LeaveGuild(std::string_view name) {
+    auto& character = stateOf<CharacterState>(*this);
+    if (character.mCharacter.num_enter > 0) --character.mCharacter.num_enter;
     sendText(*this, np::cReqLeaveGuild, name);
 }
 
-void NetClient::RequestGuildNotices(std::string_view guild, int kind) {
+void NetClientCore::RequestGuildNotices(std::string_view guild, int kind) {
     auto& ba = BuildBA(np::cReqGuildNotices);
     ba.writeString(guild);
     ba.writeInt(kind);
     sendMsg();
 }
 
-void NetClient::RequestMyGuildGift() { sendEmpty(*this, np::cReqGuildGift); }
-void NetClient::GuildReperotry() { sendEmpty(*this, np::cReqListGuildItem); }
-void NetClient::CreateGroup(int flags) { sendInt(*this, np::cReqCreateGroup, flags); }
-void NetClient::LeaveGroup() { sendEmpty(*this, np::cReqLeaveGroup); }
+void NetClientCore::RequestMyGuildGift() { sendEmpty(*this, np::cReqGuildGift); }
+void NetClientCore::GuildReperotry() { sendEmpty(*this, np::cReqListGuildItem); }
+void NetClientCore::CreateGroup(int flags) { sendInt(*this, np::cReqCreateGroup, flags); }
+void NetClientCore::LeaveGroup() { sendEmpty(*this, np::cReqLeaveGroup); }
 
-void NetClient::InviteGroup(std::string_view name) {
+void NetClientCore::InviteGroup(std::string_view name) {
+    auto& character = stateOf<CharacterState>(*this);
     int groupId = 0;
     try {
-        if (!mCharacter.mGroupID.empty()) groupId = std::stoi(mCharacter.mGroupID);
+        if (!character.mCharacter.mGroupID.empty()) groupId = std::stoi(character.mCharacter.mGroupID);
     } catch (const std::exception&) {
         groupId = 0;
     }
@@ -313,18 +334,18 @@ void NetClient::InviteGroup(std::string_view name) {
     sendText(*this, np::cReqInviteGroup, name);
 }
 
-void NetClient::JoinGroup(int groupId) { sendInt(*this, np::cReqJoinGroup, groupId); }
+void NetClientCore::JoinGroup(int groupId) { sendInt(*this, np::cReqJoinGroup, groupId); }
 
-void NetClient::AgreeInviteGroup(std::string_view name, int id) {
+void NetClientCore::AgreeInviteGroup(std::string_view name, int id) {
     auto& ba = BuildBA(np::cReqAgreeInviteGroup);
     ba.writeString(name);
     ba.writeInt(id);
     sendMsg();
 }
 
-void NetClient::AgreeJoinGroup(std::string_view name) { sendText(*this, np::cReqAgreeJoinGroup, name); }
+void NetClientCore::AgreeJoinGroup(std::string_view name) { sendText(*this, np::cReqAgreeJoinGroup, name); }
 
-bool NetClient::chatAllowed(std::string_view msg, size_t maxBytes) {
+bool NetClientCore::chatAllowed(std::string_view msg, size_t maxBytes) {
     if (msg.size() > maxBytes) {
         alertLocalMsg(std::string(Const::str_msg_too_long));
         return false;
@@ -336,7 +357,7 @@ bool NetClient::chatAllowed(std::string_view msg, size_t maxBytes) {
     return true;
 }
 
-bool NetClient::sendChat(uint16_t id, std::string_view msg, std::string_view url, int len) {
+bool NetClientCore::sendChat(uint16_t id, std::string_view msg, std::string_view url, int len) {
     if (!chatAllowed(msg, id == np::cReqHornChat ? 256 : 511)) return false;
     auto& ba = BuildBA(id);
     ba.writeString(msg);
@@ -346,14 +367,14 @@ bool NetClient::sendChat(uint16_t id, std::string_view msg, std::string_view url
     return true;
 }
 
-bool NetClient::NormalChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqNormalChat, m, u, l); }
-bool NetClient::MapChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqMapChat, m, u, l); }
-bool NetClient::WorldChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqWorldChat, m, u, l); }
-bool NetClient::GuildChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGuildChat, m, u, l); }
-bool NetClient::GroupChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGroupChat, m, u, l); }
-bool NetClient::HornChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqHornChat, m, u, l); }
+bool NetClientCore::NormalChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqNormalChat, m, u, l); }
+bool NetClientCore::MapChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqMapChat, m, u, l); }
+bool NetClientCore::WorldChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqWorldChat, m, u, l); }
+bool NetClientCore::GuildChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGuildChat, m, u, l); }
+bool NetClientCore::GroupChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqGroupChat, m, u, l); }
+bool NetClientCore::HornChat(std::string_view m, std::string_view u, int l) { return sendChat(np::cReqHornChat, m, u, l); }
 
-bool NetClient::PrivateChat(std::string_view target, std::string_view msg, std::string_view url, int len) {
+bool NetClientCore::PrivateChat(std::string_view target, std::string_view msg, std::string_view url, int len) {
     if (!chatAllowed(msg, 511)) return false;
     auto& ba = BuildBA(np::cReqPrivateChat);
     ba.writeString(target);
@@ -364,36 +385,37 @@ bool NetClient::PrivateChat(std::string_view target, std::string_view msg, std::
     return true;
 }
 
-void NetClient::NpcTalk(uint32_t npcId, std::string_view param) {
-    m_nNpcTalkId = 0;
-    m_strNpcTalkMsg.clear();
+void NetClientCore::NpcTalk(uint32_t npcId, std::string_view param) {
+    auto& chat = stateOf<ChatState>(*this);
+    chat.m_nNpcTalkId = 0;
+    chat.m_strNpcTalkMsg.clear();
     auto& ba = BuildBA(np::cReqNPCTalk);
     ba.writeUInt(npcId);
     ba.writeString(param);
     sendMsg();
 }
 
-void NetClient::getMails() { sendEmpty(*this, np::cReqGetMails); }
-void NetClient::readMail(std::string_view mailId) { sendText(*this, np::cReqOpenMail, mailId); }
-void NetClient::getMailAward(std::string_view mailId) { sendText(*this, np::cReqReceiveMailItems, mailId); }
+void NetClientCore::getMails() { sendEmpty(*this, np::cReqGetMails); }
+void NetClientCore::readMail(std::string_view mailId) { sendText(*this, np::cReqOpenMail, mailId); }
+void NetClientCore::getMailAward(std::string_view mailId) { sendText(*this, np::cReqReceiveMailItems, mailId); }
 
-void NetClient::deleteMail(std::string_view mailId) {
+void NetClientCore::deleteMail(std::string_view mailId) {
     auto& ba = BuildBA(np::cReqDeleteMail);
     ba.writeInt(1);
     ba.writeString(mailId);
     sendMsg();
 }
 
-void NetClient::MarryInvite(std::string_view femaleName, std::string_view desp) {
+void NetClientCore::MarryInvite(std::string_view femaleName, std::string_view desp) {
     auto& ba = BuildBA(np::cReqMarryInvite);
     ba.writeString(femaleName);
     ba.writeString(desp);
     sendMsg();
 }
 
-void NetClient::DivorceInvite(std::string_view name) { sendText(*this, np::cReqDivorceInvite, name); }
+void NetClientCore::DivorceInvite(std::string_view name) { sendText(*this, np::cReqDivorceInvite, name); }
 
-void NetClient::MarryAgreeOrNot(int agree, std::string_view maleName, std::string_view maleDesp,
+void NetClientCore::MarryAgreeOrNot(int agree, std::string_view maleName, std::string_view maleDesp,
                                 std::string_view femaleName, std::string_view femaleDesp) {
     auto& ba = BuildBA(np::cReqAgreeOrNotMarryInvite);
     ba.writeInt(agree);
@@ -404,12 +426,12 @@ void NetClient::MarryAgreeOrNot(int agree, std::string_view maleName, std::strin
     sendMsg();
 }
 
-void NetClient::DivorceAgreeOrNot(int agree) { sendInt(*this, np::cReqAgreeOrNotDivorceInvite, agree); }
-void NetClient::coupleInfo() { sendEmpty(*this, np::cReqCoupleInfo); }
-void NetClient::GetChartInfo(int chartType, int page) { sendInts(*this, np::cReqGetChartInfo, {chartType, page}); }
-void NetClient::UpdateTicket() { sendEmpty(*this, np::cReqUpdateTicket); }
+void NetClientCore::DivorceAgreeOrNot(int agree) { sendInt(*this, np::cReqAgreeOrNotDivorceInvite, agree); }
+void NetClientCore::coupleInfo() { sendEmpty(*this, np::cReqCoupleInfo); }
+void NetClientCore::GetChartInfo(int chartType, int page) { sendInts(*this, np::cReqGetChartInfo, {chartType, page}); }
+void NetClientCore::UpdateTicket() { sendEmpty(*this, np::cReqUpdateTicket); }
 
-void NetClient::KuafuAuth(const KuafuInfo& k) {
+void NetClientCore::KuafuAuth(const KuafuInfo& k) {
     auto& ba = BuildBA(np::cReqKuafuAuth);
     for (const std::string* t : {&k.ticket, &k.loginid, &k.charname, &k.kuafuip, &k.kuafuport, &k.localip, &k.localport,
                                  &k.kuafuparam})
@@ -419,17 +441,17 @@ void NetClient::KuafuAuth(const KuafuInfo& k) {
     sendMsg();
 }
 
-void NetClient::SocketConnectClosed(int stype) { sendInt(*this, np::cReqSocketConnectClosed, stype); }
-void NetClient::CountDownFinish() { sendEmpty(*this, np::cCountDownFinish); }
-void NetClient::FriendFresh() { sendEmpty(*this, np::cReqFriendFresh); }
+void NetClientCore::SocketConnectClosed(int stype) { sendInt(*this, np::cReqSocketConnectClosed, stype); }
+void NetClientCore::CountDownFinish() { sendEmpty(*this, np::cCountDownFinish); }
+void NetClientCore::FriendFresh() { sendEmpty(*this, np::cReqFriendFresh); }
 
-void NetClient::NPCSell(int npcId, int pos, int typeId, int number, int flag) {
+void NetClientCore::NPCSell(int npcId, int pos, int typeId, int number, int flag) {
     sendInts(*this, np::cReqNPCSell, {npcId, pos, typeId, number, flag});
 }
 
-void NetClient::TradeSubItem(int pos, int typeId) { TradeAddItem(pos, typeId, 0, 2); }
+void NetClientCore::TradeSubItem(int pos, int typeId) { TradeAddItem(pos, typeId, 0, 2); }
 
-void NetClient::TradeBuyItem(std::string_view name, int pos, int typeId, int lock, int flag) {
+void NetClientCore::TradeBuyItem(std::string_view name, int pos, int typeId, int lock, int flag) {
     auto& ba = BuildBA(np::cReqTradeBuyItem);
     ba.writeString(name);
     ba.writeInt(pos);
@@ -439,17 +461,17 @@ void NetClient::TradeBuyItem(std::string_view name, int pos, int typeId, int loc
     sendMsg();
 }
 
-void NetClient::AddBagSlot() { sendEmpty(*this, np::cReqAddBagSlot); }
-void NetClient::AddDepotSlot() { sendEmpty(*this, np::cReqAddDepotSlot); }
+void NetClientCore::AddBagSlot() { sendEmpty(*this, np::cReqAddBagSlot); }
+void NetClientCore::AddDepotSlot() { sendEmpty(*this, np::cReqAddDepotSlot); }
 
-void NetClient::PlayerTalk(int seed, std::string_view param) {
+void NetClientCore::PlayerTalk(int seed, std::string_view param) {
     auto& ba = BuildBA(np::cReqPlayerTalk);
     ba.writeInt(seed);
     ba.writeString(param);
     sendMsg();
 }
 
-void NetClient::ItemTalk(int itemId, int seed, std::string_view param) {
+void NetClientCore::ItemTalk(int itemId, int seed, std::string_view param) {
     auto& ba = BuildBA(np::cReqItemTalk);
     ba.writeInt(itemId);
     ba.writeInt(seed);
@@ -457,31 +479,33 @@ void NetClient::ItemTalk(int itemId, int seed, std::string_view param) {
     sendMsg();
 }
 
-void NetClient::UpgradeEquip(int posEquip, int posSteel, int posAdd, int payType) {
-    m_upgradeFlag = false;
+void NetClientCore::UpgradeEquip(int posEquip, int posSteel, int posAdd, int payType) {
+    auto& items = stateOf<ItemsState>(*this);
+    items.m_upgradeFlag = false;
     sendInts(*this, np::cReqUpgradeEquip, {posEquip, posSteel, posAdd, payType});
 }
 
-void NetClient::MergeSteel(int pos1, int pos2, int pos3, int posAdd, int payType) {
+void NetClientCore::MergeSteel(int pos1, int pos2, int pos3, int posAdd, int payType) {
     sendInts(*this, np::cReqMergeSteel, {pos1, pos2, pos3, posAdd, payType});
 }
 
-void NetClient::EquipExchangeUpgrade(int posFrom, int posTo, int posAdd, int payType) {
+void NetClientCore::EquipExchangeUpgrade(int posFrom, int posTo, int posAdd, int payType) {
     sendInts(*this, np::cReqEquipExchangeUpgrade, {posFrom, posTo, posAdd, payType});
 }
 
-void NetClient::EquipReRandAdd(int posEquip, int posAdd) { sendInts(*this, np::cReqEquipReRandAdd, {posEquip, posAdd}); }
+void NetClientCore::EquipReRandAdd(int posEquip, int posAdd) { sendInts(*this, np::cReqEquipReRandAdd, {posEquip, posAdd}); }
 
-void NetClient::VcoinShopBuy(int id, int num) {
-    if (mVcoinShopItem.empty() || mVcoinShopNpcID < 0) {
+void NetClientCore::VcoinShopBuy(int id, int num) {
+    auto& trade = stateOf<TradeState>(*this);
+    if (trade.mVcoinShopItem.empty() || trade.mVcoinShopNpcID < 0) {
         VcoinShopList(0, 0);
         return;
     }
-    const ShopGood* good = findGood(mShopItemInfo, id);
+    const ShopGood* good = findGood(trade.mShopItemInfo, id);
     if (!good) return;
     const ShopGood g = *good;
     auto& ba = BuildBA(np::cReqNPCBuy);
-    ba.writeUInt(static_cast<uint32_t>(mVcoinShopNpcID));
+    ba.writeUInt(static_cast<uint32_t>(trade.mVcoinShopNpcID));
     ba.writeInt(0);
     ba.writeInt(g.pos);
     ba.writeInt(g.good_id);
@@ -490,23 +514,24 @@ void NetClient::VcoinShopBuy(int id, int num) {
     sendMsg();
 }
 
-void NetClient::GroupKickMember(std::string_view name) { sendText(*this, np::cReqGroupKickMember, name); }
-void NetClient::GroupSetLeader(std::string_view name) { sendText(*this, np::cReqGroupSetLeader, name); }
-void NetClient::TradeAddGameMoney(int num) { sendInt(*this, np::cReqTradeAddGameMoney, num); }
-void NetClient::DestoryItem(int pos, int id) { sendInts(*this, np::cReqDestoryItem, {pos, id}); }
+void NetClientCore::GroupKickMember(std::string_view name) { sendText(*this, np::cReqGroupKickMember, name); }
+void NetClientCore::GroupSetLeader(std::string_view name) { sendText(*this, np::cReqGroupSetLeader, name); }
+void NetClientCore::TradeAddGameMoney(int num) { sendInt(*this, np::cReqTradeAddGameMoney, num); }
+void NetClientCore::DestoryItem(int pos, int id) { sendInts(*this, np::cReqDestoryItem, {pos, id}); }
 
-void NetClient::NpcShop(uint32_t npcId, int page) {
+void NetClientCore::NpcShop(uint32_t npcId, int page) {
     auto& ba = BuildBA(np::cReqNPCShop);
     ba.writeUInt(npcId);
     ba.writeInt(page);
     sendMsg();
 }
 
-void NetClient::SaveShortcut() {
+void NetClientCore::SaveShortcut() {
+    auto& character = stateOf<CharacterState>(*this);
     std::vector<const ShortCut*> slots;
     for (int slot = 1; slot <= 16; ++slot) {
-        auto it = mShortCut.find(slot);
-        if (it != mShortCut.end() && it->second.param != 0) slots.push_back(&it->second);
+        auto it = character.mShortCut.find(slot);
+        if (it != character.mShortCut.end() && it->second.param != 0) slots.push_back(&it->second);
     }
     auto& ba = BuildBA(np::cReqSaveShortcut);
     ba.writeInt(static_cast<int32_t>(slots.size()));
@@ -518,9 +543,10 @@ void NetClient::SaveShortcut() {
     sendMsg();
 }
 
-void NetClient::ChangeMount() {
-    if (m_bReqMountUp) return;
+void NetClientCore::ChangeMount() {
+    auto& character = stateOf<CharacterState>(*this);
+    if (character.m_bReqMountUp) return;
     sendEmpty(*this, np::cReqChangeMount);
 }
 
-void NetClient::freshHPMP() { sendEmpty(*this, np::cReqFreshHPMP); }
+void NetClientCore::freshHPMP() { sendEmpty(*this, np::cReqFreshHPMP); }

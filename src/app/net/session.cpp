@@ -1,7 +1,7 @@
-#include "app/net/NetClient.h"
+#include "app/net/NetClientCore.h"
 
 // Handlers of the session core itself.
-void registerNetArea_session(NetClient& net) {
+void registerNetArea_session(NetClientCore& net) {
     // A notify the client reads and ignores: int, text, int.
-    net.setHandler(NetProtocol::cNotifyUnusedInfo, [](NetClient&, native::ByteArray& msg) { msg.getValues("izi"); });
+    net.setHandler(NetProtocol::cNotifyUnusedInfo, [](NetClientCore&, native::ByteArray& msg) { msg.getValues("izi"); });
 }

@@ -1,9 +1,10 @@
-#include "app/net/NetClient.h"
 #include "app/util/Text.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/LastingState.h"
 
 // The sign-in requests: authenticate, role list, create, delete and enter.
 
-void NetClient::Authenticate(int type, std::string_view session, int seed, int authId) {
+void NetClientCore::Authenticate(int type, std::string_view session, int seed, int authId) {
     auto& ba = BuildBA(NetProtocol::cReqAuthenticate);
     ba.writeInt(type);
     ba.writeString(session);
@@ -12,20 +13,21 @@ void NetClient::Authenticate(int type, std::string_view session, int seed, int a
     sendMsg();
 }
 
-void NetClient::ListCharacter() {
-    _reqChar = true;
+void NetClientCore::ListCharacter() {
+    auto& lasting = stateOf<LastingState>(*this);
+    lasting._reqChar = true;
     auto& ba = BuildBA(NetProtocol::cReqListCharacter);
     ba.writeInt(0);
     sendMsg();
 }
 
-void NetClient::DeleteCharacter(std::string_view name) {
+void NetClientCore::DeleteCharacter(std::string_view name) {
     auto& ba = BuildBA(NetProtocol::cReqDeleteCharacter);
     ba.writeString(name);
     sendMsg();
 }
 
-NetClient::Result NetClient::CreateCharacter(std::string_view name, int job, int gender, std::string_view youke) {
+NetClientCore::Result NetClientCore::CreateCharacter(std::string_view name, int job, int gender, std::string_view youke) {
     if (util::checkInvalidChar(name)) return {false, "名称中包含非法字符"};
     auto& ba = BuildBA(NetProtocol::cReqCreateCharacter);
     ba.writeString(name);
@@ -36,7 +38,7 @@ NetClient::Result NetClient::CreateCharacter(std::string_view name, int job, int
     return {true, {}};
 }
 
-void NetClient::EnterGame(std::string_view name, std::string_view sessionId) {
+void NetClientCore::EnterGame(std::string_view name, std::string_view sessionId) {
     if (flags.PLATFORM_APPLE_QWRN && !sessionId.empty()) storeAndFlush("last_sid", std::string(sessionId));
     auto& ba = BuildBA(NetProtocol::cReqEnterGame);
     ba.writeString(name);

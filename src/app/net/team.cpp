@@ -1,10 +1,13 @@
 #include <algorithm>
 
+#include "app/services/Settings.h"
 #include "app/services/Events.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
-#include "app/services/Settings.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/CharacterState.h"
+#include "app/net/state/LastingState.h"
+#include "app/net/state/TeamState.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
 
@@ -15,9 +18,12 @@ using native::ByteArray;
 
 namespace {
 
-void notice(NetClient& n, const std::string& text) { n.alertLocalMsg(text, "alert"); }
+void notice(NetClientCore& n, const std::string& text) { n.alertLocalMsg(text, "alert"); }
 
-void onGroupInfoChange(NetClient& n, ByteArray& m) {
+void onGroupInfoChange(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
+    auto& lasting = stateOf<LastingState>(n);
+    auto& team = stateOf<TeamState>(n);
     const int groupId = m.readInt();
     const int pickMode = m.readInt();
     std::string groupName = m.readString();
@@ -35,15 +41,15 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     if (m.bad()) return;
 
-    NetCharacter& me = n.mCharacter;
+    NetCharacter& me = character.mCharacter;
     me.mGroupID = std::to_string(groupId);
     me.mGroupPickMode = pickMode;
     me.mGroupName = std::move(groupName);
-    if (!n.isFirstGetGroupInfoChange) {
-        n.isFirstGetGroupInfoChange = true;
+    if (!lasting.isFirstGetGroupInfoChange) {
+        lasting.isFirstGetGroupInfoChange = true;
         n.PushLuaTable("gui.PanelAchieve.checkAchieveFirst", "group");
     }
-    const bool quiet = *n.isFirstGetGroupInfoChange;
+    const bool quiet = *lasting.isFirstGetGroupInfoChange;
     const std::string& own = game::vars().chrName;
     const bool onMap = n.mainRoleExists();
     bool justJoined = false;
@@ -53,7 +59,7 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
     }
     me.mGroupLeader = std::move(leader);
 
-    const std::vector<GroupMember> old = n.mGroupMembers;
+    const std::vector<GroupMember> old = team.mGroupMembers;
     auto findOld = [&old](const std::string& name) {
         return std::find_if(old.begin(), old.end(), [&](const GroupMember& g) { return g.name == name; });
     };
@@ -76,13 +82,15 @@ void onGroupInfoChange(NetClient& n, ByteArray& m) {
             if (!stays) notice(n, o.name + "离开了队伍");
         }
     }
-    n.mGroupMembers = std::move(fresh);
-    n.isFirstGetGroupInfoChange = false;
+    team.mGroupMembers = std::move(fresh);
+    lasting.isFirstGetGroupInfoChange = false;
     n.DispatchEvent(services::events::EVENT_VOICE_SETTING);
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupInfoChange}});
 }
 
-void onGroupState(NetClient& n, ByteArray& m) {
+void onGroupState(NetClientCore& n, ByteArray& m) {
+    auto& character = stateOf<CharacterState>(n);
+    auto& team = stateOf<TeamState>(n);
     const int groupId = m.readInt();
     const int count = m.readCount(32);
     std::vector<GroupMember> read;
@@ -99,9 +107,9 @@ void onGroupState(NetClient& n, ByteArray& m) {
         read.push_back(std::move(g));
     }
     if (m.bad()) return;
-    n.mCharacter.mGroupID = std::to_string(groupId);
-    for (size_t i = 0; i < read.size() && i < n.mGroupMembers.size(); ++i) {
-        GroupMember& g = n.mGroupMembers[i];
+    character.mCharacter.mGroupID = std::to_string(groupId);
+    for (size_t i = 0; i < read.size() && i < team.mGroupMembers.size(); ++i) {
+        GroupMember& g = team.mGroupMembers[i];
         const GroupMember& r = read[i];
         g.state = r.state;
         g.hp = r.hp;
@@ -115,7 +123,8 @@ void onGroupState(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupState}});
 }
 
-void onGroupInfo(NetClient& n, ByteArray& m) {
+void onGroupInfo(NetClientCore& n, ByteArray& m) {
+    auto& lasting = stateOf<LastingState>(n);
     const uint32_t actor = uint32_t(m.readInt());
     NearGroup g;
     g.group_id = m.readInt();
@@ -127,14 +136,14 @@ void onGroupInfo(NetClient& n, ByteArray& m) {
     g.group_fight = m.readInt();
     if (m.bad()) return;
     if (g.group_id == 0)
-        n.nearByGroupInfo.erase(actor);
+        lasting.nearByGroupInfo.erase(actor);
     else
-        n.nearByGroupInfo[actor] = std::move(g);
+        lasting.nearByGroupInfo[actor] = std::move(g);
     n.DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", np::cNotifyGroupInfo}});
 }
 
 // The notice record of an invitation or a join request, from the player's actor record.
-std::optional<platform::Json> askRecord(NetClient& n, const std::string& name) {
+std::optional<platform::Json> askRecord(NetClientCore& n, const std::string& name) {
     native::NetCC* cc = n.netCC();
     native::NetGhost* g = cc ? cc->findGhostByName(name) : nullptr;
     if (!g) return std::nullopt;
@@ -146,9 +155,9 @@ std::optional<platform::Json> askRecord(NetClient& n, const std::string& name) {
                           {"state", g->attr(Const::net_state)}};
 }
 
-int setting(NetClient&, const char* key) { return services::settingInt(key); }
+int setting(NetClientCore&, const char* key) { return services::settingInt(key); }
 
-void onInvite(NetClient& n, ByteArray& m) {
+void onInvite(NetClientCore& n, ByteArray& m) {
     const std::string leader = m.readString();
     const int groupId = m.readInt();
     if (m.bad()) return;
@@ -164,7 +173,7 @@ void onInvite(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "group"}, {"data", std::move(*rec)}}}});
 }
 
-void onJoinRequest(NetClient& n, ByteArray& m) {
+void onJoinRequest(NetClientCore& n, ByteArray& m) {
     const std::string applicant = m.readString();
     if (m.bad()) return;
     if (setting(n, "refuseGroup") == 1) return;
@@ -180,7 +189,7 @@ void onJoinRequest(NetClient& n, ByteArray& m) {
 
 }  // namespace
 
-void registerNetArea_team(NetClient& net) {
+void registerNetArea_team(NetClientCore& net) {
     net.setHandler(np::cNotifyGroupInfoChange, onGroupInfoChange);
     net.setHandler(np::cNotifyGroupState, onGroupState);
     net.setHandler(np::cNotifyGroupInfo, onGroupInfo);

@@ -1,10 +1,12 @@
 #include <ctime>
 
+#include "app/services/WallClock.h"
+#include "app/services/Settings.h"
 #include "app/Const.h"
 #include "app/game/game.h"
-#include "app/net/NetClient.h"
-#include "app/services/Settings.h"
-#include "app/services/WallClock.h"
+#include "app/net/NetClientCore.h"
+#include "app/net/state/ItemsState.h"
+#include "app/net/state/TradeState.h"
 #include "app/services/GameWorld.h"
 #include "native/NetCC.h"
 
@@ -29,17 +31,19 @@ Json itemJson(const NetItem& it) {
                 {"mLock", it.mLock},       {"mFrom", it.mFrom},       {"mPlayer", it.mPlayer}};
 }
 
-void onTradeInvite(NetClient& n, ByteArray& m) {
+void onTradeInvite(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     std::string inviter = m.readString();
     if (m.bad()) return;
-    n.mTradeInviter = inviter;
+    trade.mTradeInviter = inviter;
     if (services::settingInt("RefuseTrade") == 0)
         n.DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "trade"}, {"data", inviter}}}});
     else
         n.PrivateChat(inviter, "我已关闭交易，请不要再烦我！");
 }
 
-void onTradeInfo(NetClient& n, ByteArray& m) {
+void onTradeInfo(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     TradeInfo t;
     t.mTradeGameMoney = m.readInt();
     t.mTradeVcoin = m.readInt();
@@ -51,15 +55,15 @@ void onTradeInfo(NetClient& n, ByteArray& m) {
     t.mTradeDesLevel = m.readInt();
     t.mTradeResult = m.readInt();
     if (m.bad()) return;
-    n.mTradeInfo = t;
-    if (t.mTradeVcoin > 0) n.mTradeRecord.mTradeVcoin = t.mTradeVcoin;
-    if (t.mTradeDesVcoin > 0) n.mTradeRecord.mTradeDesVcoin = t.mTradeDesVcoin;
-    if (!t.mTradeTarget.empty()) n.mTradeRecord.mTradeTarget = t.mTradeTarget;
+    trade.mTradeInfo = t;
+    if (t.mTradeVcoin > 0) trade.mTradeRecord.mTradeVcoin = t.mTradeVcoin;
+    if (t.mTradeDesVcoin > 0) trade.mTradeRecord.mTradeDesVcoin = t.mTradeDesVcoin;
+    if (!t.mTradeTarget.empty()) trade.mTradeRecord.mTradeTarget = t.mTradeTarget;
     if (t.mTradeResult == 1) {
         const int64_t now = services::wallSeconds();
         std::string text = n.tradeRecordText(now);
-        if (!text.empty()) n.mTradeLocalRecord.insert(n.mTradeLocalRecord.begin(), Json(std::move(text)));
-        n.mTradeInviter.clear();
+        if (!text.empty()) trade.mTradeLocalRecord.insert(trade.mTradeLocalRecord.begin(), Json(std::move(text)));
+        trade.mTradeInviter.clear();
     }
     const bool open = game::vars().panelTradeOpen;
     if (!t.mTradeTarget.empty() && !open)
@@ -69,7 +73,9 @@ void onTradeInfo(NetClient& n, ByteArray& m) {
     n.DispatchEvent(Notify::EVENT_TRADE_MONEYCHANGE, {{"str", "Panel_trade"}});
 }
 
-void onTradeItem(NetClient& n, ByteArray& m) {
+void onTradeItem(NetClientCore& n, ByteArray& m) {
+    auto& items = stateOf<ItemsState>(n);
+    auto& trade = stateOf<TradeState>(n);
     const int side = m.readInt();
     NetItem it;
     it.position = m.readInt();
@@ -94,9 +100,9 @@ void onTradeItem(NetClient& n, ByteArray& m) {
     it.mPlayer = m.readString();
     if (m.bad()) return;
     const int pos = it.position;
-    if (pos < Const::ITEM_BAG_SIZE + n.mBagSlotAdd) {
-        if (side == 100) n.mThisTradeItems[pos] = it;
-        if (side == 101) n.mDesTradeItems[pos] = it;
+    if (pos < Const::ITEM_BAG_SIZE + items.mBagSlotAdd) {
+        if (side == 100) trade.mThisTradeItems[pos] = it;
+        if (side == 101) trade.mDesTradeItems[pos] = it;
         n.DispatchEvent(Notify::EVENT_TRADE_ITEMCHANGE, {{"mType", "faceTrade"}});
     } else if (pos >= 4000 && pos < 4010) {
         if (side == 101)
@@ -106,14 +112,16 @@ void onTradeItem(NetClient& n, ByteArray& m) {
     }
 }
 
-void onVcoinShopList(NetClient& n, ByteArray& m) {
+void onVcoinShopList(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     const int id = m.readInt();
     if (m.bad()) return;
-    n.mVcoinShopNpcID = id;
-    n.mShopNpc.srcid = uint32_t(id);
+    trade.mVcoinShopNpcID = id;
+    trade.mShopNpc.srcid = uint32_t(id);
 }
 
-void onNpcShop(NetClient& n, ByteArray& m) {
+void onNpcShop(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     ShopNpc shop;
     shop.srcid = uint32_t(m.readInt());
     shop.msg = m.readString();
@@ -129,9 +137,9 @@ void onNpcShop(NetClient& n, ByteArray& m) {
     }
     if (m.bad()) return;
     shop.num = count;
-    n.mShopNpc = shop;
-    n.mShopItemInfo = goods;
-    if (n.mVcoinShopItem.empty() && int(shop.srcid) == n.mVcoinShopNpcID && shop.page == 0) n.mVcoinShopItem = goods;
+    trade.mShopNpc = shop;
+    trade.mShopItemInfo = goods;
+    if (trade.mVcoinShopItem.empty() && int(shop.srcid) == trade.mVcoinShopNpcID && shop.page == 0) trade.mVcoinShopItem = goods;
     n.DispatchEvent(Notify::EVENT_NET_NPC_SHOP);
 }
 
@@ -140,7 +148,8 @@ Json chartJson(const ChartEntry& e) {
                 {"job", e.job},   {"lv", e.lv},       {"state", e.state}, {"zslv", e.zslv}};
 }
 
-void onChart(NetClient& n, ByteArray& m) {
+void onChart(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     const int type = m.readInt();
     const int page = m.readInt();
     const int count = m.readCount(29);
@@ -164,9 +173,9 @@ void onChart(NetClient& n, ByteArray& m) {
         if (p.rows[i].name == own) p.chartRank = int(i) + 1;
         rows.push_back(chartJson(p.rows[i]));
     }
-    n.mChartData[type] = std::move(p);
+    trade.mChartData[type] = std::move(p);
     Json ev{{"chartType", type}, {"page", page}, {"num", count}, {"chartData", std::move(rows)}};
-    if (n.mChartData[type].chartRank) ev["chartRank"] = *n.mChartData[type].chartRank;
+    if (trade.mChartData[type].chartRank) ev["chartRank"] = *trade.mChartData[type].chartRank;
     n.DispatchEvent(Notify::EVENT_REQCHART_LIST, std::move(ev));
 }
 
@@ -179,7 +188,8 @@ Json playerJson(const PlayerInfo& p) {
                 {"cweapon", p.cweapon}};
 }
 
-void onInfoPlayer(NetClient& n, ByteArray& m) {
+void onInfoPlayer(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     PlayerInfo p;
     p.player_id = m.readInt();
     p.name = m.readString();
@@ -199,16 +209,17 @@ void onInfoPlayer(NetClient& n, ByteArray& m) {
     p.ccloth = m.readInt();
     p.cweapon = m.readInt();
     if (m.bad()) return;
-    auto it = n.m_PlayerEquip.find(p.name);
+    auto it = trade.m_PlayerEquip.find(p.name);
     Json info;
-    if (it != n.m_PlayerEquip.end()) {
+    if (it != trade.m_PlayerEquip.end()) {
         it->second = p;
         info = playerJson(p);
     }
     n.DispatchEvent(Notify::EVENT_PLAYER_INFO, {{"pInfo", std::move(info)}});
 }
 
-void onInfoItem(NetClient& n, ByteArray& m) {
+void onInfoItem(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     (void)m.readUInt();
     NetItem it;
     it.position = m.readInt();
@@ -227,18 +238,19 @@ void onInfoItem(NetClient& n, ByteArray& m) {
     it.mPlayer = m.readString();
     if (m.bad()) return;
     const int pos = it.position;
-    n.mOthersItems.erase(pos);
-    if (it.mTypeID > 0) n.mOthersItems[pos] = std::move(it);
+    trade.mOthersItems.erase(pos);
+    if (it.mTypeID > 0) trade.mOthersItems[pos] = std::move(it);
     n.DispatchEvent(Notify::EVENT_OTHER_ITEM_CHANGE, {{"pos", pos}});
 }
 
-void onProgressBar(NetClient& n, ByteArray& m) {
+void onProgressBar(NetClientCore& n, ByteArray& m) {
+    auto& trade = stateOf<TradeState>(n);
     const int time = m.readInt();
     const std::string info = m.readString();
     if (m.bad()) return;
     n.DispatchEvent(Notify::EVENT_START_PROGRESS, {{"time", time}, {"info", info}});
-    n.m_bCollecting = true;
-    n.m_bReqCollect = false;
+    trade.m_bCollecting = true;
+    trade.m_bReqCollect = false;
     services::MainRole* role = n.mainRole();
     native::NetCC* cc = n.netCC();
     if (!role || !cc) return;
@@ -252,7 +264,7 @@ void onProgressBar(NetClient& n, ByteArray& m) {
     if (dir != me->dir()) n.Turn(dir);
 }
 
-void onMonAttackInfo(NetClient& n, ByteArray& m) {
+void onMonAttackInfo(NetClientCore& n, ByteArray& m) {
     const int id = m.readInt();
     const int des = m.readInt();
     const int attacker = m.readInt();
@@ -262,7 +274,7 @@ void onMonAttackInfo(NetClient& n, ByteArray& m) {
                     {{"mId", id}, {"mAttackDes", des}, {"mMyAttacker", attacker}, {"mDropItems", drops}});
 }
 
-void onChargeDart(NetClient& n, ByteArray& m) {
+void onChargeDart(NetClientCore& n, ByteArray& m) {
     const int count = m.readCount(40);
     Json list = Json::array();
     for (int i = 0; i < count && !m.bad(); ++i) {
@@ -279,11 +291,12 @@ void onChargeDart(NetClient& n, ByteArray& m) {
 }
 
 // "name*count" of each item whose definition is held, then the premium amount.
-std::vector<std::string> entries(const NetClient& n, const std::map<int, NetItem>& items, int vcoin) {
+std::vector<std::string> entries(const NetClientCore& n, const std::map<int, NetItem>& items, int vcoin) {
+    auto& itemsState = stateOf<ItemsState>(n);
     std::vector<std::string> out;
     for (const auto& [pos, it] : items) {
-        auto def = n.mItemDesp.find(it.mTypeID);
-        if (def != n.mItemDesp.end()) out.push_back(def->second.mName + "*" + std::to_string(it.mNumber));
+        auto def = itemsState.mItemDesp.find(it.mTypeID);
+        if (def != itemsState.mItemDesp.end()) out.push_back(def->second.mName + "*" + std::to_string(it.mNumber));
     }
     if (vcoin > 0) out.push_back(std::to_string(vcoin) + "元宝");
     return out;
@@ -297,9 +310,10 @@ std::string joined(const std::vector<std::string>& v) {
 
 }  // namespace
 
-std::string NetClient::tradeRecordText(int64_t nowSec) {
-    const auto loss = entries(*this, mThisTradeItems, mTradeRecord.mTradeVcoin);
-    const auto gain = entries(*this, mDesTradeItems, mTradeRecord.mTradeDesVcoin);
+std::string NetClientCore::tradeRecordText(int64_t nowSec) {
+    auto& trade = stateOf<TradeState>(*this);
+    const auto loss = entries(*this, trade.mThisTradeItems, trade.mTradeRecord.mTradeVcoin);
+    const auto gain = entries(*this, trade.mDesTradeItems, trade.mTradeRecord.mTradeDesVcoin);
     if (loss.empty() && gain.empty()) return {};
     std::time_t t = std::time_t(nowSec);
     std::tm tm{};
@@ -307,26 +321,27 @@ std::string NetClient::tradeRecordText(int64_t nowSec) {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &tm);
     std::string text = std::string("<font color='#00FF00'>") + date + "</font><br/>对象:<font color='#FF0000'>" +
-                       mTradeRecord.mTradeTarget + "</font><br/>";
+                       trade.mTradeRecord.mTradeTarget + "</font><br/>";
     if (!loss.empty()) text += "失去:" + joined(loss) + "<br/>";
     if (!gain.empty()) text += "获得:" + joined(gain) + "<br/>";
     return text;
 }
 
-void registerNetArea_trade(NetClient& net) {
+void registerNetArea_trade(NetClientCore& net) {
     net.setHandler(np::cNotifyTradeInvite, onTradeInvite);
     net.setHandler(np::cNotifyTradeInfo, onTradeInfo);
     net.setHandler(np::cNotifyTradeItemChange, onTradeItem);
     net.setHandler(np::cResVcoinShopList, onVcoinShopList);
     net.setHandler(np::cResNPCShop, onNpcShop);
-    net.setHandler(np::cNotifyItemPanelFresh, [](NetClient&, ByteArray& m) { (void)m.readInt(); });
+    net.setHandler(np::cNotifyItemPanelFresh, [](NetClientCore&, ByteArray& m) { (void)m.readInt(); });
     net.setHandler(np::cResGetChartInfo, onChart);
     net.setHandler(np::cResInfoPlayer, onInfoPlayer);
     net.setHandler(np::cNotifyInfoItemChange, onInfoItem);
     net.setHandler(np::cNotifyShowProgressBar, onProgressBar);
-    net.setHandler(np::cNotifyCollectBreak, [](NetClient& n, ByteArray&) {
+    net.setHandler(np::cNotifyCollectBreak, [](NetClientCore& n, ByteArray&) {
+        auto& trade = stateOf<TradeState>(n);
         n.DispatchEvent(Notify::EVENT_STOP_PROGRESS);
-        n.m_bCollecting = false;
+        trade.m_bCollecting = false;
     });
     net.setHandler(np::cNotifyMonAttackInfo, onMonAttackInfo);
     net.setHandler(np::cNotifyListChargeDart, onChargeDart);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
 #include "FakeSocket.h"
 #include "NetServices.h"
 #include "engine/Director.h"
@@ -405,6 +410,53 @@ TEST(NetClientParse, SessionAreaIgnoresTheUnusedNotify) {
     });
     f.net->ParseMsg(m);
     EXPECT_TRUE(log.lines().empty());
+}
+
+// --- area files ---
+
+namespace {
+
+std::string readSource(const std::string& rel) {
+    std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/" + rel, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> matches(const std::string& text, const std::regex& re) {
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
+}
+
+}  // namespace
+
+// An area's file sees the core and the state of the areas it reads or writes, not the whole
+// client: no NetClient.h, no GameState.h, and no state header it does not reach through stateOf.
+TEST(NetAreas, AreaFilesIncludeTheCoreAndOnlyTheStateTheyUse) {
+    const std::string def = readSource("src/app/net/NetAreas.def");
+    const auto areas = matches(def, std::regex(R"(^NET_AREA\((\w+)\))", std::regex::multiline));
+    ASSERT_GE(areas.size(), 13u) << "NetAreas.def not read";
+    const std::regex include(R"re(#include\s+"([^"]+)")re");
+    const std::regex stateUse(R"(stateOf<(\w+)>)");
+    for (const auto& area : areas) {
+        SCOPED_TRACE(area);
+        const std::string text = readSource("src/app/net/" + area + ".cpp");
+        ASSERT_FALSE(text.empty()) << "no src/app/net/" << area << ".cpp";
+        const auto includes = matches(text, include);
+        const auto used = matches(text, stateUse);
+        auto has = [](const std::vector<std::string>& list, const std::string& x) {
+            return std::find(list.begin(), list.end(), x) != list.end();
+        };
+        EXPECT_TRUE(has(includes, "app/net/NetClientCore.h")) << "the core header is not included";
+        EXPECT_FALSE(has(includes, "app/net/NetClient.h")) << "the whole client is included";
+        EXPECT_FALSE(has(includes, "app/net/state/GameState.h")) << "every area's state is included";
+        const std::string prefix = "app/net/state/";
+        for (const auto& inc : includes) {
+            if (inc.rfind(prefix, 0) != 0 || inc == prefix + "GameState.h") continue;
+            const std::string state = inc.substr(prefix.size(), inc.size() - prefix.size() - 2);
+            EXPECT_TRUE(has(used, state)) << inc << " is included but not reached through stateOf";
+        }
+    }
 }
 
 // --- reset and bus ---
