@@ -58,6 +58,9 @@ public:
     // --- shared accessors ---
     void initVar() override;
     services::Avatar* getMainRole() override;
+    std::optional<bool> avatarIdle() override;
+    std::optional<std::pair<int, int>> avatarLevels() override;
+    std::optional<Vitals> vitals() override;
     // The native view of the main avatar (cached), or null.
     native::PixesMainAvatar* mainAvatar();
     // The attribute of that id; 0 or "" without a main avatar.
@@ -114,7 +117,7 @@ public:
     // maps belong to the automatic play, which replaces this; false for them.
     bool startAutoMoveToMap(const std::string& mapId, int x, int y, int kind) override;
     // Ends the running walk and automatic fighting.
-    void stopMoveAndFight();
+    void stopMoveAndFight() override;
     // Ends the skill approach: approach distance, follow target and walk kind.
     void stopSkillAutoMove();
     // One attack on the target: the basic skill when the role stands in reach, else a walk up to

@@ -17,10 +17,9 @@ protected:
         start({{"Panel_ghosthead", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}},
                {"Panel_guide", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 4}}},
                {"minitask", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}}});
-        EnterMapManager::Hooks h;
-        h.currentMapId = [this] { return current; };
-        h.lastMapId = [this] { return last; };
-        maps = std::make_unique<EnterMapManager>(bus.get(), lm.get(), h);
+        net().mNetMap.mMapID = "v002";
+        net().mNetMap.mLastMapID = "v001";
+        maps = std::make_unique<EnterMapManager>(bus.get(), lm.get());
         for (const char* n : {"Panel_test", "Panel_board", "Panel_top", "Panel_ghosthead", "minitask"}) lm->open(n);
     }
     void TearDown() override {
@@ -28,7 +27,6 @@ protected:
         FrameworkTest::TearDown();
     }
     std::unique_ptr<EnterMapManager> maps;
-    std::optional<std::string> current = std::string("v002"), last = std::string("v001");
 };
 
 TEST_F(MapChangeTest, MainMapClosesBoardsAndPanels) {
@@ -38,7 +36,7 @@ TEST_F(MapChangeTest, MainMapClosesBoardsAndPanels) {
 }
 
 TEST_F(MapChangeTest, DungeonWithGuideOpenKeepsPanelsButClosesTheHead) {
-    current = "fb101";
+    net().mNetMap.mMapID = "fb101";
     lm->open("Panel_guide");
     bus->dispatchEvent("EVENT_MAP_OPTION", {{"mapId", "fb101"}, {"mFlag", 1}});
     for (const char* n : {"Panel_test", "Panel_board", "Panel_top"}) EXPECT_TRUE(lm->isPanelOpened(n)) << n;
@@ -81,6 +79,22 @@ TEST_F(FrameworkTest, MapMusicAndTheMusicSwitch) {
     audio->clear();
     EXPECT_EQ(sound->playBackgroundMusic("v002"), -1);
     EXPECT_TRUE(audio->calls().empty());
+}
+
+TEST_F(FrameworkTest, MapEntryAndResumePlayTheMusicOfTheLiveClientsMap) {
+    bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
+    EXPECT_EQ(audio->music(), "sound/map_dongxue.mp3") << "no current map: the default music";
+    net().mNetMap.mMapID = "v199";
+    bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
+    EXPECT_EQ(audio->music(), "sound/map_shaba.mp3");
+    net().mNetMap.mMapID = "v001";
+    sound->resumeBackgroundMusic();
+    EXPECT_EQ(audio->music(), "sound/map_xinshou.mp3");
+    // A sound whose file is not along the asset paths is not played.
+    std::filesystem::remove(soundDir / "sound" / "map_cheng.mp3");
+    audio->clear();
+    EXPECT_EQ(sound->playBackgroundMusic("v002"), -1);
+    for (const auto& c : audio->calls()) EXPECT_NE(c.op, "playMusic");
 }
 
 TEST_F(FrameworkTest, ClickSoundWaitsForThePanelOpenSound) {

@@ -107,15 +107,7 @@ TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
         {"sound", "src/app/util/Audio.h", "struct SoundControl"},
         {"itemRules", "src/app/game/ItemRules.h", "struct ItemRuleSources"},
         {"net", "src/app/net/NetClient.h", "struct NetClientHooks"},
-        {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
-        {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
-        {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
-        {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
-        {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
-        {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
-        {"guides", "src/app/manager/GuideManager.h", "struct Hooks"},
         {"role", "src/app/MainRole.h", "struct Hooks"},
-        {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
     };
     std::map<std::string, std::set<std::string>> audited;
     for (const auto& st : services::auditSeams(*session)) {
