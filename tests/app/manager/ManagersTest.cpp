@@ -4,6 +4,8 @@
 #include "app/manager/BufferManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
+#include "app/manager/PromptManager.h"
+#include "app/services/Bag.h"
 
 using fwtest::FrameworkTest;
 using J = platform::Json;
@@ -48,6 +50,39 @@ TEST_F(MapChangeTest, OptionOfAnotherMapChangesNothing) {
     bus->dispatchEvent("EVENT_MAP_OPTION", {{"mapId", "v003"}, {"mFlag", 0}});
     EXPECT_TRUE(lm->isPanelOpened("Panel_test"));
     EXPECT_TRUE(lm->isPanelOpened("Panel_ghosthead"));
+}
+
+// --- the bag the managers read ---
+
+TEST_F(FrameworkTest, TheSessionsBagIsTheBagCellsOfTheLiveClient) {
+    auto put = [this](int pos, int type, int number) {
+        NetItem& i = net().mItems[pos];
+        i.position = pos;
+        i.mTypeID = type;
+        i.mNumber = number;
+    };
+    put(-4, 777, 1);  // worn
+    put(0, 777, 2);
+    put(79, 777, 3);
+    put(85, 777, 4);
+    put(1000, 777, 8);  // past the bag
+    ASSERT_NE(services::bag(), nullptr);
+    EXPECT_EQ(PromptManager::bagCount(777), 5);
+    net().mBagSlotAdd = 10;  // the extra slots count as bag cells
+    EXPECT_EQ(PromptManager::bagCount(777), 9);
+    EXPECT_EQ(services::bag()->itemPos(J(777)), 0);
+    // A held definition gives the name and colour; a missing one gives nothing.
+    ItemDef& d = net().mItemDesp[777];
+    d.mName = "金创药";
+    d.mColor = 0x00ff00;
+    EXPECT_EQ(PromptManager::itemName(777), std::make_pair(std::string("金创药"), 0x00ff00));
+    EXPECT_EQ(PromptManager::itemName(778), std::nullopt);
+    EXPECT_EQ(services::bag()->itemDef(778, false), nullptr);
+    // A provided bag answers instead of the client's.
+    fwtest::BagRecorder recorder;
+    recorder.put(3, 777, 1);
+    auto token = session->provided().provide<services::Bag>(&recorder);
+    EXPECT_EQ(PromptManager::bagCount(777), 1);
 }
 
 // --- sound ---
