@@ -46,7 +46,7 @@ struct Stage {
         for (const char* key : {"minibottom", "minitop", "miniself", "rightcenter"})
             rows[key] = {{"class", "BenchBar"}, {"plist", ""}, {"layerLv", 0}};
         scene->addChild(lm->init(PanelRegistry::fromJson({{"rows", rows}})), 10);
-        red = std::make_unique<RedNodeManager>(&bus, lm.get(), RedNodeManager::Hooks{}, table());
+        red = std::make_unique<RedNodeManager>(&bus, lm.get(), table());
     }
     ~Stage() {
         red.reset();

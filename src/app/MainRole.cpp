@@ -84,6 +84,29 @@ native::PixesMainAvatar* MainRole::mainAvatar() {
 
 services::Avatar* MainRole::getMainRole() { return mainAvatar() ? avatarView_.get() : nullptr; }
 
+std::optional<bool> MainRole::avatarIdle() {
+    native::PixesMainAvatar* me = mainAvatar();
+    if (!me) return std::nullopt;
+    return me->PAttr(native::avatar_state) == native::STATE_IDLE;
+}
+
+std::optional<std::pair<int, int>> MainRole::avatarLevels() {
+    native::PixesMainAvatar* me = mainAvatar();
+    if (!me) return std::nullopt;
+    return std::make_pair(me->PAttr(native::net_level), me->PAttr(native::net_zslevel));
+}
+
+std::optional<services::MainRole::Vitals> MainRole::vitals() {
+    if (!getMainRole()) return std::nullopt;
+    Vitals v;
+    v.dead = isDead();
+    v.hpPercent = hpPercent();
+    v.mpPercent = mpPercent();
+    v.level = int(getAttrInt(native::net_level));
+    v.zsLevel = int(getAttrInt(native::net_zslevel));
+    return v;
+}
+
 void MainRole::refreshMainAvatar(bool onlyWhenMissing) {
     if (!onlyWhenMissing) _mainAvatar = {};
     mainAvatar();

@@ -49,6 +49,9 @@ public:
     // --- shared accessors ---
     void initVar() override;
     services::Avatar* getMainRole() override;
+    std::optional<bool> avatarIdle() override;
+    std::optional<std::pair<int, int>> avatarLevels() override;
+    std::optional<Vitals> vitals() override;
     // The native view of the main avatar (cached), or null.
     native::PixesMainAvatar* mainAvatar();
     // The attribute of that id; 0 or "" without a main avatar.

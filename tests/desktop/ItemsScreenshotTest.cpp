@@ -3,6 +3,7 @@
 // play against the test server's play world (its demo bag), each frame saved and read back.
 #include <gtest/gtest.h>
 
+#include "app/manager/ServiceRecorders.h"
 #include "LocalPlayShots.h"
 
 #include <unistd.h>
@@ -152,7 +153,8 @@ TEST_F(DesktopItems, FashionRebirthAndSaleDialogDrawTheirCellsAndTexts) {
     EXPECT_GT(inkOf("Panel_shizhuang", "cbox_1"), 0.05);
 
     // The rebirth page passes the function gate, which the server opens.
-    panels()->hooks().funcOpen = [](const std::string&) { return true; };
+    fwtest::GateRecorder openGate;
+    auto gateToken = app_->session().provided().provide<services::FunctionGate>(&openGate);
     runUntil("reborn", [&] {
         // Tab 3 of the role sheet.
         if (!panels()->isPanelOpened("Panel_reborn")) {
@@ -190,7 +192,6 @@ TEST_F(DesktopItems, FashionRebirthAndSaleDialogDrawTheirCellsAndTexts) {
     EXPECT_GT(inkOf("Panel_huishou", "txt_input"), 0.05) << "the count";
     EXPECT_GT(inkOf("Panel_huishou", "txt_gold"), 0.05) << "the gold text";
     EXPECT_GT(inkOf("Panel_huishou", "btn_huishou"), 0.05);
-    panels()->hooks().funcOpen = nullptr;
 }
 
 TEST_F(DesktopItems, ItemSourceShadesTheSceneAndGetStrongerDrawsItsWays) {

@@ -101,7 +101,7 @@ TEST(DesktopRedDot, DotAndGlowDrawOnTheirButtons) {
         scene->addChild(withDot);
         scene->addChild(withGlow);
         director().runWithScene(scene);
-        RedNodeManager red(nullptr, nullptr, {}, RedTable::load());
+        RedNodeManager red(nullptr, nullptr, RedTable::load());
         Node* d = red.addRedNodeTo(NodeRef(withDot), RedNodeManager::kDefaultPic, {0.9f, 0.9f}, {-10, -10});
         ASSERT_NE(d, nullptr);
         ASSERT_NE(red.showBinEffect(NodeRef(withGlow), "btn_big2"), nullptr);

@@ -10,6 +10,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
+#include "app/services/ItemScreens.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
 #include "engine/ui/Widget.h"
@@ -84,6 +85,13 @@ void CmdManager::addEventListenerTo(engine::ui::Widget* sender, const std::strin
         if (preCall) preCall();
         execute(action, params, callback);
     });
+}
+
+template <class I>
+I* CmdManager::openScreen(const char* key) const {
+    if (I* provided = services::live<I>()) return provided;
+    Panel* screen = panels_ ? panels_->getPanelByName(key) : nullptr;
+    return screen && screen->getWidget() ? dynamic_cast<I*>(screen) : nullptr;
 }
 
 std::optional<CmdManager::Item> CmdManager::itemOf(const Json& p) {
@@ -264,18 +272,18 @@ void CmdManager::run(const std::string& action, const Json& p) {
                   [this, it](int n) { net_->SplitItem(it.position, it.typeId, n); });
     } else if (action == "sendChat") {
         if (panels_) panels_->open("Panel_chat", Json());
-        if (screens_.chatAddEquipToMsg)
-            screens_.chatAddEquipToMsg(it.position);
+        if (auto* chat = openScreen<services::ChatItemInput>("Panel_chat"))
+            chat->addEquipToMsg(it.position);
         else
-            platform::log("item action sendChat: no chat screen to take the link of position {}", it.position);
+            platform::log("item action sendChat: the chat window is not open for position {}", it.position);
     } else if (action == "tradeItem") {
         const TradeInfo& trade = net_->mTradeInfo;
         if (trade.mTradeTarget.empty() || trade.mTradeSubmit != 0 || !panels_ || !panels_->isPanelOpened("Panel_trade"))
             return;
-        if (screens_.tradeAddItems)
-            screens_.tradeAddItems(it.position);
+        if (auto* trade = openScreen<services::TradeOffer>("Panel_trade"))
+            trade->addItems(it.position);
         else
-            platform::log("item action tradeItem: no trade screen to offer position {}", it.position);
+            platform::log("item action tradeItem: the trade window is not open for position {}", it.position);
     } else if (action == "putToDepot" || action == "getFromDepot") {
         const bool toDepot = action == "putToDepot";
         auto slot = toDepot ? firstFreeSlot(Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_SIZE + net_->mDepotSlotAdd)
@@ -313,9 +321,7 @@ void CmdManager::run(const std::string& action, const Json& p) {
             panels_->open(tab->panel, Json{{"sel", tab->sel}, {"sel_child", tab->sel_child}});
     } else if (action == "changeFabao") {
         net_->BagUseItem(it.position, it.typeId, 1);
-        if (screens_.fabaoSelectTab)
-            screens_.fabaoSelectTab(1);
-        else
-            platform::log("item action changeFabao: no magic-weapon screen to select its first tab");
+        // "更换" redraws the attributes of the open magic-weapon screen.
+        if (auto* fabao = openScreen<services::MagicWeaponTabs>("Panel_fabao")) fabao->selectTab(1);
     }
 }

@@ -22,15 +22,6 @@ class Widget;
 // confirmation or a number where needed, then sends its request. Holds no state of its own.
 class CmdManager {
 public:
-    // What screens built elsewhere do for the actions; an empty member writes a console line.
-    struct Screens {
-        // Panel_fabao's tab choice (true when the tab could be shown).
-        std::function<bool(int index)> fabaoSelectTab;
-        // Panel_chat: appends the link of the bag item at this position to the input.
-        std::function<void(int pos)> chatAddEquipToMsg;
-        // Panel_trade: offers the bag item at this position in the running trade.
-        std::function<void(int pos)> tradeAddItems;
-    };
     // Where "hecheng" leads: a screen with its tab and sub-tab (both 0 for a screen opened by name).
     struct SynthesisTab {
         std::string panel;
@@ -42,7 +33,6 @@ public:
     CmdManager(Session* session, NetClient* net, LayerManager* panels, PromptManager* prompts);
     ~CmdManager();
     static CmdManager* current();
-    Screens& screens() { return screens_; }
 
     // Runs the action's operation with params, then callback. An action without an operation runs
     // nothing, not even the callback; false then.
@@ -74,12 +64,14 @@ private:
                    std::function<void(int)> ok) const;
     int vipLevel() const;
     void run(const std::string& action, const platform::Json& p);
+    // The screen's interface (services/ItemScreens.h): the provided one, else the open screen.
+    template <class I>
+    I* openScreen(const char* key) const;
 
     Session* session_;
     NetClient* net_;
     LayerManager* panels_;
     PromptManager* prompts_;
-    Screens screens_;
     // Delayed requests check it: none runs after the manager is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

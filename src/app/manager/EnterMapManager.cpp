@@ -1,6 +1,8 @@
 #include "app/manager/EnterMapManager.h"
 
 #include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "app/util/Live.h"
 
 namespace {
 // By the exact id, else by the id without its trailing digits.
@@ -24,8 +26,7 @@ const std::map<std::string, platform::Json>& EnterMapManager::mapConfigs() {
     return cfg;
 }
 
-EnterMapManager::EnterMapManager(EventBus* bus, LayerManager* panels, Hooks hooks)
-    : bus_(bus), panels_(panels), hooks_(std::move(hooks)) {
+EnterMapManager::EnterMapManager(EventBus* bus, LayerManager* panels) : bus_(bus), panels_(panels) {
     if (!bus_) return;
     listeners_ = std::make_unique<ListenerGroup>(*bus_);
     listeners_->addEventListener("EVENT_PUSH_PANEL_DATA", [](Event&) {});  // "EnterMapManager" pushes change nothing
@@ -40,9 +41,11 @@ void EnterMapManager::dispose() { listeners_.reset(); }
 
 void EnterMapManager::onMapOption(const std::string& mapId, int mFlag) {
     if (!panels_) return;
-    const auto current = hooks_.currentMapId ? hooks_.currentMapId() : std::nullopt;
+    NetClient* net = util::live::netClient();
+    if (!net) return;
+    const std::optional<std::string> current = net->mNetMap.mMapID;
     if (!current || current->empty() || *current != mapId) return;
-    const auto last = hooks_.lastMapId ? hooks_.lastMapId() : std::nullopt;
+    const std::optional<std::string> last = net->mNetMap.mLastMapID;
     const platform::Json* lastRules = last ? rulesOf(*last) : nullptr;
     const bool mainMap = mFlag == MAP_TYPES::main;
     if (!panels_->isPanelOpened("Panel_guide")) {

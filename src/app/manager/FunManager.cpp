@@ -1,4 +1,9 @@
 #include "app/manager/FunManager.h"
+
+#include "app/manager/SoundManager.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Guides.h"
+#include "app/services/Notices.h"
 #include "app/manager/LiveInstance.h"
 
 #include "app/manager/LayerManager.h"
@@ -113,8 +118,8 @@ std::string textField(const platform::Json& obj, const char* key) {
 
 }  // namespace
 
-FunManager::FunManager(EventBus* bus, LayerManager* panels, Hooks hooks)
-    : bus_(bus), panels_(panels), hooks_(std::move(hooks)), funcData_(startFuncData()) {
+FunManager::FunManager(EventBus* bus, LayerManager* panels, SoundManager* sound)
+    : bus_(bus), panels_(panels), sound_(sound), funcData_(startFuncData()) {
     LiveInstances<FunManager>::add(this);
     init();
 }
@@ -173,10 +178,10 @@ FunManager::NeedLv FunManager::getNeedLv(const std::string& pName) {
         out.needLv = n;
         out.needZsLv = 0;
     }
-    if (hooks_.roleLevels) {
-        if (auto role = hooks_.roleLevels()) {
-            out.myLv = role->first;
-            out.myZsLv = role->second;
+    if (services::MainRole* role = services::mainRole()) {
+        if (auto levels = role->avatarLevels()) {
+            out.myLv = levels->first;
+            out.myZsLv = levels->second;
         }
     }
     return out;
@@ -194,11 +199,11 @@ bool FunManager::isOpen(const std::string& pName, bool noAlert) {
     if (open) return true;
     if (!noAlert) {
         const std::string why = whyCannotOpen(pName);
-        if (hooks_.notice)
-            hooks_.notice(why);
+        if (services::Notices* n = services::notices())
+            n->notice(why);
         else
             platform::log("FunManager: {} refused: {}", pName, why);
-        if (hooks_.playClickSound) hooks_.playClickSound();
+        if (sound_) sound_->playClickSound();
     }
     return false;
 }
@@ -275,8 +280,8 @@ void FunManager::setOpenData(const platform::Json& data) {
             queue_.push_back({{"key", key}, {"name", row.name}, {"flyTo", row.flyTo}, {"icon", row.icon},
                               {"mGuide", row.mGuide}});
         else if (!row.mGuide.empty()) {
-            if (hooks_.addGuide)
-                hooks_.addGuide(row.mGuide);
+            if (services::Guides* g = services::guides())
+                g->addGuide(row.mGuide, platform::Json::object());
             else
                 platform::log("FunManager: no guides to start '{}'", row.mGuide);
         }
@@ -328,7 +333,7 @@ void FunManager::checkShowFunOpen() {
             kShowDelay);
         return;
     }
-    if (hooks_.isGuiding && hooks_.isGuiding()) return;
+    if (services::Guides* g = services::guides(); g && g->isGuiding(std::string())) return;
     if (bus_) bus_->dispatchEvent(Notify::EVENT_NEXT_GUIDE);
 }
 

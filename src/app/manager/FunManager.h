@@ -14,6 +14,7 @@
 #include "platform/Json.h"
 
 class LayerManager;
+class SoundManager;
 
 // One row of the function table, keyed by component key.
 struct FuncEntry {
@@ -48,21 +49,12 @@ public:
     static constexpr const char* kCheckShowFunc = "FunManager.checkShowFunOpen";
     static constexpr const char* kPushType = "FunManager";
 
-    struct Hooks {
-        // The main role's level and rebirth level; nothing before the main role exists.
-        std::function<std::optional<std::pair<int, int>>()> roleLevels;
-        // A level-1 notice with flags 0.
-        std::function<void(const std::string& text)> notice;
-        std::function<void()> playClickSound;
-        // The guides: whether one runs, and queueing one by name.
-        std::function<bool()> isGuiding;
-        std::function<void(const std::string& name)> addGuide;
-    };
-
-    FunManager(EventBus* bus, LayerManager* panels, Hooks hooks = {});
+    // The role's levels come from the live main role (services::mainRole()), a refusal's notice
+    // goes through services::notices() with the click sound of `sound`, and the guides are the
+    // session's (services::guides()).
+    FunManager(EventBus* bus, LayerManager* panels, SoundManager* sound = nullptr);
     ~FunManager() override;
     static FunManager* current();
-    Hooks& hooks() { return hooks_; }
 
     // The tables at start: every listed function closed, no level rows, the queue empty.
     static std::map<std::string, FuncEntry> startFuncData();
@@ -104,7 +96,7 @@ private:
 
     EventBus* bus_;
     LayerManager* panels_;
-    Hooks hooks_;
+    SoundManager* sound_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::map<std::string, FuncEntry> funcData_;
     std::map<std::string, LevelRow> levelData_;

@@ -1,4 +1,8 @@
 #include "app/manager/GuideManager.h"
+
+#include "app/services/FunctionGate.h"
+#include "app/services/MainScreen.h"
+#include "app/services/Notices.h"
 #include "app/manager/LiveInstance.h"
 
 #include "app/GlobalDef.h"
@@ -99,8 +103,8 @@ const std::vector<StepDef>& guideRows() {
 
 }  // namespace
 
-GuideManager::GuideManager(EventBus* bus, LayerManager* panels, Hooks hooks)
-    : bus_(bus), panels_(panels), hooks_(std::move(hooks)) {
+GuideManager::GuideManager(EventBus* bus, LayerManager* panels)
+    : bus_(bus), panels_(panels) {
     LiveInstances<GuideManager>::add(this);
     init();
 }
@@ -196,7 +200,7 @@ bool GuideManager::firstStepInOpenPanel() {
 }
 
 void GuideManager::addGuide(const std::string& guideName, const Json& params) {
-    const double skip = hooks_.skipGuide ? hooks_.skipGuide() : G().num("G_SKIP_GUIDE");
+    const double skip = G().num("G_SKIP_GUIDE");
     if (skip > 0) return;
     if (guideData().count(guideName)) {
         const bool first = params.is_object() && params.value("putFisrt", false) == true;
@@ -215,7 +219,8 @@ void GuideManager::addGuide(const std::string& guideName, const Json& params) {
     } else {
         platform::log("guides: no guide named '{}'", guideName);
     }
-    const bool showing = hooks_.isFunOpening && hooks_.isFunOpening();
+    services::FunctionGate* gate = services::functionGate();
+    const bool showing = gate && gate->isFunOpening();
     if (guides_.empty() || isGuiding() || showing) return;
     if (isOkToGuide() || firstStepInOpenPanel()) doNextGuide();
 }
@@ -252,7 +257,7 @@ void GuideManager::doNextGuide(const Json& event) {
     guides_.pop_front();
     curStep_ = 0;
     lastStep_ = -1;
-    if (hooks_.hideBoxDuanzaoSocial) hooks_.hideBoxDuanzaoSocial();
+    if (services::BottomBar* bar = services::bottomBar()) bar->hideBoxDuanzaoSocial();
     guideNextStep();
 }
 
@@ -309,9 +314,10 @@ engine::Node* GuideManager::findTarget(const GuideStep& s) {
 
 void GuideManager::showStep(const GuideStep& s, engine::Node* target) {
     if (s.panel == "minibottom") {
-        if (hooks_.checkGuideState) hooks_.checkGuideState(s.node);
+        if (services::BottomBar* bar = services::bottomBar())
+            bar->checkGuideState(s.node.is_string() ? s.node.get<std::string>() : s.node.dump());
     } else if (s.panel == "minitop") {
-        if (hooks_.setBoxVisibleByBtn) hooks_.setBoxVisibleByBtn(target->getName(), true);
+        if (services::TopBar* top = services::topBar()) top->setBoxVisibleByBtn(target->getName(), true);
     }
     openOverlay(s, target);
 }
@@ -335,8 +341,8 @@ void GuideManager::checkCurGuide() {
 }
 
 void GuideManager::notice(const std::string& text) {
-    if (hooks_.notice)
-        hooks_.notice(text);
+    if (services::Notices* n = services::notices())
+        n->notice(text);
     else
         platform::log("guides: {}", text);
 }

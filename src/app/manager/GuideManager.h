@@ -43,24 +43,12 @@ public:
     static constexpr const char* kStrongPanel = "Panel_guide";
     static constexpr const char* kWeakPanel = "Panel_weakguide";
 
-    struct Hooks {
-        // Whether a function-opening show is queued, pending or on screen.
-        std::function<bool()> isFunOpening;
-        // G_SKIP_GUIDE; empty: read from the globals.
-        std::function<double()> skipGuide;
-        // The bottom bar: hide the forging and social sub-boxes; prepare for a step's node.
-        std::function<void()> hideBoxDuanzaoSocial;
-        std::function<void(const platform::Json& node)> checkGuideState;
-        // The top bar: show the activity box holding the named button.
-        std::function<void(const std::string& btn, bool visible)> setBoxVisibleByBtn;
-        // A level-1 notice (the overlays' "tap the arrow").
-        std::function<void(const std::string& text)> notice;
-    };
-
-    GuideManager(EventBus* bus, LayerManager* panels, Hooks hooks = {});
+    // At call time: a function-opening show holds guides back (services::functionGate()),
+    // G_SKIP_GUIDE of the globals skips them, the main-screen bars prepare for a step
+    // (services::bottomBar(), topBar()) and the overlays' notices go through services::notices().
+    GuideManager(EventBus* bus, LayerManager* panels);
     ~GuideManager() override;
     static GuideManager* current();
-    Hooks& hooks() { return hooks_; }
 
     static const std::map<std::string, GuideDef>& guideData();
 
@@ -101,7 +89,6 @@ private:
 
     EventBus* bus_;
     LayerManager* panels_;
-    Hooks hooks_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::deque<std::string> guides_;
     std::string curGuide_;

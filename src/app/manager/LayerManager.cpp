@@ -4,9 +4,13 @@
 #include "app/manager/PanelShade.h"
 
 #include "app/GlobalDef.h"
+#include "app/Session.h"
 #include "app/manager/SoundManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/ScreensToBuild.h"
+#include "app/services/FunctionGate.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Native.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/display/SpriteFrameCache.h"
@@ -25,7 +29,7 @@ engine::Vec2 screenCentre() {
 }
 }  // namespace
 
-LayerManager::LayerManager(EventBus& bus, FrameworkHooks hooks) : bus_(bus), hooks_(std::move(hooks)) {
+LayerManager::LayerManager(EventBus& bus) : bus_(bus) {
     LiveInstances<LayerManager>::add(this);
     linkRegisteredPanels();
 }
@@ -159,7 +163,7 @@ Panel* LayerManager::open(const std::string& pName, const PanelEvent& event) {
         (row->curState == PSTATE::ToOpen || row->curState == PSTATE::Loading || row->curState == PSTATE::Creating))
         return nullptr;
     if (!started_) return nullptr;
-    if (hooks_.funcOpen && !hooks_.funcOpen(key)) return nullptr;
+    if (services::FunctionGate* gate = services::functionGate(); gate && !gate->isOpen(key, false)) return nullptr;
     switch (row->curState) {
         case PSTATE::Init:
         case PSTATE::ToOpen:
@@ -524,7 +528,13 @@ void LayerManager::showBottomUI() {
                                   "miniskill",     "minibottom", "miniself",    "minirocker",   "minichat",
                                   "Top_notice",    "Bottom_notice", "Panel_addexp"};
     for (auto* n : names) open(n, PanelEvent{});
-    if (hooks_.takeFirstLogin && hooks_.takeFirstLogin()) open("Panel_helloworld", PanelEvent{});
+    if (Session* s = Session::current()) {
+        auto& first = s->gameVars().mFirstLogin;
+        if (first.value_or(false)) {
+            first = false;
+            open("Panel_helloworld", PanelEvent{});
+        }
+    }
 }
 
 void LayerManager::handleLayerShade() {
@@ -547,12 +557,14 @@ void LayerManager::onSharedShadeTapped() {
 }
 
 void LayerManager::autoReleaseUnusedFrames() {
-    if (!started_ || !hooks_.avatarIdle) return;
-    auto idle = hooks_.avatarIdle();
+    if (!started_) return;
+    services::MainRole* role = services::mainRole();
+    const std::optional<bool> idle = role ? role->avatarIdle() : std::nullopt;
     if (!idle) return;
     auto releaseAll = [this] {
-        if (hooks_.releaseUnusedPictures)
-            hooks_.releaseUnusedPictures();
+        Session* s = Session::current();
+        if (services::Native* n = s ? s->native() : nullptr)
+            n->releaseUnused(false);
         else
             engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
         lastReleaseTime_ = platform::nowMs();

@@ -16,22 +16,11 @@
 
 class SoundManager;
 
-// What the panel manager asks of the rest of the client. Members left empty take the default
-// named on each.
-struct FrameworkHooks {
-    // The function-opening gate: false refuses the open. Empty: every function is open.
-    std::function<bool(const std::string& pName)> funcOpen;
-    // The main avatar's state: nothing when there is no main avatar, else whether it is idle.
-    // Empty: no main avatar (sheets are never released).
-    std::function<std::optional<bool>()> avatarIdle;
-    // Frees the cached pictures nothing uses. Empty: the sprite-frame cache drops unused frames.
-    std::function<void()> releaseUnusedPictures;
-    // `mFirstLogin` of game: read and cleared by showBottomUI.
-    std::function<bool()> takeFirstLogin;
-};
-
 // The panel manager: registry rows, the UI root with five base layers, and the life of every
-// panel from open to close.
+// panel from open to close. It asks the live session at call time: every open passes the function
+// gate (services::functionGate(); none: every function is open), the sheet release waits for the
+// main avatar to stand idle (services::mainRole()) and frees through the session's native image
+// cache (else the sprite-frame cache), and showBottomUI reads and clears `mFirstLogin` of game.
 class LayerManager final : public services::PanelFramework {
 public:
     static constexpr int BgShadeLv = 2;
@@ -42,7 +31,7 @@ public:
     static constexpr const char* kLayerNames[5] = {"UI_BOTTOM_LAYER", "UI_BOARD_LAYER", "UI_CENTER_LAYER",
                                                    "UI_TOP_LAYER", "UI_TIPS_LAYER"};
 
-    LayerManager(EventBus& bus, FrameworkHooks hooks = {});
+    explicit LayerManager(EventBus& bus);
     ~LayerManager() override;
 
     // The live manager (the one last built), or null.
@@ -56,7 +45,6 @@ public:
     engine::Node* baseLayer(int level) const;
 
     void setSoundManager(SoundManager* s) { sound_ = s; }
-    FrameworkHooks& hooks() { return hooks_; }
 
     // Registry.
     PanelComponent* getComponentByName(const std::string& pName);
@@ -125,7 +113,6 @@ private:
     engine::Node* resolveSpec(Panel& p, engine::Node* root, const platform::Json& spec);
 
     EventBus& bus_;
-    FrameworkHooks hooks_;
     SoundManager* sound_ = nullptr;
     bool started_ = false;
     bool disposing_ = false;

@@ -2,7 +2,14 @@
 #include "app/manager/LiveInstance.h"
 
 #include "app/GlobalDef.h"
+#include "app/game/ItemRules.h"
+#include "app/game/game.h"
 #include "app/manager/LayerManager.h"
+#include "app/net/NetClient.h"
+#include "app/services/Bag.h"
+#include "app/services/Notices.h"
+#include "app/services/ServerScript.h"
+#include "app/util/Live.h"
 #include "engine/Director.h"
 #include "platform/Clock.h"
 #include "app/net/Notify.h"
@@ -17,12 +24,33 @@ bool dialogNumber(const std::string& s) {
     std::strtod(s.c_str(), &end);
     return end && *end == '\0';
 }
+// A server-script request, dropped without a connection.
+void pushLuaTable(const std::string& entry, const std::string& json) {
+    if (services::ServerScript* s = services::serverScript()) s->pushLuaTable(entry, json);
+}
+
+// The role's job (its row among the account's roles), level and rebirth level.
+struct RoleLevels {
+    int job = 0;
+    int level = 0;
+    int zsLevel = 0;
+};
+RoleLevels roleLevels() {
+    RoleLevels r;
+    NetClient* net = util::live::netClient();
+    if (!net) return r;
+    r.level = net->mCharacter.mLevel.value_or(0);
+    r.zsLevel = net->mCharacter.zsLv.value_or(0);
+    for (auto& c : net->_netChars)
+        if (c.mName == game::vars().chrName) r.job = c.mJob;
+    return r;
+}
+
 constexpr const char* kNextPromptFunc = "PromptManager.checkNextPrompt";
 const char* kBagFullText = "背包已满，请整理背包";
 }  // namespace
 
-PromptManager::PromptManager(EventBus* bus, LayerManager* panels, Hooks hooks)
-    : bus_(bus), panels_(panels), hooks_(std::move(hooks)) {
+PromptManager::PromptManager(EventBus* bus, LayerManager* panels) : bus_(bus), panels_(panels) {
     LiveInstances<PromptManager>::add(this);
     init();
 }
@@ -81,9 +109,33 @@ void PromptManager::dispose() {
     lastOffered_.reset();
 }
 
-bool PromptManager::fits(const Hooks::UseDef& d) const {
+int PromptManager::bagCount(int typeId) {
+    services::Bag* bag = services::bag();
+    if (!bag) return 0;
+    int n = 0;
+    for (const NetItem* item : bag->bagItems())
+        if (item->mTypeID == typeId) n += item->mNumber;
+    return n;
+}
+
+std::optional<std::pair<std::string, int>> PromptManager::itemName(int typeId) {
+    services::Bag* bag = services::bag();
+    const ItemDef* d = bag ? bag->itemDef(typeId, false) : nullptr;
+    if (!d) return std::nullopt;
+    return std::make_pair(d->mName, int(d->mColor));
+}
+
+std::optional<PromptManager::UseDef> PromptManager::useDef(int typeId) {
+    services::Bag* bag = services::bag();
+    // A definition not held yet is asked of the server; the next bag change checks again.
+    const ItemDef* d = bag ? bag->itemDef(typeId, true) : nullptr;
+    if (!d) return std::nullopt;
+    return UseDef{d->mMAC, d->mACMax, d->mJob, d->mNeedParam, d->mNeedZsLevel, game::IsEquipment(typeId)};
+}
+
+bool PromptManager::fits(const UseDef& d) {
     if (d.mMAC <= 0) return false;
-    const Hooks::Role r = hooks_.role ? hooks_.role() : Hooks::Role{};
+    const RoleLevels r = roleLevels();
     if (d.mJob > 0 && d.mJob != r.job) return false;
     if (d.mNeedParam > 0 && d.mNeedParam > r.level) return false;
     if (d.mNeedZsLevel > 0 && d.mNeedZsLevel > r.zsLevel) return false;
@@ -92,7 +144,7 @@ bool PromptManager::fits(const Hooks::UseDef& d) const {
 
 void PromptManager::onAttributeAdd(const platform::Json& e) {
     if (!panels_ || e.value("mFlag", 0) == 1) return;
-    const auto start = hooks_.gameStartTime ? hooks_.gameStartTime() : std::nullopt;
+    const std::optional<int64_t> start = game::vars().gameStartTime;
     if (!start || platform::nowMs() - *start < 4000) return;
     if (!e.contains("attrInfo")) return;
     panels_->close("Panel_attr");
@@ -110,23 +162,24 @@ void PromptManager::onAttributeAdd(const platform::Json& e) {
 void PromptManager::onItemChange(const platform::Json& e) {
     const int pos = e.contains("pos") && e["pos"].is_number_integer() ? e["pos"].get<int>() : -1;
     // A worn piece changed while the equipment task runs: the task tracker refreshes.
-    if (pos > -999 && pos < 0 && hooks_.taskInfo && bus_) {
-        auto info = hooks_.taskInfo(1000);
+    if (NetClient* net = util::live::netClient(); net && bus_ && pos > -999 && pos < 0) {
+        auto task = net->mTasks.find(1000);
+        const platform::Json* info = task == net->mTasks.end() ? nullptr : &task->second.mInfo;
         if (info && info->is_object() && info->value("target_type", std::string()) == "equip")
             bus_->dispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", 1000}});
     }
-    if (pos < 0 || pos >= 120 || !hooks_.useDef) return;
+    if (pos < 0 || pos >= 120 || !services::bag()) return;
     const int nt = e.value("newType", 0), ot = e.value("oldType", 0);
-    auto def = nt ? hooks_.useDef(nt) : std::nullopt;
+    auto def = nt ? useDef(nt) : std::nullopt;
     int type = nt;
     if (!def && ot) {
-        def = hooks_.useDef(ot);
+        def = useDef(ot);
         type = ot;
     }
     if (!def) return;
     if (def->equipment) return checkBetterEquip();
     if (useCheckTimer_ || (panels_ && panels_->isPanelOpened("Panel_prompt_use"))) return;
-    const Hooks::UseDef d = *def;
+    const UseDef d = *def;
     useCheckTimer_ = engine::director().scheduler().scheduleOnce(
         [this, d, type] {
             useCheckTimer_ = 0;
@@ -140,19 +193,19 @@ void PromptManager::checkBetterEquip() {
     auto& sched = engine::director().scheduler();
     if (equipStartTimer_) sched.cancel(equipStartTimer_);
     equipStartTimer_ = 0;
-    if (!panels_ || panels_->isPanelOpened("Panel_better_equip") || !hooks_.betterEquip) return;
-    auto offer = hooks_.betterEquip();
+    services::Bag* bag = services::bag();
+    if (!panels_ || panels_->isPanelOpened("Panel_better_equip") || !bag) return;
+    auto offer = bag->betterEquip();
     if (!offer) return;
-    const Hooks::Offer o = *offer;
+    const services::Bag::Offer o = *offer;
     if (equipOfferTimer_) sched.cancel(equipOfferTimer_);
     equipOfferTimer_ = sched.scheduleOnce(
         [this, o] {
             equipOfferTimer_ = 0;
-            Hooks* hooks = &hooks_;
             showPrompt(
                 "您获得了更好的装备，是否穿戴？",
-                [hooks, o](double) {
-                    if (hooks->wear) hooks->wear(o.pos, o.typeId);
+                [o](double) {
+                    if (services::Bag* b = services::bag()) b->useItem(o.pos, o.typeId);
                 },
                 {}, {{"mType", "item"}, {"item", o.typeId}, {"mPos", o.pos}});
         },
@@ -161,36 +214,35 @@ void PromptManager::checkBetterEquip() {
 
 void PromptManager::alertChongZhi(std::optional<std::string> amount) {
     if (!panels_) return;
-    const int vip = hooks_.vipLevel ? hooks_.vipLevel() : 0;
+    const int vip = game::vars().viplevel;
     LayerManager* panels = panels_;
     if (vip == 0)
         panels_->open("Panel_shouchong");
     else
         showPrompt("元宝不足，是否前往充值界面？", [panels](double) { panels->open("Panel_chongzhi"); });
-    if (amount && dialogNumber(*amount) && hooks_.notice) hooks_.notice("元宝不足" + *amount);
+    if (amount && dialogNumber(*amount))
+        if (services::Notices* n = services::notices()) n->notice("元宝不足" + *amount);
 }
 
 bool PromptManager::checkUseItem(int typeId) {
-    if (!hooks_.useDef || !panels_) return false;
+    if (!services::bag() || !panels_) return false;
     if (G().num("G_USE_FULL_" + std::to_string(typeId)) == 1) return false;
-    auto def = hooks_.useDef(typeId);
+    auto def = useDef(typeId);
     if (!def || def->equipment) return false;
     if (panels_->isPanelOpened("Panel_prompt_use") && lastOffered_ != typeId) return false;
     if (!fits(*def)) return false;
-    int count = 0;
-    if (hooks_.bagCount) count = hooks_.bagCount(typeId);
+    const int count = bagCount(typeId);
     if (count < def->mMAC) return false;
     const std::string okTitle = count > 1 && def->mACMax == 1 ? "批量使用" : "使用";
     lastOffered_ = typeId;
-    Hooks* hooks = &hooks_;
     std::optional<int>* last = &lastOffered_;
     // The server's "useAllItem" takes no count: it uses every piece, so no count is offered.
     showPrompt(
         "恭喜您获得物品是否使用？",
-        [hooks, last, typeId](double n) {
+        [last, typeId](double n) {
             if (n < 1) return;
             platform::Json req = {{"cmd", "useAllItem"}, {"src", "PromptManager"}, {"mTypeID", typeId}, {"mBagType", 1}};
-            if (hooks->pushLuaTable) hooks->pushLuaTable("player.onPanelData", req.dump());
+            pushLuaTable("player.onPanelData", req.dump());
             last->reset();
         },
         {},
@@ -200,9 +252,12 @@ bool PromptManager::checkUseItem(int typeId) {
 }
 
 void PromptManager::checkAllUseItem() {
-    if (!panels_ || panels_->isPanelOpened("Panel_prompt_use") || !hooks_.bagTypes || !hooks_.useDef) return;
-    for (int type : hooks_.bagTypes()) {
-        auto def = hooks_.useDef(type);
+    services::Bag* bag = services::bag();
+    if (!panels_ || panels_->isPanelOpened("Panel_prompt_use") || !bag) return;
+    std::vector<int> types;
+    for (const NetItem* item : bag->bagItems()) types.push_back(item->mTypeID);
+    for (int type : types) {
+        auto def = useDef(type);
         if (!def || def->equipment || !fits(*def)) continue;
         if (G().num("G_USE_FULL_" + std::to_string(type)) == 1) continue;
         if (checkUseItem(type)) return;
@@ -231,15 +286,12 @@ void PromptManager::showServerAlert(const platform::Json& alert) {
         if (alert.contains("param")) p["param"] = alert["param"];
         return p;
     };
-    Hooks* hooks = &hooks_;
-    auto ok = [hooks, path, payload](double num) {
+    auto ok = [path, payload](double num) {
         platform::Json p = payload("actionid");
         p["args"] = int64_t(num);
-        if (hooks->pushLuaTable) hooks->pushLuaTable(path, p.dump());
+        pushLuaTable(path, p.dump());
     };
-    auto cancel = [hooks, path, payload](std::optional<double>) {
-        if (hooks->pushLuaTable) hooks->pushLuaTable(path, payload("cancelid").dump());
-    };
+    auto cancel = [path, payload](std::optional<double>) { pushLuaTable(path, payload("cancelid").dump()); };
     platform::Json params = platform::Json::object();
     for (const char* k : {"okTitle", "cancelTitle", "buttonNum", "big"})
         if (alert.contains(k)) params[k] = alert[k];

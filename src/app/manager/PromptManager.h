@@ -18,48 +18,14 @@ class LayerManager;
 // warning.
 class PromptManager {
 public:
-    struct Hooks {
-        // A server-script request (entry, JSON text).
-        std::function<void(const std::string& entry, const std::string& json)> pushLuaTable;
-        // A level-1 notice.
-        std::function<void(const std::string& text)> notice;
-        // Pieces of an item type in the bag (positions 0 to 80 + extra slots - 1).
-        std::function<int(int typeId)> bagCount;
-        // An item's name and colour (0xRRGGBB) once its definition is known.
-        std::function<std::optional<std::pair<std::string, int>>(int typeId)> itemName;
-        // What the use offer reads of an item definition; nothing while it is not known.
-        struct UseDef {
-            int mMAC = 0;
-            int mACMax = 0;
-            int mJob = 0;
-            int mNeedParam = 0;
-            int mNeedZsLevel = 0;
-            bool equipment = false;
-        };
-        std::function<std::optional<UseDef>(int typeId)> useDef;
-        // The role's job, level and rebirth level.
-        struct Role {
-            int job = 0;
-            int level = 0;
-            int zsLevel = 0;
-        };
-        std::function<Role()> role;
-        // The type ids of the bag's items in position order (positions 0 to 80 + extra - 1).
-        std::function<std::vector<int>()> bagTypes;
-        // The bag piece to offer for wearing (its position and type id), one per check.
-        struct Offer {
-            int pos = 0;
-            int typeId = 0;
-        };
-        std::function<std::optional<Offer>()> betterEquip;
-        // Wears a bag piece (the bag use request).
-        std::function<void(int pos, int typeId)> wear;
-        // The role's VIP level.
-        std::function<int()> vipLevel;
-        // Client-clock time of the enter-game answer.
-        std::function<std::optional<int64_t>()> gameStartTime;
-        // The decoded description of a task the client holds.
-        std::function<std::optional<platform::Json>(int taskId)> taskInfo;
+    // What the use offer reads of an item definition.
+    struct UseDef {
+        int mMAC = 0;
+        int mACMax = 0;
+        int mJob = 0;
+        int mNeedParam = 0;
+        int mNeedZsLevel = 0;
+        bool equipment = false;
     };
     struct Queued {
         std::string msg;
@@ -68,12 +34,15 @@ public:
         platform::Json params;
     };
 
-    PromptManager(EventBus* bus, LayerManager* panels, Hooks hooks = {});
+    // The bag and the item definitions come from services::bag(), the requests go through
+    // services::serverScript(), the notices through services::notices(); the role's job and
+    // levels, the VIP level, the enter-game time and the tasks are those of the live session and
+    // its network client.
+    PromptManager(EventBus* bus, LayerManager* panels);
     ~PromptManager();
     static PromptManager* current();
     void init();
     void dispose();
-    Hooks& hooks() { return hooks_; }
 
     void showPrompt(const std::string& msg, std::function<void(double)> ok = {},
                     std::function<void(std::optional<double>)> cancel = {},
@@ -96,10 +65,16 @@ public:
     // A server "alert" push: the question with confirm and cancel answered to its script.
     void showServerAlert(const platform::Json& alert);
 
+    // Pieces of an item type in the bag.
+    static int bagCount(int typeId);
+    // An item's name and colour (0xRRGGBB) once its definition is held.
+    static std::optional<std::pair<std::string, int>> itemName(int typeId);
+    // The use offer's view of a definition; nothing while it is not held (it is then asked for).
+    static std::optional<UseDef> useDef(int typeId);
+
 private:
     EventBus* bus_;
     LayerManager* panels_;
-    Hooks hooks_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::deque<Queued> queue_;
     std::optional<int> lastOffered_;
@@ -109,5 +84,5 @@ private:
     uint64_t toastTimer_ = 0;
     void onAttributeAdd(const platform::Json& e);
     void onItemChange(const platform::Json& e);
-    bool fits(const Hooks::UseDef& d) const;
+    static bool fits(const UseDef& d);
 };

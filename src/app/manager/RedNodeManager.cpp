@@ -6,7 +6,10 @@
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LiveInstance.h"
+#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/services/ServerScript.h"
+#include "app/util/Live.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Director.h"
@@ -68,8 +71,8 @@ bool sameSpec(const J& a, const J& b) { return a == b; }
 
 }  // namespace
 
-RedNodeManager::RedNodeManager(EventBus* bus, LayerManager* layers, Hooks hooks, std::optional<RedTable> table)
-    : bus_(bus), layers_(layers), hooks_(std::move(hooks)), table_(table ? std::move(*table) : RedTable::load()) {
+RedNodeManager::RedNodeManager(EventBus* bus, LayerManager* layers, std::optional<RedTable> table)
+    : bus_(bus), layers_(layers), table_(table ? std::move(*table) : RedTable::load()) {
     LiveInstances<RedNodeManager>::add(this);
     init();
 }
@@ -118,7 +121,8 @@ void RedNodeManager::dispose() {
 void RedNodeManager::onItemChange(const J& e) {
     if (!e.contains("pos") || !e["pos"].is_number_integer()) return;
     const long long pos = e["pos"].get<long long>();
-    const int extra = hooks_.bagSlotAdd ? hooks_.bagSlotAdd() : 0;
+    NetClient* net = util::live::netClient();
+    const int extra = net ? net->mBagSlotAdd : 0;
     if (pos < 0 || pos >= kBagSlots + extra) return;
     startBagCheck(kBagCheckDelay);
 }
@@ -129,8 +133,7 @@ void RedNodeManager::startBagCheck(double delay) {
     bagTimer_ = sched.scheduleOnce(
         [this] {
             bagTimer_ = 0;
-            const bool full = hooks_.bagFull ? hooks_.bagFull() : game::vars().bagFullFlag;
-            checkRedNode(kBagFullId, full);
+            checkRedNode(kBagFullId, game::vars().bagFullFlag);
         },
         delay);
 }
@@ -332,11 +335,12 @@ void RedNodeManager::handlePanelData(const J& d) {
 
 void RedNodeManager::requestCheck(const std::string& pName, int subIndex) {
     const J req = {{"cmd", "checkRed"}, {"pName", pName}, {"subIndex", subIndex}};
-    if (!hooks_.pushLuaTable) {
+    services::ServerScript* script = services::serverScript();
+    if (!script) {
         platform::log("reddot: no server connection for checkRed of {}", pName);
         return;
     }
-    hooks_.pushLuaTable("RedNodeManager", req.dump());
+    script->pushLuaTable("RedNodeManager", req.dump());
 }
 
 // ---- the screens' own marks ----

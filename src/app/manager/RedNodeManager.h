@@ -87,16 +87,9 @@ public:
     static constexpr double kFirstBagCheck = 5.0;
     static constexpr double kBagCheckDelay = 0.35;
 
-    struct Hooks {
-        // `bagFullFlag` of game. Empty: the live session's value.
-        std::function<bool()> bagFull;
-        // Extra bag slots beyond the first 80. Empty: none.
-        std::function<int()> bagSlotAdd;
-        // A server-script request (entry, JSON text). Empty: the request is dropped with a line.
-        std::function<void(const std::string& entry, const std::string& json)> pushLuaTable;
-    };
-
-    RedNodeManager(EventBus* bus, LayerManager* layers, Hooks hooks = {}, std::optional<RedTable> table = std::nullopt);
+    // The bag check reads the live session's `bagFullFlag` and the live network client's extra
+    // bag slots; checkRed requests go through services::serverScript().
+    RedNodeManager(EventBus* bus, LayerManager* layers, std::optional<RedTable> table = std::nullopt);
     ~RedNodeManager() override;
     RedNodeManager(const RedNodeManager&) = delete;
     RedNodeManager& operator=(const RedNodeManager&) = delete;
@@ -108,7 +101,6 @@ public:
     void init();
     // Drops the subscriptions and the pending bag check.
     void dispose();
-    Hooks& hooks() { return hooks_; }
 
     // State. `state` is a flag, a list of flags or an object of flags keyed by alternative
     // position (from 1, as a number text); an absent number does nothing.
@@ -155,7 +147,6 @@ private:
 
     EventBus* bus_;
     LayerManager* layers_;
-    Hooks hooks_;
     RedTable table_;
     std::unique_ptr<ListenerGroup> listeners_;
     uint64_t bagTimer_ = 0;

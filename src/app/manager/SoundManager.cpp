@@ -1,7 +1,9 @@
 #include "app/manager/SoundManager.h"
 
 #include "app/GlobalDef.h"
+#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/util/Live.h"
 #include "engine/Director.h"
 #include "engine/display/AssetPaths.h"
 #include "platform/Audio.h"
@@ -66,7 +68,12 @@ const std::map<std::string, SoundEntry>& SoundManager::SOUND_RESOURCE() {
     return rows;
 }
 
-SoundManager::SoundManager(EventBus* bus, Hooks hooks) : bus_(bus), hooks_(std::move(hooks)) { init(); }
+SoundManager::SoundManager(EventBus* bus) : bus_(bus) { init(); }
+
+std::string SoundManager::currentMapId() {
+    NetClient* net = util::live::netClient();
+    return net && net->mNetMap.mMapID ? *net->mNetMap.mMapID : std::string();
+}
 
 SoundManager::~SoundManager() { dispose(); }
 
@@ -87,7 +94,7 @@ void SoundManager::init() {
             }
         });
         listeners_->addEventListener(Notify::EVENT_MAP_ENTER, [this](Event&) {
-            playBackgroundMusic(hooks_.currentMapId ? hooks_.currentMapId() : std::string());
+            playBackgroundMusic(currentMapId());
         });
     }
 }
@@ -106,7 +113,6 @@ void SoundManager::dispose() {
 }
 
 bool SoundManager::exists(const std::string& path) const {
-    if (hooks_.fileExists) return hooks_.fileExists(path);
     return !engine::resolveAsset(path).empty();
 }
 
@@ -212,7 +218,7 @@ void SoundManager::stopBackgroundMusic() {
 }
 
 void SoundManager::resumeBackgroundMusic() {
-    if (isMusicOn()) playBackgroundMusic(hooks_.currentMapId ? hooks_.currentMapId() : std::string());
+    if (isMusicOn()) playBackgroundMusic(currentMapId());
 }
 
 void SoundManager::stopAllEffects() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,14 +21,9 @@ public:
     // Music keeps no audio id of its own on the platform layer; this id stands for it.
     static constexpr int kMusicId = -2;
 
-    struct Hooks {
-        // Whether a sound file exists. Empty: looked up along the asset paths.
-        std::function<bool(const std::string& path)> fileExists;
-        // The id of the current map, for map music. Empty: none.
-        std::function<std::string()> currentMapId;
-    };
-
-    explicit SoundManager(EventBus* bus, Hooks hooks = {});
+    // Sound files are looked up along the asset paths (engine::resolveAsset); the map music is
+    // that of the live network client's current map.
+    explicit SoundManager(EventBus* bus);
     ~SoundManager() override;
     void init();
     void dispose();
@@ -55,14 +49,13 @@ public:
     std::optional<bool> isSoundPlaying(std::optional<int> audioId) const;
 
     const std::map<std::string, int>& effects() const { return effects_; }
-    const Hooks& hooks() const { return hooks_; }
 
 private:
     bool exists(const std::string& path) const;
+    static std::string currentMapId();
     int playMonster(const std::string& file, bool loop, float vol);
 
     EventBus* bus_;
-    Hooks hooks_;
     std::unique_ptr<ListenerGroup> listeners_;
     std::optional<int> bgMusic_;
     std::map<std::string, int> effects_;

@@ -18,4 +18,8 @@ public:
     virtual bool isFunOpening() = 0;
 };
 
+// The gate at call time: the provided one (services::Provided), else the live panel framework's;
+// null without either (every function is then open).
+FunctionGate* functionGate();
+
 }  // namespace services

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace services {
 
@@ -77,6 +78,27 @@ public:
     // Walk across maps; false when the main role does not offer it.
     virtual bool startAutoMoveToMap(const std::string& /*mapId*/, int /*x*/, int /*y*/, int /*kind*/) { return false; }
     virtual void handleAttacked(uint32_t /*attackerId*/) {}
+
+    // The main avatar as the panel framework and its managers read it; nothing before it exists.
+    // Whether it stands idle.
+    virtual std::optional<bool> avatarIdle() { return std::nullopt; }
+    // Its level and rebirth level (net_level, net_zslevel).
+    virtual std::optional<std::pair<int, int>> avatarLevels() { return std::nullopt; }
+    // What the automatic potions read.
+    struct Vitals {
+        bool dead = false;
+        double hpPercent = 100;  // 100 while the maximum is 0 (not known yet)
+        double mpPercent = 100;
+        int level = 0;    // net_level
+        int zsLevel = 0;  // net_zslevel
+    };
+    virtual std::optional<Vitals> vitals() { return std::nullopt; }
+    // Stops the walk and the fight.
+    virtual void stopMoveAndFight() {}
 };
+
+// The main role at call time: the provided one (services::Provided), else the live session's;
+// null without either.
+MainRole* mainRole();
 
 }  // namespace services

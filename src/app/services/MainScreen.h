@@ -8,7 +8,8 @@
 #include "platform/Json.h"
 
 // The main-screen layers as the other layers and screens use them. Each layer is found at call
-// time by its registry key through the live panel framework (null while it is not loaded).
+// time: the provided one (services::Provided), else by its registry key through the live panel
+// framework (null while it is not loaded).
 namespace services {
 
 // A layer the bottom bar shows while folded and hides while unfolded (the skill wheel, the mini
@@ -76,11 +77,13 @@ public:
     virtual bool isRunningExpAction() const = 0;
 };
 
-// The mini map "minimap" as the bottom bar asks it to offer the companion's summon.
+// The mini map "minimap" as the bottom bar asks it to offer the companion's summon and the
+// automatic play asks whether the role stands in a safe zone.
 class MiniMap {
 public:
     virtual ~MiniMap() = default;
     virtual void genHeroOndead() = 0;
+    virtual bool isInSafe() const = 0;
 };
 
 // The loaded layers (null while not loaded).
@@ -89,7 +92,7 @@ TopBar* topBar();
 // A provider in the live session (services::Provided) first, else the loaded layer.
 SkillWheel* skillWheel();
 FightButtons* rightCenter();
-// The layer of that registry key as a fold follower (the skill wheel, the mini chat).
+// The loaded layer of that registry key as a fold follower (the skill wheel, the mini chat).
 FoldFollower* foldFollower(const std::string& key);
 ExpCelebration* expCelebration();
 MiniMap* miniMap();

@@ -5,7 +5,13 @@
 #include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"
+#include "app/services/Bag.h"
 #include "app/services/Exits.h"
+#include "app/services/FunctionGate.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Guides.h"
+#include "app/services/Notices.h"
+#include "app/services/ServerScript.h"
 #include "app/services/ActorViews.h"
 #include "app/services/Events.h"
 #include "app/services/KitHost.h"
@@ -45,72 +51,15 @@ void net(Audit& a, NetClient* net) {
     if (!net) a.missing("net");
 }
 
-void framework(Audit& a, FrameworkModule* fw) {
-    if (!fw) return a.missing("framework");
-    const FrameworkHooks& h = fw->layers().hooks();
-    SEAM("framework", h, funcOpen);
-    SEAM("framework", h, avatarIdle);
-    SEAM("framework", h, releaseUnusedPictures);
-    SEAM("framework", h, takeFirstLogin);
-
-    const PromptManager::Hooks& p = fw->prompts().hooks();
-    SEAM("prompts", p, pushLuaTable);
-    SEAM("prompts", p, notice);
-    SEAM("prompts", p, bagCount);
-    SEAM("prompts", p, itemName);
-    SEAM("prompts", p, useDef);
-    SEAM("prompts", p, role);
-    SEAM("prompts", p, bagTypes);
-    SEAM("prompts", p, betterEquip);
-    SEAM("prompts", p, wear);
-    SEAM("prompts", p, vipLevel);
-    SEAM("prompts", p, gameStartTime);
-    SEAM("prompts", p, taskInfo);
-
-    const EnterMapManager::Hooks& m = fw->maps().hooks();
-    SEAM("enterMap", m, currentMapId);
-    SEAM("enterMap", m, lastMapId);
-
-    RedNodeManager::Hooks& r = fw->redDots().hooks();
-    SEAM("redDots", r, bagFull);
-    SEAM("redDots", r, bagSlotAdd);
-    SEAM("redDots", r, pushLuaTable);
-
-    const CmdManager::Screens& c = fw->cmds().screens();
-    SEAM("cmd", c, fabaoSelectTab);
-    SEAM("cmd", c, chatAddEquipToMsg);
-    SEAM("cmd", c, tradeAddItems);
-
-    const FunManager::Hooks& f = fw->funs().hooks();
-    SEAM("funGate", f, roleLevels);
-    SEAM("funGate", f, notice);
-    SEAM("funGate", f, playClickSound);
-    SEAM("funGate", f, isGuiding);
-    SEAM("funGate", f, addGuide);
-
-    const GuideManager::Hooks& g = fw->guides().hooks();
-    SEAM("guides", g, isFunOpening);
-    SEAM_FALLS_BACK("guides", g, skipGuide);
-    SEAM("guides", g, hideBoxDuanzaoSocial);
-    SEAM("guides", g, checkGuideState);
-    SEAM("guides", g, setBoxVisibleByBtn);
-    SEAM("guides", g, notice);
-
-    const SoundManager::Hooks& s = fw->sound().hooks();
-    SEAM_FALLS_BACK("soundManager", s, fileExists);
-    SEAM("soundManager", s, currentMapId);
-
-    const AIManager::Hooks& ai = fw->ai().hooks();
-    SEAM_FALLS_BACK("aiManager", ai, clock);
-    SEAM("aiManager", ai, role);
-    SEAM("aiManager", ai, itemPos);
-    SEAM("aiManager", ai, itemLevels);
-    SEAM("aiManager", ai, useItem);
-    SEAM("aiManager", ai, stopMoveAndFight);
-    SEAM("aiManager", ai, mapId);
-    SEAM("aiManager", ai, setting);
-    SEAM("aiManager", ai, inSafeZone);
-    SEAM("aiManager", ai, showDanger);
+// What the panel framework's managers ask of the session at call time (provided, else the
+// session's own module).
+void framework(Audit& a) {
+    a.out.push_back({"service Bag", bag() != nullptr});
+    a.out.push_back({"service ServerScript", serverScript() != nullptr});
+    a.out.push_back({"service Notices", notices() != nullptr});
+    a.out.push_back({"service FunctionGate", functionGate() != nullptr});
+    a.out.push_back({"service Guides", guides() != nullptr});
+    a.out.push_back({"service MainRole", mainRole() != nullptr});
 }
 
 // Operations that their owner provides in the session (services::Provided).
@@ -135,7 +84,7 @@ std::vector<SeamState> auditSeams(Session& session) {
     sound(a);
     NetClient* client = session.netClient();
     net(a, client);
-    framework(a, dynamic_cast<FrameworkModule*>(session.layerManager()));
+    framework(a);
     provided(a);
     kit(a);
     a.out.push_back({"actorViews", actorViews() != nullptr});

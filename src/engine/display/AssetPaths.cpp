@@ -44,6 +44,8 @@ std::string defaultResolve(std::string_view name) {
 
 void setAssetResolver(AssetResolver r) { resolver() = std::move(r); }
 
+std::string defaultResolveAsset(std::string_view name) { return defaultResolve(name); }
+
 std::string resolveAsset(std::string_view name) {
     if (resolver()) return resolver()(name);
     return defaultResolve(name);

@@ -15,5 +15,7 @@ namespace engine {
 using AssetResolver = std::function<std::string(std::string_view name)>;
 void setAssetResolver(AssetResolver resolver);
 std::string resolveAsset(std::string_view name);
+// The default lookup above, whatever resolver is installed (a resolver that adds folders).
+std::string defaultResolveAsset(std::string_view name);
 
 }  // namespace engine

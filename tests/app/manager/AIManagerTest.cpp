@@ -4,8 +4,19 @@
 #include <map>
 #include <vector>
 
+#include "ServiceRecorders.h"
 #include "app/GlobalDef.h"
+#include "app/Session.h"
+#include "app/UserConfig.h"
 #include "app/manager/AIManager.h"
+#include "app/net/NetClient.h"
+#include "app/net/records/ItemDef.h"
+#include "app/services/Bag.h"
+#include "app/services/MainScreen.h"
+#include "app/services/PanelFramework.h"
+#include "platform/Clock.h"
+#include "platform/KeyValueStore.h"
+#include "platform/TempDir.h"
 #include "app/net/Notify.h"
 #include "app/services/Events.h"
 #include "engine/Director.h"
@@ -14,43 +25,91 @@ namespace {
 
 using J = platform::Json;
 
+// The bag as the manager reads it: positions by type id or name, definitions with the levels
+// they need (1 and 0 unless set), and the items used.
+struct PotionBag : services::Bag {
+    std::map<std::string, int> positions;
+    std::map<int, std::pair<int, int>> levels;
+    std::vector<std::pair<int, int>> used;
+    std::map<int, ItemDef> defs;
+    int itemPos(const J& item) override {
+        const std::string key = item.is_string() ? item.get<std::string>() : std::to_string(item.get<int>());
+        auto it = positions.find(key);
+        return it == positions.end() ? -999 : it->second;
+    }
+    std::vector<const NetItem*> bagItems() override { return {}; }
+    const ItemDef* itemDef(int type, bool) override {
+        auto it = levels.find(type);
+        const auto [need, zs] = it == levels.end() ? std::pair{1, 0} : it->second;
+        ItemDef& d = defs[type];
+        d.mNeedParam = need;
+        d.mNeedZsLevel = zs;
+        return &d;
+    }
+    void useItem(int pos, int type) override { used.push_back({pos, type}); }
+    std::optional<Offer> betterEquip() override { return std::nullopt; }
+};
+
+// The panel framework of the session: records the danger warning's opens (true) and closes (false).
+struct DangerPanels : services::PanelFramework {
+    std::vector<bool>& shown;
+    explicit DangerPanels(std::vector<bool>& s) : shown(s) {}
+    void dispose() override {}
+    void open(const std::string& name, const J&) override {
+        if (name == "Panel_danger") shown.push_back(true);
+    }
+    void close(const std::string& name, bool) override {
+        if (name == "Panel_danger") shown.push_back(false);
+    }
+};
+
+struct SafeMap : services::MiniMap {
+    bool safe = false;
+    void genHeroOndead() override {}
+    bool isInSafe() const override { return safe; }
+};
+
+// A session with a network client (its map record) and a recording panel framework, the settings
+// store, and recorders of the main role, the bag and the mini map, on a stepped clock.
 struct AIManagerTest : ::testing::Test {
     void SetUp() override {
-        GlobalDef::load();
+        platform::setUserDefaultPath(dir / "prefs.db");
+        engine::director().reset();
+        Session::Options o;
+        o.factories = {};
+        o.factories.netClient = Session::defaultFactories().netClient;
+        o.factories.layerManager = [this](Session&) -> std::unique_ptr<services::PanelFramework> {
+            return std::make_unique<DangerPanels>(danger);
+        };
+        o.native = nullptr;
+        session = std::make_unique<Session>(std::move(o));
+        session->requireAll();
+        session->netClient()->mNetMap.mMapID = "v001";
         engine::director().scheduler().cancelAll();
-        settings = {{"IsAutoDrugHp", 1}, {"AutoDrugHp", 60}, {"IsAutoFlyHp", 1}, {"AutoFlyHp", 30}, {"FlyItem", "回城石"}};
+        cfg = std::make_unique<UserConfig>();
+        const J settings = {{"IsAutoDrugHp", 1}, {"AutoDrugHp", 60}, {"IsAutoFlyHp", 1}, {"AutoFlyHp", 30}, {"FlyItem", "回城石"}};
+        for (auto& [k, v] : settings.items()) cfg->setConf(k, v);
+        roleState.state = AIManager::Role{false, 100, 100, 50, 0};
+        tokens.push_back(session->provided().provide<services::MainRole>(&roleState));
+        tokens.push_back(session->provided().provide<services::Bag>(&bagState));
     }
     void TearDown() override {
         ai.reset();
         engine::director().scheduler().cancelAll();
+        mapToken.reset();
+        tokens.clear();
+        cfg.reset();
+        session.reset();
+        engine::director().reset();
     }
     AIManager& start() {
-        AIManager::Hooks h;
-        h.clock = [this] { return nowMs; };
-        h.role = [this] { return role; };
-        h.itemPos = [this](const J& item) {
-            const std::string key = item.is_string() ? item.get<std::string>() : std::to_string(item.get<int>());
-            auto it = bag.find(key);
-            return it == bag.end() ? -999 : it->second;
-        };
-        h.itemLevels = [this](int type) -> std::optional<std::pair<int, int>> {
-            auto it = levels.find(type);
-            if (it == levels.end()) return std::pair{1, 0};
-            return it->second;
-        };
-        h.useItem = [this](int pos, int type) { used.push_back({pos, type}); };
-        h.stopMoveAndFight = [this] { ++stops; };
-        h.mapId = [this] { return mapId; };
-        h.setting = [this](std::string_view k) { return settings.contains(k) ? settings[std::string(k)] : J(); };
-        h.inSafeZone = [this] { return safe; };
-        h.showDanger = [this](bool open) { danger.push_back(open); };
-        ai = std::make_unique<AIManager>(&bus, h);
+        ai = std::make_unique<AIManager>(&bus);
         return *ai;
     }
     // Steps the clock and the scheduler together, in frames of 1/8 s (exact in binary).
     void run(double seconds) {
         for (int i = 0; i < int(seconds * 8 + 0.5); ++i) {
-            nowMs += 125;
+            clock->advance(125);
             engine::director().scheduler().update(0.125);
         }
     }
@@ -59,19 +118,33 @@ struct AIManagerTest : ::testing::Test {
         for (auto& u : used) t.push_back(u.second);
         return t;
     }
+    void setting(const std::string& key, const J& value) { cfg->setConf(key, value); }
+    void setMap(const std::string& id) { session->netClient()->mNetMap.mMapID = id; }
+    // The mini map: not loaded (nothing), or loaded with the role in or out of a safe zone.
+    void setSafe(std::optional<bool> safe) {
+        mapToken.reset();
+        if (!safe) return;
+        safeMap.safe = *safe;
+        mapToken = session->provided().provide<services::MiniMap>(&safeMap);
+    }
 
+    platform_test::TempDir dir;
+    platform::ScopedManualClock clock{100000};
     EventBus bus;
-    std::unique_ptr<AIManager> ai;
-    int64_t nowMs = 100000;
-    std::optional<AIManager::Role> role = AIManager::Role{false, 100, 100, 50, 0};
-    std::map<std::string, int> bag;
-    std::map<int, std::pair<int, int>> levels;
-    std::vector<std::pair<int, int>> used;
-    int stops = 0;
-    std::string mapId = "v001";
-    J settings;
-    std::optional<bool> safe;
     std::vector<bool> danger;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<UserConfig> cfg;
+    std::unique_ptr<AIManager> ai;
+    fwtest::RoleRecorder roleState;
+    PotionBag bagState;
+    SafeMap safeMap;
+    std::vector<services::Provided::Token> tokens;
+    services::Provided::Token mapToken;
+    std::optional<AIManager::Role>& role = roleState.state;
+    std::map<std::string, int>& bag = bagState.positions;
+    std::map<int, std::pair<int, int>>& levels = bagState.levels;
+    std::vector<std::pair<int, int>>& used = bagState.used;
+    int& stops = roleState.stops;
 };
 
 TEST_F(AIManagerTest, HpPotionFollowsTheListOrderAndItsGap) {
@@ -128,7 +201,7 @@ TEST_F(AIManagerTest, TimerStopsWhenNothingIsNeededAndRestartsOnMedicineOrSettin
     bus.dispatchEvent(std::string(services::events::EVENT_POTION_SETTINGS), J::object());
     EXPECT_TRUE(ai->timerRunning());
     // Switched off: stopped, and never drinks even at 1 per cent.
-    settings["IsAutoDrugHp"] = 0;
+    setting("IsAutoDrugHp", 0);
     role->hpPercent = 1;
     bus.dispatchEvent(std::string(services::events::EVENT_POTION_SETTINGS), J::object());
     EXPECT_FALSE(ai->timerRunning());
@@ -163,16 +236,16 @@ TEST_F(AIManagerTest, TeleportAnswers) {
     EXPECT_EQ(ai->useFlyItem(J("回城石"), false), AIManager::kFlyUsed);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(used.back().first, 9);
-    nowMs += 800;
+    clock->advance(800);
     EXPECT_EQ(ai->useFlyItem(J("回城石"), false), AIManager::kFlyTooSoon);
-    nowMs += 200;  // 1000 ms: still too soon
+    clock->advance(200);  // 1000 ms: still too soon
     EXPECT_EQ(ai->useFlyItem(J("回城石"), false), AIManager::kFlyTooSoon);
-    nowMs += 1;
+    clock->advance(1);
     EXPECT_EQ(ai->useFlyItem(J("回城石"), false), AIManager::kFlyUsed);
     // The map check forbids "smzc" and boss maps; without it the buttons still work there.
     for (const char* m : {"smzc", "boss1", "v_boss_3"}) {
-        mapId = m;
-        nowMs += 2000;
+        setMap(m);
+        clock->advance(2000);
         EXPECT_EQ(ai->useFlyItem(J("回城石"), true), AIManager::kFlyMapForbids) << m;
         EXPECT_EQ(ai->useFlyItem(J("回城石"), false), AIManager::kFlyUsed) << m;
     }
@@ -183,19 +256,19 @@ TEST_F(AIManagerTest, DamageTeleportsBelowTheFlyThresholdExceptOnForbiddenMaps) 
     start();
     role->hpPercent = 25;
     for (const char* m : {"smzc", "fb_boss"}) {
-        mapId = m;
+        setMap(m);
         bus.dispatchEvent(std::string(Notify::EVENT_SELF_INJURE), J::object());
     }
     EXPECT_TRUE(used.empty());
-    mapId = "v001";
+    setMap("v001");
     role->hpPercent = 30;  // not below 30
     bus.dispatchEvent(std::string(Notify::EVENT_SELF_INJURE), J::object());
     EXPECT_TRUE(used.empty());
     role->hpPercent = 29;
-    settings["IsAutoFlyHp"] = 0;
+    setting("IsAutoFlyHp", 0);
     bus.dispatchEvent(std::string(Notify::EVENT_SELF_INJURE), J::object());
     EXPECT_TRUE(used.empty());
-    settings["IsAutoFlyHp"] = 1;
+    setting("IsAutoFlyHp", 1);
     bus.dispatchEvent(std::string(Notify::EVENT_SELF_INJURE), J::object());
     ASSERT_EQ(used.size(), 1u);
     EXPECT_EQ(used[0].first, 9);
@@ -214,7 +287,7 @@ TEST_F(AIManagerTest, DangerWarningByHpAndSafeZone) {
     for (const Case& c : cases) {
         danger.clear();
         role->hpPercent = c.hp;
-        safe = c.safe;
+        setSafe(c.safe);
         ai->showDangerHp();
         EXPECT_EQ(danger, c.shown) << c.hp;
     }

@@ -2,6 +2,7 @@
 
 #include "../SteppedFrames.h"
 #include "app/manager/LayerManager.h"
+#include "engine/display/AssetPaths.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Files.h"
 
@@ -47,6 +48,14 @@ void FrameworkTest::SetUp() {
     engine::director().reset();
     scene = engine::Scene::create();
     engine::director().runWithScene(scene);
+    Session::Options o;
+    o.factories = {};
+    o.factories.netClient = Session::defaultFactories().netClient;
+    o.native = nullptr;
+    session = std::make_unique<Session>(std::move(o));
+    session->requireAll();
+    mainRole.idle = true;
+    roleToken = session->provided().provide<services::MainRole>(&mainRole);
     // Every sound of the table exists, as an empty file in a scratch folder.
     soundDir = std::filesystem::temp_directory_path() / ("fwsound_" + std::to_string(::getpid()));
     std::filesystem::create_directories(soundDir / "sound" / "monster");
@@ -67,21 +76,25 @@ void FrameworkTest::SetUp() {
             journal().push_back(ev->back());
         });
     }
-    SoundManager::Hooks sh;
-    sh.fileExists = [](const std::string&) { return true; };
-    sound = std::make_unique<SoundManager>(bus.get(), sh);
-    FrameworkHooks hooks;
-    hooks.avatarIdle = [this]() -> std::optional<bool> { return avatarIdle; };
-    lm = std::make_unique<LayerManager>(*bus, hooks);
+    // The sound manager finds the scratch sounds along the asset paths.
+    engine::setAssetResolver([dir = soundDir](std::string_view name) {
+        const auto p = dir / std::string(name);
+        return std::filesystem::is_regular_file(p) ? p.string() : engine::defaultResolveAsset(name);
+    });
+    sound = std::make_unique<SoundManager>(bus.get());
+    lm = std::make_unique<LayerManager>(*bus);
     lm->setSoundManager(sound.get());
 }
 
 void FrameworkTest::TearDown() {
     lm.reset();
     sound.reset();
+    roleToken.reset();
+    session.reset();
     recorder.reset();
     bus.reset();
     platform::setAudio(previousAudio);
+    engine::setAssetResolver({});
     engine::director().reset();
     LayoutManager::clear();
     clock.reset();

@@ -10,7 +10,10 @@
 #include "app/GlobalDef.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
+#include "app/Session.h"
 #include "app/net/EventBus.h"
+#include "app/net/NetClient.h"
+#include "ServiceRecorders.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
@@ -48,6 +51,8 @@ protected:
     void start(const platform::Json& extraRows = platform::Json::object());
     std::vector<std::string> events() const { return *events_; }
     int played(const std::string& file) const;
+    // The live session (only a network client), whose state the managers read at call time.
+    NetClient& net() { return *session->netClient(); }
 
     std::unique_ptr<platform::ScopedManualClock> clock;
     engine::ScenePtr scene;
@@ -57,10 +62,13 @@ protected:
     std::shared_ptr<platform::Audio> previousAudio;
     std::unique_ptr<EventBus> bus;
     std::unique_ptr<SoundManager> sound;
+    std::unique_ptr<Session> session;
     std::unique_ptr<LayerManager> lm;
     std::shared_ptr<std::vector<std::string>> events_ = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<ListenerGroup> recorder;
-    bool avatarIdle = true;
+    // The main role the sheet release asks whether the avatar stands idle.
+    RoleRecorder mainRole;
+    services::Provided::Token roleToken;
     double stepped_ = 0;
 };
 

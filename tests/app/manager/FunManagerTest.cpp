@@ -17,19 +17,19 @@ class FunManagerTest : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        FunManager::Hooks h;
-        h.roleLevels = [this] { return role; };
-        h.notice = [this](const std::string& t) { notices.push_back(t); };
-        h.playClickSound = [this] { ++clicks; };
-        h.isGuiding = [this] { return guiding; };
-        h.addGuide = [this](const std::string& g) { guides.push_back(g); };
-        fm = std::make_unique<FunManager>(bus.get(), lm.get(), h);
-        lm->hooks().funcOpen = [this](const std::string& k) { return fm->isOpen(k, false); };
+        mainRole.levels = std::make_pair(1, 0);
+        fm = std::make_unique<FunManager>(bus.get(), lm.get(), sound.get());
+        // The manager is the session's gate, so every open passes it.
+        gateToken = session->provided().provide<services::FunctionGate>(fm.get());
+        tokens.push_back(session->provided().provide<services::Notices>(&noticeRecorder));
+        tokens.push_back(session->provided().provide<services::Guides>(&guideRecorder));
         const platform::Json row = {{"class", "ShowRecordingPanel"}, {"plist", ""}, {"layerLv", 4}};
         start({{"Panel_fun_open", row}, {"Panel_skill_open", row}, {"Panel_fly_item", row},
                {"Panel_wing", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 2}}}});
     }
     void TearDown() override {
+        tokens.clear();
+        gateToken.reset();
         fm.reset();
         FrameworkTest::TearDown();
     }
@@ -59,10 +59,16 @@ protected:
     }
 
     std::unique_ptr<FunManager> fm;
-    std::optional<std::pair<int, int>> role = std::make_pair(1, 0);
-    std::vector<std::string> notices, guides;
-    int clicks = 0;
-    bool guiding = false;
+    // The click sounds played (the refusal's).
+    int clicks() const { return played("sound/open.mp3"); }
+
+    fwtest::NoticeRecorder noticeRecorder;
+    fwtest::GuidesRecorder guideRecorder;
+    std::vector<services::Provided::Token> tokens;
+    services::Provided::Token gateToken;
+    std::vector<std::string>& notices = noticeRecorder.texts;
+    std::vector<std::string>& guides = guideRecorder.added;
+    bool& guiding = guideRecorder.guiding;
 };
 
 const std::string kNotYet = "功能暂未开启";
@@ -109,31 +115,31 @@ TEST_F(FunManagerTest, TheGateFollowsTheRowFlagThenTheLevelAndSaysWhatIsMissing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.row.is_null()) push("openData", {{c.key, c.row}});
-        role = c.role;
+        mainRole.levels = c.role;
         notices.clear();
-        clicks = 0;
+        audio->clear();
         EXPECT_EQ(fm->isOpen(c.key, true), c.open);
         EXPECT_TRUE(notices.empty()) << "noAlert is silent";
-        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(clicks(), 0);
         EXPECT_EQ(fm->isOpen(c.key, false), c.open);
         if (c.open) {
             EXPECT_TRUE(notices.empty());
-            EXPECT_EQ(clicks, 0);
+            EXPECT_EQ(clicks(), 0);
         } else {
             EXPECT_EQ(notices, std::vector<std::string>{c.notice});
             EXPECT_EQ(fm->whyCannotOpen(c.key), c.notice);
-            EXPECT_EQ(clicks, 1);
+            EXPECT_EQ(clicks(), 1);
         }
         EXPECT_TRUE(shows().empty()) << "init rows never show";
     }
 }
 
 TEST_F(FunManagerTest, EveryPanelOpenPassesTheGate) {
-    role = std::make_pair(10, 0);
+    mainRole.levels = std::make_pair(10, 0);
     openRow("Panel_wing", 0, 20, 1);
     EXPECT_EQ(lm->open("Panel_wing"), nullptr);
     EXPECT_EQ(notices, std::vector<std::string>{levelText(20, "翅膀功能")});
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks(), 1);
     openRow("Panel_wing", 1, 20, 1);
     EXPECT_NE(lm->open("Panel_wing"), nullptr);
     EXPECT_EQ(notices.size(), 1u);
@@ -167,7 +173,7 @@ TEST_F(FunManagerTest, OpenDataRowsSetTheStateAndQueueOnlyFreshOpeningsWithAnIco
     EXPECT_EQ(shown["mGuide"], "qianghua");
     EXPECT_TRUE(guides.empty()) << "the guide starts after the flight, not at once";
     // A key without a row gets one, refused with its pushed name while closed.
-    role = std::make_pair(50, 0);
+    mainRole.levels = std::make_pair(50, 0);
     push("openData", {{"Panel_new", {{"op", 0}, {"lv", 60}, {"name", "新功能"}}}});
     EXPECT_FALSE(fm->isOpen("Panel_new", false));
     EXPECT_EQ(notices.back(), levelText(60, "新功能"));
@@ -239,11 +245,13 @@ TEST_F(FunManagerTest, ShowsRunOneAtATimeInPushOrderThenTheGuidesGetTheirTurn) {
 }
 
 TEST_F(FunManagerTest, ASplashThatCannotOpenIsSkippedAndTheQueueGoesOn) {
+    gateToken.reset();
     fm.reset();
     lm.reset();
     lm = std::make_unique<LayerManager>(*bus);
     lm->setSoundManager(sound.get());
     fm = std::make_unique<FunManager>(bus.get(), lm.get());
+    gateToken = session->provided().provide<services::FunctionGate>(fm.get());
     start();  // no splash rows
     openRow("Panel_qianghua", 1, 0, 0);
     push("openSkill", {{"job", 100}, {"skill", 103}});

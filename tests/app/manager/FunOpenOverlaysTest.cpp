@@ -37,11 +37,10 @@ class FunOpenOverlaysTest : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        FunManager::Hooks h;
-        h.isGuiding = [this] { return gm && gm->isGuiding(); };
-        fm = std::make_unique<FunManager>(bus.get(), lm.get(), h);
-        // The flight starts its guide through the live guide runner.
+        fm = std::make_unique<FunManager>(bus.get(), lm.get(), sound.get());
+        // The flight starts its guide through the session's guide runner.
         gm = std::make_unique<GuideManager>(bus.get(), lm.get());
+        guidesToken = session->provided().provide<services::Guides>(gm.get());
         auto row = [](const char* cls, int lv) {
             return platform::Json{{"class", cls}, {"plist", ""}, {"layerLv", lv}, {"openNoSound", 1}, {"closeNoDelay", true}};
         };
@@ -57,6 +56,7 @@ protected:
         events_->clear();
     }
     void TearDown() override {
+        guidesToken.reset();
         gm.reset();
         fm.reset();
         FrameworkTest::TearDown();
@@ -90,6 +90,7 @@ protected:
     }
     std::unique_ptr<FunManager> fm;
     std::unique_ptr<GuideManager> gm;
+    services::Provided::Token guidesToken;
 };
 
 TEST_F(FunOpenOverlaysTest, ASplashShowsTwoSecondsThenItsIconFliesToItsButtonAndStartsTheGuide) {

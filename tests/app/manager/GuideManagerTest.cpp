@@ -1,8 +1,10 @@
 #include "FrameworkFixture.h"
 
+#include "app/GlobalDef.h"
 #include "app/manager/GuideManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/guide/GuideHint.h"
+#include "app/services/MainScreen.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 
@@ -34,6 +36,21 @@ public:
     }
 };
 
+// The bottom and top bars as the guides prepare them, writing each call to the journal.
+class BarTargetsPanel : public TargetsPanel, public services::BottomBar, public services::TopBar {
+public:
+    bool getPKState() const override { return false; }
+    void switchPanelState(std::optional<int>, std::function<void()>) override {}
+    void setToState(const std::string&) override {}
+    void checkGuideState(const std::string& node) override { journal().push_back("checkGuideState " + node); }
+    void hideBoxDuanzaoSocial() override { journal().push_back("hideBoxDuanzaoSocial"); }
+    bool isRedNodeInLeft() override { return false; }
+    bool isRedNodeInRight() override { return false; }
+    bool isRunningExp() const override { return false; }
+    engine::Vec2 getExpProgressPos() override { return {}; }
+    void setBoxVisibleByBtn(const std::string& name, bool) override { journal().push_back("setBoxVisibleByBtn " + name); }
+};
+
 // The arrow overlays, recording the step they were opened for.
 class ArrowStandIn : public fwtest::RecordingPanel {
 public:
@@ -48,20 +65,16 @@ class GuideManagerTest : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        GuideManager::Hooks h;
-        h.isFunOpening = [this] { return funOpening; };
-        h.skipGuide = [this] { return skip; };
-        h.hideBoxDuanzaoSocial = [this] { journal().push_back("hideBoxDuanzaoSocial"); };
-        h.checkGuideState = [this](const platform::Json& n) { journal().push_back("checkGuideState " + n.dump()); };
-        h.setBoxVisibleByBtn = [this](const std::string& b, bool) { journal().push_back("setBoxVisibleByBtn " + b); };
-        h.notice = [this](const std::string& t) { notices.push_back(t); };
-        gm = std::make_unique<GuideManager>(bus.get(), lm.get(), h);
+        G().set("G_SKIP_GUIDE", 0.0);
+        tokens.push_back(session->provided().provide<services::FunctionGate>(&gate));
+        tokens.push_back(session->provided().provide<services::Notices>(&noticeRecorder));
+        gm = std::make_unique<GuideManager>(bus.get(), lm.get());
         const platform::Json strong = arrowRow("Panel_guide"), weak = arrowRow("Panel_weakguide");
         auto targets = [](int lv) { return platform::Json{{"class", "TargetsPanel"}, {"plist", ""}, {"layerLv", lv}}; };
         start({{"Panel_guide", strong},
                {"Panel_weakguide", weak},
-               {"minibottom", targets(0)},
-               {"minitop", targets(0)},
+               {"minibottom", {{"class", "BarTargetsPanel"}, {"plist", ""}, {"layerLv", 0}}},
+               {"minitop", {{"class", "BarTargetsPanel"}, {"plist", ""}, {"layerLv", 0}}},
                {"Panel_recycle", targets(2)},
                {"Panel_hero", targets(2)},
                {"Panel_wing", targets(2)},
@@ -75,6 +88,7 @@ protected:
         events_->clear();
     }
     void TearDown() override {
+        tokens.clear();
         gm.reset();
         FrameworkTest::TearDown();
     }
@@ -95,9 +109,12 @@ protected:
     }
 
     std::unique_ptr<GuideManager> gm;
-    bool funOpening = false;
-    double skip = 0;
-    std::vector<std::string> notices;
+    // The function gate's show state, and the notices shown.
+    fwtest::GateRecorder gate;
+    fwtest::NoticeRecorder noticeRecorder;
+    std::vector<services::Provided::Token> tokens;
+    bool& funOpening = gate.funOpening;
+    std::vector<std::string>& notices = noticeRecorder.texts;
 };
 
 TEST_F(GuideManagerTest, TheTableHoldsTheGuidesWithTheirModes) {
@@ -120,7 +137,7 @@ TEST_F(GuideManagerTest, QueueRules) {
     EXPECT_TRUE(gm->isGuiding("huwei"));
     EXPECT_EQ(arrows(), std::vector<std::string>{"arrow Panel_guide btn_huwei"});
     EXPECT_NE(std::find(journal().begin(), journal().end(), "hideBoxDuanzaoSocial"), journal().end());
-    EXPECT_NE(std::find(journal().begin(), journal().end(), "checkGuideState \"btn_huwei\""), journal().end());
+    EXPECT_NE(std::find(journal().begin(), journal().end(), "checkGuideState btn_huwei"), journal().end());
     gm->addGuide("qianghua");
     gm->addGuide("qianghua");   // queued already
     gm->addGuide("huwei");      // running
@@ -149,10 +166,10 @@ TEST_F(GuideManagerTest, QueueRules) {
 }
 
 TEST_F(GuideManagerTest, NothingStartsWhileSkippedOrWhileAFunctionShowIsOn) {
-    skip = 1;
+    G().set("G_SKIP_GUIDE", 1.0);
     gm->addGuide("qianghua");
     EXPECT_TRUE(gm->queue().empty());
-    skip = 0;
+    G().set("G_SKIP_GUIDE", 0.0);
     funOpening = true;
     gm->addGuide("qianghua");
     EXPECT_FALSE(gm->isGuiding());
@@ -428,4 +445,5 @@ TEST(GuideHint, TheSideFollowsTheTargetsQuadrantUnlessGiven) {
 }  // namespace
 
 CLIENT_REGISTER_PANEL(TargetsPanel)
+CLIENT_REGISTER_PANEL(BarTargetsPanel)
 CLIENT_REGISTER_PANEL(ArrowStandIn)

@@ -393,10 +393,10 @@ TEST_F(FrameworkTest, SheetIsReleasedThirtySecondsAfterTheClose) {
     step(1.0 / 60);
     auto* row = lm->getComponentByName("Panel_test");
     ASSERT_TRUE(row->loadFrameTime.has_value());
-    avatarIdle = false;
+    mainRole.idle = false;
     step(31);  // busy player: the sheet stays
     EXPECT_TRUE(row->loadFrameTime.has_value());
-    avatarIdle = true;
+    mainRole.idle = true;
     lm->open("Panel_other");  // a visible ordinary panel holds the release back
     step(30);
     EXPECT_TRUE(row->loadFrameTime.has_value());
@@ -522,4 +522,18 @@ TEST_F(FrameworkTest, ClosingLevelTwoAndThreePanelsRaisesTheNextGuide) {
         const V got = take();
         EXPECT_EQ(std::count(got.begin(), got.end(), "EVENT_NEXT_GUIDE"), guides ? 1 : 0);
     }
+}
+
+TEST_F(FrameworkTest, TheFirstLoginGreetingOpensOnceWithTheMainScreen) {
+    start({{"Panel_helloworld", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 2}}}});
+    lm->showBottomUI();
+    EXPECT_FALSE(lm->isPanelOpened("Panel_helloworld")) << "not a first login";
+    session->gameVars().mFirstLogin = true;
+    lm->showBottomUI();
+    EXPECT_TRUE(lm->isPanelOpened("Panel_helloworld"));
+    EXPECT_EQ(session->gameVars().mFirstLogin, false) << "the flag is taken";
+    lm->close("Panel_helloworld", true);
+    step(1);
+    lm->showBottomUI();
+    EXPECT_FALSE(lm->isPanelOpened("Panel_helloworld"));
 }

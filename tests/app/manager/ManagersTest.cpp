@@ -4,6 +4,8 @@
 #include "app/manager/BufferManager.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/EnterMapManager.h"
+#include "app/manager/PromptManager.h"
+#include "app/services/Bag.h"
 
 using fwtest::FrameworkTest;
 using J = platform::Json;
@@ -17,10 +19,9 @@ protected:
         start({{"Panel_ghosthead", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}},
                {"Panel_guide", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 4}}},
                {"minitask", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}}});
-        EnterMapManager::Hooks h;
-        h.currentMapId = [this] { return current; };
-        h.lastMapId = [this] { return last; };
-        maps = std::make_unique<EnterMapManager>(bus.get(), lm.get(), h);
+        net().mNetMap.mMapID = "v002";
+        net().mNetMap.mLastMapID = "v001";
+        maps = std::make_unique<EnterMapManager>(bus.get(), lm.get());
         for (const char* n : {"Panel_test", "Panel_board", "Panel_top", "Panel_ghosthead", "minitask"}) lm->open(n);
     }
     void TearDown() override {
@@ -28,7 +29,6 @@ protected:
         FrameworkTest::TearDown();
     }
     std::unique_ptr<EnterMapManager> maps;
-    std::optional<std::string> current = std::string("v002"), last = std::string("v001");
 };
 
 TEST_F(MapChangeTest, MainMapClosesBoardsAndPanels) {
@@ -38,7 +38,7 @@ TEST_F(MapChangeTest, MainMapClosesBoardsAndPanels) {
 }
 
 TEST_F(MapChangeTest, DungeonWithGuideOpenKeepsPanelsButClosesTheHead) {
-    current = "fb101";
+    net().mNetMap.mMapID = "fb101";
     lm->open("Panel_guide");
     bus->dispatchEvent("EVENT_MAP_OPTION", {{"mapId", "fb101"}, {"mFlag", 1}});
     for (const char* n : {"Panel_test", "Panel_board", "Panel_top"}) EXPECT_TRUE(lm->isPanelOpened(n)) << n;
@@ -50,6 +50,39 @@ TEST_F(MapChangeTest, OptionOfAnotherMapChangesNothing) {
     bus->dispatchEvent("EVENT_MAP_OPTION", {{"mapId", "v003"}, {"mFlag", 0}});
     EXPECT_TRUE(lm->isPanelOpened("Panel_test"));
     EXPECT_TRUE(lm->isPanelOpened("Panel_ghosthead"));
+}
+
+// --- the bag the managers read ---
+
+TEST_F(FrameworkTest, TheSessionsBagIsTheBagCellsOfTheLiveClient) {
+    auto put = [this](int pos, int type, int number) {
+        NetItem& i = net().mItems[pos];
+        i.position = pos;
+        i.mTypeID = type;
+        i.mNumber = number;
+    };
+    put(-4, 777, 1);  // worn
+    put(0, 777, 2);
+    put(79, 777, 3);
+    put(85, 777, 4);
+    put(1000, 777, 8);  // past the bag
+    ASSERT_NE(services::bag(), nullptr);
+    EXPECT_EQ(PromptManager::bagCount(777), 5);
+    net().mBagSlotAdd = 10;  // the extra slots count as bag cells
+    EXPECT_EQ(PromptManager::bagCount(777), 9);
+    EXPECT_EQ(services::bag()->itemPos(J(777)), 0);
+    // A held definition gives the name and colour; a missing one gives nothing.
+    ItemDef& d = net().mItemDesp[777];
+    d.mName = "金创药";
+    d.mColor = 0x00ff00;
+    EXPECT_EQ(PromptManager::itemName(777), std::make_pair(std::string("金创药"), 0x00ff00));
+    EXPECT_EQ(PromptManager::itemName(778), std::nullopt);
+    EXPECT_EQ(services::bag()->itemDef(778, false), nullptr);
+    // A provided bag answers instead of the client's.
+    fwtest::BagRecorder recorder;
+    recorder.put(3, 777, 1);
+    auto token = session->provided().provide<services::Bag>(&recorder);
+    EXPECT_EQ(PromptManager::bagCount(777), 1);
 }
 
 // --- sound ---
@@ -81,6 +114,22 @@ TEST_F(FrameworkTest, MapMusicAndTheMusicSwitch) {
     audio->clear();
     EXPECT_EQ(sound->playBackgroundMusic("v002"), -1);
     EXPECT_TRUE(audio->calls().empty());
+}
+
+TEST_F(FrameworkTest, MapEntryAndResumePlayTheMusicOfTheLiveClientsMap) {
+    bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
+    EXPECT_EQ(audio->music(), "sound/map_dongxue.mp3") << "no current map: the default music";
+    net().mNetMap.mMapID = "v199";
+    bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
+    EXPECT_EQ(audio->music(), "sound/map_shaba.mp3");
+    net().mNetMap.mMapID = "v001";
+    sound->resumeBackgroundMusic();
+    EXPECT_EQ(audio->music(), "sound/map_xinshou.mp3");
+    // A sound whose file is not along the asset paths is not played.
+    std::filesystem::remove(soundDir / "sound" / "map_cheng.mp3");
+    audio->clear();
+    EXPECT_EQ(sound->playBackgroundMusic("v002"), -1);
+    for (const auto& c : audio->calls()) EXPECT_NE(c.op, "playMusic");
 }
 
 TEST_F(FrameworkTest, ClickSoundWaitsForThePanelOpenSound) {

@@ -252,48 +252,48 @@ TEST_F(RedDotTest, BottomBarSummaryFollowsEveryMarkOnIt) {
 }
 
 TEST_F(RedDotTest, BagChangesCoalesceIntoOneCheck) {
-    bagFull = true;
+    setBagFull(true);
     step(4.9);
-    EXPECT_EQ(bagReads, 0);
+    EXPECT_EQ(bagChecks(), 0);
     step(0.2);  // the first check, five seconds after the start
-    EXPECT_EQ(bagReads, 1);
+    EXPECT_EQ(bagChecks(), 1);
     EXPECT_TRUE(dot("minibottom", "btn_bag"));
 
-    bagFull = false;
+    setBagFull(false);
     for (int i = 0; i < 5; ++i) {
         bus->dispatchEvent(Notify::EVENT_ITEM_CHANGE, {{"pos", 3 + i}});
         step(0.06);
     }
     step(0.27);  // 0.33 s after the last change
-    EXPECT_EQ(bagReads, 1);
+    EXPECT_EQ(bagChecks(), 1);
     step(0.05);
-    EXPECT_EQ(bagReads, 2);
+    EXPECT_EQ(bagChecks(), 2);
     EXPECT_FALSE(dot("minibottom", "btn_bag"));
     step(2);
-    EXPECT_EQ(bagReads, 2);
+    EXPECT_EQ(bagChecks(), 2);
 
     // Only positions in the bag count: 0 to 80 + the extra slots - 1.
-    extraSlots = 10;
+    net().mBagSlotAdd = 10;
     struct Case {
         J pos;
         bool checks;
     } cases[] = {{0, true}, {79, true}, {89, true}, {90, false}, {-1, false}, {-1000, false}, {"3", false}, {J(), false}};
     for (auto& c : cases) {
-        const int before = bagReads;
+        const int before = bagChecks();
         J e = J::object();
         if (!c.pos.is_null()) e["pos"] = c.pos;
         bus->dispatchEvent(Notify::EVENT_ITEM_CHANGE, e);
         step(0.4);
-        EXPECT_EQ(bagReads - before, c.checks ? 1 : 0) << c.pos.dump();
+        EXPECT_EQ(bagChecks() - before, c.checks ? 1 : 0) << c.pos.dump();
     }
     // A new start cancels the pending check and starts its own.
     bus->dispatchEvent(Notify::EVENT_ITEM_CHANGE, {{"pos", 1}});
     red->init();
-    const int before = bagReads;
+    const int before = bagChecks();
     step(4.9);
-    EXPECT_EQ(bagReads, before);
+    EXPECT_EQ(bagChecks(), before);
     step(0.2);
-    EXPECT_EQ(bagReads, before + 1);
+    EXPECT_EQ(bagChecks(), before + 1);
 }
 
 }  // namespace

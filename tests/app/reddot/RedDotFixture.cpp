@@ -120,19 +120,17 @@ void RedDotTest::SetUp() {
                     {"closeNoDelay", true}};
     }
     start(extra);
-    RedNodeManager::Hooks h;
-    h.bagFull = [this] {
-        ++bagReads;
-        return bagFull;
-    };
-    h.bagSlotAdd = [this] { return extraSlots; };
-    h.pushLuaTable = [this](const std::string& entry, const std::string& json) { requests.emplace_back(entry, json); };
-    red = std::make_unique<RedNodeManager>(bus.get(), lm.get(), h, RedTable::load());
+    scriptToken = session->provided().provide<services::ServerScript>(&script);
+    bagSteps = 0;
+    for (const RedStep& s : shipped().paths.at(RedNodeManager::kBagFullId).steps) bagSteps += s.panel == "minibottom";
+    ASSERT_GT(bagSteps, 0) << "the bag-full entry marks the bottom bar";
+    red = std::make_unique<RedNodeManager>(bus.get(), lm.get(), RedTable::load());
     bottomBarChecks() = 0;
 }
 
 void RedDotTest::TearDown() {
     red.reset();
+    scriptToken.reset();
     onBottomBarCheck() = nullptr;
     FrameworkTest::TearDown();
 }

@@ -11,6 +11,7 @@
 
 #include "app/manager/RedNodeManager.h"
 #include "app/services/RedDots.h"
+#include "app/manager/ServiceRecorders.h"
 #include "app/manager/FrameworkFixture.h"
 
 namespace reddottest {
@@ -47,11 +48,17 @@ protected:
     // Marks on every control of every open screen, as "panel/path mark" lines.
     std::vector<std::string> marks();
 
+    // The session's bag-full flag, which the bag check reads.
+    void setBagFull(bool full) { session->gameVars().bagFullFlag = full; }
+    // Bag checks run so far (each checks the bag-full entry's steps on the bottom bar).
+    int bagChecks() const { return bottomBarChecks() / bagSteps; }
+
     std::unique_ptr<RedNodeManager> red;
-    bool bagFull = false;
-    int bagReads = 0;
-    int extraSlots = 0;
-    std::vector<std::pair<std::string, std::string>> requests;
+    int bagSteps = 1;
+    // The server-script requests sent (entry, JSON text).
+    fwtest::ScriptRecorder script;
+    services::Provided::Token scriptToken;
+    const std::vector<std::pair<std::string, std::string>>& requests = script.sent;
 };
 
 }  // namespace reddottest

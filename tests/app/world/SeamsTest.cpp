@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -95,49 +96,23 @@ TEST_F(SeamsTest, AProvidedServiceIsWiredWhileItsTokenLasts) {
     EXPECT_EQ(wired(), false);
 }
 
-TEST_F(SeamsTest, TheAuditCoversEveryMemberOfEveryHookTable) {
-    // Each table's std::function members, read from its header, against the audit's entries.
-    struct Table {
-        const char* prefix;
-        const char* header;
-        const char* type;
-    };
-    const Table tables[] = {
-        {"framework", "src/app/manager/LayerManager.h", "struct FrameworkHooks"},
-        {"prompts", "src/app/manager/PromptManager.h", "struct Hooks"},
-        {"enterMap", "src/app/manager/EnterMapManager.h", "struct Hooks"},
-        {"soundManager", "src/app/manager/SoundManager.h", "struct Hooks"},
-        {"redDots", "src/app/manager/RedNodeManager.h", "struct Hooks"},
-        {"funGate", "src/app/manager/FunManager.h", "struct Hooks"},
-        {"guides", "src/app/manager/GuideManager.h", "struct Hooks"},
-        {"aiManager", "src/app/manager/AIManager.h", "struct Hooks"},
-    };
-    std::map<std::string, std::set<std::string>> audited;
-    for (const auto& st : services::auditSeams(*session)) {
-        auto dot = st.name.find('.');
-        if (dot != std::string::npos) audited[st.name.substr(0, dot)].insert(st.name.substr(dot + 1));
+TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
+    // Modules reach each other through services and events; a table of std::function slots named
+    // "Hooks" (a struct, or a function handing one out) must not come back.
+    const std::regex table(R"((struct|class)\s+\w*Hooks\b|\w+Hooks\s*\(\))");
+    std::vector<std::string> found;
+    size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(CLIENT_SOURCE_DIR) + "/src")) {
+        const auto ext = e.path().extension();
+        if (ext != ".h" && ext != ".cpp") continue;
+        ++files;
+        std::istringstream lines(readFile(e.path().string()));
+        std::string line;
+        for (int n = 1; std::getline(lines, line); ++n)
+            if (std::regex_search(line, table)) found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
     }
-    for (const Table& t : tables) {
-        const std::string text = readFile(t.header);
-        const auto at = text.find(std::string(t.type) + " {");
-        ASSERT_NE(at, std::string::npos) << t.header;
-        // The struct ends at the first line that closes it at its own indent.
-        const auto lineStart = text.rfind('\n', at) + 1;
-        const std::string indent = text.substr(lineStart, at - lineStart);
-        const auto end = text.find("\n" + indent + "};", at);
-        ASSERT_NE(end, std::string::npos) << t.header;
-        const std::string body = text.substr(at, end - at);
-        std::set<std::string> declared;
-        for (size_t f = body.find("std::function<"); f != std::string::npos; f = body.find("std::function<", f + 1)) {
-            // The member's name stands just before the declaration's semicolon.
-            size_t semi = body.find(';', f);
-            size_t n = semi;
-            while (n > f && (std::isalnum(static_cast<unsigned char>(body[n - 1])) || body[n - 1] == '_')) --n;
-            if (n < semi && body[n - 1] == ' ') declared.insert(body.substr(n, semi - n));
-        }
-        EXPECT_FALSE(declared.empty()) << t.header;
-        EXPECT_EQ(audited[t.prefix], declared) << t.prefix << " (" << t.header << ")";
-    }
+    EXPECT_GT(files, 100u);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
 TEST_F(SeamsTest, NoticesColourTheNamesOfHeldItems) {

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/manager/PromptManager.h"
+#include "app/services/Notices.h"
+#include "app/services/ServerScript.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
 
@@ -28,18 +29,17 @@ std::string shown(double v) {
 }
 
 void notice(const std::string& text) {
-    auto* pm = PromptManager::current();
-    if (pm && pm->hooks().notice)
-        pm->hooks().notice(text);
+    if (services::Notices* n = services::notices())
+        n->notice(text);
     else
         platform::log("notice: {}", text);
 }
 
 void sendAction(const platform::Json& action) {
     if (!action.is_object() || !action.contains("src") || !action["src"].is_string()) return;
-    auto* pm = PromptManager::current();
     const std::string data = action.contains("data") ? action["data"].dump() : "{}";
-    if (pm && pm->hooks().pushLuaTable) pm->hooks().pushLuaTable(action["src"].get<std::string>(), data);
+    if (services::ServerScript* script = services::serverScript())
+        script->pushLuaTable(action["src"].get<std::string>(), data);
 }
 
 engine::ui::Button* button(engine::Node* root, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
+#include "app/services/Bag.h"
 #include "app/panels/framework/DialogKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Text.h"
@@ -195,17 +196,15 @@ void NumberDialog::followBag() {
     if (!typeId_ || !pm || !w) return;
     const int type = *typeId_;
     auto root = dynamic_cast<engine::ui::Widget*>(w);
-    if (pm->hooks().itemName)
-        if (auto name = pm->hooks().itemName(type))
-            if (auto* t = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(root, "txt_name"))) {
-                t->setString(name->first);
-                t->setColor({uint8_t(name->second >> 16), uint8_t(name->second >> 8), uint8_t(name->second)});
-            }
-    if (!pm->hooks().bagCount) return;
+    if (auto name = PromptManager::itemName(type))
+        if (auto* t = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(root, "txt_name"))) {
+            t->setString(name->first);
+            t->setColor({uint8_t(name->second >> 16), uint8_t(name->second >> 8), uint8_t(name->second)});
+        }
+    if (!services::bag()) return;
     auto recount = [this, type](bool showIt) {
-        auto* prompts = PromptManager::current();
-        if (!prompts || !prompts->hooks().bagCount) return;
-        const int n = prompts->hooks().bagCount(type);
+        if (!PromptManager::current() || !services::bag()) return;
+        const int n = PromptManager::bagCount(type);
         if (n <= 0) return closeSelf();
         if (showIt) {
             max_ = n;

@@ -150,11 +150,6 @@ void Panel_fabao::onOpen(const PanelEvent& event) {
     tabs_ = std::make_unique<Com_tab>(getWidget(), [this](int index, Widget*) { return selectTab(index); }, first);
 }
 
-bool Panel_fabao::selectTabOfOpen(LayerManager& panels, int index) {
-    auto* screen = dynamic_cast<Panel_fabao*>(panels.getPanelByName("Panel_fabao"));
-    return screen && screen->getWidget() && screen->selectTab(index);
-}
-
 int Panel_fabao::selectedTab() const { return tabs_ ? tabs_->getSelected() : 0; }
 
 bool Panel_fabao::selectTab(int index) {

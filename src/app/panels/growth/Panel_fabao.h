@@ -7,6 +7,7 @@
 
 #include "app/net/records/ItemDef.h"
 #include "app/net/records/NetItem.h"
+#include "app/services/ItemScreens.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/growth/FabaoRules.h"
 #include "engine/ui/Widget.h"
@@ -17,7 +18,7 @@ class LayerManager;
 
 // The magic weapon: its attributes (own, boost bonus, enchant, total) with the weapon chooser,
 // the boost view and the enchant view with the core chooser, as three tabs.
-class Panel_fabao : public Panel {
+class Panel_fabao : public Panel, public services::MagicWeaponTabs {
 public:
     static constexpr const char* kEntry = "newgui.PanelFabao.onPanelData";
 
@@ -26,9 +27,7 @@ public:
     void handlePanelData(const platform::Json& data) override;
 
     // Whether the tab may switch to `index`; tabs 2 and 3 ask the server for their view.
-    bool selectTab(int index);
-    // selectTab of the open magic-weapon screen; false when none is open.
-    static bool selectTabOfOpen(LayerManager& panels, int index);
+    bool selectTab(int index) override;
 
     void showAttrView();
     void showZengfu(const platform::Json& d);

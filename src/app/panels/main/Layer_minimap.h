@@ -21,7 +21,7 @@ public:
     void handleMapEnter();
     void openMiniMap();
     // True exactly while the area label reads "安全区".
-    bool isInSafe() const;
+    bool isInSafe() const override;
     void genHeroOndead() override;
     void showActInfo(const platform::Json& result);
     void showBossIndex(const platform::Json& data);

@@ -7,11 +7,16 @@ namespace services {
 
 namespace {
 template <class T>
-T* layer(const std::string& key) {
+T* loaded(const std::string& key) {
     LayerManager* lm = LayerManager::current();
     if (!lm) return nullptr;
     Panel* p = lm->getPanelByName(key);
     return p && p->getWidget() ? dynamic_cast<T*>(p) : nullptr;
+}
+template <class T>
+T* layer(const std::string& key) {
+    if (T* provided = live<T>()) return provided;
+    return loaded<T>(key);
 }
 }  // namespace
 
@@ -22,7 +27,8 @@ SkillWheel* skillWheel() {
     return layer<SkillWheel>("miniskill");
 }
 FightButtons* rightCenter() { return layer<FightButtons>("rightcenter"); }
-FoldFollower* foldFollower(const std::string& key) { return layer<FoldFollower>(key); }
+// Several layers follow the fold: only the one of that key answers.
+FoldFollower* foldFollower(const std::string& key) { return loaded<FoldFollower>(key); }
 ExpCelebration* expCelebration() { return layer<ExpCelebration>("Panel_addexp"); }
 MiniMap* miniMap() { return layer<MiniMap>("minimap"); }
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/services/ItemScreens.h"
 #include "app/panels/framework/Panel.h"
 
 class NetClient;
 
 // The face-to-face trade: the unbound bag items to offer, four slots and yuanbao on each side,
 // confirm (offer the yuanbao, then lock the own side) and cancel.
-class Panel_trade : public Panel {
+class Panel_trade : public Panel, public services::TradeOffer {
 public:
     static constexpr int kSlots = 4;
     // The open trade window, or null.
@@ -23,7 +24,7 @@ public:
     void onClose() override;
 
     // Offers the bag item at a position (the tips action "添加").
-    void addItems(int pos);
+    void addItems(int pos) override;
     int equipNum() const { return mEquipNum; }
     // The typed own yuanbao (0 when empty).
     int typedVcoin() const;

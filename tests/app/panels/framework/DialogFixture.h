@@ -14,18 +14,19 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         scene->addChild(lm->init(PanelRegistry::load()), 10);
-        PromptManager::Hooks h;
-        h.pushLuaTable = [this](const std::string& e, const std::string& j) { sent.push_back(e + " " + j); };
-        h.notice = [this](const std::string& t) { notices.push_back(t); };
-        h.bagCount = [this](int type) { return type == 777 ? bag : 0; };
-        h.itemName = [](int type) -> std::optional<std::pair<std::string, int>> {
-            if (type != 777) return std::nullopt;
-            return std::make_pair(std::string("金创药"), 0x00ff00);
-        };
-        pm = std::make_unique<PromptManager>(bus.get(), lm.get(), h);
+        // The bag holds its pieces of 金创药 (777) at position 3.
+        ItemDef& d = bagState.defs[777];
+        d.mName = "金创药";
+        d.mColor = 0x00ff00;
+        setBag(0);
+        tokens.push_back(session->provided().provide<services::Bag>(&bagState));
+        tokens.push_back(session->provided().provide<services::ServerScript>(&script));
+        tokens.push_back(session->provided().provide<services::Notices>(&noticeRecorder));
+        pm = std::make_unique<PromptManager>(bus.get(), lm.get());
     }
     void TearDown() override {
         pm.reset();
+        tokens.clear();
         FrameworkTest::TearDown();
     }
     engine::Node* widget(const std::string& panel) { return lm->getWidgetByName(panel); }
@@ -58,8 +59,18 @@ protected:
         return rich ? rich->getString() : "<none>";
     }
 
+    void setBag(int pieces) { bagState.put(3, 777, pieces); }
+
     std::unique_ptr<PromptManager> pm;
+    fwtest::BagRecorder bagState;
+    // The server-script requests as "entry json" lines.
     std::vector<std::string> sent;
-    std::vector<std::string> notices;
-    int bag = 0;
+    struct LineScript : services::ServerScript {
+        std::vector<std::string>& out;
+        explicit LineScript(std::vector<std::string>& o) : out(o) {}
+        void pushLuaTable(const std::string& entry, const std::string& json) override { out.push_back(entry + " " + json); }
+    } script{sent};
+    fwtest::NoticeRecorder noticeRecorder;
+    std::vector<services::Provided::Token> tokens;
+    std::vector<std::string>& notices = noticeRecorder.texts;
 };

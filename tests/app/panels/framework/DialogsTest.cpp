@@ -120,7 +120,7 @@ TEST_F(DialogTest, NumberEntryOpenedAgainTakesTheNewContent) {
 }
 
 TEST_F(DialogTest, UseDialogFollowsTheBag) {
-    bag = 6;
+    setBag(6);
     std::vector<double> oks;
     pm->showPrompt("用几个？", [&](double n) { oks.push_back(n); }, {},
                    {{"mType", "use"}, {"init", 6}, {"maxInput", 6}, {"mTypeID", 777}});
@@ -128,20 +128,20 @@ TEST_F(DialogTest, UseDialogFollowsTheBag) {
     EXPECT_EQ(static_cast<engine::ui::Text*>(child(P, "txt_name"))->getString(), "金创药");
     click(P, "btn_add");
     EXPECT_EQ(notices.back(), "数量不能超过6");
-    bag = 3;
+    setBag(3);
     bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", 4}, {"newType", 777}, {"oldType", 777}});
     EXPECT_EQ(field(P), "3");
     click(P, "btn_ok");
     EXPECT_EQ(oks, std::vector<double>{3});  // the count chosen
     step(1.0 / 60);
     pm->showPrompt("again", {}, {}, {{"mType", "use"}, {"mTypeID", 777}});
-    bag = 0;
+    setBag(0);
     step(0.45);
     EXPECT_FALSE(lm->isPanelOpened(P));
 }
 
 TEST_F(DialogTest, UseAllOfferShowsNoCount) {
-    bag = 4;
+    setBag(4);
     pm->showPrompt("恭喜您获得物品是否使用？", {}, {}, {{"mType", "use"}, {"mTypeID", 777}, {"noCount", true}});
     const std::string P = "Panel_prompt_use";
     EXPECT_FALSE(child(P, "btn_add")->isVisible());

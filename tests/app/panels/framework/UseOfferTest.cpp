@@ -9,24 +9,20 @@ class UseOfferTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        pm->hooks().useDef = [this](int type) -> std::optional<PromptManager::Hooks::UseDef> {
-            ++defLookups;
-            if (type != 777) return std::nullopt;
-            return PromptManager::Hooks::UseDef{5, acMax, 0, 0, 0, false};
-        };
-        pm->hooks().bagTypes = [] { return std::vector<int>{777}; };
+        // Five pieces use together; more are used as a batch.
+        bagState.defs[777].mMAC = 5;
+        bagState.defs[777].mACMax = 1;
     }
     void change() { bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", 3}, {"newType", 777}, {"oldType", 0}}); }
-    int acMax = 1;
-    int defLookups = 0;
+    const int& defLookups = bagState.asks;
 };
 
 TEST_F(UseOfferTest, OffersOnlyWhenTheBagHoldsEnough) {
-    bag = 4;
+    setBag(4);
     change();
     step(0.3);
     EXPECT_FALSE(lm->isPanelOpened("Panel_prompt_use"));
-    bag = 5;
+    setBag(5);
     change();
     step(0.2);
     EXPECT_FALSE(lm->isPanelOpened("Panel_prompt_use"));  // 0.25 s after the change
@@ -41,14 +37,14 @@ TEST_F(UseOfferTest, OffersOnlyWhenTheBagHoldsEnough) {
 }
 
 TEST_F(UseOfferTest, PlainTitleWhenBatchUseIsNotMarked) {
-    acMax = 0;
-    bag = 6;
+    bagState.defs[777].mACMax = 0;
+    setBag(6);
     EXPECT_TRUE(pm->checkUseItem(777));
     EXPECT_EQ(static_cast<engine::ui::Button*>(child("Panel_prompt_use", "btn_ok"))->getTitleText(), "使用");
 }
 
 TEST_F(UseOfferTest, ABurstOfChangesLeadsToOneCheck) {
-    bag = 10;
+    setBag(10);
     for (int i = 0; i < 10; ++i) change();
     step(0.3);
     EXPECT_TRUE(lm->isPanelOpened("Panel_prompt_use"));
@@ -56,7 +52,7 @@ TEST_F(UseOfferTest, ABurstOfChangesLeadsToOneCheck) {
 }
 
 TEST_F(UseOfferTest, SwitchedOffTypeIsNotOffered) {
-    bag = 9;
+    setBag(9);
     G().set("G_USE_FULL_777", 1.0);
     EXPECT_FALSE(pm->checkUseItem(777));
     change();
@@ -81,16 +77,13 @@ protected:
         }
         scene->addChild(lm->init(reg), 10);
         pm->init();
-        pm->hooks().betterEquip = [this]() -> std::optional<PromptManager::Hooks::Offer> { return offer; };
-        pm->hooks().wear = [this](int pos, int type) { worn.emplace_back(pos, type); };
         fwtest::journal().clear();
     }
-    std::optional<PromptManager::Hooks::Offer> offer;
-    std::vector<std::pair<int, int>> worn;
+    std::optional<services::Bag::Offer>& offer = bagState.offer;
 };
 
 TEST_F(OfferFlowTest, FirstCheckRunsFiveSecondsAfterStartAndOffersLater) {
-    offer = PromptManager::Hooks::Offer{12, 30001};
+    offer = services::Bag::Offer{12, 30001};
     step(4.9);
     EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));
     step(0.2);  // the check at 5 s; the offer 0.25 s after it
@@ -110,7 +103,7 @@ TEST_F(OfferFlowTest, LevelChangeChecksAndAnOpenOfferIsLeftAlone) {
     bus->dispatchEvent("EVENT_LEVEL_CHANGE", {{"level", 20}});
     step(0.3);
     EXPECT_FALSE(lm->isPanelOpened("Panel_better_equip"));  // nothing better
-    offer = PromptManager::Hooks::Offer{3, 40001};
+    offer = services::Bag::Offer{3, 40001};
     bus->dispatchEvent("EVENT_LEVEL_CHANGE", {{"level", 21}});
     step(0.3);
     ASSERT_TRUE(lm->isPanelOpened("Panel_better_equip"));
@@ -121,13 +114,13 @@ TEST_F(OfferFlowTest, LevelChangeChecksAndAnOpenOfferIsLeftAlone) {
 }
 
 TEST_F(OfferFlowTest, NotEnoughIngots) {
-    pm->hooks().vipLevel = [] { return 0; };
+    session->gameVars().viplevel = 0;
     pm->alertChongZhi();
     EXPECT_TRUE(lm->isPanelOpened("Panel_shouchong"));
     EXPECT_TRUE(notices.empty());
     pm->alertChongZhi("500");
     EXPECT_EQ(notices, std::vector<std::string>{"元宝不足500"});
-    pm->hooks().vipLevel = [] { return 2; };
+    session->gameVars().viplevel = 2;
     pm->alertChongZhi("abc");
     ASSERT_TRUE(lm->isPanelOpened("Panel_prompt"));
     EXPECT_EQ(notices.size(), 1u);
@@ -136,8 +129,7 @@ TEST_F(OfferFlowTest, NotEnoughIngots) {
 }
 
 TEST_F(OfferFlowTest, AttributeToastWaitsFourSecondsAfterEntering) {
-    std::optional<int64_t> entered = platform::nowMs();
-    pm->hooks().gameStartTime = [&] { return entered; };
+    session->gameVars().gameStartTime = platform::nowMs();
     const J rise = {{"attrInfo", J::array({{{"code", 1}, {"v", 5}}})}, {"fight", 30}};
     bus->dispatchEvent("EVENT_ATTRIBUTE_ADD", rise);
     step(0.2);
@@ -158,10 +150,7 @@ TEST_F(OfferFlowTest, WornChangeRefreshesTheEquipmentTask) {
     int changes = 0;
     ListenerGroup g(*bus);
     g.addEventListener("EVENT_TASK_CHANGE", [&](Event& e) { changes += e.data.value("cur_id", 0) == 1000; });
-    pm->hooks().taskInfo = [](int id) -> std::optional<J> {
-        if (id != 1000) return std::nullopt;
-        return J{{"target_type", "equip"}};
-    };
+    net().mTasks[1000].mInfo = J{{"target_type", "equip"}};
     bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", -4}, {"newType", 30001}, {"oldType", 0}});
     bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", 10}, {"newType", 30001}, {"oldType", 0}});
     EXPECT_EQ(changes, 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manager/ServiceRecorders.h"
 #include "app/ActionLink.h"
 #include "app/Const.h"
 #include "app/Session.h"
@@ -55,13 +56,13 @@ protected:
         testserver::purseOf(0) = {};
     }
     void TearDown() override {
-        panels().hooks().funcOpen = nullptr;
+        gateToken.reset();
         ItemScreenTest::TearDown();
     }
 
     // The rebirth page passes the function gate, which the server opens.
     void openRebirth() {
-        panels().hooks().funcOpen = [](const std::string&) { return true; };
+        gateToken = Session::current()->provided().provide<services::FunctionGate>(&openGate);
         open("Panel_role", {{"tab", 3}});
     }
     // The rows of a list, laid out as a drawn frame would (the stepped frames draw nothing).
@@ -99,6 +100,9 @@ protected:
     static bool green(engine::Color3B c) { return c.r == 0 && c.g == 255 && c.b == 0; }
     static bool red(engine::Color3B c) { return c.r == 255 && c.g == 0 && c.b == 0; }
 
+    // Opens every function while provided.
+    fwtest::GateRecorder openGate;
+    services::Provided::Token gateToken;
 };
 
 // ---- fashion page ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manager/ServiceRecorders.h"
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/Session.h"
@@ -373,12 +374,11 @@ TEST_F(ItemScreens, BoostPromptRules) {
 // ---- the role sheet and page ----
 
 TEST_F(ItemScreens, RoleSheetTabsGoThroughTheGate) {
-    std::vector<std::string> asked;
     // The gate refuses the rebirth and skills pages.
-    panels().hooks().funcOpen = [&asked](const std::string& name) {
-        asked.push_back(name);
-        return name != "Panel_reborn" && name != "Panel_skill";
-    };
+    fwtest::GateRecorder gate;
+    gate.decide = [](const std::string& name) { return name != "Panel_reborn" && name != "Panel_skill"; };
+    auto gateToken = Session::current()->provided().provide<services::FunctionGate>(&gate);
+    std::vector<std::string>& asked = gate.asked;
     open("Panel_role");
     EXPECT_TRUE(panels().isPanelOpened("Panel_avatar"));
     EXPECT_TRUE(highlighted("tab_1"));
@@ -401,16 +401,12 @@ TEST_F(ItemScreens, RoleSheetTabsGoThroughTheGate) {
     step(1);
     // The gate refusing the role page itself: no tab is selected and no page opens.
     asked.clear();
-    panels().hooks().funcOpen = [&asked](const std::string& name) {
-        asked.push_back(name);
-        return name != "Panel_avatar";
-    };
+    gate.decide = [](const std::string& name) { return name != "Panel_avatar"; };
     open("Panel_role");
     EXPECT_TRUE(panels().isPanelOpened("Panel_role"));
     EXPECT_FALSE(panels().isPanelOpened("Panel_avatar"));
     EXPECT_NE(std::find(asked.begin(), asked.end(), "Panel_avatar"), asked.end()) << "the gate was asked";
     for (const char* tab : {"tab_1", "tab_2", "tab_3", "tab_4", "tab_5"}) EXPECT_FALSE(highlighted(tab)) << tab;
-    panels().hooks().funcOpen = nullptr;
 }
 
 TEST_F(ItemScreens, RolePageHeaderAndAttributes) {

@@ -8,6 +8,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
 #include "app/services/Provided.h"
+#include "app/services/Bag.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -35,10 +36,10 @@ protected:
         ScreenTest::SetUp();
         inventoryToken = Session::current()->provided().provide<services::Inventory>(&inventory);
         itemSource().ownAttr = [this](int id) -> int64_t { return id == Const::net_level ? level : 0; };
-        PromptManager::current()->hooks().betterEquip = [this]() -> std::optional<PromptManager::Hooks::Offer> {
-            ++checks;
-            return std::nullopt;
-        };
+        // The bag of the session, but its better-equipment checks are counted and find nothing.
+        bag.live = services::bag();
+        bag.checks = &checks;
+        bagToken = Session::current()->provided().provide<services::Bag>(&bag);
         testserver::state::Def d;
         d.name = "战神盔甲";
         d.type = 21002;
@@ -49,6 +50,7 @@ protected:
     }
     void TearDown() override {
         inventoryToken.reset();
+        bagToken.reset();
         itemSource().ownAttr = nullptr;
         ScreenTest::TearDown();
     }
@@ -73,6 +75,19 @@ protected:
     services::Provided::Token inventoryToken;
     int worn = 0;
     int checks = 0;
+    struct CountingBag : services::Bag {
+        services::Bag* live = nullptr;
+        int* checks = nullptr;
+        int itemPos(const platform::Json& item) override { return live->itemPos(item); }
+        std::vector<const NetItem*> bagItems() override { return live->bagItems(); }
+        const ItemDef* itemDef(int typeId, bool ask) override { return live->itemDef(typeId, ask); }
+        void useItem(int pos, int typeId) override { live->useItem(pos, typeId); }
+        std::optional<Offer> betterEquip() override {
+            ++*checks;
+            return std::nullopt;
+        }
+    } bag;
+    services::Provided::Token bagToken;
 };
 
 TEST_F(OfferTest, UpToLevel75ThePieceIsWornAfterFiveSecondsAndTheNextOfferFollows) {

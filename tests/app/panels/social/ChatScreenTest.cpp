@@ -245,14 +245,18 @@ TEST_F(ChatScreenTest, NameLinksOpenTheMenuAndItsEntriesActOnTheChatWindow) {
 }
 
 TEST_F(ChatScreenTest, TheTipsActionAppendsTheItemMarkOnceTheDefinitionIsHeld) {
+    // The tips' "sendChat" action, which finds the open chat window.
+    auto sendChat = [](int pos, int type) {
+        CmdManager::current()->execute("sendChat", {{"position", pos}, {"mTypeID", type}, {"mNumber", 1}});
+    };
     setBagCell(3, 10001);
     ASSERT_TRUE(open());
-    CmdManager::current()->screens().chatAddEquipToMsg(3);
+    sendChat(3, 10001);
     EXPECT_EQ(typed("Panel_chat"), "") << "no definition yet: the lookup asks the server";
     defineItem(10001, "木剑");
-    CmdManager::current()->screens().chatAddEquipToMsg(3);
+    sendChat(3, 10001);
     EXPECT_EQ(typed("Panel_chat"), "##木剑##");
-    CmdManager::current()->screens().chatAddEquipToMsg(4);
+    sendChat(4, 10001);
     EXPECT_EQ(typed("Panel_chat"), "##木剑##") << "an empty slot adds nothing";
 }
 

@@ -16,6 +16,7 @@
 #include "app/net/NetProtocol.h"
 #include "app/panels/framework/NumberDialog.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/services/ItemScreens.h"
 #include "testserver/GameState.h"
 
 namespace {
@@ -271,13 +272,20 @@ TEST_F(CmdTest, TheCallbackRunsOnlyForAnActionWithAnOperation) {
 }
 
 TEST_F(CmdTest, OtherScreensTakeTheChatLinkTheTradeOfferAndTheMagicWeaponTab) {
-    std::vector<std::string> calls;
-    cmds().screens().chatAddEquipToMsg = [&](int pos) { calls.push_back("chat " + std::to_string(pos)); };
-    cmds().screens().tradeAddItems = [&](int pos) { calls.push_back("trade " + std::to_string(pos)); };
-    cmds().screens().fabaoSelectTab = [&](int tab) {
-        calls.push_back("fabao " + std::to_string(tab));
-        return true;
-    };
+    struct Screens : services::ChatItemInput, services::TradeOffer, services::MagicWeaponTabs {
+        std::vector<std::string> calls;
+        void addEquipToMsg(int pos) override { calls.push_back("chat " + std::to_string(pos)); }
+        void addItems(int pos) override { calls.push_back("trade " + std::to_string(pos)); }
+        bool selectTab(int tab) override {
+            calls.push_back("fabao " + std::to_string(tab));
+            return true;
+        }
+    } screens;
+    auto& provided = Session::current()->provided();
+    auto chat = provided.provide<services::ChatItemInput>(&screens);
+    auto trade = provided.provide<services::TradeOffer>(&screens);
+    auto fabao = provided.provide<services::MagicWeaponTabs>(&screens);
+    const auto& calls = screens.calls;
     cmds().execute("sendChat", item(8, 10101));
     // No trade under way: nothing is offered.
     cmds().execute("tradeItem", item(8, 10101));
