@@ -432,6 +432,14 @@ AstarPath::BlockState& AstarPath::state(size_t block) {
     blockSlot_[block] = uint32_t(statesUsed_);
     if (statesUsed_ == states_.size()) states_.emplace_back();
     BlockState& s = states_[statesUsed_++];
+    if (landmarks_ > 0) {
+        // A block the search reaches is mostly walked through: its landmark bytes are fetched
+        // now, while its first tiles are looked at, rather than one miss a tile later.
+        const size_t l = size_t(landmarks_);
+        const uint8_t* bytes = tables_->landmarkOffset.data() + block * 64 * l;
+        for (size_t at = 0; at < 64 * l; at += 64) __builtin_prefetch(bytes + at);
+        __builtin_prefetch(tables_->landmarkBase.data() + block * l);
+    }
     std::memset(s.g, 0x7F, sizeof s.g);
     std::memset(s.info, 0, sizeof s.info);
     return s;
