@@ -1,10 +1,9 @@
 #include "native/AstarPath.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,27 +13,36 @@ namespace native {
 
 namespace {
 
-// The 8 steps by direction (0 up, then clockwise), their costs, and for each 3 x 3 pattern of
-// free tiles round a tile (bit 3 r + c, row r and column c from the top-left) the directions a
-// step may take: its target free and, for a diagonal, both tiles beside it.
-constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int kCost[8] = {10, 14, 10, 14, 10, 14, 10, 14};
-constexpr std::array<uint8_t, 512> kMoves = [] {
-    std::array<uint8_t, 512> t{};
-    for (unsigned m = 0; m < 512; ++m) {
-        auto bit = [m](int dx, int dy) { return (m >> (3 * (dy + 1) + dx + 1)) & 1u; };
-        unsigned moves = 0;
-        for (int d = 0; d < 8; ++d) {
-            bool ok = bit(kDx[d], kDy[d]) && (kDx[d] == 0 || kDy[d] == 0 || (bit(kDx[d], 0) && bit(0, kDy[d])));
-            if (ok) moves |= 1u << d;
-        }
-        t[m] = uint8_t(moves);
-    }
-    return t;
-}();
+int sign(int v) { return (v > 0) - (v < 0); }
 
-uint32_t pack(int x, int y) { return uint32_t(y) << 16 | uint32_t(x); }
+// First stop on a line of bits, scanning from bit `s` in direction `dir` (+1 or -1). A stop is a
+// blocked tile, the goal bit (goalBit >= 0), or a tile with a forced neighbour: a side tile that
+// is free while the side tile behind it is blocked. The caller's border guarantees a stop.
+int scanLine(const uint64_t* side1, const uint64_t* center, const uint64_t* side2, size_t words, int s,
+             int dir, int goalBit) {
+    if (dir > 0) {
+        for (size_t w = size_t(s >> 6); w < words; ++w) {
+            uint64_t a = side1[w], b = side2[w];
+            uint64_t aBehind = (a << 1) | (w > 0 ? side1[w - 1] >> 63 : 0);
+            uint64_t bBehind = (b << 1) | (w > 0 ? side2[w - 1] >> 63 : 0);
+            uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
+            if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
+            if (w == size_t(s >> 6)) stop &= ~uint64_t(0) << (s & 63);
+            if (stop) return int(w * 64) + std::countr_zero(stop);
+        }
+        return -1;
+    }
+    for (size_t w = size_t(s >> 6) + 1; w-- > 0;) {
+        uint64_t a = side1[w], b = side2[w];
+        uint64_t aBehind = (a >> 1) | (w + 1 < words ? side1[w + 1] << 63 : 0);
+        uint64_t bBehind = (b >> 1) | (w + 1 < words ? side2[w + 1] << 63 : 0);
+        uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
+        if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
+        if (w == size_t(s >> 6)) stop &= ~uint64_t(0) >> (63 - (s & 63));
+        if (stop) return int(w * 64) + 63 - std::countl_zero(stop);
+    }
+    return -1;
+}
 
 // Exact walking distances from one free tile (row-major index) over the padded free-tile bytes
 // (whose border is blocked, so no bounds checks), kUnreached where no walk exists. Dial's buckets:
@@ -264,21 +272,26 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
 }
 
 void AstarPath::clear() {
-    width_ = height_ = blocksW_ = 0;
-    rowWords_ = 0;
+    width_ = height_ = pw_ = ph_ = blocksW_ = 0;
+    rowWords_ = colWords_ = 0;
     rows_.clear();
+    cols_.clear();
     tables_.reset();
     landmarks_ = 0;
     blockSearch_.clear();
     blockSlot_.clear();
     states_.clear();
     statesUsed_ = 0;
-    search_ = 0;
-    for (auto& bucket : open_) bucket.clear();
+    tableUsed_ = 0;
+    heads_.clear();
+    pool_.clear();
+    bucketMask_ = 0;
+    usedLow_ = 1;
+    usedHigh_ = 0;
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
-    lastTouched_ = 0;
+    search_ = 0;
 }
 
 void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked) {
@@ -293,18 +306,28 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
     if (blocked.size() < size_t(width) * size_t(height)) return;
     width_ = width;
     height_ = height;
-    rowWords_ = size_t(width + 2 + 63) / 64;
-    rows_.assign(rowWords_ * size_t(height + 2) + 1, 0);
+    pw_ = width + 2;
+    ph_ = height + 2;
+    rowWords_ = size_t(pw_ + 63) / 64;
+    colWords_ = size_t(ph_ + 63) / 64;
+    rows_.assign(rowWords_ * size_t(ph_), 0);
+    cols_.assign(colWords_ * size_t(pw_), 0);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = blocked.data() + size_t(y) * size_t(width);
-        uint64_t* bits = &rows_[size_t(y + 1) * rowWords_];
-        for (int x = 0; x < width; ++x)
-            if (!row[x]) bits[size_t(x + 1) >> 6] |= uint64_t(1) << ((x + 1) & 63);
+        for (int x = 0; x < width; ++x) {
+            if (row[x]) continue;
+            int px = x + 1, py = y + 1;
+            rows_[size_t(py) * rowWords_ + size_t(px >> 6)] |= uint64_t(1) << (px & 63);
+            cols_[size_t(px) * colWords_ + size_t(py >> 6)] |= uint64_t(1) << (py & 63);
+        }
     }
     blocksW_ = (width + 7) / 8;
-    const size_t blocks = size_t(blocksW_) * size_t((height + 7) / 8);
-    blockSearch_.assign(blocks, 0);
-    blockSlot_.assign(blocks, 0);
+    blockSearch_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
+    blockSlot_.assign(blockSearch_.size(), 0);
+    size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
+    while (ring < span) ring *= 2;
+    heads_.assign(ring, -1);
+    bucketMask_ = ring - 1;
     if (tables) setTables(std::move(tables));
 }
 
@@ -316,9 +339,9 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 }
 
 size_t AstarPath::memoryBytes() const {
-    size_t b = rows_.capacity() * 8 + (blockSearch_.capacity() + blockSlot_.capacity()) * 4 +
-               states_.capacity() * sizeof(BlockState) + steps_.capacity() * sizeof(TilePos);
-    for (const auto& bucket : open_) b += bucket.capacity() * 8;
+    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + states_.capacity() * sizeof(BlockState) + (blockSearch_.capacity() + blockSlot_.capacity()) * 4 +
+               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+               steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
 }
 
@@ -337,14 +360,18 @@ uint32_t AstarPath::landmarkDistance(int k, int x, int y) const {
     return off == PathTables::kNoOffset ? PathTables::kUnreached : base + off;
 }
 
-// max over the landmarks of |d(L, goal) - d(L, tile)|, lanes without a walk counting 0.
-int AstarPath::landmarkBound(int x, int y) const {
+// For each of the first N targets (0 the goal, 1 the start): the larger of the octile distance and
+// max over the landmarks of |d(L, target) - d(L, tile)|, lanes without a walk counting 0.
+template <int N>
+void AstarPath::estimates(int x, int y, int (&h)[N]) const {
+    for (int t = 0; t < N; ++t) h[t] = octile({x, y}, target_[t]);
+    if (landmarks_ == 0) return;
     const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
     const size_t baseAt = b * l, offAt = (b * 64 + slot) * l;
     const uint32_t* base = tables_->landmarkBase.data() + baseAt;
 #if defined(__SSE2__)
     // The tile's landmark bytes are side by side: one 16-byte load, widened to four lanes of four.
-    // Lanes past the landmarks read the next tile's bytes and are masked off by goalValid_.
+    // Lanes past the landmarks read the next tile's bytes and are masked off by targetValid_.
     const size_t quads = (l + 3) / 4;
     if (offAt + 16 <= tables_->landmarkOffset.size() && baseAt + 4 * quads <= tables_->landmarkBase.size()) {
         const __m128i zero = _mm_setzero_si128(), noOffset = _mm_set1_epi32(PathTables::kNoOffset);
@@ -352,31 +379,37 @@ int AstarPath::landmarkBound(int x, int y) const {
         const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
         const __m128i off[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
                                 _mm_unpackhi_epi16(hi, zero)};
-        __m128i best = zero, wide = zero;
+        __m128i best[N], wide = zero;
+        for (int t = 0; t < N; ++t) best[t] = _mm_set1_epi32(h[t]);
         for (size_t q = 0; q < quads; ++q) {
             const __m128i bq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * q));
-            const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(goalValid_ + 4 * q));
-            wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
-            const __m128i diff = _mm_sub_epi32(_mm_add_epi32(bq, off[q]),
-                                               _mm_load_si128(reinterpret_cast<const __m128i*>(goalLandmark_ + 4 * q)));
-            const __m128i sign = _mm_srai_epi32(diff, 31);
-            __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
-            bound = _mm_and_si128(_mm_andnot_si128(_mm_cmpeq_epi32(off[q], noOffset), valid), bound);
-            const __m128i more = _mm_cmpgt_epi32(bound, best);
-            best = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best));
+            const __m128i d = _mm_add_epi32(bq, off[q]);
+            const __m128i reached = _mm_cmpeq_epi32(off[q], noOffset);
+            for (int t = 0; t < N; ++t) {
+                const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(targetValid_[t] + 4 * q));
+                wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
+                const __m128i diff =
+                    _mm_sub_epi32(d, _mm_load_si128(reinterpret_cast<const __m128i*>(targetLandmark_[t] + 4 * q)));
+                const __m128i sign = _mm_srai_epi32(diff, 31);
+                __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+                bound = _mm_and_si128(_mm_andnot_si128(reached, valid), bound);
+                const __m128i more = _mm_cmpgt_epi32(bound, best[t]);
+                best[t] = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best[t]));
+            }
         }
         // A wide entry (its base's top bit) keeps its distances elsewhere: the plain loop below.
         if (_mm_movemask_ps(_mm_castsi128_ps(wide)) == 0) {
-            alignas(16) int32_t lanes[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
-            return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+            for (int t = 0; t < N; ++t) {
+                alignas(16) int32_t lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best[t]);
+                h[t] = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+            }
+            return;
         }
     }
 #endif
     const uint8_t* off = tables_->landmarkOffset.data() + offAt;
-    int h = 0;
     for (size_t k = 0; k < l; ++k) {
-        if (!goalValid_[k]) continue;
         uint32_t d;
         if (base[k] & PathTables::kWide) {
             d = tables_->wide[size_t(base[k] & ~PathTables::kWide) * 64 + slot];
@@ -385,14 +418,15 @@ int AstarPath::landmarkBound(int x, int y) const {
             if (off[k] == PathTables::kNoOffset) continue;
             d = base[k] + off[k];
         }
-        h = std::max(h, std::abs(int32_t(d) - goalLandmark_[k]));
+        for (int t = 0; t < N; ++t)
+            if (targetValid_[t][k]) h[t] = std::max(h[t], std::abs(int32_t(d) - targetLandmark_[t][k]));
     }
-    return h;
 }
 
-int AstarPath::heuristic(int x, int y) const {
-    const int h = octile({x, y}, goal_);
-    return landmarks_ == 0 ? h : std::max(h, landmarkBound(x, y));
+int AstarPath::estimate(int x, int y) const {
+    int h[1];
+    estimates(x, y, h);
+    return h[0];
 }
 
 bool AstarPath::isFree(int x, int y) const {
@@ -413,49 +447,47 @@ int AstarPath::octile(TilePos a, TilePos b) {
     return kStraightCost * std::max(dx, dy) + (kDiagonalCost - kStraightCost) * std::min(dx, dy);
 }
 
-unsigned AstarPath::around(int px, int py) const {
-    const size_t word = size_t(px - 1) >> 6;
-    const int shift = (px - 1) & 63;
-    unsigned m = 0;
-    for (int r = 0; r < 3; ++r) {
-        const uint64_t* row = &rows_[size_t(py - 1 + r) * rowWords_ + word];
-        uint64_t v = row[0] >> shift;
-        if (shift > 61) v |= row[1] << (64 - shift);  // the spare word keeps the last row's read inside
-        m |= unsigned(v & 7u) << (3 * r);
-    }
-    return m;
+int AstarPath::jumpH(int px, int py, int dx) const {
+    const uint64_t* up = &rows_[size_t(py - 1) * rowWords_];
+    const uint64_t* mid = &rows_[size_t(py) * rowWords_];
+    const uint64_t* down = &rows_[size_t(py + 1) * rowWords_];
+    int p = scanLine(up, mid, down, rowWords_, px + dx, dx, py == goalPY_ ? goalPX_ : -1);
+    if (p < 0 || !freeP(p, py)) return -1;
+    return p;
 }
 
-AstarPath::BlockState& AstarPath::state(size_t block) {
-    if (blockSearch_[block] == search_) return states_[blockSlot_[block]];
-    blockSearch_[block] = search_;
-    blockSlot_[block] = uint32_t(statesUsed_);
-    if (statesUsed_ == states_.size()) states_.emplace_back();
-    BlockState& s = states_[statesUsed_++];
-    if (landmarks_ > 0) {
-        // A block the search reaches is mostly walked through: its landmark bytes are fetched
-        // now, while its first tiles are looked at, rather than one miss a tile later.
-        const size_t l = size_t(landmarks_);
-        const uint8_t* bytes = tables_->landmarkOffset.data() + block * 64 * l;
-        for (size_t at = 0; at < 64 * l; at += 64) __builtin_prefetch(bytes + at);
-        __builtin_prefetch(tables_->landmarkBase.data() + block * l);
+int AstarPath::jumpV(int px, int py, int dy) const {
+    const uint64_t* left = &cols_[size_t(px - 1) * colWords_];
+    const uint64_t* mid = &cols_[size_t(px) * colWords_];
+    const uint64_t* right = &cols_[size_t(px + 1) * colWords_];
+    int p = scanLine(left, mid, right, colWords_, py + dy, dy, px == goalPX_ ? goalPY_ : -1);
+    if (p < 0 || !freeP(px, p)) return -1;
+    return p;
+}
+
+bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const {
+    for (;;) {
+        int nx = px + dx, ny = py + dy;
+        if (!freeP(nx, ny) || !freeP(nx, py) || !freeP(px, ny)) return false;
+        px = nx;
+        py = ny;
+        if ((px == goalPX_ && py == goalPY_) || jumpH(px, py, dx) >= 0 || jumpV(px, py, dy) >= 0) {
+            outX = px;
+            outY = py;
+            return true;
+        }
     }
-    std::memset(s.g, 0x7F, sizeof s.g);
-    std::memset(s.info, 0, sizeof s.info);
-    return s;
 }
 
 bool AstarPath::findPath(TilePos start, TilePos goal) {
     bool found = search(start, goal);
+    lastTouched_ = tableUsed_;
     // A flood of a big region leaves big search state; it is not kept for the next search.
-    constexpr size_t kKeepBlocks = 2048, kKeepOpen = 4096;
-    if (states_.size() > kKeepBlocks) {
-        states_.resize(kKeepBlocks);
+    constexpr size_t kKeep = size_t(1) << 14;
+    if (pool_.capacity() > kKeep) std::vector<OpenEntry>().swap(pool_);
+    if (states_.size() > 512) {
+        states_.resize(512);
         states_.shrink_to_fit();
-    }
-    for (auto& bucket : open_) {
-        bucket.clear();
-        if (bucket.capacity() > kKeepOpen) bucket.shrink_to_fit();
     }
     return found;
 }
@@ -464,7 +496,6 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
-    lastTouched_ = 0;
     if (width_ == 0 || !isFree(goal.x, goal.y)) return false;
     if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return false;
     if (start == goal) {
@@ -477,107 +508,208 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
     }
 
-    if (++search_ == 0) {
+    if (++search_ >= 0x7FFFFFFFu) {
         std::fill(blockSearch_.begin(), blockSearch_.end(), 0);
+        for (auto& st : states_)
+            for (auto& e : st.n) e.stamp = 0;
         search_ = 1;
     }
-    statesUsed_ = 0;
-    goal_ = goal;
+    const uint32_t openStamp = search_ * 2, closedStamp = openStamp + 1;
+    goalPX_ = goal.x + 1;
+    goalPY_ = goal.y + 1;
+    target_[0] = goal;
     for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
         const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
-        goalValid_[k] = d == PathTables::kUnreached ? 0 : -1;
-        goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
+        targetValid_[0][k] = d == PathTables::kUnreached ? 0 : -1;
+        targetLandmark_[0][k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
-
-    // Open entries: g << 32 | packed position. An entry whose f lies past the ring (only after a
-    // start on a blocked tile, whose estimate need not agree with its neighbours') waits in far.
-    std::vector<std::pair<uint32_t, uint64_t>> far;
-    uint32_t farMin = UINT32_MAX;
-    size_t inRing = 0;
-    uint32_t curF = uint32_t(heuristic(start.x, start.y));
-    auto push = [&](uint32_t f, uint64_t entry) {
-        f = std::max(f, curF);
-        if (f - curF < kRing) {
-            open_[f & (kRing - 1)].push_back(entry);
-            ++inRing;
-        } else {
-            far.push_back({f, entry});
-            farMin = std::min(farMin, f);
-        }
-    };
-    auto pullFar = [&] {
-        farMin = UINT32_MAX;
-        std::erase_if(far, [&](const std::pair<uint32_t, uint64_t>& e) {
-            if (e.first - curF < kRing) {
-                open_[e.first & (kRing - 1)].push_back(e.second);
-                ++inRing;
-                return true;
-            }
-            farMin = std::min(farMin, e.first);
-            return false;
-        });
-    };
+    // Only the buckets the last search filled can hold leftovers.
+    if (usedHigh_ >= usedLow_) {
+        for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) heads_[f & bucketMask_] = -1;
+        pool_.clear();
+    }
+    size_t pending = 0;
+    uint32_t curF = 0;
     {
-        BlockState& s0 = state(blockOf(start.x, start.y));
-        s0.g[inBlock(start.x, start.y)] = 0;
-        lastTouched_ = 1;
-        push(curF, pack(start.x, start.y));
+        tableUsed_ = 0;
+        statesUsed_ = 0;
+        bool fresh;
+        NodeState& s0 = node(pack(start.x, start.y), fresh);
+        s0.g = 0;
+        s0.parent = -1;
+        curF = uint32_t(estimate(start.x, start.y));
+        usedLow_ = usedHigh_ = curF;
+        push(curF, pack(start.x, start.y), 0);
+        pending = 1;
     }
-    const uint32_t goalPos = pack(goal.x, goal.y);
+    const int32_t goalPos = pack(goal.x, goal.y);
 
-    while (inRing > 0 || !far.empty()) {
-        if (inRing == 0) {
-            curF = farMin;
-            pullFar();
-        }
-        while (open_[curF & (kRing - 1)].empty()) {
-            ++curF;
-            if (farMin - curF < kRing) pullFar();
-        }
-        std::vector<uint64_t>& bucket = open_[curF & (kRing - 1)];
-        const uint64_t entry = bucket.back();
-        bucket.pop_back();
-        --inRing;
-        const uint32_t pos = uint32_t(entry);
-        const int32_t g = int32_t(entry >> 32);
-        const int x = int(pos & 0xFFFF), y = int(pos >> 16);
-        {
-            BlockState& s = states_[blockSlot_[blockOf(x, y)]];
-            const size_t slot = inBlock(x, y);
-            if ((s.info[slot] & kClosed) || s.g[slot] != g) continue;
-            s.info[slot] |= kClosed;
-        }
+    auto relax = [&](int px, int py, int32_t fromPos, int gNew) {
+        const TilePos at{px - 1, py - 1};
+        bool fresh;
+        NodeState& entry = node(pack(at.x, at.y), fresh);
+        if (!fresh && (entry.stamp == closedStamp || entry.g <= gNew)) return;
+        entry.g = gNew;
+        entry.parent = fromPos;
+        // Recomputed for the rare better path to an open tile: the entry stays 16 bytes.
+        const uint32_t f = uint32_t(gNew + estimate(at.x, at.y));
+        usedHigh_ = std::max<uint64_t>(usedHigh_, f);
+        push(f, pack(at.x, at.y), gNew);
+        ++pending;
+    };
+
+    while (pending > 0) {
+        int32_t* head = &heads_[curF & bucketMask_];
+        while (*head < 0) head = &heads_[++curF & bucketMask_];
+        const OpenEntry cur = pool_[size_t(*head)];
+        *head = cur.next;
+        --pending;
+        const TilePos at = unpack(cur.pos);
+        NodeState& curNode = *find(cur.pos);
+        if (curNode.stamp == closedStamp || cur.g != curNode.g) continue;
+        curNode.stamp = closedStamp;
         ++lastExpanded_;
-        if (pos == goalPos) {
-            lastCost_ = g;
-            buildSteps(start, goal);
+        if (cur.pos == goalPos) {
+            lastCost_ = cur.g;
+            buildSteps(goal);
             return true;
         }
-        for (unsigned moves = kMoves[around(x + 1, y + 1)]; moves; moves &= moves - 1) {
-            const int d = std::countr_zero(moves);
-            const int nx = x + kDx[d], ny = y + kDy[d];
-            const int32_t ng = g + kCost[d];
-            BlockState& s = state(blockOf(nx, ny));
-            const size_t slot = inBlock(nx, ny);
-            if ((s.info[slot] & kClosed) || ng >= s.g[slot]) continue;
-            lastTouched_ += s.g[slot] == kNoCost;
-            s.g[slot] = ng;
-            s.info[slot] = uint8_t(d | kHasParent);
-            push(uint32_t(ng + heuristic(nx, ny)), uint64_t(uint32_t(ng)) << 32 | pack(nx, ny));
+        const int x = at.x, y = at.y;
+        int px = x + 1, py = y + 1;
+
+        // Directions to search from this node, pruned by the direction it was reached in.
+        int dirs[8][2];
+        int nd = 0;
+        auto add = [&](int dx, int dy) {
+            dirs[nd][0] = dx;
+            dirs[nd][1] = dy;
+            ++nd;
+        };
+        int32_t par = curNode.parent;
+        if (par < 0) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy) add(dx, dy);
+        } else {
+            const TilePos from = unpack(par);
+            int dx = sign(x - from.x), dy = sign(y - from.y);
+            if (dx && dy) {
+                add(dx, 0);
+                add(0, dy);
+                add(dx, dy);
+            } else if (dx) {
+                add(dx, 0);
+                for (int s = -1; s <= 1; s += 2) {
+                    if (freeP(px, py + s) && !freeP(px - dx, py + s)) {
+                        add(0, s);
+                        add(dx, s);
+                    }
+                }
+            } else {
+                add(0, dy);
+                for (int s = -1; s <= 1; s += 2) {
+                    if (freeP(px + s, py) && !freeP(px + s, py - dy)) {
+                        add(s, 0);
+                        add(s, dy);
+                    }
+                }
+            }
         }
+
+        // Jump points first, then their table slots and landmark rows are fetched together, so
+        // the cache misses of one expansion overlap instead of following one another.
+        int jp[8][3];
+        int nj = 0;
+        auto fetch = [&](int jx, int jy) {
+            if (landmarks_ > 0) {
+                const size_t b = blockOf(jx - 1, jy - 1);
+                __builtin_prefetch(&tables_->landmarkBase[b * size_t(landmarks_)]);
+                __builtin_prefetch(&tables_->landmarkOffset[(b * 64 + inBlock(jx - 1, jy - 1)) * size_t(landmarks_)]);
+            }
+        };
+        for (int k = 0; k < nd; ++k) {
+            int dx = dirs[k][0], dy = dirs[k][1];
+            if (dx && dy) {
+                int jx, jy;
+                if (jumpD(px, py, dx, dy, jx, jy)) {
+                    fetch(jx, jy);
+                    jp[nj][0] = jx, jp[nj][1] = jy, jp[nj][2] = cur.g + kDiagonalCost * std::abs(jx - px);
+                    ++nj;
+                }
+            } else if (dx) {
+                int jx = jumpH(px, py, dx);
+                if (jx >= 0) {
+                    fetch(jx, py);
+                    jp[nj][0] = jx, jp[nj][1] = py, jp[nj][2] = cur.g + kStraightCost * std::abs(jx - px);
+                    ++nj;
+                }
+            } else {
+                int jy = jumpV(px, py, dy);
+                if (jy >= 0) {
+                    fetch(px, jy);
+                    jp[nj][0] = px, jp[nj][1] = jy, jp[nj][2] = cur.g + kStraightCost * std::abs(jy - py);
+                    ++nj;
+                }
+            }
+        }
+        for (int k = 0; k < nj; ++k) relax(jp[k][0], jp[k][1], cur.pos, jp[k][2]);
     }
     return false;
 }
 
-void AstarPath::buildSteps(TilePos start, TilePos goal) {
-    for (TilePos at = goal; !(at == start);) {
-        steps_.push_back(at);
-        const uint8_t info = stateIfTouched(blockOf(at.x, at.y))->info[inBlock(at.x, at.y)];
-        const int d = info & 7;
-        at.x -= kDx[d];
-        at.y -= kDy[d];
+AstarPath::NodeState* AstarPath::find(int32_t pos) {
+    const TilePos at = unpack(pos);
+    const size_t b = blockOf(at.x, at.y);
+    if (blockSearch_[b] != search_) return nullptr;
+    NodeState& e = states_[blockSlot_[b]].n[inBlock(at.x, at.y)];
+    return (e.stamp >> 1) == search_ ? &e : nullptr;
+}
+
+AstarPath::NodeState& AstarPath::node(int32_t pos, bool& fresh) {
+    const TilePos at = unpack(pos);
+    const size_t b = blockOf(at.x, at.y);
+    if (blockSearch_[b] != search_) {
+        blockSearch_[b] = search_;
+        blockSlot_[b] = uint32_t(statesUsed_);
+        if (statesUsed_ == states_.size()) states_.emplace_back();
+        BlockState& s = states_[statesUsed_++];
+        std::memset(&s, 0, sizeof s);
+        if (landmarks_ > 0) {
+            const size_t l = size_t(landmarks_);
+            const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
+            for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
+            __builtin_prefetch(tables_->landmarkBase.data() + b * l);
+        }
     }
-    std::reverse(steps_.begin(), steps_.end());
+    NodeState& e = states_[blockSlot_[b]].n[inBlock(at.x, at.y)];
+    if ((e.stamp >> 1) != search_) {
+        e = {search_ * 2, pos, 0, -1};
+        ++tableUsed_;
+        fresh = true;
+        return e;
+    }
+    fresh = false;
+    return e;
+}
+
+void AstarPath::buildSteps(TilePos goal) {
+    std::vector<TilePos> points;
+    for (int32_t p = pack(goal.x, goal.y); p >= 0;) {
+        TilePos at = unpack(p);
+        points.push_back(at);
+        p = find(p)->parent;
+    }
+    std::reverse(points.begin(), points.end());
+    for (size_t i = 1; i < points.size(); ++i) {
+        TilePos at = points[i - 1];
+        const TilePos to = points[i];
+        int dx = sign(to.x - at.x), dy = sign(to.y - at.y);
+        while (!(at == to)) {
+            at.x += dx;
+            at.y += dy;
+            steps_.push_back(at);
+        }
+    }
 }
 
 }  // namespace native

@@ -47,17 +47,18 @@ struct PathTables {
     bool operator==(const PathTables&) const = default;
 };
 
-// Optimal 8-direction grid paths by A*.
+// Optimal 8-direction grid paths by jump-point search.
 //
 // Rules (shared with the server's walk check): a straight step costs 10, a diagonal step 14; a
 // diagonal step needs its target and both tiles beside it free, so a walk never cuts the corner
 // of a blocked tile. Paths are optimal under these rules (the same cost a plain Dijkstra finds).
 //
-// With the map's path tables installed, a goal outside the start's region is refused at once
-// instead of after flooding the region, and the search's estimate is the larger of the octile
-// distance and the landmark bound |d(L, goal) - d(L, n)|, both consistent, so paths stay optimal
-// while the search keeps close to the real route. Without tables the search is the same, on the
-// octile estimate alone.
+// Straight jumps scan 64 tiles at a time over bit rows and bit columns of the free tiles. With the
+// map's path tables installed, a goal outside the start's region is refused at once instead of
+// after flooding the region, and the search's estimate is the larger of the octile distance and
+// the landmark bound |d(L, goal) - d(L, n)|, both consistent, so paths stay optimal while the
+// search keeps close to the real route. Without tables the search is the same, on the octile
+// estimate alone.
 class AstarPath {
 public:
     static constexpr int kStraightCost = 10;
@@ -98,9 +99,8 @@ public:
     const std::vector<TilePos>& steps() const { return steps_; }
     // Cost of the last planned walk (straight steps 10, diagonal 14); -1 when there was no route.
     int lastCost() const { return lastCost_; }
-    // Tiles taken from the open list by the last search (for measurements).
+    // Nodes taken from the open list by the last search (for measurements).
     int lastExpanded() const { return lastExpanded_; }
-    // Tiles the last search gave a cost to.
     size_t lastTouched() const { return lastTouched_; }
     // Bytes held for the grid, its tables and the search state.
     size_t memoryBytes() const;
@@ -113,55 +113,76 @@ private:
     bool freeP(int px, int py) const {
         return (rows_[size_t(py) * rowWords_ + size_t(px >> 6)] >> (px & 63)) & 1u;
     }
-    // The 3 x 3 free bits round padded (px, py): bit 3 r + c for row py - 1 + r, column px - 1 + c.
-    unsigned around(int px, int py) const;
+    // Jumps; each answers the padded coordinate of the jump point along its line, or -1.
+    int jumpH(int px, int py, int dx) const;
+    int jumpV(int px, int py, int dy) const;
+    bool jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const;
     size_t blockOf(int x, int y) const { return size_t((y >> 3) * blocksW_ + (x >> 3)); }
     static size_t inBlock(int x, int y) { return size_t(((y & 7) << 3) | (x & 7)); }
+    static int32_t pack(int x, int y) { return int32_t(uint32_t(y) << 16 | uint32_t(x)); }
+    static TilePos unpack(int32_t p) { return {int(p & 0xFFFF), int(uint32_t(p) >> 16)}; }
     // The region of a free tile (-1 for a blocked one or without tables).
     int32_t regionOf(int x, int y) const;
     // Distance from landmark k to the tile, kUnreached where no walk exists.
     uint32_t landmarkDistance(int k, int x, int y) const;
-    int heuristic(int x, int y) const;
-    int landmarkBound(int x, int y) const;
     bool search(TilePos start, TilePos goal);
-    void buildSteps(TilePos start, TilePos goal);
+    void buildSteps(TilePos goal);
 
     int width_ = 0, height_ = 0;
-    int blocksW_ = 0;       // 8 x 8 blocks per row
-    size_t rowWords_ = 0;   // 64-bit words per padded row
-    std::vector<uint64_t> rows_;  // padded rows of free bits, and one spare word
+    int pw_ = 0, ph_ = 0;                // padded size
+    int blocksW_ = 0;                    // 8 x 8 blocks per row
+    size_t rowWords_ = 0, colWords_ = 0;  // 64-bit words per padded row / column
+    std::vector<uint64_t> rows_;          // ph_ rows of free bits
+    std::vector<uint64_t> cols_;          // pw_ columns of free bits
     std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
-    TilePos goal_{};
-    // The goal's landmark distances, 16 lanes; a lane without a walk (or past the landmarks) has
-    // goalValid_ 0 and counts for nothing.
-    alignas(16) int32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
-    alignas(16) int32_t goalValid_[PathTables::kMaxLandmarks] = {};
+    alignas(16) int32_t targetLandmark_[1][PathTables::kMaxLandmarks] = {};
+    alignas(16) int32_t targetValid_[1][PathTables::kMaxLandmarks] = {};
+    TilePos target_[1]{};
+    template <int N>
+    void estimates(int x, int y, int (&h)[N]) const;
+    int estimate(int x, int y) const;
 
-    // Search state per 8 x 8 block a search touches, from a pool of this search: a tile's cost
-    // so far and the direction it was reached in sit beside those of its neighbours.
-    // blockSearch_[b] is the search that gave block b its slot blockSlot_[b]; any other means
-    // the block is untouched.
-    struct BlockState {
-        int32_t g[64];
-        uint8_t info[64];  // bits 0-2: direction from the parent, bit 3: has a parent, bit 4: closed
+    // Search state per 8 x 8 block a search touches, from a pool of this search, so the state of
+    // a tile sits beside its neighbours' where an array over the whole map would miss on almost
+    // every visit. `stamp` is twice the search number for an open tile and one more once it is
+    // closed; an entry with an older stamp is free. blockSearch_[b] is the search that gave block
+    // b its slot blockSlot_[b].
+    struct NodeState {
+        uint32_t stamp;
+        int32_t pos;
+        int32_t g;
+        int32_t parent;
     };
-    static constexpr uint8_t kHasParent = 8, kClosed = 16;
-    static constexpr int32_t kNoCost = 0x7F7F7F7F;
+    struct BlockState {
+        NodeState n[64];
+    };
     std::vector<uint32_t> blockSearch_, blockSlot_;
     std::vector<BlockState> states_;
     size_t statesUsed_ = 0;
+    size_t tableUsed_ = 0;
+    NodeState& node(int32_t pos, bool& fresh);
+    NodeState* find(int32_t pos);
     uint32_t search_ = 0;
-    BlockState& state(size_t block);
-    BlockState* stateIfTouched(size_t block) {
-        return blockSearch_[block] == search_ ? &states_[blockSlot_[block]] : nullptr;
-    }
+    int goalPX_ = -1, goalPY_ = -1;
 
     // The open list is a ring of buckets by f. The estimate is consistent, so f never falls below
-    // the bucket being taken and never rises more than two step costs above it; the ring covers
-    // that span. Each bucket is a stack: among equal f the latest (deepest) tile goes first.
-    static constexpr size_t kRing = 32;
-    std::vector<uint64_t> open_[kRing];  // g << 32 | packed position
+    // the bucket being taken and never rises more than two edge costs above it; the ring covers
+    // that span. Each bucket is a stack: among equal f the latest (deepest) node goes first.
+    struct OpenEntry {
+        int32_t pos;  // packed position
+        int32_t g;
+        int32_t next;  // the entry below in its bucket, or -1
+    };
+    void push(uint64_t f, int32_t pos, int32_t g) {
+        int32_t& head = heads_[f & bucketMask_];
+        pool_.push_back({pos, g, head});
+        head = int32_t(pool_.size() - 1);
+    }
+    std::vector<int32_t> heads_;    // per bucket its top entry in pool_, or -1
+    std::vector<OpenEntry> pool_;  // the entries of this search
+    size_t bucketMask_ = 0;
+    uint64_t usedLow_ = 1, usedHigh_ = 0;  // f range the last search pushed
 
     std::vector<TilePos> steps_;
     int lastCost_ = -1;
