@@ -278,20 +278,16 @@ void AstarPath::clear() {
     cols_.clear();
     tables_.reset();
     landmarks_ = 0;
-    blockSearch_.clear();
     blockSlot_.clear();
     states_.clear();
     statesUsed_ = 0;
-    tableUsed_ = 0;
     heads_.clear();
     pool_.clear();
-    bucketMask_ = 0;
-    usedLow_ = 1;
-    usedHigh_ = 0;
+    far_.clear();
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
-    search_ = 0;
+    lastTouched_ = 0;
 }
 
 void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked) {
@@ -322,12 +318,8 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
         }
     }
     blocksW_ = (width + 7) / 8;
-    blockSearch_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
-    blockSlot_.assign(blockSearch_.size(), 0);
-    size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
-    while (ring < span) ring *= 2;
-    heads_.assign(ring, -1);
-    bucketMask_ = ring - 1;
+    blockSlot_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
+    heads_.assign(kRing, -1);
     if (tables) setTables(std::move(tables));
 }
 
@@ -339,8 +331,9 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 }
 
 size_t AstarPath::memoryBytes() const {
-    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + states_.capacity() * sizeof(BlockState) + (blockSearch_.capacity() + blockSlot_.capacity()) * 4 +
-               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
+               states_.capacity() * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
+               pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
                steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
 }
@@ -481,12 +474,12 @@ bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) cons
 
 bool AstarPath::findPath(TilePos start, TilePos goal) {
     bool found = search(start, goal);
-    lastTouched_ = tableUsed_;
     // A flood of a big region leaves big search state; it is not kept for the next search.
-    constexpr size_t kKeep = size_t(1) << 14;
-    if (pool_.capacity() > kKeep) std::vector<OpenEntry>().swap(pool_);
-    if (states_.size() > 512) {
-        states_.resize(512);
+    constexpr size_t kKeepEntries = 4096, kKeepBlocks = 256;
+    if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
+    if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
+    if (states_.size() > kKeepBlocks) {
+        states_.resize(kKeepBlocks);
         states_.shrink_to_fit();
     }
     return found;
@@ -496,6 +489,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
+    lastTouched_ = 0;
     if (width_ == 0 || !isFree(goal.x, goal.y)) return false;
     if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return false;
     if (start == goal) {
@@ -508,13 +502,6 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
     }
 
-    if (++search_ >= 0x7FFFFFFFu) {
-        std::fill(blockSearch_.begin(), blockSearch_.end(), 0);
-        for (auto& st : states_)
-            for (auto& e : st.n) e.stamp = 0;
-        search_ = 1;
-    }
-    const uint32_t openStamp = search_ * 2, closedStamp = openStamp + 1;
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
     target_[0] = goal;
@@ -523,51 +510,75 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         targetValid_[0][k] = d == PathTables::kUnreached ? 0 : -1;
         targetLandmark_[0][k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
-    // Only the buckets the last search filled can hold leftovers.
-    if (usedHigh_ >= usedLow_) {
-        for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) heads_[f & bucketMask_] = -1;
-        pool_.clear();
-    }
-    size_t pending = 0;
-    uint32_t curF = 0;
+    std::fill(heads_.begin(), heads_.end(), -1);
+    pool_.clear();
+    far_.clear();
+    statesUsed_ = 0;
+    size_t inRing = 0;
+    uint32_t curF = uint32_t(estimate(start.x, start.y)), farMin = UINT32_MAX;
+    auto push = [&](uint32_t f, int32_t pos, int32_t g) {
+        if (f - curF >= kRing) {
+            far_.push_back({f, {pos, g, -1}});
+            farMin = std::min(farMin, f);
+            return;
+        }
+        int32_t& head = heads_[f & (kRing - 1)];
+        pool_.push_back({pos, g, head});
+        head = int32_t(pool_.size() - 1);
+        ++inRing;
+    };
+    auto pullFar = [&] {
+        std::vector<std::pair<uint32_t, OpenEntry>> later;
+        farMin = UINT32_MAX;
+        for (const auto& [f, e] : far_) {
+            if (f - curF < kRing) {
+                push(f, e.pos, e.g);
+            } else {
+                later.push_back({f, e});
+                farMin = std::min(farMin, f);
+            }
+        }
+        far_.swap(later);
+    };
     {
-        tableUsed_ = 0;
-        statesUsed_ = 0;
-        bool fresh;
-        NodeState& s0 = node(pack(start.x, start.y), fresh);
-        s0.g = 0;
-        s0.parent = -1;
-        curF = uint32_t(estimate(start.x, start.y));
-        usedLow_ = usedHigh_ = curF;
+        BlockState& s0 = state(blockOf(start.x, start.y));
+        s0.g[inBlock(start.x, start.y)] = 0;
+        s0.parent[inBlock(start.x, start.y)] = -1;
+        lastTouched_ = 1;
         push(curF, pack(start.x, start.y), 0);
-        pending = 1;
     }
     const int32_t goalPos = pack(goal.x, goal.y);
 
     auto relax = [&](int px, int py, int32_t fromPos, int gNew) {
-        const TilePos at{px - 1, py - 1};
-        bool fresh;
-        NodeState& entry = node(pack(at.x, at.y), fresh);
-        if (!fresh && (entry.stamp == closedStamp || entry.g <= gNew)) return;
-        entry.g = gNew;
-        entry.parent = fromPos;
-        // Recomputed for the rare better path to an open tile: the entry stays 16 bytes.
-        const uint32_t f = uint32_t(gNew + estimate(at.x, at.y));
-        usedHigh_ = std::max<uint64_t>(usedHigh_, f);
-        push(f, pack(at.x, at.y), gNew);
-        ++pending;
+        const int x = px - 1, y = py - 1;
+        BlockState& s = state(blockOf(x, y));
+        const size_t slot = inBlock(x, y);
+        if (((s.closed >> slot) & 1u) || s.g[slot] <= gNew) return;
+        lastTouched_ += s.g[slot] == kNoCost;
+        s.g[slot] = gNew;
+        s.parent[slot] = fromPos;
+        // Recomputed for the rare better path to an open tile: the open entry stays 12 bytes.
+        push(uint32_t(gNew + estimate(x, y)), pack(x, y), gNew);
     };
 
-    while (pending > 0) {
-        int32_t* head = &heads_[curF & bucketMask_];
-        while (*head < 0) head = &heads_[++curF & bucketMask_];
+    while (inRing > 0 || !far_.empty()) {
+        if (inRing == 0) {
+            curF = farMin;
+            pullFar();
+        }
+        int32_t* head = &heads_[curF & (kRing - 1)];
+        while (*head < 0) {
+            head = &heads_[++curF & (kRing - 1)];
+            if (farMin - curF < kRing) pullFar();
+        }
         const OpenEntry cur = pool_[size_t(*head)];
         *head = cur.next;
-        --pending;
+        --inRing;
         const TilePos at = unpack(cur.pos);
-        NodeState& curNode = *find(cur.pos);
-        if (curNode.stamp == closedStamp || cur.g != curNode.g) continue;
-        curNode.stamp = closedStamp;
+        BlockState& curBlock = touched(blockOf(at.x, at.y));
+        const size_t curSlot = inBlock(at.x, at.y);
+        if (((curBlock.closed >> curSlot) & 1u) || cur.g != curBlock.g[curSlot]) continue;
+        curBlock.closed |= uint64_t(1) << curSlot;
         ++lastExpanded_;
         if (cur.pos == goalPos) {
             lastCost_ = cur.g;
@@ -585,7 +596,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
             dirs[nd][1] = dy;
             ++nd;
         };
-        int32_t par = curNode.parent;
+        const int32_t par = curBlock.parent[curSlot];
         if (par < 0) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
@@ -657,39 +668,24 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     return false;
 }
 
-AstarPath::NodeState* AstarPath::find(int32_t pos) {
-    const TilePos at = unpack(pos);
-    const size_t b = blockOf(at.x, at.y);
-    if (blockSearch_[b] != search_) return nullptr;
-    NodeState& e = states_[blockSlot_[b]].n[inBlock(at.x, at.y)];
-    return (e.stamp >> 1) == search_ ? &e : nullptr;
-}
-
-AstarPath::NodeState& AstarPath::node(int32_t pos, bool& fresh) {
-    const TilePos at = unpack(pos);
-    const size_t b = blockOf(at.x, at.y);
-    if (blockSearch_[b] != search_) {
-        blockSearch_[b] = search_;
-        blockSlot_[b] = uint32_t(statesUsed_);
-        if (statesUsed_ == states_.size()) states_.emplace_back();
-        BlockState& s = states_[statesUsed_++];
-        std::memset(&s, 0, sizeof s);
-        if (landmarks_ > 0) {
-            const size_t l = size_t(landmarks_);
-            const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
-            for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
-            __builtin_prefetch(tables_->landmarkBase.data() + b * l);
-        }
+AstarPath::BlockState& AstarPath::state(size_t b) {
+    const uint32_t slot = blockSlot_[b];
+    if (slot < statesUsed_ && states_[slot].block == b) return states_[slot];
+    blockSlot_[b] = uint32_t(statesUsed_);
+    if (statesUsed_ == states_.size()) states_.emplace_back();
+    BlockState& s = states_[statesUsed_++];
+    s.block = uint32_t(b);
+    s.closed = 0;
+    std::memset(s.g, 0x7F, sizeof s.g);
+    if (landmarks_ > 0) {
+        // A block the search reaches is mostly walked through: its landmark bytes are fetched
+        // now, while its first tiles are looked at, rather than one miss a tile later.
+        const size_t l = size_t(landmarks_);
+        const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
+        for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
+        __builtin_prefetch(tables_->landmarkBase.data() + b * l);
     }
-    NodeState& e = states_[blockSlot_[b]].n[inBlock(at.x, at.y)];
-    if ((e.stamp >> 1) != search_) {
-        e = {search_ * 2, pos, 0, -1};
-        ++tableUsed_;
-        fresh = true;
-        return e;
-    }
-    fresh = false;
-    return e;
+    return s;
 }
 
 void AstarPath::buildSteps(TilePos goal) {
@@ -697,7 +693,7 @@ void AstarPath::buildSteps(TilePos goal) {
     for (int32_t p = pack(goal.x, goal.y); p >= 0;) {
         TilePos at = unpack(p);
         points.push_back(at);
-        p = find(p)->parent;
+        p = touched(blockOf(at.x, at.y)).parent[inBlock(at.x, at.y)];
     }
     std::reverse(points.begin(), points.end());
     for (size_t i = 1; i < points.size(); ++i) {
