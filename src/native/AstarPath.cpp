@@ -332,7 +332,7 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 
 size_t AstarPath::memoryBytes() const {
     size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
-               states_.capacity() * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
+               states_.size() * kChunk * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
                pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
                steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
@@ -475,13 +475,10 @@ bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) cons
 bool AstarPath::findPath(TilePos start, TilePos goal) {
     bool found = search(start, goal);
     // A flood of a big region leaves big search state; it is not kept for the next search.
-    constexpr size_t kKeepEntries = 4096, kKeepBlocks = 256;
+    constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
     if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
     if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
-    if (states_.size() > kKeepBlocks) {
-        states_.resize(kKeepBlocks);
-        states_.shrink_to_fit();
-    }
+    if (states_.size() > kKeepChunks) states_.resize(kKeepChunks);
     return found;
 }
 
@@ -670,10 +667,10 @@ bool AstarPath::search(TilePos start, TilePos goal) {
 
 AstarPath::BlockState& AstarPath::state(size_t b) {
     const uint32_t slot = blockSlot_[b];
-    if (slot < statesUsed_ && states_[slot].block == b) return states_[slot];
+    if (slot < statesUsed_ && slotState(slot).block == b) return slotState(slot);
     blockSlot_[b] = uint32_t(statesUsed_);
-    if (statesUsed_ == states_.size()) states_.emplace_back();
-    BlockState& s = states_[statesUsed_++];
+    if (statesUsed_ == states_.size() * kChunk) states_.push_back(std::make_unique<BlockState[]>(kChunk));
+    BlockState& s = slotState(statesUsed_++);
     s.block = uint32_t(b);
     s.closed = 0;
     std::memset(s.g, 0x7F, sizeof s.g);

@@ -154,11 +154,14 @@ private:
         int32_t parent[64];  // packed position of the jump point it was reached from, -1 for the start
     };
     std::vector<uint32_t> blockSlot_;
-    std::vector<BlockState> states_;
+    // Slots in chunks of 64 blocks: a search that needs more adds chunks and moves none.
+    static constexpr size_t kChunk = 64;
+    std::vector<std::unique_ptr<BlockState[]>> states_;
+    BlockState& slotState(size_t slot) { return states_[slot / kChunk][slot % kChunk]; }
     size_t statesUsed_ = 0;
     // The state of block b, made (nothing reached) if this search has none yet.
     BlockState& state(size_t b);
-    BlockState& touched(size_t b) { return states_[blockSlot_[b]]; }
+    BlockState& touched(size_t b) { return slotState(blockSlot_[b]); }
     int goalPX_ = -1, goalPY_ = -1;
 
     // The open list is a ring of buckets by f over one pool of entries. The estimate is
