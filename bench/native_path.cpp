@@ -52,7 +52,7 @@ World& world(int n) {
 
 void BM_PathQuery(benchmark::State& state) {
     World& w = world(int(state.range(0)));
-    std::vector<double> ms;
+    std::vector<double> ms, expansions;
     size_t i = 0;
     int64_t expanded = 0, touched = 0;
     for (auto _ : state) {
@@ -62,15 +62,18 @@ void BM_PathQuery(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(found);
         expanded += w.path.lastExpanded();
+        expansions.push_back(w.path.lastExpanded());
         touched += int64_t(w.path.lastTouched());
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(expansions.begin(), expansions.end());
     if (!ms.empty()) {
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
         state.counters["goal_median_ms"] = state.range(0) >= 2048 ? 2.0 : 0.5;
         state.counters["expanded"] = double(expanded) / double(ms.size());
+        state.counters["expanded_median"] = expansions[expansions.size() / 2];
         state.counters["touched"] = double(touched) / double(ms.size());
         state.counters["landmarks"] = w.tables->landmarks;
         state.counters["memory_MB"] = double(w.path.memoryBytes()) / double(1 << 20);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace native {
 
 namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-// Fibonacci hashing: the high bits of the product mix neighbouring positions well.
-size_t hashSlot(int32_t pos, size_t mask) {
-    return size_t((uint64_t(uint32_t(pos)) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-}
 
 // First stop on a line of bits, scanning from bit `s` in direction `dir` (+1 or -1). A stop is a
 // blocked tile, the goal bit (goalBit >= 0), or a tile with a forced neighbour: a side tile that
@@ -278,17 +278,16 @@ void AstarPath::clear() {
     cols_.clear();
     tables_.reset();
     landmarks_ = 0;
-    table_.clear();
-    tableUsed_ = 0;
+    blockSlot_.clear();
+    states_.clear();
+    statesUsed_ = 0;
     heads_.clear();
     pool_.clear();
-    bucketMask_ = 0;
-    usedLow_ = 1;
-    usedHigh_ = 0;
+    far_.clear();
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
-    search_ = 0;
+    lastTouched_ = 0;
 }
 
 void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked) {
@@ -319,11 +318,8 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
         }
     }
     blocksW_ = (width + 7) / 8;
-    table_.assign(size_t(1) << 12, NodeState{0, 0, 0, -1});
-    size_t span = size_t(2 * kDiagonalCost) * size_t(std::max(width, height)) + 1, ring = 64;
-    while (ring < span) ring *= 2;
-    heads_.assign(ring, -1);
-    bucketMask_ = ring - 1;
+    blockSlot_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
+    heads_.assign(kRing, -1);
     if (tables) setTables(std::move(tables));
 }
 
@@ -335,8 +331,9 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 }
 
 size_t AstarPath::memoryBytes() const {
-    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + table_.capacity() * sizeof(NodeState) +
-               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
+               states_.size() * kChunk * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
+               pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
                steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
 }
@@ -356,15 +353,56 @@ uint32_t AstarPath::landmarkDistance(int k, int x, int y) const {
     return off == PathTables::kNoOffset ? PathTables::kUnreached : base + off;
 }
 
-int AstarPath::heuristic(int x, int y, TilePos goal) const {
-    int h = octile({x, y}, goal);
-    if (landmarks_ == 0) return h;
+// For each of the first N targets (0 the goal, 1 the start): the larger of the octile distance and
+// max over the landmarks of |d(L, target) - d(L, tile)|, lanes without a walk counting 0.
+template <int N>
+void AstarPath::estimates(int x, int y, int (&h)[N]) const {
+    for (int t = 0; t < N; ++t) h[t] = octile({x, y}, target_[t]);
+    if (landmarks_ == 0) return;
     const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
-    const uint32_t* base = tables_->landmarkBase.data() + b * l;
-    const uint8_t* off = tables_->landmarkOffset.data() + (b * 64 + slot) * l;
-    for (int k = 0; k < landmarks_; ++k) {
-        const uint32_t g = goalLandmark_[k];
-        if (g == PathTables::kUnreached) continue;
+    const size_t baseAt = b * l, offAt = (b * 64 + slot) * l;
+    const uint32_t* base = tables_->landmarkBase.data() + baseAt;
+#if defined(__SSE2__)
+    // The tile's landmark bytes are side by side: one 16-byte load, widened to four lanes of four.
+    // Lanes past the landmarks read the next tile's bytes and are masked off by targetValid_.
+    const size_t quads = (l + 3) / 4;
+    if (offAt + 16 <= tables_->landmarkOffset.size() && baseAt + 4 * quads <= tables_->landmarkBase.size()) {
+        const __m128i zero = _mm_setzero_si128(), noOffset = _mm_set1_epi32(PathTables::kNoOffset);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables_->landmarkOffset.data() + offAt));
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+        const __m128i off[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
+                                _mm_unpackhi_epi16(hi, zero)};
+        __m128i best[N], wide = zero;
+        for (int t = 0; t < N; ++t) best[t] = _mm_set1_epi32(h[t]);
+        for (size_t q = 0; q < quads; ++q) {
+            const __m128i bq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * q));
+            const __m128i d = _mm_add_epi32(bq, off[q]);
+            const __m128i reached = _mm_cmpeq_epi32(off[q], noOffset);
+            for (int t = 0; t < N; ++t) {
+                const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(targetValid_[t] + 4 * q));
+                wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
+                const __m128i diff =
+                    _mm_sub_epi32(d, _mm_load_si128(reinterpret_cast<const __m128i*>(targetLandmark_[t] + 4 * q)));
+                const __m128i sign = _mm_srai_epi32(diff, 31);
+                __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+                bound = _mm_and_si128(_mm_andnot_si128(reached, valid), bound);
+                const __m128i more = _mm_cmpgt_epi32(bound, best[t]);
+                best[t] = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best[t]));
+            }
+        }
+        // A wide entry (its base's top bit) keeps its distances elsewhere: the plain loop below.
+        if (_mm_movemask_ps(_mm_castsi128_ps(wide)) == 0) {
+            for (int t = 0; t < N; ++t) {
+                alignas(16) int32_t lanes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best[t]);
+                h[t] = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+            }
+            return;
+        }
+    }
+#endif
+    const uint8_t* off = tables_->landmarkOffset.data() + offAt;
+    for (size_t k = 0; k < l; ++k) {
         uint32_t d;
         if (base[k] & PathTables::kWide) {
             d = tables_->wide[size_t(base[k] & ~PathTables::kWide) * 64 + slot];
@@ -373,10 +411,15 @@ int AstarPath::heuristic(int x, int y, TilePos goal) const {
             if (off[k] == PathTables::kNoOffset) continue;
             d = base[k] + off[k];
         }
-        int bound = int(d > g ? d - g : g - d);
-        if (bound > h) h = bound;
+        for (int t = 0; t < N; ++t)
+            if (targetValid_[t][k]) h[t] = std::max(h[t], std::abs(int32_t(d) - targetLandmark_[t][k]));
     }
-    return h;
+}
+
+int AstarPath::estimate(int x, int y) const {
+    int h[1];
+    estimates(x, y, h);
+    return h[0];
 }
 
 bool AstarPath::isFree(int x, int y) const {
@@ -431,14 +474,11 @@ bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) cons
 
 bool AstarPath::findPath(TilePos start, TilePos goal) {
     bool found = search(start, goal);
-    lastTouched_ = tableUsed_;
     // A flood of a big region leaves big search state; it is not kept for the next search.
-    constexpr size_t kKeep = size_t(1) << 14;
-    if (pool_.capacity() > kKeep) std::vector<OpenEntry>().swap(pool_);
-    if (table_.size() > kKeep) {
-        table_ = std::vector<NodeState>(kKeep, NodeState{0, 0, 0, -1});
-        tableUsed_ = 0;
-    }
+    constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
+    if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
+    if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
+    if (states_.size() > kKeepChunks) states_.resize(kKeepChunks);
     return found;
 }
 
@@ -446,6 +486,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
+    lastTouched_ = 0;
     if (width_ == 0 || !isFree(goal.x, goal.y)) return false;
     if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return false;
     if (start == goal) {
@@ -458,58 +499,83 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
     }
 
-    if (++search_ >= 0x7FFFFFFFu) {
-        for (auto& entry : table_) entry.stamp = 0;
-        search_ = 1;
-    }
-    const uint32_t openStamp = search_ * 2, closedStamp = openStamp + 1;
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
-    for (int k = 0; k < landmarks_; ++k) goalLandmark_[k] = landmarkDistance(k, goal.x, goal.y);
-    // Only the buckets the last search filled can hold leftovers.
-    if (usedHigh_ >= usedLow_) {
-        for (uint64_t f = usedLow_; f <= usedHigh_ && f - usedLow_ <= bucketMask_; ++f) heads_[f & bucketMask_] = -1;
-        pool_.clear();
+    target_[0] = goal;
+    for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
+        const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
+        targetValid_[0][k] = d == PathTables::kUnreached ? 0 : -1;
+        targetLandmark_[0][k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
-    size_t pending = 0;
-    uint32_t curF = 0;
+    std::fill(heads_.begin(), heads_.end(), -1);
+    pool_.clear();
+    far_.clear();
+    statesUsed_ = 0;
+    size_t inRing = 0;
+    uint32_t curF = uint32_t(estimate(start.x, start.y)), farMin = UINT32_MAX;
+    auto push = [&](uint32_t f, int32_t pos, int32_t g) {
+        if (f - curF >= kRing) {
+            far_.push_back({f, {pos, g, -1}});
+            farMin = std::min(farMin, f);
+            return;
+        }
+        int32_t& head = heads_[f & (kRing - 1)];
+        pool_.push_back({pos, g, head});
+        head = int32_t(pool_.size() - 1);
+        ++inRing;
+    };
+    auto pullFar = [&] {
+        std::vector<std::pair<uint32_t, OpenEntry>> later;
+        farMin = UINT32_MAX;
+        for (const auto& [f, e] : far_) {
+            if (f - curF < kRing) {
+                push(f, e.pos, e.g);
+            } else {
+                later.push_back({f, e});
+                farMin = std::min(farMin, f);
+            }
+        }
+        far_.swap(later);
+    };
     {
-        tableUsed_ = 0;
-        bool fresh;
-        NodeState& s0 = node(pack(start.x, start.y), fresh);
-        s0.g = 0;
-        s0.parent = -1;
-        curF = uint32_t(heuristic(start.x, start.y, goal));
-        usedLow_ = usedHigh_ = curF;
+        BlockState& s0 = state(blockOf(start.x, start.y));
+        s0.g[inBlock(start.x, start.y)] = 0;
+        s0.parent[inBlock(start.x, start.y)] = -1;
+        lastTouched_ = 1;
         push(curF, pack(start.x, start.y), 0);
-        pending = 1;
     }
     const int32_t goalPos = pack(goal.x, goal.y);
 
     auto relax = [&](int px, int py, int32_t fromPos, int gNew) {
-        const TilePos at{px - 1, py - 1};
-        bool fresh;
-        NodeState& entry = node(pack(at.x, at.y), fresh);
-        if (!fresh && (entry.stamp == closedStamp || entry.g <= gNew)) return;
-        entry.g = gNew;
-        entry.parent = fromPos;
-        // Recomputed for the rare better path to an open tile: the entry stays 16 bytes.
-        const uint32_t f = uint32_t(gNew + heuristic(at.x, at.y, goal));
-        usedHigh_ = std::max<uint64_t>(usedHigh_, f);
-        push(f, pack(at.x, at.y), gNew);
-        ++pending;
+        const int x = px - 1, y = py - 1;
+        BlockState& s = state(blockOf(x, y));
+        const size_t slot = inBlock(x, y);
+        if (((s.closed >> slot) & 1u) || s.g[slot] <= gNew) return;
+        lastTouched_ += s.g[slot] == kNoCost;
+        s.g[slot] = gNew;
+        s.parent[slot] = fromPos;
+        // Recomputed for the rare better path to an open tile: the open entry stays 12 bytes.
+        push(uint32_t(gNew + estimate(x, y)), pack(x, y), gNew);
     };
 
-    while (pending > 0) {
-        int32_t* head = &heads_[curF & bucketMask_];
-        while (*head < 0) head = &heads_[++curF & bucketMask_];
+    while (inRing > 0 || !far_.empty()) {
+        if (inRing == 0) {
+            curF = farMin;
+            pullFar();
+        }
+        int32_t* head = &heads_[curF & (kRing - 1)];
+        while (*head < 0) {
+            head = &heads_[++curF & (kRing - 1)];
+            if (farMin - curF < kRing) pullFar();
+        }
         const OpenEntry cur = pool_[size_t(*head)];
         *head = cur.next;
-        --pending;
+        --inRing;
         const TilePos at = unpack(cur.pos);
-        NodeState& curNode = *find(cur.pos);
-        if (curNode.stamp == closedStamp || cur.g != curNode.g) continue;
-        curNode.stamp = closedStamp;
+        BlockState& curBlock = touched(blockOf(at.x, at.y));
+        const size_t curSlot = inBlock(at.x, at.y);
+        if (((curBlock.closed >> curSlot) & 1u) || cur.g != curBlock.g[curSlot]) continue;
+        curBlock.closed |= uint64_t(1) << curSlot;
         ++lastExpanded_;
         if (cur.pos == goalPos) {
             lastCost_ = cur.g;
@@ -527,7 +593,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
             dirs[nd][1] = dy;
             ++nd;
         };
-        int32_t par = curNode.parent;
+        const int32_t par = curBlock.parent[curSlot];
         if (par < 0) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
@@ -562,9 +628,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         // the cache misses of one expansion overlap instead of following one another.
         int jp[8][3];
         int nj = 0;
-        const size_t mask = table_.size() - 1;
         auto fetch = [&](int jx, int jy) {
-            __builtin_prefetch(&table_[hashSlot(pack(jx - 1, jy - 1), mask)]);
             if (landmarks_ > 0) {
                 const size_t b = blockOf(jx - 1, jy - 1);
                 __builtin_prefetch(&tables_->landmarkBase[b * size_t(landmarks_)]);
@@ -601,43 +665,24 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     return false;
 }
 
-AstarPath::NodeState* AstarPath::find(int32_t pos) {
-    size_t mask = table_.size() - 1;
-    for (size_t i = hashSlot(pos, mask);; i = (i + 1) & mask) {
-        NodeState& e = table_[i];
-        if ((e.stamp >> 1) != search_) return nullptr;
-        if (e.pos == pos) return &e;
+AstarPath::BlockState& AstarPath::state(size_t b) {
+    const uint32_t slot = blockSlot_[b];
+    if (slot < statesUsed_ && slotState(slot).block == b) return slotState(slot);
+    blockSlot_[b] = uint32_t(statesUsed_);
+    if (statesUsed_ == states_.size() * kChunk) states_.push_back(std::make_unique<BlockState[]>(kChunk));
+    BlockState& s = slotState(statesUsed_++);
+    s.block = uint32_t(b);
+    s.closed = 0;
+    std::memset(s.g, 0x7F, sizeof s.g);
+    if (landmarks_ > 0) {
+        // A block the search reaches is mostly walked through: its landmark bytes are fetched
+        // now, while its first tiles are looked at, rather than one miss a tile later.
+        const size_t l = size_t(landmarks_);
+        const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
+        for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
+        __builtin_prefetch(tables_->landmarkBase.data() + b * l);
     }
-}
-
-AstarPath::NodeState& AstarPath::node(int32_t pos, bool& fresh) {
-    if ((tableUsed_ + 1) * 2 > table_.size()) growTable();
-    size_t mask = table_.size() - 1;
-    for (size_t i = hashSlot(pos, mask);; i = (i + 1) & mask) {
-        NodeState& e = table_[i];
-        if ((e.stamp >> 1) != search_) {
-            e = {search_ * 2, pos, 0, -1};
-            ++tableUsed_;
-            fresh = true;
-            return e;
-        }
-        if (e.pos == pos) {
-            fresh = false;
-            return e;
-        }
-    }
-}
-
-void AstarPath::growTable() {
-    std::vector<NodeState> old(table_.size() * 2, NodeState{0, 0, 0, -1});
-    old.swap(table_);
-    size_t mask = table_.size() - 1;
-    for (const NodeState& e : old) {
-        if ((e.stamp >> 1) != search_) continue;
-        size_t i = hashSlot(e.pos, mask);
-        while ((table_[i].stamp >> 1) == search_) i = (i + 1) & mask;
-        table_[i] = e;
-    }
+    return s;
 }
 
 void AstarPath::buildSteps(TilePos goal) {
@@ -645,7 +690,7 @@ void AstarPath::buildSteps(TilePos goal) {
     for (int32_t p = pack(goal.x, goal.y); p >= 0;) {
         TilePos at = unpack(p);
         points.push_back(at);
-        p = find(p)->parent;
+        p = touched(blockOf(at.x, at.y)).parent[inBlock(at.x, at.y)];
     }
     std::reverse(points.begin(), points.end());
     for (size_t i = 1; i < points.size(); ++i) {

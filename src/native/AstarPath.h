@@ -125,7 +125,6 @@ private:
     int32_t regionOf(int x, int y) const;
     // Distance from landmark k to the tile, kUnreached where no walk exists.
     uint32_t landmarkDistance(int k, int x, int y) const;
-    int heuristic(int x, int y, TilePos goal) const;
     bool search(TilePos start, TilePos goal);
     void buildSteps(TilePos goal);
 
@@ -137,44 +136,47 @@ private:
     std::vector<uint64_t> cols_;          // pw_ columns of free bits
     std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
-    uint32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
+    alignas(16) int32_t targetLandmark_[1][PathTables::kMaxLandmarks] = {};
+    alignas(16) int32_t targetValid_[1][PathTables::kMaxLandmarks] = {};
+    TilePos target_[1]{};
+    template <int N>
+    void estimates(int x, int y, int (&h)[N]) const;
+    int estimate(int x, int y) const;
 
-    // Search state of the tiles one search touches, in a small open-addressing table keyed by the
-    // packed position: it stays in cache, where an array over the whole map would miss on almost
-    // every visit. `stamp` is twice the search number for an open tile and one more once it is
-    // closed; an entry with an older stamp is free.
-    struct NodeState {
-        uint32_t stamp;
-        int32_t pos;
-        int32_t g;
-        int32_t parent;
+    // Search state per 8 x 8 block a search touches, from a pool of this search, so the state of
+    // a tile sits beside its neighbours' where an array over the whole map would miss on almost
+    // every visit. Block b has state when blockSlot_[b] < statesUsed_ and that slot names b.
+    static constexpr int32_t kNoCost = 0x7F7F7F7F;
+    struct BlockState {
+        uint32_t block;
+        uint64_t closed;     // bit per tile
+        int32_t g[64];       // kNoCost: not reached
+        int32_t parent[64];  // packed position of the jump point it was reached from, -1 for the start
     };
-    std::vector<NodeState> table_;
-    size_t tableUsed_ = 0;
-    // The entry of a position in this search; `fresh` tells whether it was just created.
-    NodeState& node(int32_t pos, bool& fresh);
-    NodeState* find(int32_t pos);
-    void growTable();
-    uint32_t search_ = 0;
+    std::vector<uint32_t> blockSlot_;
+    // Slots in chunks of 64 blocks: a search that needs more adds chunks and moves none.
+    static constexpr size_t kChunk = 64;
+    std::vector<std::unique_ptr<BlockState[]>> states_;
+    BlockState& slotState(size_t slot) { return states_[slot / kChunk][slot % kChunk]; }
+    size_t statesUsed_ = 0;
+    // The state of block b, made (nothing reached) if this search has none yet.
+    BlockState& state(size_t b);
+    BlockState& touched(size_t b) { return slotState(blockSlot_[b]); }
     int goalPX_ = -1, goalPY_ = -1;
 
-    // The open list is a ring of buckets by f. The estimate is consistent, so f never falls below
-    // the bucket being taken and never rises more than two edge costs above it; the ring covers
-    // that span. Each bucket is a stack: among equal f the latest (deepest) node goes first.
+    // The open list is a ring of buckets by f over one pool of entries. The estimate is
+    // consistent, so f never falls below the bucket being taken; an entry further ahead than the
+    // ring holds (after a long jump) waits in far_ until the ring reaches it. Each bucket is a
+    // stack: among equal f the latest (deepest) node goes first.
+    static constexpr size_t kRing = 1024;
     struct OpenEntry {
         int32_t pos;  // packed position
         int32_t g;
         int32_t next;  // the entry below in its bucket, or -1
     };
-    void push(uint64_t f, int32_t pos, int32_t g) {
-        int32_t& head = heads_[f & bucketMask_];
-        pool_.push_back({pos, g, head});
-        head = int32_t(pool_.size() - 1);
-    }
-    std::vector<int32_t> heads_;    // per bucket its top entry in pool_, or -1
+    std::vector<int32_t> heads_;   // per bucket its top entry in pool_, or -1
     std::vector<OpenEntry> pool_;  // the entries of this search
-    size_t bucketMask_ = 0;
-    uint64_t usedLow_ = 1, usedHigh_ = 0;  // f range the last search pushed
+    std::vector<std::pair<uint32_t, OpenEntry>> far_;
 
     std::vector<TilePos> steps_;
     int lastCost_ = -1;

@@ -145,6 +145,25 @@ TEST(AstarPath, ReplacesStepListAndRefusesOutsideGrid) {
     expectWalk(path, {2, 1}, g.goal);
 }
 
+// A start on a blocked tile in the wall between two corridors that meet only at the far end: the
+// estimates of its two free neighbours lie far apart, further than one step would allow.
+TEST(AstarPath, BlockedStartBetweenCorridorsStaysOptimal) {
+    Grid g = parse({std::string(200, '.'), std::string(199, '#') + ".", std::string(200, '.')});
+    const TilePos start{17, 1};
+    AstarPath path;
+    path.setGrid(g.w, g.h, g.blocked);
+    ASSERT_TRUE(path.hasTables());
+    ASSERT_GT(path.tables()->landmarks, 0);
+    for (TilePos goal : {TilePos{5, 2}, TilePos{5, 0}, TilePos{199, 1}, TilePos{150, 0}, TilePos{0, 2}}) {
+        SCOPED_TRACE(std::to_string(goal.x) + "," + std::to_string(goal.y));
+        const int reference = dijkstra(path, start, goal);
+        ASSERT_GT(reference, 0);
+        ASSERT_TRUE(path.findPath(start, goal));
+        EXPECT_EQ(path.lastCost(), reference);
+        expectWalk(path, start, goal);
+    }
+}
+
 TEST(AstarPath, EmptyGridFindsNothing) {
     AstarPath path;
     EXPECT_FALSE(path.findPath({0, 0}, {0, 0}));
