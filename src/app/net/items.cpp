@@ -82,13 +82,19 @@ void onItemChange(NetClient& net, ByteArray& m) {
     NetItem item = readNetItem(m, showFlag);
     if (m.bad()) return;
     const int pos = item.position;
+    const int newType = item.mTypeID;
+    const bool kept = newType > 0 && pos > -999;
     std::optional<int> oldType;
+    // A record already held is replaced in place.
     if (auto it = net.mItems.find(pos); it != net.mItems.end()) {
         oldType = it->second.mTypeID;
-        net.mItems.erase(it);
+        if (kept)
+            it->second = std::move(item);
+        else
+            net.mItems.erase(it);
+    } else if (kept) {
+        net.mItems.emplace(pos, std::move(item));
     }
-    const int newType = item.mTypeID;
-    if (newType > 0 && pos > -999) net.mItems.emplace(pos, std::move(item));
 
     // One bag-full check 0.25 s after the last change of a burst.
     auto& sched = engine::director().scheduler();
