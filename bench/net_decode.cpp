@@ -1,6 +1,7 @@
 // Decoding and dispatching item-change messages (16 fields) through the real reader: the socket's
-// copy into the message buffer, ParseMsg, the handler table and getValues; then the same raising
-// the handler's event to one listener (goal: at least 10 million messages a second).
+// copy into the message buffer, ParseMsg, the handler table and the field reads into the item
+// record; then the same raising the handler's event to one listener (goal: at least 10 million
+// messages a second).
 #include <benchmark/benchmark.h>
 
 #include "app/net/NetClient.h"
@@ -25,34 +26,37 @@ std::vector<std::vector<uint8_t>> makeStream(size_t distinct) {
     return out;
 }
 
-void installItemHandler(NetClient& net, native::ByteArray::Values& v) {
-    net.setHandler(NetProtocol::cNotifyItemChange, [&v](NetClient& n, native::ByteArray& msg) {
-        msg.getValues("iiiiiisisiiiizzz", v);
+// Reads the record as the item handler does, straight into its fields, and keeps it in the
+// item map (120 positions, so the map stays warm and every change replaces a held record).
+void installItemHandler(NetClient& net) {
+    net.setHandler(NetProtocol::cNotifyItemChange, [](NetClient& n, native::ByteArray& msg) {
+        NetItem read;
+        read.position = msg.readInt();
+        read.mTypeID = msg.readInt();
+        read.mDuraMax = msg.readInt();
+        read.mDuration = msg.readInt();
+        read.mItemFlags = msg.readInt();
+        read.mNumber = msg.readInt();
+        read.mLuck = msg.readShort();
+        msg.readInt();  // the show flag
+        read.mProtect = msg.readShort();
+        read.mSellPrice = msg.readInt();
+        read.mCreateTime = msg.readInt();
+        read.mZLevel = msg.readInt();
+        read.mLock = msg.readInt();
+        read.mFrom = msg.readString();
+        read.mPlayer = msg.readString();
+        read.mTag = msg.readString();
         if (msg.bad()) return;
-        NetItem& item = n.mItems[v.integer(1) % 120];
-        item.position = v.integer(1) % 120;
-        item.mTypeID = v.integer(2);
-        item.mDuraMax = v.integer(3);
-        item.mDuration = v.integer(4);
-        item.mItemFlags = v.integer(5);
-        item.mNumber = v.integer(6);
-        item.mLuck = v.integer(7);
-        item.mProtect = v.integer(9);
-        item.mSellPrice = v.integer(10);
-        item.mCreateTime = v.integer(11);
-        item.mZLevel = v.integer(12);
-        item.mLock = v.integer(13);
-        item.mFrom = v.text(14);
-        item.mPlayer = v.text(15);
-        item.mTag = v.text(16);
+        read.position %= 120;
+        n.mItems[read.position] = std::move(read);
     });
 }
 
 void BM_DecodeItemChange(benchmark::State& state) {
     native::AsioManager socket;
     NetClient net(socket);
-    native::ByteArray::Values values;
-    installItemHandler(net, values);
+    installItemHandler(net);
     const auto stream = makeStream(1024);
     native::ByteArray incoming;
     for (auto _ : state) {
@@ -71,8 +75,7 @@ BENCHMARK(BM_DecodeItemChange)->Unit(benchmark::kMillisecond);
 void BM_DecodeItemChangeWithEvent(benchmark::State& state) {
     native::AsioManager socket;
     NetClient net(socket);
-    native::ByteArray::Values values;
-    installItemHandler(net, values);
+    installItemHandler(net);
     auto decode = net.NetFunc[NetProtocol::cNotifyItemChange];
     net.setHandler(NetProtocol::cNotifyItemChange, [decode](NetClient& n, native::ByteArray& msg) {
         decode(n, msg);

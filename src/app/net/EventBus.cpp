@@ -54,8 +54,9 @@ void EventBus::dispatchEvent(std::string_view name, platform::Json fields) {
 
 void EventBus::dispatchEvent(Event& event) {
     if (event.name.empty()) event.name = "NIL";
-    upperCase(event.name);
+    // The name dispatched last is upper case already: an equal one needs no upper-casing.
     if (!lastEntries_ || event.name != lastName_) {
+        upperCase(event.name);
         auto it = byName_.find(std::string_view(event.name));
         if (it == byName_.end()) return;
         lastName_ = it->first;
@@ -71,10 +72,10 @@ void EventBus::dispatchEvent(Event& event) {
     // then on nothing of it may be touched. The running frames hear of it from the destructor.
     LifeWatch watch(*this);
     ++depth_;
-    for (size_t k = 0; k < count && k < entries.size(); ++k) {
+    for (size_t k = 0; k < count; ++k) {
         Entry& entry = entries[k];
         if (entry.removed) continue;
-        event.tag = entry.tag;
+        if (!entry.tag.empty() || !event.tag.empty()) event.tag = entry.tag;
         try {
             entry.listener(event);
         } catch (const std::exception& e) {

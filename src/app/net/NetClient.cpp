@@ -1,5 +1,6 @@
 #include "app/net/NetClient.h"
 
+#include <array>
 #include <exception>
 
 #include "app/ErrorHook.h"
@@ -213,29 +214,40 @@ native::ByteArray& NetClientCore::BuildBA(uint16_t msgid) {
 
 void NetClientCore::sendMsg() { socket_.sendPacket(); }
 
+namespace {
+// The ids the protocol names, one bit each: a message's id is checked without a search, and its
+// name is looked up only for a console line.
+constexpr auto kNamedIds = [] {
+    std::array<uint64_t, 65536 / 64> bits{};
+    for (const auto& e : NetProtocol::all) bits[e.id >> 6] |= uint64_t{1} << (e.id & 63);
+    return bits;
+}();
+}  // namespace
+
 void NetClientCore::ParseMsg(native::ByteArray& msg) {
     const uint16_t id = msg.readUShort();
     if (msg.bad()) {
         platform::log("msg: message of {} bytes without an id dropped", msg.size());
         return;
     }
-    const std::string_view name = NetProtocol::log(id);
-    if (name.empty()) platform::log("msg type: 0x{:04X}", id);
+    if (!((kNamedIds[id >> 6] >> (id & 63)) & 1)) platform::log("msg type: 0x{:04X}", id);
     auto it = NetFunc.find(id);
     if (it == NetFunc.end()) return;
     LifeWatch watch(*this);
     try {
         it->second(*this, msg);
     } catch (const std::exception& e) {
-        if (!watch.busGone()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), e.what());
+        if (!watch.busGone())
+            reportError(fmt::format("handler of msg 0x{:04X} ({})", id, NetProtocol::log(id)), e.what());
         return;
     } catch (...) {
-        if (!watch.busGone()) reportError(fmt::format("handler of msg 0x{:04X} ({})", id, name), "unknown error");
+        if (!watch.busGone())
+            reportError(fmt::format("handler of msg 0x{:04X} ({})", id, NetProtocol::log(id)), "unknown error");
         return;
     }
     // One line a message: the native layer may have reported it already.
     if (msg.bad() && !msg.reported()) {
-        platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, name);
+        platform::log("msg 0x{:04X} ({}): short or malformed message dropped", id, NetProtocol::log(id));
         msg.markReported();
     }
 }

@@ -85,13 +85,19 @@ void onItemChange(NetClientCore& net, ByteArray& m) {
     NetItem item = readNetItem(m, showFlag);
     if (m.bad()) return;
     const int pos = item.position;
+    const int newType = item.mTypeID;
+    const bool kept = newType > 0 && pos > -999;
     std::optional<int> oldType;
+    // A record already held is replaced in place.
     if (auto it = items.mItems.find(pos); it != items.mItems.end()) {
         oldType = it->second.mTypeID;
-        items.mItems.erase(it);
+        if (kept)
+            it->second = std::move(item);
+        else
+            items.mItems.erase(it);
+    } else if (kept) {
+        items.mItems.emplace(pos, std::move(item));
     }
-    const int newType = item.mTypeID;
-    if (newType > 0 && pos > -999) items.mItems.emplace(pos, std::move(item));
 
     // One bag-full check 0.25 s after the last change of a burst.
     auto& sched = engine::director().scheduler();

@@ -8,14 +8,38 @@
 namespace native {
 
 namespace {
+// Whether len bytes at p hold a byte above 0x7F, eight at a time. The bytes before p down to
+// floor are readable too, so a short text is tested as one word ending at its end.
+bool hasHighByte(const uint8_t* p, size_t len, const uint8_t* floor) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    const size_t rest = len - i;
+    if (rest == 0) return (any & kHigh) != 0;
+    if (static_cast<size_t>(p + len - floor) >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + len - 8, 8);
+        // Keep only the last `rest` bytes of the word.
+        if constexpr (std::endian::native == std::endian::little)
+            w &= ~uint64_t(0) << (8 * (8 - rest));
+        else
+            w &= ~uint64_t(0) >> (8 * (8 - rest));
+        any |= w;
+    } else {
+        for (; i < len; ++i) any |= p[i];
+    }
+    return (any & kHigh) != 0;
+}
+
 // Texts are UTF-8 by contract; a broken sequence from the wire becomes U+FFFD here so that no
 // later JSON encoding of the text can fail on it.
-void repairText(std::string& s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) {
-            if (utf8::find_invalid(s.begin(), s.end()) != s.end()) s = utf8::replace_invalid(s);
-            return;
-        }
+[[gnu::noinline, gnu::cold]] void repairText(std::string& s) {
+    if (utf8::find_invalid(s.begin(), s.end()) != s.end()) s = utf8::replace_invalid(s);
 }
 }  // namespace
 
@@ -126,9 +150,10 @@ std::string ByteArray::readString() {
         pos_ -= 4;
         return {};
     }
-    std::string out(reinterpret_cast<const char*>(buf_.data() + pos_), len);
+    const uint8_t* p = buf_.data() + pos_;
+    std::string out(reinterpret_cast<const char*>(p), len);
     pos_ += len;
-    repairText(out);
+    if (hasHighByte(p, len, buf_.data())) repairText(out);
     return out;
 }
 
@@ -172,9 +197,10 @@ void ByteArray::getValues(std::string_view format, Values& out) {
                     pos_ -= 4;
                     break;
                 }
-                s->assign(reinterpret_cast<const char*>(buf_.data() + pos_), len);
+                const uint8_t* p = buf_.data() + pos_;
+                s->assign(reinterpret_cast<const char*>(p), len);
                 pos_ += len;
-                repairText(*s);
+                if (hasHighByte(p, len, buf_.data())) repairText(*s);
                 break;
             }
             default:

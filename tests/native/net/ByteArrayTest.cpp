@@ -173,6 +173,14 @@ TEST(ByteArray, BrokenUtf8IsRepaired) {
         {"abcdefghijklmnop\xFF", "abcdefghijklmnop\xEF\xBF\xBD"},
         {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123"},
         {"mondrop \xE5\x90\x8D\xE5\x90\x8D", "mondrop \xE5\x90\x8D\xE5\x90\x8D"},
+        // Short texts are tested as one word ending at their end (the first copy, near the
+        // buffer's start, byte by byte below four bytes): a fault at either end of each length.
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"a\xFF", "a\xEF\xBF\xBD"},
+        {"\xFF" "bc", "\xEF\xBF\xBD" "bc"},
+        {"abcde\xFF", "abcde\xEF\xBF\xBD"},
+        {"\xFF" "bcdefg", "\xEF\xBF\xBD" "bcdefg"},
+        {"abcdefghi\xFF", "abcdefghi\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         ByteArray b;
