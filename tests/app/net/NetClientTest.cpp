@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "FakeSocket.h"
 #include "NetServices.h"
@@ -422,9 +421,16 @@ std::string readSource(const std::string& rel) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> matches(const std::string& text, const std::regex& re) {
+// Each text that stands between `open` and the next `close` (on one line), in order; with
+// `lineStart`, only where `open` begins a line.
+std::vector<std::string> between(const std::string& text, const std::string& open, char close, bool lineStart = false) {
     std::vector<std::string> out;
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.push_back((*it)[1]);
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        if (lineStart && at > 0 && text[at - 1] != '\n') continue;
+        const size_t from = at + open.size();
+        const size_t to = text.find_first_of(std::string(1, close) + "\n", from);
+        if (to != std::string::npos && text[to] == close) out.push_back(text.substr(from, to - from));
+    }
     return out;
 }
 
@@ -434,16 +440,14 @@ std::vector<std::string> matches(const std::string& text, const std::regex& re) 
 // client: no NetClient.h, no GameState.h, and no state header it does not reach through stateOf.
 TEST(NetAreas, AreaFilesIncludeTheCoreAndOnlyTheStateTheyUse) {
     const std::string def = readSource("src/app/net/NetAreas.def");
-    const auto areas = matches(def, std::regex(R"(^NET_AREA\((\w+)\))", std::regex::multiline));
+    const auto areas = between(def, "NET_AREA(", ')', true);
     ASSERT_GE(areas.size(), 13u) << "NetAreas.def not read";
-    const std::regex include(R"re(#include\s+"([^"]+)")re");
-    const std::regex stateUse(R"(stateOf<(\w+)>)");
     for (const auto& area : areas) {
         SCOPED_TRACE(area);
         const std::string text = readSource("src/app/net/" + area + ".cpp");
         ASSERT_FALSE(text.empty()) << "no src/app/net/" << area << ".cpp";
-        const auto includes = matches(text, include);
-        const auto used = matches(text, stateUse);
+        const auto includes = between(text, "#include \"", '"');
+        const auto used = between(text, "stateOf<", '>');
         auto has = [](const std::vector<std::string>& list, const std::string& x) {
             return std::find(list.begin(), list.end(), x) != list.end();
         };

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -99,7 +99,25 @@ TEST_F(SeamsTest, AProvidedServiceIsWiredWhileItsTokenLasts) {
 TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
     // Modules reach each other through services and events; a table of std::function slots named
     // "Hooks" (a struct, or a function handing one out) must not come back.
-    const std::regex table(R"((struct|class)\s+\w*Hooks\b|\w+Hooks\s*\(\))");
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // "struct xHooks", "class Hooks" or "xHooks(": a table, or a function handing one out.
+    auto declaresTable = [&](const std::string& line) {
+        for (size_t at = line.find("Hooks"); at != std::string::npos; at = line.find("Hooks", at + 1)) {
+            const size_t end = at + 5;
+            if (end < line.size() && ident(line[end])) continue;
+            size_t begin = at;
+            while (begin > 0 && ident(line[begin - 1])) --begin;
+            size_t next = line.find_first_not_of(' ', end);
+            if (begin < at && next != std::string::npos && line[next] == '(') return true;
+            size_t before = line.find_last_not_of(' ', begin == 0 ? std::string::npos : begin - 1);
+            if (before == std::string::npos || begin == 0 || before + 1 == begin) continue;
+            const std::string head = line.substr(0, before + 1);
+            for (const char* kw : {"struct", "class"})
+                if (head.size() >= std::strlen(kw) && head.compare(head.size() - std::strlen(kw), std::string::npos, kw) == 0)
+                    return true;
+        }
+        return false;
+    };
     std::vector<std::string> found;
     size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(CLIENT_SOURCE_DIR) + "/src")) {
@@ -109,7 +127,7 @@ TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
         std::istringstream lines(readFile(e.path().string()));
         std::string line;
         for (int n = 1; std::getline(lines, line); ++n)
-            if (std::regex_search(line, table)) found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
+            if (declaresTable(line)) found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
     }
     EXPECT_GT(files, 100u);
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
