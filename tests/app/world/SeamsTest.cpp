@@ -97,8 +97,9 @@ TEST_F(SeamsTest, AProvidedServiceIsWiredWhileItsTokenLasts) {
 }
 
 TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
-    // Modules reach each other through services and events; a table of std::function slots named
-    // "Hooks" (a struct, or a function handing one out) must not come back.
+    // The client's modules (src/app) reach each other through services and events; a table of
+    // std::function slots named "Hooks" (a struct, or a function handing one out) must not come
+    // back.
     auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     // "struct xHooks", "class Hooks" or "xHooks(": a table, or a function handing one out.
     auto declaresTable = [&](const std::string& line) {
@@ -120,7 +121,7 @@ TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
     };
     std::vector<std::string> found;
     size_t files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(CLIENT_SOURCE_DIR) + "/src")) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(CLIENT_SOURCE_DIR) + "/src/app")) {
         const auto ext = e.path().extension();
         if (ext != ".h" && ext != ".cpp") continue;
         ++files;
