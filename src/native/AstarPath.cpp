@@ -353,18 +353,17 @@ uint32_t AstarPath::landmarkDistance(int k, int x, int y) const {
     return off == PathTables::kNoOffset ? PathTables::kUnreached : base + off;
 }
 
-// For each of the first N targets (0 the goal, 1 the start): the larger of the octile distance and
-// max over the landmarks of |d(L, target) - d(L, tile)|, lanes without a walk counting 0.
-template <int N>
-void AstarPath::estimates(int x, int y, int (&h)[N]) const {
-    for (int t = 0; t < N; ++t) h[t] = octile({x, y}, target_[t]);
-    if (landmarks_ == 0) return;
+// The larger of the octile distance to the goal and max over the landmarks of
+// |d(L, goal) - d(L, tile)|, lanes without a walk counting 0.
+int AstarPath::estimate(int x, int y) const {
+    int h = octile({x, y}, goal_);
+    if (landmarks_ == 0) return h;
     const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
     const size_t baseAt = b * l, offAt = (b * 64 + slot) * l;
     const uint32_t* base = tables_->landmarkBase.data() + baseAt;
 #if defined(__SSE2__)
     // The tile's landmark bytes are side by side: one 16-byte load, widened to four lanes of four.
-    // Lanes past the landmarks read the next tile's bytes and are masked off by targetValid_.
+    // Lanes past the landmarks read the next tile's bytes and are masked off by goalValid_.
     const size_t quads = (l + 3) / 4;
     if (offAt + 16 <= tables_->landmarkOffset.size() && baseAt + 4 * quads <= tables_->landmarkBase.size()) {
         const __m128i zero = _mm_setzero_si128(), noOffset = _mm_set1_epi32(PathTables::kNoOffset);
@@ -372,37 +371,31 @@ void AstarPath::estimates(int x, int y, int (&h)[N]) const {
         const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
         const __m128i off[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
                                 _mm_unpackhi_epi16(hi, zero)};
-        __m128i best[N], wide = zero;
-        for (int t = 0; t < N; ++t) best[t] = _mm_set1_epi32(h[t]);
+        __m128i best = _mm_set1_epi32(h), wide = zero;
         for (size_t q = 0; q < quads; ++q) {
             const __m128i bq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * q));
             const __m128i d = _mm_add_epi32(bq, off[q]);
             const __m128i reached = _mm_cmpeq_epi32(off[q], noOffset);
-            for (int t = 0; t < N; ++t) {
-                const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(targetValid_[t] + 4 * q));
-                wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
-                const __m128i diff =
-                    _mm_sub_epi32(d, _mm_load_si128(reinterpret_cast<const __m128i*>(targetLandmark_[t] + 4 * q)));
-                const __m128i sign = _mm_srai_epi32(diff, 31);
-                __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
-                bound = _mm_and_si128(_mm_andnot_si128(reached, valid), bound);
-                const __m128i more = _mm_cmpgt_epi32(bound, best[t]);
-                best[t] = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best[t]));
-            }
+            const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(goalValid_ + 4 * q));
+            wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
+            const __m128i diff = _mm_sub_epi32(d, _mm_load_si128(reinterpret_cast<const __m128i*>(goalLandmark_ + 4 * q)));
+            const __m128i sign = _mm_srai_epi32(diff, 31);
+            __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
+            bound = _mm_and_si128(_mm_andnot_si128(reached, valid), bound);
+            const __m128i more = _mm_cmpgt_epi32(bound, best);
+            best = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best));
         }
         // A wide entry (its base's top bit) keeps its distances elsewhere: the plain loop below.
         if (_mm_movemask_ps(_mm_castsi128_ps(wide)) == 0) {
-            for (int t = 0; t < N; ++t) {
-                alignas(16) int32_t lanes[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best[t]);
-                h[t] = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-            }
-            return;
+            alignas(16) int32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
+            return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
         }
     }
 #endif
     const uint8_t* off = tables_->landmarkOffset.data() + offAt;
     for (size_t k = 0; k < l; ++k) {
+        if (!goalValid_[k]) continue;
         uint32_t d;
         if (base[k] & PathTables::kWide) {
             d = tables_->wide[size_t(base[k] & ~PathTables::kWide) * 64 + slot];
@@ -411,15 +404,9 @@ void AstarPath::estimates(int x, int y, int (&h)[N]) const {
             if (off[k] == PathTables::kNoOffset) continue;
             d = base[k] + off[k];
         }
-        for (int t = 0; t < N; ++t)
-            if (targetValid_[t][k]) h[t] = std::max(h[t], std::abs(int32_t(d) - targetLandmark_[t][k]));
+        h = std::max(h, std::abs(int32_t(d) - goalLandmark_[k]));
     }
-}
-
-int AstarPath::estimate(int x, int y) const {
-    int h[1];
-    estimates(x, y, h);
-    return h[0];
+    return h;
 }
 
 bool AstarPath::isFree(int x, int y) const {
@@ -501,11 +488,11 @@ bool AstarPath::search(TilePos start, TilePos goal) {
 
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
-    target_[0] = goal;
+    goal_ = goal;
     for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
         const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
-        targetValid_[0][k] = d == PathTables::kUnreached ? 0 : -1;
-        targetLandmark_[0][k] = d == PathTables::kUnreached ? 0 : int32_t(d);
+        goalValid_[k] = d == PathTables::kUnreached ? 0 : -1;
+        goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
     std::fill(heads_.begin(), heads_.end(), -1);
     pool_.clear();

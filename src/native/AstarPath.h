@@ -136,11 +136,11 @@ private:
     std::vector<uint64_t> cols_;          // pw_ columns of free bits
     std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
-    alignas(16) int32_t targetLandmark_[1][PathTables::kMaxLandmarks] = {};
-    alignas(16) int32_t targetValid_[1][PathTables::kMaxLandmarks] = {};
-    TilePos target_[1]{};
-    template <int N>
-    void estimates(int x, int y, int (&h)[N]) const;
+    // The goal's landmark distances, and -1 (0: no walk) per landmark as a lane mask.
+    alignas(16) int32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
+    alignas(16) int32_t goalValid_[PathTables::kMaxLandmarks] = {};
+    TilePos goal_{};
+    // The consistent estimate of the cost from the tile to the goal.
     int estimate(int x, int y) const;
 
     // Search state per 8 x 8 block a search touches, from a pool of this search, so the state of
