@@ -1,7 +1,7 @@
-// Decoding and dispatching item-change messages (16 fields) through the real reader: the socket's
-// copy into the message buffer, ParseMsg, the handler table and the field reads into the item
-// record; then the same raising the handler's event to one listener (goal: at least 10 million
-// messages a second).
+// Decoding and dispatching item-change messages (16 fields) through the real reader: the message
+// buffer over the frame's bytes as the socket hands them out (borrowed, without a copy),
+// ParseMsg, the handler table and the field reads into the item record; then the same raising
+// the handler's event to one listener (goal: at least 10 million messages a second).
 #include <benchmark/benchmark.h>
 
 #include "app/net/NetClient.h"
@@ -62,7 +62,7 @@ void BM_DecodeItemChange(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < kMessages; ++k) {
             const auto& m = stream[static_cast<size_t>(k) & 1023];
-            incoming.assign(m.data(), m.size());
+            incoming.borrow(m.data(), m.size());
             net.ParseMsg(incoming);
         }
         benchmark::DoNotOptimize(net.mItems.size());
@@ -89,7 +89,7 @@ void BM_DecodeItemChangeWithEvent(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < kMessages; ++k) {
             const auto& m = stream[static_cast<size_t>(k) & 1023];
-            incoming.assign(m.data(), m.size());
+            incoming.borrow(m.data(), m.size());
             net.ParseMsg(incoming);
         }
     }

@@ -12,20 +12,48 @@ EventBus::~EventBus() {
     for (Frame* f = frames_; f; f = f->outer) f->busGone = true;
 }
 
-void EventBus::upperCase(std::string& name) {
+void EventName::assign(std::string_view text) {
+    if (text.size() <= kInline) {
+        // The text may be this name's own (a name assigned from a part of itself).
+        std::memmove(inline_, text.data(), text.size());
+        inline_[text.size()] = '\0';
+        long_.clear();
+    } else {
+        long_.assign(text);
+    }
+    size_ = text.size();
+}
+
+void EventName::upperCase() {
+    if (!EventBus::hasLowerCase(view())) return;
+    char* p = mutableData();
+    for (size_t i = 0; i < size_; ++i)
+        if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 'a' + 'A');
+}
+
+const platform::Json& EventFields::emptyObject() {
+    static const platform::Json empty = platform::Json::object();
+    return empty;
+}
+
+bool EventBus::hasLowerCase(std::string_view name) {
     // Names are mostly upper case already: eight letters at a time are tested for any of a-z
     // (a byte above 0x7F never counts as one).
     constexpr uint64_t kOnes = ~uint64_t(0) / 255, kLow7 = kOnes * 127, kHigh = kOnes * 128;
-    bool lower = false;
     size_t i = 0;
-    for (; i + 8 <= name.size() && !lower; i += 8) {
+    for (; i + 8 <= name.size(); i += 8) {
         uint64_t x;
         std::memcpy(&x, name.data() + i, 8);
         const uint64_t low = x & kLow7;
-        lower = ((kOnes * (127 + 'z' + 1) - low) & ~x & (low + kOnes * (127 - ('a' - 1))) & kHigh) != 0;
+        if (((kOnes * (127 + 'z' + 1) - low) & ~x & (low + kOnes * (127 - ('a' - 1))) & kHigh) != 0) return true;
     }
-    for (; i < name.size() && !lower; ++i) lower = name[i] >= 'a' && name[i] <= 'z';
-    if (!lower) return;
+    for (; i < name.size(); ++i)
+        if (name[i] >= 'a' && name[i] <= 'z') return true;
+    return false;
+}
+
+void EventBus::upperCase(std::string& name) {
+    if (!hasLowerCase(name)) return;
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
@@ -47,6 +75,11 @@ ListenerHandle EventBus::addEventListener(std::string_view name, Listener listen
     return handle;
 }
 
+void EventBus::dispatchEvent(std::string_view name) {
+    Event e(name);
+    dispatchEvent(e);
+}
+
 void EventBus::dispatchEvent(std::string_view name, platform::Json fields) {
     Event e(name, std::move(fields));
     dispatchEvent(e);
@@ -56,7 +89,7 @@ void EventBus::dispatchEvent(Event& event) {
     if (event.name.empty()) event.name = "NIL";
     // The name dispatched last is upper case already: an equal one needs no upper-casing.
     if (!lastEntries_ || event.name != lastName_) {
-        upperCase(event.name);
+        event.name.upperCase();
         auto it = byName_.find(std::string_view(event.name));
         if (it == byName_.end()) return;
         lastName_ = it->first;
@@ -80,10 +113,10 @@ void EventBus::dispatchEvent(Event& event) {
             entry.listener(event);
         } catch (const std::exception& e) {
             if (watch.busGone()) return;
-            reportError(event.name, e.what());
+            reportError(event.name.str(), e.what());
         } catch (...) {
             if (watch.busGone()) return;
-            reportError(event.name, "unknown error");
+            reportError(event.name.str(), "unknown error");
         }
         if (watch.busGone()) return;
         if (event.stopped_) break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,18 +14,161 @@
 #include "engine/Node.h"
 #include "platform/Json.h"
 
+#include <fmt/format.h>
+
 class EventBus;
+
+// The name of an event. Names are short constants: up to kInline bytes are kept in place, so an
+// event needs no allocation for its name; a longer one goes to the heap.
+class EventName {
+public:
+    static constexpr size_t kInline = 39;
+
+    EventName() = default;
+    EventName(std::string_view text) { assign(text); }
+    EventName(const char* text) { assign(text); }
+    EventName(const std::string& text) { assign(text); }
+    EventName(const EventName& other) { assign(other.view()); }
+    EventName& operator=(const EventName& other) {
+        if (this != &other) assign(other.view());
+        return *this;
+    }
+    EventName& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    EventName& operator=(const char* text) { return *this = std::string_view(text); }
+    EventName& operator=(const std::string& text) { return *this = std::string_view(text); }
+
+    std::string_view view() const { return {data(), size_}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return str(); }
+
+    const char* data() const { return size_ <= kInline ? inline_ : long_.data(); }
+    const char* c_str() const { return data(); }
+    size_t size() const { return size_; }
+    size_t length() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + size_; }
+    // The letters a-z become A-Z.
+    void upperCase();
+
+    friend bool operator==(const EventName& a, const EventName& b) { return a.view() == b.view(); }
+    friend bool operator==(const EventName& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const EventName& a, const char* b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const EventName& a, const std::string& b) { return a.view() == b; }
+    friend auto operator<=>(const EventName& a, const EventName& b) { return a.view() <=> b.view(); }
+    friend auto operator<=>(const EventName& a, std::string_view b) { return a.view() <=> b; }
+    friend std::string operator+(const EventName& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(const EventName& a, const char* b) { return a.str().append(b); }
+    friend std::string operator+(const EventName& a, const std::string& b) { return a.str().append(b); }
+    friend std::string operator+(std::string_view a, const EventName& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(const char* a, const EventName& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(const std::string& a, const EventName& b) { return std::string(a).append(b.view()); }
+    friend std::ostream& operator<<(std::ostream& out, const EventName& n) { return out << n.view(); }
+    friend void to_json(platform::Json& j, const EventName& n) { j = n.str(); }
+
+private:
+    void assign(std::string_view text);
+    char* mutableData() { return size_ <= kInline ? inline_ : long_.data(); }
+
+    size_t size_ = 0;
+    char inline_[kInline + 1] = {};
+    std::string long_;
+};
+
+// The fields of an event: a JSON value, an empty object until first written, so an event raised
+// without fields needs no allocation. Fields given (any value, null too) are kept as given, so
+// reads behave as on the value itself.
+class EventFields {
+public:
+    using Json = platform::Json;
+
+    EventFields() = default;
+    EventFields(Json fields) : json_(std::move(fields)), made_(true) {}
+    EventFields& operator=(Json fields) {
+        json_ = std::move(fields);
+        made_ = true;
+        return *this;
+    }
+
+    // The value; made (an empty object) on the first writable access.
+    Json& json() {
+        if (!made_) {
+            json_ = Json::object();
+            made_ = true;
+        }
+        return json_;
+    }
+    const Json& json() const { return made_ ? json_ : emptyObject(); }
+    operator Json&() { return json(); }
+    operator const Json&() const { return json(); }
+    // Whether the value was given or written (false: still the shared empty object).
+    bool made() const { return made_; }
+
+    template <class Key>
+    Json& operator[](Key&& key) {
+        return json()[std::forward<Key>(key)];
+    }
+    template <class Key>
+    const Json& operator[](Key&& key) const {
+        return json()[std::forward<Key>(key)];
+    }
+    template <class Key>
+    Json& at(Key&& key) {
+        return json().at(std::forward<Key>(key));
+    }
+    template <class Key>
+    const Json& at(Key&& key) const {
+        return json().at(std::forward<Key>(key));
+    }
+    template <class Key, class Default>
+    auto value(Key&& key, Default&& fallback) const {
+        return json().value(std::forward<Key>(key), std::forward<Default>(fallback));
+    }
+    template <class Key>
+    bool contains(Key&& key) const {
+        return json().contains(std::forward<Key>(key));
+    }
+    template <class T>
+    T get() const {
+        return json().template get<T>();
+    }
+    // No begin/end on purpose: JSON would take anything with them for an array of its values.
+    // Iterate items() or json().
+    auto items() { return json().items(); }
+    auto items() const { return json().items(); }
+    size_t size() const { return json().size(); }
+    bool empty() const { return json().empty(); }
+    bool is_object() const { return json().is_object(); }
+    bool is_array() const { return json().is_array(); }
+    bool is_null() const { return json().is_null(); }
+    std::string dump(int indent = -1) const { return json().dump(indent); }
+
+    friend bool operator==(const EventFields& a, const Json& b) { return a.json() == b; }
+    friend bool operator==(const EventFields& a, const EventFields& b) { return a.json() == b.json(); }
+    friend std::ostream& operator<<(std::ostream& out, const EventFields& f) { return out << f.json(); }
+    // A JSON value built from the fields is a copy of their value (never an array of them).
+    friend void to_json(Json& j, const EventFields& f) { j = f.json(); }
+
+private:
+    static const Json& emptyObject();
+    Json json_;
+    bool made_ = false;
+};
 
 // An event: a name plus free fields. During a dispatch the bus upper-cases the name and sets
 // `target` (the bus) and `tag` (the tag of the listener being called); raisers therefore keep
 // their own data out of those two names.
 struct Event {
     Event() = default;
-    Event(std::string_view eventName, platform::Json fields = platform::Json::object())
-        : name(eventName), data(std::move(fields)) {}
+    Event(std::string_view eventName) : name(eventName) {}
+    Event(std::string_view eventName, platform::Json fields) : name(eventName), data(std::move(fields)) {}
 
-    std::string name;
-    platform::Json data = platform::Json::object();
+    EventName name;
+    EventFields data;
     EventBus* target = nullptr;
     std::string tag;
 
@@ -58,7 +202,9 @@ public:
     // Subscribes; returns 0 and logs when the name is empty.
     ListenerHandle addEventListener(std::string_view name, Listener listener, std::string tag = {});
     void dispatchEvent(Event& event);
-    void dispatchEvent(std::string_view name, platform::Json fields = platform::Json::object());
+    // Without fields the event reads as an empty object and allocates nothing for them.
+    void dispatchEvent(std::string_view name);
+    void dispatchEvent(std::string_view name, platform::Json fields);
     void removeEventListener(ListenerHandle handle);
     void removeAllEventListeners();
 
@@ -71,6 +217,8 @@ public:
     std::weak_ptr<void> lifeToken() const { return life_; }
 
     static void upperCase(std::string& name);
+    // Whether a name holds any of a-z.
+    static bool hasLowerCase(std::string_view name);
 
 protected:
     // One running dispatch or other work on the bus; the bus marks every running one when it
@@ -120,7 +268,7 @@ private:
     Frame* frames_ = nullptr;  // innermost running dispatch
     // The entries of the name dispatched last (map nodes stay put until erased; compaction and
     // clearing forget it), so a run of one event skips the hashing.
-    std::string lastName_;
+    std::string_view lastName_;  // the map's key
     std::deque<Entry>* lastEntries_ = nullptr;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
@@ -151,4 +299,9 @@ private:
     std::shared_ptr<State> state_;
     engine::NodeRef node_;
     engine::HookId exitHook_ = 0;
+};
+
+template <>
+struct fmt::formatter<EventName> : fmt::formatter<std::string_view> {
+    auto format(const EventName& n, format_context& ctx) const { return formatter<std::string_view>::format(n.view(), ctx); }
 };

@@ -257,6 +257,8 @@ void NetClientCore::DispatchEvent(Event& event, bool checkMainRole) {
     dispatchEvent(event);
 }
 
+void NetClientCore::DispatchEvent(std::string_view name) { dispatchEvent(name); }
+
 void NetClientCore::DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole) {
     if (checkMainRole && !mainRoleExists()) return;
     dispatchEvent(name, std::move(fields));

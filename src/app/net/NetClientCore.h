@@ -105,7 +105,9 @@ public:
 
     // Dispatches only while the main role exists when checkMainRole is set.
     void DispatchEvent(Event& event, bool checkMainRole = false);
-    void DispatchEvent(std::string_view name, platform::Json fields = platform::Json::object(), bool checkMainRole = false);
+    // Without fields the event reads as an empty object and allocates nothing for them.
+    void DispatchEvent(std::string_view name);
+    void DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole = false);
 
     // --- sign-in senders ---
     void Authenticate(int type, std::string_view session, int seed, int authId);

@@ -77,7 +77,8 @@ void onAttributeChange(NetClientCore& net, ByteArray& m) {
                               true);
     }
     character.mCharacter.attrs = a;
-    net.DispatchEvent(Notify::EVENT_ATTRIBUTE_CHANGE, platform::Json::object(), true);
+    Event changed(Notify::EVENT_ATTRIBUTE_CHANGE);
+    net.DispatchEvent(changed, true);
 }
 
 void onExpChange(NetClientCore& net, ByteArray& m) {
@@ -92,7 +93,8 @@ void onExpChange(NetClientCore& net, ByteArray& m) {
     c.mCurrentLevelMaxExp = max;
     c.ExperienceChangeValue = change;
     c.mExpChangeFlag = flag;
-    net.DispatchEvent(Notify::EVENT_EXP_CHANGE, platform::Json::object(), true);
+    Event changed(Notify::EVENT_EXP_CHANGE);
+    net.DispatchEvent(changed, true);
     net.dispatchChangeAlertMsg("获得: 经验 x", "失去: 经验 x", change);
 }
 

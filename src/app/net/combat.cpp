@@ -81,7 +81,8 @@ void onDie(NetClientCore& net, ByteArray& m) {
     auto* role = net.mainRole();
     if (id != 0 && id == net.mainRoleId()) {
         net.DispatchEvent(Notify::EVENT_SELF_DEAD);
-        net.DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, platform::Json::object(), true);
+        Event changed(Notify::EVENT_SELF_HPMP_CHANGE);
+        net.DispatchEvent(changed, true);
     } else if (native::NetGhost* g = net.netCC() ? net.netCC()->getGhostByID(id) : nullptr) {
         const bool collectable = role && role->isAimGhostCanCollect(id);
         if (!collectable) {

@@ -147,7 +147,10 @@ void loadNativeHandlers(native::EventRegistry& events) {
                 head->freshHpMpChange(id, hp, maxHp);
         MainRole* role = MainRole::current();
         if (role && role->mID && id == role->mID)
-            if (NetClient* n = net()) n->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, platform::Json::object(), true);
+            if (NetClient* n = net()) {
+                Event changed(Notify::EVENT_SELF_HPMP_CHANGE);
+                n->DispatchEvent(changed, true);
+            }
     });
     events.defineCallback("setAvatarScale", [](native::NativeArgs args) { setAvatarScale(uint32_t(native::argInt(args, 0))); });
     events.defineCallback("showPixesEffect", [](native::NativeArgs args) {

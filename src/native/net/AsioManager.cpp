@@ -150,13 +150,17 @@ struct AsioManager::Impl {
         const uint8_t* body;
         size_t size;
         while (s == session && s->reader.next(body, size)) {
-            incoming.assign(body, size);
+            // The frame is read in place: the reader's buffer stays put until its next feed and
+            // `s` keeps the reader alive meanwhile. Whoever keeps the message copies it.
+            incoming.borrow(body, size);
             if (self.tap_) {
                 self.tap_(incoming);
                 incoming.setPosition(0);
             }
             events.raise(NativeEvent::ON_MESSAGE, {int64_t{0}, &incoming});
         }
+        // Nothing points into the reader once the frames are handed out.
+        incoming.clear();
         if (s != session) return false;
         if (s->reader.failed()) {
             fail(s, SocketError::FRAME_TOO_LARGE,

@@ -48,9 +48,52 @@ const std::string& ByteArray::Values::emptyText() {
     return empty;
 }
 
+ByteArray& ByteArray::operator=(const ByteArray& other) {
+    if (this == &other) return *this;
+    buf_.assign(other.data_, other.data_ + other.size_);
+    sync();
+    pos_ = other.pos_;
+    bad_ = other.bad_;
+    reported_ = other.reported_;
+    return *this;
+}
+
+ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.borrowed_)
+        buf_.assign(other.data_, other.data_ + other.size_);
+    else
+        buf_ = std::move(other.buf_);
+    sync();
+    pos_ = other.pos_;
+    bad_ = other.bad_;
+    reported_ = other.reported_;
+    other.buf_.clear();
+    other.sync();
+    other.pos_ = 0;
+    other.bad_ = false;
+    other.reported_ = false;
+    return *this;
+}
+
 void ByteArray::assign(const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     buf_.assign(p, p + size);
+    sync();
+    pos_ = 0;
+    bad_ = false;
+    reported_ = false;
+}
+
+void ByteArray::borrow(const void* data, size_t size) {
+    if (size == 0) {
+        clear();
+        return;
+    }
+    buf_.clear();
+    data_ = static_cast<const uint8_t*>(data);
+    size_ = size;
+    borrowed_ = true;
     pos_ = 0;
     bad_ = false;
     reported_ = false;
@@ -58,17 +101,34 @@ void ByteArray::assign(const void* data, size_t size) {
 
 void ByteArray::clear() {
     buf_.clear();
+    sync();
     pos_ = 0;
     bad_ = false;
     reported_ = false;
 }
 
-void ByteArray::writeBytes(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    buf_.insert(buf_.end(), p, p + size);
+void ByteArray::own() const {
+    if (!borrowed_) return;
+    buf_.assign(data_, data_ + size_);
+    sync();
 }
 
-void ByteArray::writeByte(int value) { buf_.push_back(static_cast<uint8_t>(value)); }
+const std::vector<uint8_t>& ByteArray::bytes() const {
+    own();
+    return buf_;
+}
+
+void ByteArray::writeBytes(const void* data, size_t size) {
+    own();
+    const auto* p = static_cast<const uint8_t*>(data);
+    buf_.insert(buf_.end(), p, p + size);
+    sync();
+}
+
+void ByteArray::writeByte(int value) {
+    const uint8_t b = static_cast<uint8_t>(value);
+    writeBytes(&b, 1);
+}
 
 void ByteArray::writeShort(int value) {
     const auto v = static_cast<uint16_t>(value);
@@ -95,46 +155,10 @@ void ByteArray::writeString(std::string_view text) {
     writeBytes(text.data(), text.size());
 }
 
-bool ByteArray::need(size_t n) {
-    if (bad_) return false;
-    if (buf_.size() - pos_ < n) {
-        bad_ = true;
-        return false;
-    }
-    return true;
-}
-
 void ByteArray::setPosition(size_t pos) {
-    pos_ = pos <= buf_.size() ? pos : buf_.size();
+    pos_ = pos <= size_ ? pos : size_;
     bad_ = false;
 }
-
-uint8_t ByteArray::readByte() {
-    if (!need(1)) return 0;
-    return buf_[pos_++];
-}
-
-uint16_t ByteArray::readUShort() {
-    if (!need(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>((buf_[pos_] << 8) | buf_[pos_ + 1]);
-    pos_ += 2;
-    return v;
-}
-
-int16_t ByteArray::readShort() { return static_cast<int16_t>(readUShort()); }
-
-uint32_t ByteArray::take32() {
-    const uint8_t* p = buf_.data() + pos_;
-    pos_ += 4;
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-uint32_t ByteArray::readUInt() {
-    if (!need(4)) return 0;
-    return take32();
-}
-
-int32_t ByteArray::readInt() { return static_cast<int32_t>(readUInt()); }
 
 double ByteArray::readDouble() {
     if (!need(8)) return 0;
@@ -144,17 +168,23 @@ double ByteArray::readDouble() {
 }
 
 std::string ByteArray::readString() {
-    if (!need(4)) return {};
+    std::string out;
+    readString(out);
+    return out;
+}
+
+void ByteArray::readString(std::string& out) {
+    out.clear();
+    if (!need(4)) return;
     const uint32_t len = take32();
     if (!need(len)) {
         pos_ -= 4;
-        return {};
+        return;
     }
-    const uint8_t* p = buf_.data() + pos_;
-    std::string out(reinterpret_cast<const char*>(p), len);
+    const uint8_t* p = data_ + pos_;
+    out.assign(reinterpret_cast<const char*>(p), len);
     pos_ += len;
-    if (hasHighByte(p, len, buf_.data())) repairText(out);
-    return out;
+    if (hasHighByte(p, len, data_)) repairText(out);
 }
 
 int32_t ByteArray::readCount(size_t minItemBytes) {
@@ -190,17 +220,7 @@ void ByteArray::getValues(std::string_view format, Values& out) {
                 // Read the text straight into the kept string so its capacity is reused.
                 std::string* s = std::get_if<std::string>(&slot);
                 if (!s) s = &slot.emplace<std::string>();
-                s->clear();
-                if (!need(4)) break;
-                const uint32_t len = take32();
-                if (!need(len)) {
-                    pos_ -= 4;
-                    break;
-                }
-                const uint8_t* p = buf_.data() + pos_;
-                s->assign(reinterpret_cast<const char*>(p), len);
-                pos_ += len;
-                if (hasHighByte(p, len, buf_.data())) repairText(*s);
+                readString(*s);
                 break;
             }
             default:

@@ -42,12 +42,23 @@ public:
     };
 
     ByteArray() = default;
-    explicit ByteArray(std::vector<uint8_t> bytes) : buf_(std::move(bytes)) {}
+    explicit ByteArray(std::vector<uint8_t> bytes) : buf_(std::move(bytes)) { sync(); }
     ByteArray(const void* data, size_t size) { assign(data, size); }
+    // Copies and moves own their bytes: a copy or move of a borrowed buffer copies the borrowed
+    // bytes, so it never outlives them.
+    ByteArray(const ByteArray& other) { *this = other; }
+    ByteArray& operator=(const ByteArray& other);
+    ByteArray(ByteArray&& other) noexcept { *this = std::move(other); }
+    ByteArray& operator=(ByteArray&& other) noexcept;
 
     // Replaces the content by a copy of the bytes, read position at the start, not bad, not
     // reported.
     void assign(const void* data, size_t size);
+    // The same without the copy: reads go to the caller's bytes, which must stay unchanged and
+    // alive until the next assign, borrow or clear. A write, bytes(), a copy or a move first
+    // copies them.
+    void borrow(const void* data, size_t size);
+    bool borrowed() const { return borrowed_; }
     // Empties the buffer: no bytes, position 0, not bad, not reported. Keeps the capacity.
     void clear();
 
@@ -59,14 +70,21 @@ public:
     void writeString(std::string_view text);
     void writeBytes(const void* data, size_t size);
 
-    uint8_t readByte();     // 8 bits, unsigned
-    int16_t readShort();    // 16 bits, signed
-    uint16_t readUShort();  // 16 bits, unsigned (message ids)
-    int32_t readInt();
-    uint32_t readUInt();
+    uint8_t readByte() { return need(1) ? data_[pos_++] : 0; }          // 8 bits, unsigned
+    int16_t readShort() { return static_cast<int16_t>(readUShort()); }  // 16 bits, signed
+    uint16_t readUShort() {                                              // 16 bits, unsigned (message ids)
+        if (!need(2)) return 0;
+        const uint16_t v = static_cast<uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
+        pos_ += 2;
+        return v;
+    }
+    int32_t readInt() { return static_cast<int32_t>(readUInt()); }
+    uint32_t readUInt() { return need(4) ? take32() : 0; }
     double readDouble();
     // A text; invalid UTF-8 sequences are replaced by U+FFFD.
     std::string readString();
+    // The same into out, reusing its capacity; out is empty after a short read.
+    void readString(std::string& out);
     // A count of records that follow, each at least minItemBytes long. A negative count, or one
     // that could not fit in the bytes that remain, marks the buffer bad and gives 0, so a loop over
     // the count never runs past the message and never allocates for what is not there.
@@ -88,16 +106,40 @@ public:
     void markReported() { reported_ = true; }
     size_t position() const { return pos_; }
     void setPosition(size_t pos);
-    size_t size() const { return buf_.size(); }
-    size_t remaining() const { return buf_.size() - pos_; }
-    const uint8_t* data() const { return buf_.data(); }
-    const std::vector<uint8_t>& bytes() const { return buf_; }
+    size_t size() const { return size_; }
+    size_t remaining() const { return size_ - pos_; }
+    const uint8_t* data() const { return data_; }
+    // The bytes as a vector (borrowed ones are copied first).
+    const std::vector<uint8_t>& bytes() const;
 
 private:
-    bool need(size_t n);
-    uint32_t take32();
+    bool need(size_t n) {
+        if (bad_) return false;
+        if (size_ - pos_ < n) {
+            bad_ = true;
+            return false;
+        }
+        return true;
+    }
+    uint32_t take32() {
+        const uint8_t* p = data_ + pos_;
+        pos_ += 4;
+        return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    }
+    // Copies borrowed bytes into buf_.
+    void own() const;
+    // Points the reads at buf_.
+    void sync() const {
+        data_ = buf_.data();
+        size_ = buf_.size();
+        borrowed_ = false;
+    }
 
-    std::vector<uint8_t> buf_;
+    // The bytes read: buf_'s, or the caller's while borrowed.
+    mutable std::vector<uint8_t> buf_;
+    mutable const uint8_t* data_ = nullptr;
+    mutable size_t size_ = 0;
+    mutable bool borrowed_ = false;
     size_t pos_ = 0;
     bool bad_ = false;
     bool reported_ = false;

@@ -305,3 +305,98 @@ TEST(EventBus, NamesComeAndGoBetweenDispatches) {
     bus.dispatchEvent("B");
     EXPECT_EQ(calls, (Calls{"a1", "a2", "b", "b2"}));
 }
+
+// An event raised without fields makes none, yet reads as an empty object everywhere a JSON
+// value is read from it; the first write makes the object. Fields given are kept as given (a null
+// stays null), as they were when the fields were a plain JSON value.
+TEST(EventBus, FieldsReadAsAnObjectUntilWritten) {
+    using platform::Json;
+    EventBus bus;
+    Calls seen;
+    bus.addEventListener("E", [&](Event& e) {
+        const Event& read = e;
+        // value() throws on a null, as it did on the plain JSON value.
+        const std::string pos = read.data.is_object() ? std::to_string(read.data.value("pos", -1)) : "-";
+        seen.push_back(read.data.dump() + " " + pos + " " +
+                       (read.data.contains("pos") ? "has" : "none") + " " + (read.data.is_object() ? "object" : "other") +
+                       (read.data.is_null() ? " null " : " ") + std::to_string(read.data.size()) +
+                       (read.data.empty() ? " empty" : ""));
+    });
+    Event plain("E");
+    bus.dispatchEvent(plain);
+    EXPECT_FALSE(plain.data.made());
+    bus.dispatchEvent("E");
+    bus.dispatchEvent("E", nullptr);
+    bus.dispatchEvent("E", {{"pos", 4}});
+    EXPECT_EQ(seen, (Calls{"{} -1 none object 0 empty", "{} -1 none object 0 empty", "null - none other null 0 empty",
+                           "{\"pos\":4} 4 has object 1"}));
+
+    // Copies into a JSON value, by every way of spelling one, are copies of the object.
+    Event none("E");
+    const Json direct(none.data);
+    const Json assigned = none.data;
+    Json later;
+    later = none.data;
+    const Json listed{none.data};
+    const Json nested{{"fields", none.data}};
+    std::vector<Json> kept;
+    kept.emplace_back(none.data);
+    kept.push_back(Json(none.data));
+    auto takesCopy = [](Json j) { return j; };
+    auto takesRef = [](const Json& j) { return j.is_object(); };
+    for (const Json* j : std::initializer_list<const Json*>{&direct, &assigned, &later, &kept[0], &kept[1]}) EXPECT_EQ(*j, Json::object()) << j->dump();
+    EXPECT_EQ(takesCopy(none.data), Json::object());
+    EXPECT_TRUE(takesRef(none.data));
+    EXPECT_EQ(listed, Json{Json::object()});
+    EXPECT_EQ(nested, (Json{{"fields", Json::object()}}));
+    EXPECT_EQ(platform::encodeJson(none.data), "{}");
+    EXPECT_TRUE(none.data == Json::object());
+    EXPECT_TRUE(Json::object() == none.data);
+
+    // A field written then read; items in order; a copy of a made object.
+    Event e("E");
+    e["b"] = 2;
+    e.data["a"] = "x";
+    EXPECT_TRUE(e.data.made());
+    EXPECT_EQ(e.data.at("b").get<int>(), 2);
+    EXPECT_EQ(e.data.value("a", std::string()), "x");
+    std::string order;
+    for (const auto& [k, v] : e.data.items()) order += k + "=" + v.dump() + ";";
+    EXPECT_EQ(order, "b=2;a=\"x\";");
+    const Json copy(e.data);
+    EXPECT_EQ(copy, (Json{{"b", 2}, {"a", "x"}}));
+    EXPECT_EQ(Json{e.data}, Json{copy});
+    EXPECT_EQ(e.data.dump(), copy.dump());
+    e.data = Json::array({1, 2});
+    EXPECT_TRUE(e.data.is_array());
+    EXPECT_EQ(e.data.get<std::vector<int>>(), (std::vector<int>{1, 2}));
+    Event copied = e;
+    EXPECT_EQ(copied.data, e.data);
+}
+
+// Names up to the inline size and longer ones both travel, are upper-cased and compare as text.
+TEST(EventBus, ShortAndLongNames) {
+    const std::string longName(EventName::kInline + 10, 'x');
+    const std::string longUpper(longName.size(), 'X');
+    const std::string names[] = {"e", std::string(EventName::kInline, 'q'), longName};
+    EventBus bus;
+    Calls calls;
+    for (const auto& n : names)
+        bus.addEventListener(n, [&](Event& e) { calls.push_back(e.name + ":" + e.tag); }, n.substr(0, 1));
+    for (const auto& n : names) bus.dispatchEvent(n);
+    EXPECT_EQ(calls, (Calls{"E:e", std::string(EventName::kInline, 'Q') + ":q", longUpper + ":x"}));
+
+    EventName n = longName;
+    const EventName& same = n;
+    n = same;
+    EXPECT_EQ(n, longName);
+    n = "short";
+    EXPECT_EQ(n.size(), 5u);
+    EXPECT_STREQ(n.c_str(), "short");
+    EXPECT_EQ(fmt::format("<{}>", n), "<short>");
+    n = std::string_view(n).substr(1);
+    EXPECT_EQ(n, "hort");
+    const std::string asText = n;
+    EXPECT_EQ(asText, "hort");
+    EXPECT_EQ(platform::Json(n), "hort");
+}

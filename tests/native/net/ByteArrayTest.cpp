@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using native::ByteArray;
@@ -190,4 +191,110 @@ TEST(ByteArray, BrokenUtf8IsRepaired) {
         EXPECT_EQ(b.getValues("z").text(1), c[1]);
         EXPECT_FALSE(b.bad());
     }
+}
+
+TEST(ByteArray, ReadStringIntoReusesAndEmptiesOnShortReads) {
+    ByteArray b;
+    b.writeString("first");
+    b.writeUInt(50);  // a length past the end
+    b.writeShort(1);
+    std::string out = "old";
+    b.readString(out);
+    EXPECT_EQ(out, "first");
+    b.readString(out);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(b.bad());
+    // The length stays unread: a new pass from there sees it again.
+    b.setPosition(9);
+    EXPECT_EQ(b.readUInt(), 50u);
+}
+
+// A borrowed buffer reads the caller's bytes in place. Writes, bytes(), copies and moves own a
+// copy, so the caller's bytes never change and what was kept outlives them.
+TEST(ByteArray, BorrowedBytesAreCopiedBeforeTheyAreKept) {
+    ByteArray source;
+    source.writeShort(7);
+    source.writeString("text");
+    std::vector<uint8_t> raw = source.bytes();
+    const std::vector<uint8_t> original = raw;
+
+    ByteArray b;
+    b.writeInt(99);  // replaced by the borrow
+    b.borrow(raw.data(), raw.size());
+    EXPECT_TRUE(b.borrowed());
+    EXPECT_EQ(b.size(), raw.size());
+    EXPECT_EQ(b.data(), raw.data());
+    EXPECT_EQ(b.readShort(), 7);
+    ByteArray copy = b;
+    EXPECT_FALSE(copy.borrowed());
+    EXPECT_EQ(copy.position(), 2u);
+    ByteArray assigned;
+    assigned = b;
+    ByteArray moved = ByteArray(b);
+    ByteArray fromMove;
+    {
+        ByteArray again;
+        again.borrow(raw.data(), raw.size());
+        fromMove = std::move(again);
+        EXPECT_EQ(again.size(), 0u);
+    }
+    ByteArray movedBorrow(std::move(b));
+    EXPECT_FALSE(movedBorrow.borrowed());
+    EXPECT_NE(movedBorrow.data(), raw.data());
+    EXPECT_EQ(b.size(), 0u);
+
+    b.borrow(raw.data(), raw.size());
+    EXPECT_EQ(b.readShort(), 7);
+    EXPECT_EQ(b.readString(), "text");
+    EXPECT_EQ(b.readByte(), 0);
+    EXPECT_TRUE(b.bad());
+    b.writeByte(5);
+    EXPECT_FALSE(b.borrowed());
+    EXPECT_EQ(raw, original);
+    EXPECT_EQ(b.size(), raw.size() + 1);
+    EXPECT_EQ(b.bytes().back(), 5);
+
+    ByteArray viaBytes;
+    viaBytes.borrow(raw.data(), raw.size());
+    const std::vector<uint8_t>& held = viaBytes.bytes();
+    EXPECT_FALSE(viaBytes.borrowed());
+
+    // The caller's bytes change: nothing kept sees it.
+    std::fill(raw.begin(), raw.end(), uint8_t{0xEE});
+    EXPECT_EQ(held, original);
+    for (ByteArray* kept : {&copy, &assigned, &moved, &movedBorrow}) {
+        kept->setPosition(2);
+        EXPECT_EQ(kept->readString(), "text");
+    }
+    EXPECT_EQ(fromMove.readShort(), 7);
+    EXPECT_EQ(fromMove.readString(), "text");
+    EXPECT_EQ(viaBytes.readShort(), 7);
+
+    b.borrow(nullptr, 0);
+    EXPECT_FALSE(b.borrowed());
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(b.readByte(), 0);
+    EXPECT_TRUE(b.bad());
+}
+
+// Reads over borrowed bytes check bounds as over owned ones and repair broken UTF-8 the same.
+TEST(ByteArray, BorrowedReadsAreBoundsChecked) {
+    ByteArray w;
+    w.writeInt(-2);
+    w.writeString("ok\xFF");
+    w.writeUInt(1000);  // a text length past the end
+    const std::vector<uint8_t> raw = w.bytes();
+    ByteArray b;
+    b.borrow(raw.data(), raw.size());
+    EXPECT_EQ(b.readInt(), -2);
+    EXPECT_EQ(b.readString(), "ok\xEF\xBF\xBD");
+    EXPECT_FALSE(b.bad());
+    EXPECT_EQ(b.readString(), "");
+    EXPECT_TRUE(b.bad());
+    EXPECT_EQ(b.remaining(), 4u);
+    b.setPosition(1000);
+    EXPECT_EQ(b.position(), raw.size());
+    b.borrow(raw.data(), 3);
+    EXPECT_EQ(b.readInt(), 0);
+    EXPECT_TRUE(b.bad());
 }

@@ -234,6 +234,39 @@ TEST(SocketManager, TapSeesEachMessageBeforeEvent4) {
     EXPECT_EQ(order, (std::vector<std::string>{"tap", "event"}));
 }
 
+// A message is handed out over the reader's own bytes; a tap or handler that keeps it (a copy or
+// a move) gets bytes of its own, which later frames over the same buffer do not change.
+TEST(SocketManager, KeptMessagesOutliveTheReadersBuffer) {
+    Fixture f;
+    std::vector<ByteArray> tapped, copied, moved;
+    f.socket.setMessageTap([&](ByteArray& m) { tapped.push_back(m); });
+    f.events.defineCallback("on_message", [&](NativeArgs a) {
+        ByteArray* m = argByteArray(a, 1);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->borrowed());
+        copied.push_back(*m);
+        moved.push_back(std::move(*m));
+    });
+    f.connect();
+    constexpr int kCount = 3;
+    for (int k = 0; k < kCount; ++k) {
+        f.server.send(Writer(0x7012).i(k).z("same length " + std::to_string(k)));
+        ASSERT_TRUE(f.server.pumpUntil([&] { return moved.size() == static_cast<size_t>(k + 1); }));
+    }
+    for (const auto* kept : {&tapped, &copied, &moved}) {
+        ASSERT_EQ(kept->size(), static_cast<size_t>(kCount));
+        for (int k = 0; k < kCount; ++k) {
+            ByteArray m = (*kept)[static_cast<size_t>(k)];
+            EXPECT_FALSE(m.borrowed());
+            m.setPosition(0);
+            EXPECT_EQ(m.readUShort(), 0x7012);
+            EXPECT_EQ(m.readInt(), k);
+            EXPECT_EQ(m.readString(), "same length " + std::to_string(k));
+            EXPECT_FALSE(m.bad());
+        }
+    }
+}
+
 TEST(SocketManager, NamesAreResolved) {
     Fixture f;
     f.socket.startSocketAsync("localhost", f.server.port(), [&](bool ok) { f.connected = ok; });
