@@ -44,9 +44,9 @@ void installItemHandler(NetClient& net) {
         read.mCreateTime = msg.readInt();
         read.mZLevel = msg.readInt();
         read.mLock = msg.readInt();
-        read.mFrom = msg.readString();
-        read.mPlayer = msg.readString();
-        read.mTag = msg.readString();
+        msg.readString(read.mFrom);
+        msg.readString(read.mPlayer);
+        msg.readString(read.mTag);
         if (msg.bad()) return;
         read.position %= 120;
         n.mItems[read.position] = std::move(read);

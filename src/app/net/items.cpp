@@ -34,9 +34,9 @@ NetItem readNetItem(ByteArray& m, int32_t& showFlag) {
     it.mCreateTime = m.readInt();
     it.mZLevel = m.readInt();
     it.mLock = m.readInt();
-    it.mFrom = m.readString();
-    it.mPlayer = m.readString();
-    it.mTag = m.readString();
+    m.readString(it.mFrom);
+    m.readString(it.mPlayer);
+    m.readString(it.mTag);
     it.mLevel = 1;
     return it;
 }
