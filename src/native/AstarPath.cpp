@@ -1,6 +1,7 @@
 #include "native/AstarPath.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -279,6 +280,9 @@ void AstarPath::clear() {
     tables_.reset();
     landmarks_ = 0;
     blockSlot_.clear();
+    blockFree_.clear();
+    costs_.clear();
+    costsUsed_ = 0;
     states_.clear();
     statesUsed_ = 0;
     heads_.clear();
@@ -318,6 +322,12 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
         }
     }
     blocksW_ = (width + 7) / 8;
+    blockFree_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = blocked.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            if (!row[x]) blockFree_[blockOf(x, y)] |= uint64_t(1) << inBlock(x, y);
+    }
     blockSlot_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
     heads_.assign(kRing, -1);
     if (tables) setTables(std::move(tables));
@@ -334,7 +344,8 @@ size_t AstarPath::memoryBytes() const {
     size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
                states_.size() * kChunk * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
                pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
-               steps_.capacity() * sizeof(TilePos);
+               steps_.capacity() * sizeof(TilePos) + blockFree_.capacity() * 8 +
+               costs_.size() * kChunk * sizeof(BlockCosts);
     return b + (tables_ ? tables_->bytes() : 0);
 }
 
@@ -460,32 +471,34 @@ bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) cons
 }
 
 bool AstarPath::findPath(TilePos start, TilePos goal) {
-    bool found = search(start, goal);
+    const int ready = prepare(start, goal);
+    if (ready <= 0) return ready < 0;
+    bool found = method_ == Method::Blocks ? searchBlocks(start, goal) : search(start, goal);
     // A flood of a big region leaves big search state; it is not kept for the next search.
     constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
     if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
     if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
     if (states_.size() > kKeepChunks) states_.resize(kKeepChunks);
+    if (costs_.size() > kKeepChunks) costs_.resize(kKeepChunks);
     return found;
 }
 
-bool AstarPath::search(TilePos start, TilePos goal) {
+int AstarPath::prepare(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
     lastTouched_ = 0;
-    if (width_ == 0 || !isFree(goal.x, goal.y)) return false;
-    if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return false;
+    if (width_ == 0 || !isFree(goal.x, goal.y)) return 0;
+    if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return 0;
     if (start == goal) {
         lastCost_ = 0;
-        return true;
+        return -1;
     }
     // A start on a blocked tile (placed there by the server) may still step off it.
     if (tables_) {
         int32_t from = regionOf(start.x, start.y);
-        if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
+        if (from >= 0 && from != regionOf(goal.x, goal.y)) return 0;
     }
-
     goalPX_ = goal.x + 1;
     goalPY_ = goal.y + 1;
     goal_ = goal;
@@ -494,6 +507,10 @@ bool AstarPath::search(TilePos start, TilePos goal) {
         goalValid_[k] = d == PathTables::kUnreached ? 0 : -1;
         goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
+    return 1;
+}
+
+bool AstarPath::search(TilePos start, TilePos goal) {
     std::fill(heads_.begin(), heads_.end(), -1);
     pool_.clear();
     far_.clear();
@@ -690,6 +707,428 @@ void AstarPath::buildSteps(TilePos goal) {
             steps_.push_back(at);
         }
     }
+}
+
+// The block search's open list: a ring of buckets by key over pool_, entries further ahead than
+// the ring waiting in far_. Keys taken never fall (the estimate is consistent).
+void AstarPath::ringReset(uint32_t key) {
+    std::fill(heads_.begin(), heads_.end(), -1);
+    pool_.clear();
+    far_.clear();
+    curKey_ = key;
+    farMin_ = UINT32_MAX;
+    inRing_ = 0;
+}
+
+void AstarPath::ringPush(uint32_t key, int32_t item) {
+    if (key - curKey_ >= kRing) {
+        far_.push_back({key, {item, int32_t(key), -1}});
+        farMin_ = std::min(farMin_, key);
+        return;
+    }
+    int32_t& head = heads_[key & (kRing - 1)];
+    pool_.push_back({item, int32_t(key), head});
+    head = int32_t(pool_.size() - 1);
+    ++inRing_;
+}
+
+void AstarPath::pullFar() {
+    std::vector<std::pair<uint32_t, OpenEntry>> later;
+    farMin_ = UINT32_MAX;
+    for (const auto& [key, e] : far_) {
+        if (key - curKey_ < kRing) {
+            ringPush(key, e.pos);
+        } else {
+            later.push_back({key, e});
+            farMin_ = std::min(farMin_, key);
+        }
+    }
+    far_.swap(later);
+}
+
+bool AstarPath::ringPop(uint32_t& key, int32_t& item) {
+    if (inRing_ == 0) {
+        if (far_.empty()) return false;
+        curKey_ = farMin_;
+        pullFar();
+    }
+    int32_t* head = &heads_[curKey_ & (kRing - 1)];
+    while (*head < 0) {
+        head = &heads_[++curKey_ & (kRing - 1)];
+        if (farMin_ - curKey_ < kRing) pullFar();
+    }
+    const OpenEntry e = pool_[size_t(*head)];
+    *head = e.next;
+    --inRing_;
+    key = curKey_;
+    item = e.pos;
+    return true;
+}
+
+AstarPath::BlockCosts& AstarPath::costs(size_t b) {
+    if (BlockCosts* c = findCosts(b)) return *c;
+    blockSlot_[b] = uint32_t(costsUsed_);
+    if (costsUsed_ == costs_.size() * kChunk) costs_.push_back(std::make_unique<BlockCosts[]>(kChunk));
+    BlockCosts& c = costSlot(costsUsed_++);
+    c.block = uint32_t(b);
+    c.key = kNoCost;
+    c.pending = 0;
+    std::memset(c.g, 0x7F, sizeof c.g);
+    blockEstimates(b, c.h);
+    ++lastTouched_;
+    return c;
+}
+
+// estimate() for the 64 tiles of a block at once. With SSE2 and a block whose landmark bounds fit
+// 16 bits (all but the farthest corners of huge maps): per landmark k the tile's distance is
+// base_k + off (off a byte) and the goal's is G_k, so with c_k = G_k - base_k,
+// |off - c_k| = |off - clamp(c_k, 0, 255)| + (the part of c_k outside 0..255), the first in
+// bytes for all landmarks of a tile at once.
+void AstarPath::blockEstimates(size_t b, int32_t* h) const {
+    const int x0 = int(b % size_t(blocksW_)) * 8, y0 = int(b / size_t(blocksW_)) * 8;
+#if defined(__SSE2__)
+    const size_t l = size_t(landmarks_);
+    alignas(16) uint8_t near[16] = {}, laneOk[16] = {};
+    alignas(16) int16_t extra[16] = {};
+    bool packed = width_ < 0x7FF0 && height_ < 0x7FF0;  // coordinate differences fit 16 bits
+    if (l > 0 && packed) {
+        const uint32_t* base = tables_->landmarkBase.data() + b * l;
+        packed = (b * 64 + 63) * l + 16 <= tables_->landmarkOffset.size();
+        for (size_t k = 0; k < l && packed; ++k) {
+            if (!goalValid_[k] || base[k] == PathTables::kNoBase) continue;
+            if (base[k] & PathTables::kWide) {
+                packed = false;
+                break;
+            }
+            const int64_t ck = int64_t(goalLandmark_[k]) - int64_t(base[k]);
+            const int64_t e = ck < 0 ? -ck : (ck > 255 ? ck - 255 : 0);
+            if (e > 32767 - 255) {
+                packed = false;
+                break;
+            }
+            near[k] = uint8_t(std::clamp<int64_t>(ck, 0, 255));
+            laneOk[k] = 0xFF;
+            extra[k] = int16_t(e);
+        }
+    }
+    if (packed) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i nearV = _mm_load_si128(reinterpret_cast<const __m128i*>(near));
+        const __m128i okV = _mm_load_si128(reinterpret_cast<const __m128i*>(laneOk));
+        const __m128i extraLo = _mm_load_si128(reinterpret_cast<const __m128i*>(extra));
+        const __m128i extraHi = _mm_load_si128(reinterpret_cast<const __m128i*>(extra + 8));
+        const __m128i none = _mm_set1_epi8(char(PathTables::kNoOffset));
+        const uint8_t* bytes = l > 0 ? tables_->landmarkOffset.data() + b * 64 * l : nullptr;
+        // Octile: 10 * max(dx, dy) + 4 * min(dx, dy), dx per column in 16-bit lanes.
+        const __m128i dxv = [&] {
+            const __m128i xs = _mm_add_epi16(_mm_set1_epi16(int16_t(x0 - goal_.x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            return _mm_max_epi16(xs, _mm_sub_epi16(zero, xs));
+        }();
+        for (int row = 0; row < 8; ++row) {
+            __m128i bound = zero;  // the row's landmark bounds, 16-bit, tile order
+            if (l > 0) {
+                __m128i tile[8];
+                for (int i = 0; i < 8; ++i) {
+                    const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size_t(row * 8 + i) * l));
+                    const __m128i diff = _mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off));
+                    const __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(off, none), okV);
+                    const __m128i lo = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraLo), _mm_unpacklo_epi8(ok, ok));
+                    const __m128i hi = _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraHi), _mm_unpackhi_epi8(ok, ok));
+                    tile[i] = _mm_max_epi16(lo, hi);
+                }
+                // Eight tiles' maxima folded together: one lane per tile at the end.
+                __m128i pair[4], quad[2];
+                for (int i = 0; i < 4; ++i)
+                    pair[i] = _mm_max_epi16(_mm_unpacklo_epi16(tile[2 * i], tile[2 * i + 1]),
+                                            _mm_unpackhi_epi16(tile[2 * i], tile[2 * i + 1]));
+                for (int i = 0; i < 2; ++i)
+                    quad[i] = _mm_max_epi16(_mm_unpacklo_epi32(pair[2 * i], pair[2 * i + 1]),
+                                            _mm_unpackhi_epi32(pair[2 * i], pair[2 * i + 1]));
+                bound = _mm_max_epi16(_mm_unpacklo_epi64(quad[0], quad[1]), _mm_unpackhi_epi64(quad[0], quad[1]));
+            }
+            const int dy = std::abs(y0 + row - goal_.y);
+            const __m128i dyv = _mm_set1_epi16(int16_t(dy));
+            const __m128i mx = _mm_max_epi16(dxv, dyv), mn = _mm_min_epi16(dxv, dyv);
+            auto octile4 = [](__m128i m, __m128i n) {
+                return _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(m, 3), _mm_slli_epi32(m, 1)), _mm_slli_epi32(n, 2));
+            };
+            auto max4 = [](__m128i a, __m128i c) {
+                const __m128i more = _mm_cmpgt_epi32(a, c);
+                return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, c));
+            };
+            const __m128i octLo = octile4(_mm_unpacklo_epi16(mx, zero), _mm_unpacklo_epi16(mn, zero));
+            const __m128i octHi = octile4(_mm_unpackhi_epi16(mx, zero), _mm_unpackhi_epi16(mn, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + row * 8), max4(octLo, _mm_unpacklo_epi16(bound, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + row * 8 + 4), max4(octHi, _mm_unpackhi_epi16(bound, zero)));
+        }
+        return;
+    }
+#endif
+    for (int t = 0; t < 64; ++t) {
+        const int x = x0 + (t & 7), y = y0 + (t >> 3);
+        h[t] = x < width_ && y < height_ ? estimate(x, y) : 0;
+    }
+}
+
+namespace {
+
+// Moves of a block's tile bits by one tile; bits leaving the block are dropped.
+constexpr uint64_t kCol0 = 0x0101010101010101ull, kCol7 = 0x8080808080808080ull;
+inline uint64_t east(uint64_t m) { return (m << 1) & ~kCol0; }
+inline uint64_t west(uint64_t m) { return (m >> 1) & ~kCol7; }
+inline uint64_t south(uint64_t m) { return m << 8; }
+inline uint64_t north(uint64_t m) { return m >> 8; }
+constexpr uint64_t shiftBits(uint64_t m, int k) { return k >= 0 ? m << k : m >> -k; }
+
+// A step (dx, dy) out of a block into the neighbour (nx, ny) (each 0 or the step's own sign):
+// the tiles it starts from, how their bits move to the target's slot in the neighbour, and for a
+// diagonal step the blocks and moves of the two tiles beside it (the target's row in the
+// source's row of blocks, its column in the source's column of blocks). Blocks are numbered
+// (ny + 1) * 3 + nx + 1 round the source block (4).
+struct CrossStep {
+    uint64_t from;
+    int8_t shift, shiftA, shiftB;
+    uint8_t block, blockA, blockB;
+    int8_t dx, dy;
+    int32_t cost;
+};
+
+constexpr std::array<CrossStep, 16> makeCrossSteps() {
+    std::array<CrossStep, 16> steps{};
+    size_t n = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            for (int ny = std::min(0, dy); ny <= std::max(0, dy); ++ny) {
+                for (int nx = std::min(0, dx); nx <= std::max(0, dx); ++nx) {
+                    if (!nx && !ny) continue;
+                    CrossStep c{};
+                    for (int t = 0; t < 64; ++t) {
+                        const int lx = t & 7, ly = t >> 3;
+                        const bool outX = lx + dx < 0 || lx + dx > 7, outY = ly + dy < 0 || ly + dy > 7;
+                        if (outX == (nx != 0) && outY == (ny != 0)) c.from |= uint64_t(1) << t;
+                    }
+                    c.shift = int8_t(dx + 8 * dy - 8 * nx - 64 * ny);
+                    c.block = uint8_t((ny + 1) * 3 + nx + 1);
+                    c.dx = int8_t(nx);
+                    c.dy = int8_t(ny);
+                    if (dx && dy) {
+                        c.blockA = uint8_t(4 + nx);  // (x + dx, y)
+                        c.shiftA = int8_t(8 * dy - 64 * ny);
+                        c.blockB = uint8_t((ny + 1) * 3 + 1);  // (x, y + dy)
+                        c.shiftB = int8_t(dx - 8 * nx);
+                        c.cost = AstarPath::kDiagonalCost;
+                    } else {
+                        c.blockA = c.blockB = c.block;
+                        c.cost = AstarPath::kStraightCost;
+                    }
+                    steps[n++] = c;
+                }
+            }
+        }
+    }
+    return steps;
+}
+constexpr std::array<CrossStep, 16> kCrossSteps = makeCrossSteps();
+
+}  // namespace
+
+// Expands a block: a multi-source Dijkstra over its tiles from the pending ones, by cost levels
+// (bit masks of the tiles first reached at a cost; steps cost 10 and 14, so 16 levels ahead
+// hold every open one), then the steps from its tiles whose cost fell into the neighbouring
+// blocks. Tiles whose g + h lies more than kSlack over the block's key keep their new cost but
+// wait, pending, for the block's next turn.
+void AstarPath::expandBlock(BlockCosts& c) {
+    const size_t b = c.block;
+    const uint64_t free = blockFree_[b];
+    // A diagonal step inside the block needs its target and both tiles beside it free.
+    const uint64_t okSE = free & south(free) & east(free), okSW = free & south(free) & west(free);
+    const uint64_t okNE = free & north(free) & east(free), okNW = free & north(free) & west(free);
+    const uint64_t pending = c.pending;
+    const int32_t limit = c.key + slack_;
+    c.pending = 0;
+    c.key = kNoCost;
+    ++lastExpanded_;
+
+    // Sources by cost.
+    int32_t srcG[64];
+    uint8_t srcT[64];
+    int ns = 0;
+    for (uint64_t m = pending; m; m &= m - 1) {
+        const int t = std::countr_zero(m);
+        const int32_t g = c.g[t];
+        int i = ns++;
+        while (i > 0 && srcG[i - 1] > g) {
+            srcG[i] = srcG[i - 1];
+            srcT[i] = srcT[i - 1];
+            --i;
+        }
+        srcG[i] = g;
+        srcT[i] = uint8_t(t);
+    }
+    uint64_t level[16] = {};
+    uint32_t occupied = 0;  // bit per non-empty level slot
+    uint64_t settled = 0, changed = 0, deferred = 0;
+    int32_t deferredKey = kNoCost;
+    const uint64_t goalBit = b == goalBlock_ ? uint64_t(1) << goalSlot_ : 0;
+    int si = 0;
+    int32_t d = srcG[0];
+    for (;;) {
+        uint64_t m = 0;
+        const uint32_t at = uint32_t(d) & 15;
+        if (occupied & (1u << at)) {
+            m = level[at];
+            level[at] = 0;
+            occupied &= ~(1u << at);
+        }
+        while (si < ns && srcG[si] == d) m |= uint64_t(1) << srcT[si++];
+        m &= ~settled;
+        settled |= m;
+        if (m & goalBit) {
+            m &= ~goalBit;
+            if (d < c.g[goalSlot_]) c.g[goalSlot_] = best_ = d;
+        }
+        uint64_t prop = 0;
+        for (; m; m &= m - 1) {
+            const int t = std::countr_zero(m);
+            const int32_t gt = c.g[t];
+            const uint64_t bit = uint64_t(1) << t;
+            if (d > gt || (d == gt && !(pending & bit))) continue;
+            const int32_t f = d + c.h[t];
+            if (f >= best_) continue;
+            c.g[t] = d;
+            if (f > limit) {
+                deferred |= bit;
+                deferredKey = std::min(deferredKey, f);
+            } else {
+                prop |= bit;
+            }
+        }
+        if (prop) {
+            changed |= prop;
+            const uint64_t straight = (east(prop) | west(prop) | south(prop) | north(prop)) & free & ~settled;
+            const uint64_t diagonal = ((east(south(prop)) & okSE) | (west(south(prop)) & okSW) |
+                                       (east(north(prop)) & okNE) | (west(north(prop)) & okNW)) & ~settled;
+            if (straight) {
+                const uint32_t s = uint32_t(d + kStraightCost) & 15;
+                level[s] |= straight;
+                occupied |= 1u << s;
+            }
+            if (diagonal) {
+                const uint32_t s = uint32_t(d + kDiagonalCost) & 15;
+                level[s] |= diagonal;
+                occupied |= 1u << s;
+            }
+        }
+        int32_t next = si < ns ? srcG[si] : kNoCost;
+        if (occupied) {
+            const uint32_t from = uint32_t(d + 1) & 15;
+            const uint32_t rot = ((occupied | (occupied << 16)) >> from) & 0xFFFF;
+            next = std::min(next, d + 1 + std::countr_zero(rot));
+        }
+        if (next == kNoCost) break;
+        d = next;
+    }
+    if (deferred) {
+        c.pending = deferred;
+        c.key = deferredKey;
+        ringPush(uint32_t(deferredKey), int32_t(blockSlot_[b]));
+    }
+
+    // Steps out of the block from its tiles whose cost fell.
+    const int bx = int(b % size_t(blocksW_)), by = int(b / size_t(blocksW_));
+    const int bh = (height_ + 7) / 8;
+    uint64_t around[9];
+    for (int ny = -1; ny <= 1; ++ny)
+        for (int nx = -1; nx <= 1; ++nx) {
+            const int x = bx + nx, y = by + ny;
+            around[(ny + 1) * 3 + nx + 1] =
+                x >= 0 && y >= 0 && x < blocksW_ && y < bh ? blockFree_[size_t(y) * size_t(blocksW_) + size_t(x)] : 0;
+        }
+    for (const CrossStep& step : kCrossSteps) {
+        const uint64_t from = changed & step.from;
+        if (!from) continue;
+        uint64_t to = shiftBits(from, step.shift) & around[step.block] & shiftBits(around[step.blockA], step.shiftA) &
+                      shiftBits(around[step.blockB], step.shiftB);
+        if (!to) continue;
+        const size_t nb = size_t(by + step.dy) * size_t(blocksW_) + size_t(bx + step.dx);
+        BlockCosts* n = findCosts(nb);
+        if (!n) n = &costs(nb);
+        const int32_t nslotIndex = int32_t(blockSlot_[nb]);
+        for (; to; to &= to - 1) {
+            const int t = std::countr_zero(to);
+            const int32_t ng = c.g[t - step.shift] + step.cost;
+            if (ng >= n->g[t]) continue;
+            if (nb == goalBlock_ && size_t(t) == goalSlot_) {
+                n->g[t] = best_ = ng;
+                continue;
+            }
+            const int32_t f = ng + n->h[t];
+            if (f >= best_) continue;
+            n->g[t] = ng;
+            n->pending |= uint64_t(1) << t;
+            if (f < n->key) {
+                n->key = f;
+                ringPush(uint32_t(f), nslotIndex);
+            }
+        }
+    }
+}
+
+bool AstarPath::searchBlocks(TilePos start, TilePos goal) {
+    costsUsed_ = 0;
+    best_ = kNoCost;
+    goalBlock_ = blockOf(goal.x, goal.y);
+    goalSlot_ = inBlock(goal.x, goal.y);
+    const size_t sb = blockOf(start.x, start.y), ss = inBlock(start.x, start.y);
+    BlockCosts& s0 = costs(sb);
+    s0.g[ss] = 0;
+    s0.pending = uint64_t(1) << ss;
+    s0.key = s0.h[ss];
+    ringReset(uint32_t(s0.key));
+    ringPush(uint32_t(s0.key), int32_t(blockSlot_[sb]));
+    uint32_t key;
+    int32_t item;
+    while (ringPop(key, item)) {
+        if (int32_t(key) >= best_) break;
+        BlockCosts& c = costSlot(size_t(item));
+        if (c.pending == 0 || uint32_t(c.key) != key) continue;
+        expandBlock(c);
+    }
+    if (best_ == kNoCost) return false;
+    lastCost_ = best_;
+    buildStepsFromCosts(start, goal);
+    return true;
+}
+
+// The walk read back from the costs: from the goal, a step back to any neighbour it may be
+// reached from whose cost plus the step's is the tile's cost. Every cost is that of a real walk
+// and the goal's is the least, so each tile on the way back has its least cost too.
+void AstarPath::buildStepsFromCosts(TilePos start, TilePos goal) {
+    TilePos at = goal;
+    int32_t g = best_;
+    while (!(at == start)) {
+        steps_.push_back(at);
+        bool stepped = false;
+        for (int k = 0; k < 8 && !stepped; ++k) {
+            static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+            const TilePos from{at.x + kDx[k], at.y + kDy[k]};
+            if (from.x < 0 || from.y < 0 || from.x >= width_ || from.y >= height_) continue;
+            const BlockCosts* c = findCosts(blockOf(from.x, from.y));
+            if (!c) continue;
+            const int32_t gf = c->g[inBlock(from.x, from.y)];
+            const int32_t step = (kDx[k] && kDy[k]) ? kDiagonalCost : kStraightCost;
+            if (gf + step != g || !canStep(from, at)) continue;
+            at = from;
+            g = gf;
+            stepped = true;
+        }
+        if (!stepped) {  // cannot happen with consistent costs; no partial walk is handed out
+            steps_.clear();
+            return;
+        }
+    }
+    std::reverse(steps_.begin(), steps_.end());
 }
 
 }  // namespace native

@@ -66,6 +66,11 @@ public:
 
     AstarPath() = default;
 
+    // Which search answers findPath (both exact; kept side by side while they are measured).
+    enum class Method { JumpPoint, Blocks };
+    void setMethod(Method m) { method_ = m; }
+    Method method() const { return method_; }
+
     // blocked: width * height bytes, row-major, non-zero for a tile that cannot be stood on. The
     // path tables are built here and now (about a second for 1024 x 1024 tiles).
     void setGrid(int width, int height, std::span<const uint8_t> blocked);
@@ -125,8 +130,17 @@ private:
     int32_t regionOf(int x, int y) const;
     // Distance from landmark k to the tile, kUnreached where no walk exists.
     uint32_t landmarkDistance(int k, int x, int y) const;
+    // Checks shared by the searches and the goal's landmark distances: 1 search, 0 no route
+    // (nothing to search), -1 start == goal.
+    int prepare(TilePos start, TilePos goal);
     bool search(TilePos start, TilePos goal);
     void buildSteps(TilePos goal);
+    bool searchBlocks(TilePos start, TilePos goal);
+    void buildStepsFromCosts(TilePos start, TilePos goal);
+    bool freeAt(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && ((blockFree_[blockOf(x, y)] >> inBlock(x, y)) & 1u);
+    }
+    Method method_ = Method::Blocks;
 
     int width_ = 0, height_ = 0;
     int pw_ = 0, ph_ = 0;                // padded size
@@ -177,6 +191,44 @@ private:
     std::vector<int32_t> heads_;   // per bucket its top entry in pool_, or -1
     std::vector<OpenEntry> pool_;  // the entries of this search
     std::vector<std::pair<uint32_t, OpenEntry>> far_;
+
+    // The block search: free bits per 8 x 8 block (tile slot ((y & 7) << 3) | (x & 7); tiles past
+    // the map's edge are blocked), and per block a search touches its 64 costs, their estimates
+    // and the tiles whose cost improved since the block was last expanded.
+    std::vector<uint64_t> blockFree_;
+    struct BlockCosts {
+        uint32_t block;
+        int32_t key;       // least g + h over the pending tiles, kNoCost when none
+        uint64_t pending;  // tiles whose g improved from outside since the last expansion
+        int32_t g[64];     // kNoCost: not reached
+        int32_t h[64];     // estimates (free tiles; the start's too)
+    };
+    std::vector<std::unique_ptr<BlockCosts[]>> costs_;
+    size_t costsUsed_ = 0;
+    BlockCosts& costSlot(size_t slot) { return costs_[slot / kChunk][slot % kChunk]; }
+    BlockCosts* findCosts(size_t b) {
+        const uint32_t slot = blockSlot_[b];
+        if (slot < costsUsed_ && costSlot(slot).block == b) return &costSlot(slot);
+        return nullptr;
+    }
+    // The costs of block b, made (nothing reached, estimates computed) if this search has none.
+    BlockCosts& costs(size_t b);
+    void expandBlock(BlockCosts& c);
+    void blockEstimates(size_t b, int32_t* h) const;
+    void ringPush(uint32_t key, int32_t item);
+    bool ringPop(uint32_t& key, int32_t& item);
+    void ringReset(uint32_t key);
+    void pullFar();
+    uint32_t curKey_ = 0, farMin_ = UINT32_MAX;
+    size_t inRing_ = 0;
+    int32_t best_ = 0;
+    int32_t slack_ = 1 << 20;
+
+public:
+    void setSlack(int s) { slack_ = s; }  // experiment
+
+private:
+    size_t goalBlock_ = 0, goalSlot_ = 0;
 
     std::vector<TilePos> steps_;
     int lastCost_ = -1;

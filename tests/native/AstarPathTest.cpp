@@ -36,6 +36,9 @@ Grid parse(const std::vector<std::string>& rows) {
 
 using pathtest::dijkstra;
 
+constexpr AstarPath::Method kMethods[] = {AstarPath::Method::JumpPoint, AstarPath::Method::Blocks};
+const char* name(AstarPath::Method m) { return m == AstarPath::Method::Blocks ? "blocks" : "jump points"; }
+
 // The step list must be a legal walk from start to goal whose cost is the reported cost.
 void expectWalk(const AstarPath& path, TilePos start, TilePos goal) {
     TilePos at = start;
@@ -85,13 +88,17 @@ TEST(AstarPath, MatchesDijkstraOnTableOfMaps) {
         if (c.expectedCost != -2) {
             EXPECT_EQ(reference, c.expectedCost);
         }
-        bool found = path.findPath(g.start, g.goal);
-        EXPECT_EQ(found, reference >= 0);
-        EXPECT_EQ(path.lastCost(), reference);
-        if (found) {
-            expectWalk(path, g.start, g.goal);
-        } else {
-            EXPECT_TRUE(path.steps().empty());
+        for (auto m : kMethods) {
+            SCOPED_TRACE(name(m));
+            path.setMethod(m);
+            bool found = path.findPath(g.start, g.goal);
+            EXPECT_EQ(found, reference >= 0);
+            EXPECT_EQ(path.lastCost(), reference);
+            if (found) {
+                expectWalk(path, g.start, g.goal);
+            } else {
+                EXPECT_TRUE(path.steps().empty());
+            }
         }
     }
 }
@@ -112,15 +119,16 @@ TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
             TilePos t{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
             if (!path.isFree(s.x, s.y)) continue;
             int reference = dijkstra(path, s, t);
-            bool found = path.findPath(s, t);
-            ASSERT_EQ(path.lastCost(), reference) << "round " << round << " size " << w << "x" << h;
-            ASSERT_EQ(found, reference >= 0);
-            if (found) {
-                expectWalk(path, s, t);
+            bool found = reference >= 0;
+            for (auto m : kMethods) {
+                SCOPED_TRACE(name(m));
+                for (AstarPath* p : {&path, &plain}) {
+                    p->setMethod(m);
+                    ASSERT_EQ(p->findPath(s, t), found) << "round " << round << " size " << w << "x" << h;
+                    ASSERT_EQ(p->lastCost(), reference);
+                    if (found) expectWalk(*p, s, t);
+                }
             }
-            ASSERT_EQ(plain.findPath(s, t), found);
-            ASSERT_EQ(plain.lastCost(), reference);
-            if (found) expectWalk(plain, s, t);
             ++compared;
             if (!found) ++unreachable;
         }
@@ -158,9 +166,13 @@ TEST(AstarPath, BlockedStartBetweenCorridorsStaysOptimal) {
         SCOPED_TRACE(std::to_string(goal.x) + "," + std::to_string(goal.y));
         const int reference = dijkstra(path, start, goal);
         ASSERT_GT(reference, 0);
-        ASSERT_TRUE(path.findPath(start, goal));
-        EXPECT_EQ(path.lastCost(), reference);
-        expectWalk(path, start, goal);
+        for (auto m : kMethods) {
+            SCOPED_TRACE(name(m));
+            path.setMethod(m);
+            ASSERT_TRUE(path.findPath(start, goal));
+            EXPECT_EQ(path.lastCost(), reference);
+            expectWalk(path, start, goal);
+        }
     }
 }
 
