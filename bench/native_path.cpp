@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -54,7 +53,6 @@ World& world(int n) {
 void BM_PathQuery(benchmark::State& state) {
     World& w = world(int(state.range(0)));
     w.path.setMethod(state.range(1) ? native::AstarPath::Method::Blocks : native::AstarPath::Method::JumpPoint);
-    if (const char* e = std::getenv("PATH_SLACK")) w.path.setSlack(std::atoi(e));
     std::vector<double> ms, expansions;
     size_t i = 0;
     int64_t expanded = 0, touched = 0;

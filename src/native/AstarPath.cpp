@@ -880,6 +880,26 @@ inline uint64_t south(uint64_t m) { return m << 8; }
 inline uint64_t north(uint64_t m) { return m >> 8; }
 constexpr uint64_t shiftBits(uint64_t m, int k) { return k >= 0 ? m << k : m >> -k; }
 
+#if defined(__SSE2__)
+// A row of 8 tile bits as 16-bit lanes where the bit is set: all ones, or the largest cost.
+template <int16_t kSet>
+struct LaneMasks {
+    alignas(16) int16_t lanes[256][8];
+    constexpr LaneMasks() : lanes{} {
+        for (int m = 0; m < 256; ++m)
+            for (int i = 0; i < 8; ++i) lanes[m][i] = int16_t((m >> i) & 1 ? kSet : 0);
+    }
+};
+constexpr LaneMasks<-1> kLaneMasks;
+constexpr LaneMasks<0x7FFF> kInfLanes;
+inline __m128i laneMask(uint64_t bits8) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.lanes[bits8]));
+}
+inline __m128i infLanes(uint64_t bits8) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kInfLanes.lanes[bits8]));
+}
+#endif
+
 // A step (dx, dy) out of a block into the neighbour (nx, ny) (each 0 or the step's own sign):
 // the tiles it starts from, how their bits move to the target's slot in the neighbour, and for a
 // diagonal step the blocks and moves of the two tiles beside it (the target's row in the
@@ -933,24 +953,156 @@ constexpr std::array<CrossStep, 16> kCrossSteps = makeCrossSteps();
 
 }  // namespace
 
-// Expands a block: a multi-source Dijkstra over its tiles from the pending ones, by cost levels
-// (bit masks of the tiles first reached at a cost; steps cost 10 and 14, so 16 levels ahead
-// hold every open one), then the steps from its tiles whose cost fell into the neighbouring
-// blocks. Tiles whose g + h lies more than kSlack over the block's key keep their new cost but
-// wait, pending, for the block's next turn.
+// Expands a block: the least costs inside it from its pending tiles (each cost the pending
+// tile's plus the walk inside the block), then the steps from its tiles whose cost fell into the
+// neighbouring blocks. Tiles whose g + h is not below the best cost found for the goal are left
+// as they were: no walk through them can beat it.
 void AstarPath::expandBlock(BlockCosts& c) {
     const size_t b = c.block;
     const uint64_t free = blockFree_[b];
     // A diagonal step inside the block needs its target and both tiles beside it free.
     const uint64_t okSE = free & south(free) & east(free), okSW = free & south(free) & west(free);
     const uint64_t okNE = free & north(free) & east(free), okNW = free & north(free) & west(free);
-    const uint64_t pending = c.pending;
-    const int32_t limit = c.key + slack_;
+    uint64_t pending = c.pending;
     c.pending = 0;
     c.key = kNoCost;
     ++lastExpanded_;
-
-    // Sources by cost.
+    uint64_t changed = 0;
+    const int bx = int(b % size_t(blocksW_)), by = int(b / size_t(blocksW_));
+    const int bh = (height_ + 7) / 8;
+    uint64_t around[9];
+    for (int ny = -1; ny <= 1; ++ny)
+        for (int nx = -1; nx <= 1; ++nx) {
+            const int x = bx + nx, y = by + ny;
+            const bool inside = x >= 0 && y >= 0 && x < blocksW_ && y < bh;
+            const size_t nb = size_t(y) * size_t(blocksW_) + size_t(x);
+            around[(ny + 1) * 3 + nx + 1] = inside ? blockFree_[nb] : 0;
+            // A neighbour this search has not reached yet is likely reached from here: its
+            // landmark bytes are fetched while this block is worked on.
+            if (inside && landmarks_ > 0 && (nx || ny) && !findCosts(nb)) {
+                const size_t l = size_t(landmarks_);
+                const uint8_t* bytes = tables_->landmarkOffset.data() + nb * 64 * l;
+                for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
+                __builtin_prefetch(tables_->landmarkBase.data() + nb * l);
+            }
+        }
+#if defined(__SSE2__)
+    // Costs relative to the least pending one in 16-bit lanes, a block row per register. A pending
+    // tile too far above it (a wall through the block) waits for the block's next turn.
+    constexpr int16_t kInf = 0x7FFF;
+    constexpr int32_t kFar = kInf - 64 * kDiagonalCost;
+    int32_t base = kNoCost;
+    for (uint64_t m = pending; m; m &= m - 1) base = std::min(base, c.g[std::countr_zero(m)]);
+    for (uint64_t m = pending; m; m &= m - 1) {
+        const int t = std::countr_zero(m);
+        if (c.g[t] - base <= kFar) continue;
+        pending &= ~(uint64_t(1) << t);
+        c.pending |= uint64_t(1) << t;
+        c.key = std::min(c.key, c.g[t] + c.h[t]);
+    }
+    if (c.pending) ringPush(uint32_t(c.key), int32_t(blockSlot_[b]));
+    const __m128i baseV = _mm_set1_epi32(base), inf = _mm_set1_epi16(kInf);
+    __m128i row[8];
+    for (int r = 0; r < 8; ++r) {
+        const __m128i lo = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8)), baseV);
+        const __m128i hi = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8 + 4)), baseV);
+        const uint64_t sources = (pending >> (8 * r)) & 0xFF;
+        row[r] = _mm_or_si128(_mm_and_si128(_mm_packs_epi32(lo, hi), laneMask(sources)), infLanes(~sources & 0xFF));
+    }
+    // Steps allowed into each tile, by where they come from (the target must be free), as the
+    // lanes that take no step: 0 to take it, the largest cost to refuse it.
+    const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
+    const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
+    const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
+    const uint64_t fromN = free & ~uint64_t(0xFF), fromS = free & ~(uint64_t(0xFF) << 56);
+    enum { kW, kW2, kW4, kE, kE2, kE4, kN, kNW, kNE, kS, kSW, kSE, kKinds };
+    const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, fromN, okSE, okSW, fromS, okNE, okNW};
+    __m128i refused[8][kKinds];
+    for (int k = 0; k < kKinds; ++k) {
+        uint64_t no = ~allowed[k];
+        for (int r = 0; r < 8; ++r, no >>= 8) refused[r][k] = infLanes(no & 0xFF);
+    }
+    const __m128i straight = _mm_set1_epi16(kStraightCost), diagonal = _mm_set1_epi16(kDiagonalCost);
+    const __m128i straight2 = _mm_set1_epi16(2 * kStraightCost), straight4 = _mm_set1_epi16(4 * kStraightCost);
+    auto step = [](__m128i v, __m128i from, __m128i cost, __m128i no) {
+        return _mm_min_epi16(v, _mm_or_si128(_mm_adds_epi16(from, cost), no));
+    };
+    // One row: from the row above or below (already swept; `k` names its three masks), then
+    // along the row both ways over runs of free tiles (one, two and four tiles at a time). A row
+    // the steps from the next row leave as it was is still settled along itself after the first
+    // sweep.
+    bool first = true;
+    auto relaxRow = [&](int r, int from, int k) __attribute__((always_inline)) {
+        __m128i v = row[r];
+        const __m128i* no = refused[r];
+        if (from >= 0) {
+            const __m128i p = row[from];
+            v = step(v, p, straight, no[k]);
+            v = step(v, _mm_slli_si128(p, 2), diagonal, no[k + 1]);
+            v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 2]);
+            if (!first && _mm_movemask_epi8(_mm_cmpeq_epi16(v, row[r])) == 0xFFFF) return _mm_setzero_si128();
+        }
+        v = step(v, _mm_slli_si128(v, 2), straight, no[kW]);
+        v = step(v, _mm_slli_si128(v, 4), straight2, no[kW2]);
+        v = step(v, _mm_slli_si128(v, 8), straight4, no[kW4]);
+        v = step(v, _mm_srli_si128(v, 2), straight, no[kE]);
+        v = step(v, _mm_srli_si128(v, 4), straight2, no[kE2]);
+        v = step(v, _mm_srli_si128(v, 8), straight4, no[kE4]);
+        const __m128i moved = _mm_xor_si128(v, row[r]);
+        row[r] = v;
+        return moved;
+    };
+    auto down = [&] {
+        __m128i moved = relaxRow(0, -1, kN);
+        for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kN));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+    };
+    auto up = [&] {
+        __m128i moved = relaxRow(7, -1, kS);
+        for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kS));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+    };
+    // Sweeps until one changes nothing after the other direction's: then every step holds. The
+    // first goes away from where most pending tiles lie.
+    const bool fromBelow = std::popcount(pending >> 32) > std::popcount(pending & 0xFFFFFFFFu);
+    bool downNext = !fromBelow;
+    (downNext ? down() : up());
+    first = false;
+    for (downNext = !downNext; downNext ? down() : up(); downNext = !downNext) {
+    }
+    // Back to full costs: a tile takes its new cost when it fell (or it was pending) and its
+    // g + h stays below the best goal cost known before this block (the tiles on the way to a
+    // goal found here must keep their costs for the walk read back).
+    const __m128i bestV = _mm_set1_epi32(best_), zero = _mm_setzero_si128();
+    if (b == goalBlock_) {
+        alignas(16) int16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), row[goalSlot_ >> 3]);
+        const int16_t v = lanes[goalSlot_ & 7];
+        if (v != kInf && base + v < c.g[goalSlot_]) c.g[goalSlot_] = best_ = base + v;
+    }
+    for (int r = 0; r < 8; ++r) {
+        const __m128i reached = _mm_cmplt_epi16(row[r], inf);
+        const __m128i wasPending = laneMask((pending >> (8 * r)) & 0xFF);
+        const __m128i vLo = _mm_add_epi32(_mm_unpacklo_epi16(row[r], zero), baseV);
+        const __m128i vHi = _mm_add_epi32(_mm_unpackhi_epi16(row[r], zero), baseV);
+        __m128i* g = reinterpret_cast<__m128i*>(c.g + r * 8);
+        const __m128i* h = reinterpret_cast<const __m128i*>(c.h + r * 8);
+        const __m128i oldLo = _mm_loadu_si128(g), oldHi = _mm_loadu_si128(g + 1);
+        const __m128i keepLo = _mm_and_si128(_mm_unpacklo_epi16(reached, reached),
+                                             _mm_or_si128(_mm_cmplt_epi32(vLo, oldLo), _mm_unpacklo_epi16(wasPending, wasPending)));
+        const __m128i keepHi = _mm_and_si128(_mm_unpackhi_epi16(reached, reached),
+                                             _mm_or_si128(_mm_cmplt_epi32(vHi, oldHi), _mm_unpackhi_epi16(wasPending, wasPending)));
+        const __m128i takeLo = _mm_and_si128(keepLo, _mm_cmplt_epi32(_mm_add_epi32(vLo, _mm_loadu_si128(h)), bestV));
+        const __m128i takeHi = _mm_and_si128(keepHi, _mm_cmplt_epi32(_mm_add_epi32(vHi, _mm_loadu_si128(h + 1)), bestV));
+        _mm_storeu_si128(g, _mm_or_si128(_mm_and_si128(takeLo, vLo), _mm_andnot_si128(takeLo, oldLo)));
+        _mm_storeu_si128(g + 1, _mm_or_si128(_mm_and_si128(takeHi, vHi), _mm_andnot_si128(takeHi, oldHi)));
+        const uint64_t bits = uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeLo))) |
+                              uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeHi))) << 4;
+        changed |= bits << (8 * r);
+    }
+#else
+    // Multi-source Dijkstra by cost levels: bit masks of the tiles first reached at a cost (steps
+    // cost 10 and 14, so 16 levels ahead hold every open one).
     int32_t srcG[64];
     uint8_t srcT[64];
     int ns = 0;
@@ -968,8 +1120,7 @@ void AstarPath::expandBlock(BlockCosts& c) {
     }
     uint64_t level[16] = {};
     uint32_t occupied = 0;  // bit per non-empty level slot
-    uint64_t settled = 0, changed = 0, deferred = 0;
-    int32_t deferredKey = kNoCost;
+    uint64_t settled = 0;
     const uint64_t goalBit = b == goalBlock_ ? uint64_t(1) << goalSlot_ : 0;
     int si = 0;
     int32_t d = srcG[0];
@@ -994,15 +1145,9 @@ void AstarPath::expandBlock(BlockCosts& c) {
             const int32_t gt = c.g[t];
             const uint64_t bit = uint64_t(1) << t;
             if (d > gt || (d == gt && !(pending & bit))) continue;
-            const int32_t f = d + c.h[t];
-            if (f >= best_) continue;
+            if (d + c.h[t] >= best_) continue;
             c.g[t] = d;
-            if (f > limit) {
-                deferred |= bit;
-                deferredKey = std::min(deferredKey, f);
-            } else {
-                prop |= bit;
-            }
+            prop |= bit;
         }
         if (prop) {
             changed |= prop;
@@ -1029,22 +1174,9 @@ void AstarPath::expandBlock(BlockCosts& c) {
         if (next == kNoCost) break;
         d = next;
     }
-    if (deferred) {
-        c.pending = deferred;
-        c.key = deferredKey;
-        ringPush(uint32_t(deferredKey), int32_t(blockSlot_[b]));
-    }
+#endif
 
     // Steps out of the block from its tiles whose cost fell.
-    const int bx = int(b % size_t(blocksW_)), by = int(b / size_t(blocksW_));
-    const int bh = (height_ + 7) / 8;
-    uint64_t around[9];
-    for (int ny = -1; ny <= 1; ++ny)
-        for (int nx = -1; nx <= 1; ++nx) {
-            const int x = bx + nx, y = by + ny;
-            around[(ny + 1) * 3 + nx + 1] =
-                x >= 0 && y >= 0 && x < blocksW_ && y < bh ? blockFree_[size_t(y) * size_t(blocksW_) + size_t(x)] : 0;
-        }
     for (const CrossStep& step : kCrossSteps) {
         const uint64_t from = changed & step.from;
         if (!from) continue;

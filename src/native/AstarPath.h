@@ -222,12 +222,7 @@ private:
     uint32_t curKey_ = 0, farMin_ = UINT32_MAX;
     size_t inRing_ = 0;
     int32_t best_ = 0;
-    int32_t slack_ = 1 << 20;
 
-public:
-    void setSlack(int s) { slack_ = s; }  // experiment
-
-private:
     size_t goalBlock_ = 0, goalSlot_ = 0;
 
     std::vector<TilePos> steps_;
