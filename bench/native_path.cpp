@@ -52,7 +52,6 @@ World& world(int n) {
 
 void BM_PathQuery(benchmark::State& state) {
     World& w = world(int(state.range(0)));
-    w.path.setMethod(state.range(1) ? native::AstarPath::Method::Blocks : native::AstarPath::Method::JumpPoint);
     std::vector<double> ms, expansions;
     size_t i = 0;
     int64_t expanded = 0, touched = 0;
@@ -83,7 +82,7 @@ void BM_PathQuery(benchmark::State& state) {
         state.counters["mixed"] = double(w.tables->mixedRegions.size() / 64);
     }
 }
-BENCHMARK(BM_PathQuery)->ArgsProduct({{1024, 2048}, {0, 1}})->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathQuery)->Arg(1024)->Arg(2048)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 // A 1024 x 1024 map written with its path tables, as the map tool writes it.
 const std::string& mapFile() {

@@ -14,37 +14,6 @@ namespace native {
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
-// First stop on a line of bits, scanning from bit `s` in direction `dir` (+1 or -1). A stop is a
-// blocked tile, the goal bit (goalBit >= 0), or a tile with a forced neighbour: a side tile that
-// is free while the side tile behind it is blocked. The caller's border guarantees a stop.
-int scanLine(const uint64_t* side1, const uint64_t* center, const uint64_t* side2, size_t words, int s,
-             int dir, int goalBit) {
-    if (dir > 0) {
-        for (size_t w = size_t(s >> 6); w < words; ++w) {
-            uint64_t a = side1[w], b = side2[w];
-            uint64_t aBehind = (a << 1) | (w > 0 ? side1[w - 1] >> 63 : 0);
-            uint64_t bBehind = (b << 1) | (w > 0 ? side2[w - 1] >> 63 : 0);
-            uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
-            if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
-            if (w == size_t(s >> 6)) stop &= ~uint64_t(0) << (s & 63);
-            if (stop) return int(w * 64) + std::countr_zero(stop);
-        }
-        return -1;
-    }
-    for (size_t w = size_t(s >> 6) + 1; w-- > 0;) {
-        uint64_t a = side1[w], b = side2[w];
-        uint64_t aBehind = (a >> 1) | (w + 1 < words ? side1[w + 1] << 63 : 0);
-        uint64_t bBehind = (b >> 1) | (w + 1 < words ? side2[w + 1] << 63 : 0);
-        uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
-        if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
-        if (w == size_t(s >> 6)) stop &= ~uint64_t(0) >> (63 - (s & 63));
-        if (stop) return int(w * 64) + 63 - std::countl_zero(stop);
-    }
-    return -1;
-}
-
 // Exact walking distances from one free tile (row-major index) over the padded free-tile bytes
 // (whose border is blocked, so no bounds checks), kUnreached where no walk exists. Dial's buckets:
 // step costs are 10 and 14, so 15 rotating buckets hold every open distance. False when cancelled.
@@ -273,18 +242,13 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
 }
 
 void AstarPath::clear() {
-    width_ = height_ = pw_ = ph_ = blocksW_ = 0;
-    rowWords_ = colWords_ = 0;
-    rows_.clear();
-    cols_.clear();
+    width_ = height_ = blocksW_ = 0;
     tables_.reset();
     landmarks_ = 0;
     blockSlot_.clear();
     blockFree_.clear();
     costs_.clear();
     costsUsed_ = 0;
-    states_.clear();
-    statesUsed_ = 0;
     heads_.clear();
     pool_.clear();
     far_.clear();
@@ -306,21 +270,6 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
     if (blocked.size() < size_t(width) * size_t(height)) return;
     width_ = width;
     height_ = height;
-    pw_ = width + 2;
-    ph_ = height + 2;
-    rowWords_ = size_t(pw_ + 63) / 64;
-    colWords_ = size_t(ph_ + 63) / 64;
-    rows_.assign(rowWords_ * size_t(ph_), 0);
-    cols_.assign(colWords_ * size_t(pw_), 0);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = blocked.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            if (row[x]) continue;
-            int px = x + 1, py = y + 1;
-            rows_[size_t(py) * rowWords_ + size_t(px >> 6)] |= uint64_t(1) << (px & 63);
-            cols_[size_t(px) * colWords_ + size_t(py >> 6)] |= uint64_t(1) << (py & 63);
-        }
-    }
     blocksW_ = (width + 7) / 8;
     blockFree_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
     for (int y = 0; y < height; ++y) {
@@ -341,11 +290,9 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 }
 
 size_t AstarPath::memoryBytes() const {
-    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
-               states_.size() * kChunk * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
-               pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
-               steps_.capacity() * sizeof(TilePos) + blockFree_.capacity() * 8 +
-               costs_.size() * kChunk * sizeof(BlockCosts);
+    size_t b = blockFree_.capacity() * 8 + blockSlot_.capacity() * 4 + costs_.size() * kChunk * sizeof(BlockCosts) +
+               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+               far_.capacity() * sizeof(far_[0]) + steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
 }
 
@@ -420,10 +367,7 @@ int AstarPath::estimate(int x, int y) const {
     return h;
 }
 
-bool AstarPath::isFree(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-    return freeP(x + 1, y + 1);
-}
+bool AstarPath::isFree(int x, int y) const { return freeAt(x, y); }
 
 bool AstarPath::canStep(TilePos from, TilePos to) const {
     int dx = to.x - from.x, dy = to.y - from.y;
@@ -438,47 +382,14 @@ int AstarPath::octile(TilePos a, TilePos b) {
     return kStraightCost * std::max(dx, dy) + (kDiagonalCost - kStraightCost) * std::min(dx, dy);
 }
 
-int AstarPath::jumpH(int px, int py, int dx) const {
-    const uint64_t* up = &rows_[size_t(py - 1) * rowWords_];
-    const uint64_t* mid = &rows_[size_t(py) * rowWords_];
-    const uint64_t* down = &rows_[size_t(py + 1) * rowWords_];
-    int p = scanLine(up, mid, down, rowWords_, px + dx, dx, py == goalPY_ ? goalPX_ : -1);
-    if (p < 0 || !freeP(p, py)) return -1;
-    return p;
-}
-
-int AstarPath::jumpV(int px, int py, int dy) const {
-    const uint64_t* left = &cols_[size_t(px - 1) * colWords_];
-    const uint64_t* mid = &cols_[size_t(px) * colWords_];
-    const uint64_t* right = &cols_[size_t(px + 1) * colWords_];
-    int p = scanLine(left, mid, right, colWords_, py + dy, dy, px == goalPX_ ? goalPY_ : -1);
-    if (p < 0 || !freeP(px, p)) return -1;
-    return p;
-}
-
-bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const {
-    for (;;) {
-        int nx = px + dx, ny = py + dy;
-        if (!freeP(nx, ny) || !freeP(nx, py) || !freeP(px, ny)) return false;
-        px = nx;
-        py = ny;
-        if ((px == goalPX_ && py == goalPY_) || jumpH(px, py, dx) >= 0 || jumpV(px, py, dy) >= 0) {
-            outX = px;
-            outY = py;
-            return true;
-        }
-    }
-}
-
 bool AstarPath::findPath(TilePos start, TilePos goal) {
     const int ready = prepare(start, goal);
     if (ready <= 0) return ready < 0;
-    bool found = method_ == Method::Blocks ? searchBlocks(start, goal) : search(start, goal);
+    bool found = search(start, goal);
     // A flood of a big region leaves big search state; it is not kept for the next search.
     constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
     if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
     if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
-    if (states_.size() > kKeepChunks) states_.resize(kKeepChunks);
     if (costs_.size() > kKeepChunks) costs_.resize(kKeepChunks);
     return found;
 }
@@ -499,8 +410,6 @@ int AstarPath::prepare(TilePos start, TilePos goal) {
         int32_t from = regionOf(start.x, start.y);
         if (from >= 0 && from != regionOf(goal.x, goal.y)) return 0;
     }
-    goalPX_ = goal.x + 1;
-    goalPY_ = goal.y + 1;
     goal_ = goal;
     for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
         const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
@@ -508,205 +417,6 @@ int AstarPath::prepare(TilePos start, TilePos goal) {
         goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
     return 1;
-}
-
-bool AstarPath::search(TilePos start, TilePos goal) {
-    std::fill(heads_.begin(), heads_.end(), -1);
-    pool_.clear();
-    far_.clear();
-    statesUsed_ = 0;
-    size_t inRing = 0;
-    uint32_t curF = uint32_t(estimate(start.x, start.y)), farMin = UINT32_MAX;
-    auto push = [&](uint32_t f, int32_t pos, int32_t g) {
-        if (f - curF >= kRing) {
-            far_.push_back({f, {pos, g, -1}});
-            farMin = std::min(farMin, f);
-            return;
-        }
-        int32_t& head = heads_[f & (kRing - 1)];
-        pool_.push_back({pos, g, head});
-        head = int32_t(pool_.size() - 1);
-        ++inRing;
-    };
-    auto pullFar = [&] {
-        std::vector<std::pair<uint32_t, OpenEntry>> later;
-        farMin = UINT32_MAX;
-        for (const auto& [f, e] : far_) {
-            if (f - curF < kRing) {
-                push(f, e.pos, e.g);
-            } else {
-                later.push_back({f, e});
-                farMin = std::min(farMin, f);
-            }
-        }
-        far_.swap(later);
-    };
-    {
-        BlockState& s0 = state(blockOf(start.x, start.y));
-        s0.g[inBlock(start.x, start.y)] = 0;
-        s0.parent[inBlock(start.x, start.y)] = -1;
-        lastTouched_ = 1;
-        push(curF, pack(start.x, start.y), 0);
-    }
-    const int32_t goalPos = pack(goal.x, goal.y);
-
-    auto relax = [&](int px, int py, int32_t fromPos, int gNew) {
-        const int x = px - 1, y = py - 1;
-        BlockState& s = state(blockOf(x, y));
-        const size_t slot = inBlock(x, y);
-        if (((s.closed >> slot) & 1u) || s.g[slot] <= gNew) return;
-        lastTouched_ += s.g[slot] == kNoCost;
-        s.g[slot] = gNew;
-        s.parent[slot] = fromPos;
-        // Recomputed for the rare better path to an open tile: the open entry stays 12 bytes.
-        push(uint32_t(gNew + estimate(x, y)), pack(x, y), gNew);
-    };
-
-    while (inRing > 0 || !far_.empty()) {
-        if (inRing == 0) {
-            curF = farMin;
-            pullFar();
-        }
-        int32_t* head = &heads_[curF & (kRing - 1)];
-        while (*head < 0) {
-            head = &heads_[++curF & (kRing - 1)];
-            if (farMin - curF < kRing) pullFar();
-        }
-        const OpenEntry cur = pool_[size_t(*head)];
-        *head = cur.next;
-        --inRing;
-        const TilePos at = unpack(cur.pos);
-        BlockState& curBlock = touched(blockOf(at.x, at.y));
-        const size_t curSlot = inBlock(at.x, at.y);
-        if (((curBlock.closed >> curSlot) & 1u) || cur.g != curBlock.g[curSlot]) continue;
-        curBlock.closed |= uint64_t(1) << curSlot;
-        ++lastExpanded_;
-        if (cur.pos == goalPos) {
-            lastCost_ = cur.g;
-            buildSteps(goal);
-            return true;
-        }
-        const int x = at.x, y = at.y;
-        int px = x + 1, py = y + 1;
-
-        // Directions to search from this node, pruned by the direction it was reached in.
-        int dirs[8][2];
-        int nd = 0;
-        auto add = [&](int dx, int dy) {
-            dirs[nd][0] = dx;
-            dirs[nd][1] = dy;
-            ++nd;
-        };
-        const int32_t par = curBlock.parent[curSlot];
-        if (par < 0) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (dx || dy) add(dx, dy);
-        } else {
-            const TilePos from = unpack(par);
-            int dx = sign(x - from.x), dy = sign(y - from.y);
-            if (dx && dy) {
-                add(dx, 0);
-                add(0, dy);
-                add(dx, dy);
-            } else if (dx) {
-                add(dx, 0);
-                for (int s = -1; s <= 1; s += 2) {
-                    if (freeP(px, py + s) && !freeP(px - dx, py + s)) {
-                        add(0, s);
-                        add(dx, s);
-                    }
-                }
-            } else {
-                add(0, dy);
-                for (int s = -1; s <= 1; s += 2) {
-                    if (freeP(px + s, py) && !freeP(px + s, py - dy)) {
-                        add(s, 0);
-                        add(s, dy);
-                    }
-                }
-            }
-        }
-
-        // Jump points first, then their table slots and landmark rows are fetched together, so
-        // the cache misses of one expansion overlap instead of following one another.
-        int jp[8][3];
-        int nj = 0;
-        auto fetch = [&](int jx, int jy) {
-            if (landmarks_ > 0) {
-                const size_t b = blockOf(jx - 1, jy - 1);
-                __builtin_prefetch(&tables_->landmarkBase[b * size_t(landmarks_)]);
-                __builtin_prefetch(&tables_->landmarkOffset[(b * 64 + inBlock(jx - 1, jy - 1)) * size_t(landmarks_)]);
-            }
-        };
-        for (int k = 0; k < nd; ++k) {
-            int dx = dirs[k][0], dy = dirs[k][1];
-            if (dx && dy) {
-                int jx, jy;
-                if (jumpD(px, py, dx, dy, jx, jy)) {
-                    fetch(jx, jy);
-                    jp[nj][0] = jx, jp[nj][1] = jy, jp[nj][2] = cur.g + kDiagonalCost * std::abs(jx - px);
-                    ++nj;
-                }
-            } else if (dx) {
-                int jx = jumpH(px, py, dx);
-                if (jx >= 0) {
-                    fetch(jx, py);
-                    jp[nj][0] = jx, jp[nj][1] = py, jp[nj][2] = cur.g + kStraightCost * std::abs(jx - px);
-                    ++nj;
-                }
-            } else {
-                int jy = jumpV(px, py, dy);
-                if (jy >= 0) {
-                    fetch(px, jy);
-                    jp[nj][0] = px, jp[nj][1] = jy, jp[nj][2] = cur.g + kStraightCost * std::abs(jy - py);
-                    ++nj;
-                }
-            }
-        }
-        for (int k = 0; k < nj; ++k) relax(jp[k][0], jp[k][1], cur.pos, jp[k][2]);
-    }
-    return false;
-}
-
-AstarPath::BlockState& AstarPath::state(size_t b) {
-    const uint32_t slot = blockSlot_[b];
-    if (slot < statesUsed_ && slotState(slot).block == b) return slotState(slot);
-    blockSlot_[b] = uint32_t(statesUsed_);
-    if (statesUsed_ == states_.size() * kChunk) states_.push_back(std::make_unique<BlockState[]>(kChunk));
-    BlockState& s = slotState(statesUsed_++);
-    s.block = uint32_t(b);
-    s.closed = 0;
-    std::memset(s.g, 0x7F, sizeof s.g);
-    if (landmarks_ > 0) {
-        // A block the search reaches is mostly walked through: its landmark bytes are fetched
-        // now, while its first tiles are looked at, rather than one miss a tile later.
-        const size_t l = size_t(landmarks_);
-        const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
-        for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
-        __builtin_prefetch(tables_->landmarkBase.data() + b * l);
-    }
-    return s;
-}
-
-void AstarPath::buildSteps(TilePos goal) {
-    std::vector<TilePos> points;
-    for (int32_t p = pack(goal.x, goal.y); p >= 0;) {
-        TilePos at = unpack(p);
-        points.push_back(at);
-        p = touched(blockOf(at.x, at.y)).parent[inBlock(at.x, at.y)];
-    }
-    std::reverse(points.begin(), points.end());
-    for (size_t i = 1; i < points.size(); ++i) {
-        TilePos at = points[i - 1];
-        const TilePos to = points[i];
-        int dx = sign(to.x - at.x), dy = sign(to.y - at.y);
-        while (!(at == to)) {
-            at.x += dx;
-            at.y += dy;
-            steps_.push_back(at);
-        }
-    }
 }
 
 // The block search's open list: a ring of buckets by key over pool_, entries further ahead than
@@ -737,7 +447,7 @@ void AstarPath::pullFar() {
     farMin_ = UINT32_MAX;
     for (const auto& [key, e] : far_) {
         if (key - curKey_ < kRing) {
-            ringPush(key, e.pos);
+            ringPush(key, e.item);
         } else {
             later.push_back({key, e});
             farMin_ = std::min(farMin_, key);
@@ -761,7 +471,7 @@ bool AstarPath::ringPop(uint32_t& key, int32_t& item) {
     *head = e.next;
     --inRing_;
     key = curKey_;
-    item = e.pos;
+    item = e.item;
     return true;
 }
 
@@ -790,7 +500,7 @@ void AstarPath::blockEstimates(size_t b, int32_t* h) const {
     const size_t l = size_t(landmarks_);
     alignas(16) uint8_t near[16] = {}, laneOk[16] = {};
     alignas(16) int16_t extra[16] = {};
-    bool packed = width_ < 0x7FF0 && height_ < 0x7FF0;  // coordinate differences fit 16 bits
+    bool packed = !portable_ && width_ < 0x7FF0 && height_ < 0x7FF0;  // coordinate differences fit 16 bits
     if (l > 0 && packed) {
         const uint32_t* base = tables_->landmarkBase.data() + b * l;
         packed = (b * 64 + 63) * l + 16 <= tables_->landmarkOffset.size();
@@ -987,194 +697,197 @@ void AstarPath::expandBlock(BlockCosts& c) {
             }
         }
 #if defined(__SSE2__)
-    // Costs relative to the least pending one in 16-bit lanes, a block row per register. A pending
-    // tile too far above it (a wall through the block) waits for the block's next turn.
-    constexpr int16_t kInf = 0x7FFF;
-    constexpr int32_t kFar = kInf - 64 * kDiagonalCost;
-    int32_t base = kNoCost;
-    for (uint64_t m = pending; m; m &= m - 1) base = std::min(base, c.g[std::countr_zero(m)]);
-    for (uint64_t m = pending; m; m &= m - 1) {
-        const int t = std::countr_zero(m);
-        if (c.g[t] - base <= kFar) continue;
-        pending &= ~(uint64_t(1) << t);
-        c.pending |= uint64_t(1) << t;
-        c.key = std::min(c.key, c.g[t] + c.h[t]);
-    }
-    if (c.pending) ringPush(uint32_t(c.key), int32_t(blockSlot_[b]));
-    const __m128i baseV = _mm_set1_epi32(base), inf = _mm_set1_epi16(kInf);
-    __m128i row[8];
-    for (int r = 0; r < 8; ++r) {
-        const __m128i lo = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8)), baseV);
-        const __m128i hi = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8 + 4)), baseV);
-        const uint64_t sources = (pending >> (8 * r)) & 0xFF;
-        row[r] = _mm_or_si128(_mm_and_si128(_mm_packs_epi32(lo, hi), laneMask(sources)), infLanes(~sources & 0xFF));
-    }
-    // Steps allowed into each tile, by where they come from (the target must be free), as the
-    // lanes that take no step: 0 to take it, the largest cost to refuse it.
-    const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
-    const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
-    const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
-    const uint64_t fromN = free & ~uint64_t(0xFF), fromS = free & ~(uint64_t(0xFF) << 56);
-    enum { kW, kW2, kW4, kE, kE2, kE4, kN, kNW, kNE, kS, kSW, kSE, kKinds };
-    const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, fromN, okSE, okSW, fromS, okNE, okNW};
-    __m128i refused[8][kKinds];
-    for (int k = 0; k < kKinds; ++k) {
-        uint64_t no = ~allowed[k];
-        for (int r = 0; r < 8; ++r, no >>= 8) refused[r][k] = infLanes(no & 0xFF);
-    }
-    const __m128i straight = _mm_set1_epi16(kStraightCost), diagonal = _mm_set1_epi16(kDiagonalCost);
-    const __m128i straight2 = _mm_set1_epi16(2 * kStraightCost), straight4 = _mm_set1_epi16(4 * kStraightCost);
-    auto step = [](__m128i v, __m128i from, __m128i cost, __m128i no) {
-        return _mm_min_epi16(v, _mm_or_si128(_mm_adds_epi16(from, cost), no));
-    };
-    // One row: from the row above or below (already swept; `k` names its three masks), then
-    // along the row both ways over runs of free tiles (one, two and four tiles at a time). A row
-    // the steps from the next row leave as it was is still settled along itself after the first
-    // sweep.
-    bool first = true;
-    auto relaxRow = [&](int r, int from, int k) __attribute__((always_inline)) {
-        __m128i v = row[r];
-        const __m128i* no = refused[r];
-        if (from >= 0) {
-            const __m128i p = row[from];
-            v = step(v, p, straight, no[k]);
-            v = step(v, _mm_slli_si128(p, 2), diagonal, no[k + 1]);
-            v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 2]);
-            if (!first && _mm_movemask_epi8(_mm_cmpeq_epi16(v, row[r])) == 0xFFFF) return _mm_setzero_si128();
-        }
-        v = step(v, _mm_slli_si128(v, 2), straight, no[kW]);
-        v = step(v, _mm_slli_si128(v, 4), straight2, no[kW2]);
-        v = step(v, _mm_slli_si128(v, 8), straight4, no[kW4]);
-        v = step(v, _mm_srli_si128(v, 2), straight, no[kE]);
-        v = step(v, _mm_srli_si128(v, 4), straight2, no[kE2]);
-        v = step(v, _mm_srli_si128(v, 8), straight4, no[kE4]);
-        const __m128i moved = _mm_xor_si128(v, row[r]);
-        row[r] = v;
-        return moved;
-    };
-    auto down = [&] {
-        __m128i moved = relaxRow(0, -1, kN);
-        for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kN));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
-    };
-    auto up = [&] {
-        __m128i moved = relaxRow(7, -1, kS);
-        for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kS));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
-    };
-    // Sweeps until one changes nothing after the other direction's: then every step holds. The
-    // first goes away from where most pending tiles lie.
-    const bool fromBelow = std::popcount(pending >> 32) > std::popcount(pending & 0xFFFFFFFFu);
-    bool downNext = !fromBelow;
-    (downNext ? down() : up());
-    first = false;
-    for (downNext = !downNext; downNext ? down() : up(); downNext = !downNext) {
-    }
-    // Back to full costs: a tile takes its new cost when it fell (or it was pending) and its
-    // g + h stays below the best goal cost known before this block (the tiles on the way to a
-    // goal found here must keep their costs for the walk read back).
-    const __m128i bestV = _mm_set1_epi32(best_), zero = _mm_setzero_si128();
-    if (b == goalBlock_) {
-        alignas(16) int16_t lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), row[goalSlot_ >> 3]);
-        const int16_t v = lanes[goalSlot_ & 7];
-        if (v != kInf && base + v < c.g[goalSlot_]) c.g[goalSlot_] = best_ = base + v;
-    }
-    for (int r = 0; r < 8; ++r) {
-        const __m128i reached = _mm_cmplt_epi16(row[r], inf);
-        const __m128i wasPending = laneMask((pending >> (8 * r)) & 0xFF);
-        const __m128i vLo = _mm_add_epi32(_mm_unpacklo_epi16(row[r], zero), baseV);
-        const __m128i vHi = _mm_add_epi32(_mm_unpackhi_epi16(row[r], zero), baseV);
-        __m128i* g = reinterpret_cast<__m128i*>(c.g + r * 8);
-        const __m128i* h = reinterpret_cast<const __m128i*>(c.h + r * 8);
-        const __m128i oldLo = _mm_loadu_si128(g), oldHi = _mm_loadu_si128(g + 1);
-        const __m128i keepLo = _mm_and_si128(_mm_unpacklo_epi16(reached, reached),
-                                             _mm_or_si128(_mm_cmplt_epi32(vLo, oldLo), _mm_unpacklo_epi16(wasPending, wasPending)));
-        const __m128i keepHi = _mm_and_si128(_mm_unpackhi_epi16(reached, reached),
-                                             _mm_or_si128(_mm_cmplt_epi32(vHi, oldHi), _mm_unpackhi_epi16(wasPending, wasPending)));
-        const __m128i takeLo = _mm_and_si128(keepLo, _mm_cmplt_epi32(_mm_add_epi32(vLo, _mm_loadu_si128(h)), bestV));
-        const __m128i takeHi = _mm_and_si128(keepHi, _mm_cmplt_epi32(_mm_add_epi32(vHi, _mm_loadu_si128(h + 1)), bestV));
-        _mm_storeu_si128(g, _mm_or_si128(_mm_and_si128(takeLo, vLo), _mm_andnot_si128(takeLo, oldLo)));
-        _mm_storeu_si128(g + 1, _mm_or_si128(_mm_and_si128(takeHi, vHi), _mm_andnot_si128(takeHi, oldHi)));
-        const uint64_t bits = uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeLo))) |
-                              uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeHi))) << 4;
-        changed |= bits << (8 * r);
-    }
-#else
-    // Multi-source Dijkstra by cost levels: bit masks of the tiles first reached at a cost (steps
-    // cost 10 and 14, so 16 levels ahead hold every open one).
-    int32_t srcG[64];
-    uint8_t srcT[64];
-    int ns = 0;
-    for (uint64_t m = pending; m; m &= m - 1) {
-        const int t = std::countr_zero(m);
-        const int32_t g = c.g[t];
-        int i = ns++;
-        while (i > 0 && srcG[i - 1] > g) {
-            srcG[i] = srcG[i - 1];
-            srcT[i] = srcT[i - 1];
-            --i;
-        }
-        srcG[i] = g;
-        srcT[i] = uint8_t(t);
-    }
-    uint64_t level[16] = {};
-    uint32_t occupied = 0;  // bit per non-empty level slot
-    uint64_t settled = 0;
-    const uint64_t goalBit = b == goalBlock_ ? uint64_t(1) << goalSlot_ : 0;
-    int si = 0;
-    int32_t d = srcG[0];
-    for (;;) {
-        uint64_t m = 0;
-        const uint32_t at = uint32_t(d) & 15;
-        if (occupied & (1u << at)) {
-            m = level[at];
-            level[at] = 0;
-            occupied &= ~(1u << at);
-        }
-        while (si < ns && srcG[si] == d) m |= uint64_t(1) << srcT[si++];
-        m &= ~settled;
-        settled |= m;
-        if (m & goalBit) {
-            m &= ~goalBit;
-            if (d < c.g[goalSlot_]) c.g[goalSlot_] = best_ = d;
-        }
-        uint64_t prop = 0;
-        for (; m; m &= m - 1) {
+    if (!portable_) {
+        // Costs relative to the least pending one in 16-bit lanes, a block row per register. A pending
+        // tile too far above it (a wall through the block) waits for the block's next turn.
+        constexpr int16_t kInf = 0x7FFF;
+        constexpr int32_t kFar = kInf - 64 * kDiagonalCost;
+        int32_t base = kNoCost;
+        for (uint64_t m = pending; m; m &= m - 1) base = std::min(base, c.g[std::countr_zero(m)]);
+        for (uint64_t m = pending; m; m &= m - 1) {
             const int t = std::countr_zero(m);
-            const int32_t gt = c.g[t];
-            const uint64_t bit = uint64_t(1) << t;
-            if (d > gt || (d == gt && !(pending & bit))) continue;
-            if (d + c.h[t] >= best_) continue;
-            c.g[t] = d;
-            prop |= bit;
+            if (c.g[t] - base <= kFar) continue;
+            pending &= ~(uint64_t(1) << t);
+            c.pending |= uint64_t(1) << t;
+            c.key = std::min(c.key, c.g[t] + c.h[t]);
         }
-        if (prop) {
-            changed |= prop;
-            const uint64_t straight = (east(prop) | west(prop) | south(prop) | north(prop)) & free & ~settled;
-            const uint64_t diagonal = ((east(south(prop)) & okSE) | (west(south(prop)) & okSW) |
-                                       (east(north(prop)) & okNE) | (west(north(prop)) & okNW)) & ~settled;
-            if (straight) {
-                const uint32_t s = uint32_t(d + kStraightCost) & 15;
-                level[s] |= straight;
-                occupied |= 1u << s;
+        if (c.pending) ringPush(uint32_t(c.key), int32_t(blockSlot_[b]));
+        const __m128i baseV = _mm_set1_epi32(base), inf = _mm_set1_epi16(kInf);
+        __m128i row[8];
+        for (int r = 0; r < 8; ++r) {
+            const __m128i lo = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8)), baseV);
+            const __m128i hi = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8 + 4)), baseV);
+            const uint64_t sources = (pending >> (8 * r)) & 0xFF;
+            row[r] = _mm_or_si128(_mm_and_si128(_mm_packs_epi32(lo, hi), laneMask(sources)), infLanes(~sources & 0xFF));
+        }
+        // Steps allowed into each tile, by where they come from (the target must be free), as the
+        // lanes that take no step: 0 to take it, the largest cost to refuse it.
+        const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
+        const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
+        const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
+        const uint64_t fromN = free & ~uint64_t(0xFF), fromS = free & ~(uint64_t(0xFF) << 56);
+        enum { kW, kW2, kW4, kE, kE2, kE4, kN, kNW, kNE, kS, kSW, kSE, kKinds };
+        const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, fromN, okSE, okSW, fromS, okNE, okNW};
+        __m128i refused[8][kKinds];
+        for (int k = 0; k < kKinds; ++k) {
+            uint64_t no = ~allowed[k];
+            for (int r = 0; r < 8; ++r, no >>= 8) refused[r][k] = infLanes(no & 0xFF);
+        }
+        const __m128i straight = _mm_set1_epi16(kStraightCost), diagonal = _mm_set1_epi16(kDiagonalCost);
+        const __m128i straight2 = _mm_set1_epi16(2 * kStraightCost), straight4 = _mm_set1_epi16(4 * kStraightCost);
+        auto step = [](__m128i v, __m128i from, __m128i cost, __m128i no) {
+            return _mm_min_epi16(v, _mm_or_si128(_mm_adds_epi16(from, cost), no));
+        };
+        // One row: from the row above or below (already swept; `k` names its three masks), then
+        // along the row both ways over runs of free tiles (one, two and four tiles at a time). A row
+        // the steps from the next row leave as it was is still settled along itself after the first
+        // sweep.
+        bool first = true;
+        auto relaxRow = [&](int r, int from, int k) __attribute__((always_inline)) {
+            __m128i v = row[r];
+            const __m128i* no = refused[r];
+            if (from >= 0) {
+                const __m128i p = row[from];
+                v = step(v, p, straight, no[k]);
+                v = step(v, _mm_slli_si128(p, 2), diagonal, no[k + 1]);
+                v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 2]);
+                if (!first && _mm_movemask_epi8(_mm_cmpeq_epi16(v, row[r])) == 0xFFFF) return _mm_setzero_si128();
             }
-            if (diagonal) {
-                const uint32_t s = uint32_t(d + kDiagonalCost) & 15;
-                level[s] |= diagonal;
-                occupied |= 1u << s;
-            }
+            v = step(v, _mm_slli_si128(v, 2), straight, no[kW]);
+            v = step(v, _mm_slli_si128(v, 4), straight2, no[kW2]);
+            v = step(v, _mm_slli_si128(v, 8), straight4, no[kW4]);
+            v = step(v, _mm_srli_si128(v, 2), straight, no[kE]);
+            v = step(v, _mm_srli_si128(v, 4), straight2, no[kE2]);
+            v = step(v, _mm_srli_si128(v, 8), straight4, no[kE4]);
+            const __m128i moved = _mm_xor_si128(v, row[r]);
+            row[r] = v;
+            return moved;
+        };
+        auto down = [&] {
+            __m128i moved = relaxRow(0, -1, kN);
+            for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kN));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+        };
+        auto up = [&] {
+            __m128i moved = relaxRow(7, -1, kS);
+            for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kS));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+        };
+        // Sweeps until one changes nothing after the other direction's: then every step holds. The
+        // first goes away from where most pending tiles lie.
+        const bool fromBelow = std::popcount(pending >> 32) > std::popcount(pending & 0xFFFFFFFFu);
+        bool downNext = !fromBelow;
+        (downNext ? down() : up());
+        first = false;
+        for (downNext = !downNext; downNext ? down() : up(); downNext = !downNext) {
         }
-        int32_t next = si < ns ? srcG[si] : kNoCost;
-        if (occupied) {
-            const uint32_t from = uint32_t(d + 1) & 15;
-            const uint32_t rot = ((occupied | (occupied << 16)) >> from) & 0xFFFF;
-            next = std::min(next, d + 1 + std::countr_zero(rot));
+        // Back to full costs: a tile takes its new cost when it fell (or it was pending) and its
+        // g + h stays below the best goal cost known before this block (the tiles on the way to a
+        // goal found here must keep their costs for the walk read back).
+        const __m128i bestV = _mm_set1_epi32(best_), zero = _mm_setzero_si128();
+        if (b == goalBlock_) {
+            alignas(16) int16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), row[goalSlot_ >> 3]);
+            const int16_t v = lanes[goalSlot_ & 7];
+            if (v != kInf && base + v < c.g[goalSlot_]) c.g[goalSlot_] = best_ = base + v;
         }
-        if (next == kNoCost) break;
-        d = next;
-    }
+        for (int r = 0; r < 8; ++r) {
+            const __m128i reached = _mm_cmplt_epi16(row[r], inf);
+            const __m128i wasPending = laneMask((pending >> (8 * r)) & 0xFF);
+            const __m128i vLo = _mm_add_epi32(_mm_unpacklo_epi16(row[r], zero), baseV);
+            const __m128i vHi = _mm_add_epi32(_mm_unpackhi_epi16(row[r], zero), baseV);
+            __m128i* g = reinterpret_cast<__m128i*>(c.g + r * 8);
+            const __m128i* h = reinterpret_cast<const __m128i*>(c.h + r * 8);
+            const __m128i oldLo = _mm_loadu_si128(g), oldHi = _mm_loadu_si128(g + 1);
+            const __m128i keepLo = _mm_and_si128(_mm_unpacklo_epi16(reached, reached),
+                                                 _mm_or_si128(_mm_cmplt_epi32(vLo, oldLo), _mm_unpacklo_epi16(wasPending, wasPending)));
+            const __m128i keepHi = _mm_and_si128(_mm_unpackhi_epi16(reached, reached),
+                                                 _mm_or_si128(_mm_cmplt_epi32(vHi, oldHi), _mm_unpackhi_epi16(wasPending, wasPending)));
+            const __m128i takeLo = _mm_and_si128(keepLo, _mm_cmplt_epi32(_mm_add_epi32(vLo, _mm_loadu_si128(h)), bestV));
+            const __m128i takeHi = _mm_and_si128(keepHi, _mm_cmplt_epi32(_mm_add_epi32(vHi, _mm_loadu_si128(h + 1)), bestV));
+            _mm_storeu_si128(g, _mm_or_si128(_mm_and_si128(takeLo, vLo), _mm_andnot_si128(takeLo, oldLo)));
+            _mm_storeu_si128(g + 1, _mm_or_si128(_mm_and_si128(takeHi, vHi), _mm_andnot_si128(takeHi, oldHi)));
+            const uint64_t bits = uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeLo))) |
+                                  uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeHi))) << 4;
+            changed |= bits << (8 * r);
+        }
+    } else
 #endif
+    {
+        // Multi-source Dijkstra by cost levels: bit masks of the tiles first reached at a cost (steps
+        // cost 10 and 14, so 16 levels ahead hold every open one).
+        int32_t srcG[64];
+        uint8_t srcT[64];
+        int ns = 0;
+        for (uint64_t m = pending; m; m &= m - 1) {
+            const int t = std::countr_zero(m);
+            const int32_t g = c.g[t];
+            int i = ns++;
+            while (i > 0 && srcG[i - 1] > g) {
+                srcG[i] = srcG[i - 1];
+                srcT[i] = srcT[i - 1];
+                --i;
+            }
+            srcG[i] = g;
+            srcT[i] = uint8_t(t);
+        }
+        uint64_t level[16] = {};
+        uint32_t occupied = 0;  // bit per non-empty level slot
+        uint64_t settled = 0;
+        const uint64_t goalBit = b == goalBlock_ ? uint64_t(1) << goalSlot_ : 0;
+        int si = 0;
+        int32_t d = srcG[0];
+        for (;;) {
+            uint64_t m = 0;
+            const uint32_t at = uint32_t(d) & 15;
+            if (occupied & (1u << at)) {
+                m = level[at];
+                level[at] = 0;
+                occupied &= ~(1u << at);
+            }
+            while (si < ns && srcG[si] == d) m |= uint64_t(1) << srcT[si++];
+            m &= ~settled;
+            settled |= m;
+            if (m & goalBit) {
+                m &= ~goalBit;
+                if (d < c.g[goalSlot_]) c.g[goalSlot_] = best_ = d;
+            }
+            uint64_t prop = 0;
+            for (; m; m &= m - 1) {
+                const int t = std::countr_zero(m);
+                const int32_t gt = c.g[t];
+                const uint64_t bit = uint64_t(1) << t;
+                if (d > gt || (d == gt && !(pending & bit))) continue;
+                if (d + c.h[t] >= best_) continue;
+                c.g[t] = d;
+                prop |= bit;
+            }
+            if (prop) {
+                changed |= prop;
+                const uint64_t straight = (east(prop) | west(prop) | south(prop) | north(prop)) & free & ~settled;
+                const uint64_t diagonal = ((east(south(prop)) & okSE) | (west(south(prop)) & okSW) |
+                                           (east(north(prop)) & okNE) | (west(north(prop)) & okNW)) & ~settled;
+                if (straight) {
+                    const uint32_t s = uint32_t(d + kStraightCost) & 15;
+                    level[s] |= straight;
+                    occupied |= 1u << s;
+                }
+                if (diagonal) {
+                    const uint32_t s = uint32_t(d + kDiagonalCost) & 15;
+                    level[s] |= diagonal;
+                    occupied |= 1u << s;
+                }
+            }
+            int32_t next = si < ns ? srcG[si] : kNoCost;
+            if (occupied) {
+                const uint32_t from = uint32_t(d + 1) & 15;
+                const uint32_t rot = ((occupied | (occupied << 16)) >> from) & 0xFFFF;
+                next = std::min(next, d + 1 + std::countr_zero(rot));
+            }
+            if (next == kNoCost) break;
+            d = next;
+        }
+    }
 
     // Steps out of the block from its tiles whose cost fell.
     for (const CrossStep& step : kCrossSteps) {
@@ -1207,7 +920,7 @@ void AstarPath::expandBlock(BlockCosts& c) {
     }
 }
 
-bool AstarPath::searchBlocks(TilePos start, TilePos goal) {
+bool AstarPath::search(TilePos start, TilePos goal) {
     costsUsed_ = 0;
     best_ = kNoCost;
     goalBlock_ = blockOf(goal.x, goal.y);
@@ -1229,14 +942,14 @@ bool AstarPath::searchBlocks(TilePos start, TilePos goal) {
     }
     if (best_ == kNoCost) return false;
     lastCost_ = best_;
-    buildStepsFromCosts(start, goal);
+    buildSteps(start, goal);
     return true;
 }
 
 // The walk read back from the costs: from the goal, a step back to any neighbour it may be
 // reached from whose cost plus the step's is the tile's cost. Every cost is that of a real walk
 // and the goal's is the least, so each tile on the way back has its least cost too.
-void AstarPath::buildStepsFromCosts(TilePos start, TilePos goal) {
+void AstarPath::buildSteps(TilePos start, TilePos goal) {
     TilePos at = goal;
     int32_t g = best_;
     while (!(at == start)) {
