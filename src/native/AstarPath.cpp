@@ -1,6 +1,7 @@
 #include "native/AstarPath.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -12,37 +13,6 @@
 namespace native {
 
 namespace {
-
-int sign(int v) { return (v > 0) - (v < 0); }
-
-// First stop on a line of bits, scanning from bit `s` in direction `dir` (+1 or -1). A stop is a
-// blocked tile, the goal bit (goalBit >= 0), or a tile with a forced neighbour: a side tile that
-// is free while the side tile behind it is blocked. The caller's border guarantees a stop.
-int scanLine(const uint64_t* side1, const uint64_t* center, const uint64_t* side2, size_t words, int s,
-             int dir, int goalBit) {
-    if (dir > 0) {
-        for (size_t w = size_t(s >> 6); w < words; ++w) {
-            uint64_t a = side1[w], b = side2[w];
-            uint64_t aBehind = (a << 1) | (w > 0 ? side1[w - 1] >> 63 : 0);
-            uint64_t bBehind = (b << 1) | (w > 0 ? side2[w - 1] >> 63 : 0);
-            uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
-            if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
-            if (w == size_t(s >> 6)) stop &= ~uint64_t(0) << (s & 63);
-            if (stop) return int(w * 64) + std::countr_zero(stop);
-        }
-        return -1;
-    }
-    for (size_t w = size_t(s >> 6) + 1; w-- > 0;) {
-        uint64_t a = side1[w], b = side2[w];
-        uint64_t aBehind = (a >> 1) | (w + 1 < words ? side1[w + 1] << 63 : 0);
-        uint64_t bBehind = (b >> 1) | (w + 1 < words ? side2[w + 1] << 63 : 0);
-        uint64_t stop = (a & ~aBehind) | (b & ~bBehind) | ~center[w];
-        if (goalBit >= 0 && size_t(goalBit >> 6) == w) stop |= uint64_t(1) << (goalBit & 63);
-        if (w == size_t(s >> 6)) stop &= ~uint64_t(0) >> (63 - (s & 63));
-        if (stop) return int(w * 64) + 63 - std::countl_zero(stop);
-    }
-    return -1;
-}
 
 // Exact walking distances from one free tile (row-major index) over the padded free-tile bytes
 // (whose border is blocked, so no bounds checks), kUnreached where no walk exists. Dial's buckets:
@@ -272,15 +242,13 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
 }
 
 void AstarPath::clear() {
-    width_ = height_ = pw_ = ph_ = blocksW_ = 0;
-    rowWords_ = colWords_ = 0;
-    rows_.clear();
-    cols_.clear();
+    width_ = height_ = blocksW_ = 0;
     tables_.reset();
     landmarks_ = 0;
     blockSlot_.clear();
-    states_.clear();
-    statesUsed_ = 0;
+    blockFree_.clear();
+    costs_.clear();
+    costsUsed_ = 0;
     heads_.clear();
     pool_.clear();
     far_.clear();
@@ -302,22 +270,13 @@ void AstarPath::setGrid(int width, int height, std::span<const uint8_t> blocked,
     if (blocked.size() < size_t(width) * size_t(height)) return;
     width_ = width;
     height_ = height;
-    pw_ = width + 2;
-    ph_ = height + 2;
-    rowWords_ = size_t(pw_ + 63) / 64;
-    colWords_ = size_t(ph_ + 63) / 64;
-    rows_.assign(rowWords_ * size_t(ph_), 0);
-    cols_.assign(colWords_ * size_t(pw_), 0);
+    blocksW_ = (width + 7) / 8;
+    blockFree_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = blocked.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            if (row[x]) continue;
-            int px = x + 1, py = y + 1;
-            rows_[size_t(py) * rowWords_ + size_t(px >> 6)] |= uint64_t(1) << (px & 63);
-            cols_[size_t(px) * colWords_ + size_t(py >> 6)] |= uint64_t(1) << (py & 63);
-        }
+        for (int x = 0; x < width; ++x)
+            if (!row[x]) blockFree_[blockOf(x, y)] |= uint64_t(1) << inBlock(x, y);
     }
-    blocksW_ = (width + 7) / 8;
     blockSlot_.assign(size_t(blocksW_) * size_t((height + 7) / 8), 0);
     heads_.assign(kRing, -1);
     if (tables) setTables(std::move(tables));
@@ -331,10 +290,9 @@ bool AstarPath::setTables(std::shared_ptr<const PathTables> tables) {
 }
 
 size_t AstarPath::memoryBytes() const {
-    size_t b = (rows_.capacity() + cols_.capacity()) * 8 + blockSlot_.capacity() * 4 +
-               states_.size() * kChunk * sizeof(BlockState) + heads_.capacity() * sizeof(int32_t) +
-               pool_.capacity() * sizeof(OpenEntry) + far_.capacity() * sizeof(far_[0]) +
-               steps_.capacity() * sizeof(TilePos);
+    size_t b = blockFree_.capacity() * 8 + blockSlot_.capacity() * 4 + costs_.size() * kChunk * sizeof(BlockCosts) +
+               heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(OpenEntry) +
+               far_.capacity() * sizeof(far_[0]) + steps_.capacity() * sizeof(TilePos);
     return b + (tables_ ? tables_->bytes() : 0);
 }
 
@@ -409,10 +367,7 @@ int AstarPath::estimate(int x, int y) const {
     return h;
 }
 
-bool AstarPath::isFree(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-    return freeP(x + 1, y + 1);
-}
+bool AstarPath::isFree(int x, int y) const { return freeAt(x, y); }
 
 bool AstarPath::canStep(TilePos from, TilePos to) const {
     int dx = to.x - from.x, dy = to.y - from.y;
@@ -427,269 +382,598 @@ int AstarPath::octile(TilePos a, TilePos b) {
     return kStraightCost * std::max(dx, dy) + (kDiagonalCost - kStraightCost) * std::min(dx, dy);
 }
 
-int AstarPath::jumpH(int px, int py, int dx) const {
-    const uint64_t* up = &rows_[size_t(py - 1) * rowWords_];
-    const uint64_t* mid = &rows_[size_t(py) * rowWords_];
-    const uint64_t* down = &rows_[size_t(py + 1) * rowWords_];
-    int p = scanLine(up, mid, down, rowWords_, px + dx, dx, py == goalPY_ ? goalPX_ : -1);
-    if (p < 0 || !freeP(p, py)) return -1;
-    return p;
-}
-
-int AstarPath::jumpV(int px, int py, int dy) const {
-    const uint64_t* left = &cols_[size_t(px - 1) * colWords_];
-    const uint64_t* mid = &cols_[size_t(px) * colWords_];
-    const uint64_t* right = &cols_[size_t(px + 1) * colWords_];
-    int p = scanLine(left, mid, right, colWords_, py + dy, dy, px == goalPX_ ? goalPY_ : -1);
-    if (p < 0 || !freeP(px, p)) return -1;
-    return p;
-}
-
-bool AstarPath::jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const {
-    for (;;) {
-        int nx = px + dx, ny = py + dy;
-        if (!freeP(nx, ny) || !freeP(nx, py) || !freeP(px, ny)) return false;
-        px = nx;
-        py = ny;
-        if ((px == goalPX_ && py == goalPY_) || jumpH(px, py, dx) >= 0 || jumpV(px, py, dy) >= 0) {
-            outX = px;
-            outY = py;
-            return true;
-        }
-    }
-}
-
 bool AstarPath::findPath(TilePos start, TilePos goal) {
+    const int ready = prepare(start, goal);
+    if (ready <= 0) return ready < 0;
     bool found = search(start, goal);
     // A flood of a big region leaves big search state; it is not kept for the next search.
     constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
     if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
     if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
-    if (states_.size() > kKeepChunks) states_.resize(kKeepChunks);
+    if (costs_.size() > kKeepChunks) costs_.resize(kKeepChunks);
     return found;
 }
 
-bool AstarPath::search(TilePos start, TilePos goal) {
+int AstarPath::prepare(TilePos start, TilePos goal) {
     steps_.clear();
     lastCost_ = -1;
     lastExpanded_ = 0;
     lastTouched_ = 0;
-    if (width_ == 0 || !isFree(goal.x, goal.y)) return false;
-    if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return false;
+    if (width_ == 0 || !isFree(goal.x, goal.y)) return 0;
+    if (start.x < 0 || start.y < 0 || start.x >= width_ || start.y >= height_) return 0;
     if (start == goal) {
         lastCost_ = 0;
-        return true;
+        return -1;
     }
     // A start on a blocked tile (placed there by the server) may still step off it.
     if (tables_) {
         int32_t from = regionOf(start.x, start.y);
-        if (from >= 0 && from != regionOf(goal.x, goal.y)) return false;
+        if (from >= 0 && from != regionOf(goal.x, goal.y)) return 0;
     }
-
-    goalPX_ = goal.x + 1;
-    goalPY_ = goal.y + 1;
     goal_ = goal;
     for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
         const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
         goalValid_[k] = d == PathTables::kUnreached ? 0 : -1;
         goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
+    return 1;
+}
+
+// The block search's open list: a ring of buckets by key over pool_, entries further ahead than
+// the ring waiting in far_. Keys taken never fall (the estimate is consistent).
+void AstarPath::ringReset(uint32_t key) {
     std::fill(heads_.begin(), heads_.end(), -1);
     pool_.clear();
     far_.clear();
-    statesUsed_ = 0;
-    size_t inRing = 0;
-    uint32_t curF = uint32_t(estimate(start.x, start.y)), farMin = UINT32_MAX;
-    auto push = [&](uint32_t f, int32_t pos, int32_t g) {
-        if (f - curF >= kRing) {
-            far_.push_back({f, {pos, g, -1}});
-            farMin = std::min(farMin, f);
+    curKey_ = key;
+    farMin_ = UINT32_MAX;
+    inRing_ = 0;
+}
+
+void AstarPath::ringPush(uint32_t key, int32_t item) {
+    if (key - curKey_ >= kRing) {
+        far_.push_back({key, {item, int32_t(key), -1}});
+        farMin_ = std::min(farMin_, key);
+        return;
+    }
+    int32_t& head = heads_[key & (kRing - 1)];
+    pool_.push_back({item, int32_t(key), head});
+    head = int32_t(pool_.size() - 1);
+    ++inRing_;
+}
+
+void AstarPath::pullFar() {
+    std::vector<std::pair<uint32_t, OpenEntry>> later;
+    farMin_ = UINT32_MAX;
+    for (const auto& [key, e] : far_) {
+        if (key - curKey_ < kRing) {
+            ringPush(key, e.item);
+        } else {
+            later.push_back({key, e});
+            farMin_ = std::min(farMin_, key);
+        }
+    }
+    far_.swap(later);
+}
+
+bool AstarPath::ringPop(uint32_t& key, int32_t& item) {
+    if (inRing_ == 0) {
+        if (far_.empty()) return false;
+        curKey_ = farMin_;
+        pullFar();
+    }
+    int32_t* head = &heads_[curKey_ & (kRing - 1)];
+    while (*head < 0) {
+        head = &heads_[++curKey_ & (kRing - 1)];
+        if (farMin_ - curKey_ < kRing) pullFar();
+    }
+    const OpenEntry e = pool_[size_t(*head)];
+    *head = e.next;
+    --inRing_;
+    key = curKey_;
+    item = e.item;
+    return true;
+}
+
+AstarPath::BlockCosts& AstarPath::costs(size_t b) {
+    if (BlockCosts* c = findCosts(b)) return *c;
+    blockSlot_[b] = uint32_t(costsUsed_);
+    if (costsUsed_ == costs_.size() * kChunk) costs_.push_back(std::make_unique<BlockCosts[]>(kChunk));
+    BlockCosts& c = costSlot(costsUsed_++);
+    c.block = uint32_t(b);
+    c.key = kNoCost;
+    c.pending = 0;
+    std::memset(c.g, 0x7F, sizeof c.g);
+    blockEstimates(b, c.h);
+    ++lastTouched_;
+    return c;
+}
+
+// estimate() for the 64 tiles of a block at once. With SSE2 and a block whose landmark bounds fit
+// 16 bits (all but the farthest corners of huge maps): per landmark k the tile's distance is
+// base_k + off (off a byte) and the goal's is G_k, so with c_k = G_k - base_k,
+// |off - c_k| = |off - clamp(c_k, 0, 255)| + (the part of c_k outside 0..255), the first in
+// bytes for all landmarks of a tile at once.
+void AstarPath::blockEstimates(size_t b, int32_t* h) const {
+    const int x0 = int(b % size_t(blocksW_)) * 8, y0 = int(b / size_t(blocksW_)) * 8;
+#if defined(__SSE2__)
+    const size_t l = size_t(landmarks_);
+    alignas(16) uint8_t near[16] = {}, laneOk[16] = {};
+    alignas(16) int16_t extra[16] = {};
+    bool packed = !portable_ && width_ < 0x7FF0 && height_ < 0x7FF0;  // coordinate differences fit 16 bits
+    if (l > 0 && packed) {
+        const uint32_t* base = tables_->landmarkBase.data() + b * l;
+        packed = (b * 64 + 63) * l + 16 <= tables_->landmarkOffset.size();
+        for (size_t k = 0; k < l && packed; ++k) {
+            if (!goalValid_[k] || base[k] == PathTables::kNoBase) continue;
+            if (base[k] & PathTables::kWide) {
+                packed = false;
+                break;
+            }
+            const int64_t ck = int64_t(goalLandmark_[k]) - int64_t(base[k]);
+            const int64_t e = ck < 0 ? -ck : (ck > 255 ? ck - 255 : 0);
+            if (e > 32767 - 255) {
+                packed = false;
+                break;
+            }
+            near[k] = uint8_t(std::clamp<int64_t>(ck, 0, 255));
+            laneOk[k] = 0xFF;
+            extra[k] = int16_t(e);
+        }
+    }
+    if (packed) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i nearV = _mm_load_si128(reinterpret_cast<const __m128i*>(near));
+        const __m128i okV = _mm_load_si128(reinterpret_cast<const __m128i*>(laneOk));
+        const __m128i extraLo = _mm_load_si128(reinterpret_cast<const __m128i*>(extra));
+        const __m128i extraHi = _mm_load_si128(reinterpret_cast<const __m128i*>(extra + 8));
+        const __m128i none = _mm_set1_epi8(char(PathTables::kNoOffset));
+        const uint8_t* bytes = l > 0 ? tables_->landmarkOffset.data() + b * 64 * l : nullptr;
+        // Octile: 10 * max(dx, dy) + 4 * min(dx, dy), dx per column in 16-bit lanes.
+        const __m128i dxv = [&] {
+            const __m128i xs = _mm_add_epi16(_mm_set1_epi16(int16_t(x0 - goal_.x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            return _mm_max_epi16(xs, _mm_sub_epi16(zero, xs));
+        }();
+        for (int row = 0; row < 8; ++row) {
+            __m128i bound = zero;  // the row's landmark bounds, 16-bit, tile order
+            if (l > 0) {
+                __m128i tile[8];
+                for (int i = 0; i < 8; ++i) {
+                    const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size_t(row * 8 + i) * l));
+                    const __m128i diff = _mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off));
+                    const __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(off, none), okV);
+                    const __m128i lo = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraLo), _mm_unpacklo_epi8(ok, ok));
+                    const __m128i hi = _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraHi), _mm_unpackhi_epi8(ok, ok));
+                    tile[i] = _mm_max_epi16(lo, hi);
+                }
+                // Eight tiles' maxima folded together: one lane per tile at the end.
+                __m128i pair[4], quad[2];
+                for (int i = 0; i < 4; ++i)
+                    pair[i] = _mm_max_epi16(_mm_unpacklo_epi16(tile[2 * i], tile[2 * i + 1]),
+                                            _mm_unpackhi_epi16(tile[2 * i], tile[2 * i + 1]));
+                for (int i = 0; i < 2; ++i)
+                    quad[i] = _mm_max_epi16(_mm_unpacklo_epi32(pair[2 * i], pair[2 * i + 1]),
+                                            _mm_unpackhi_epi32(pair[2 * i], pair[2 * i + 1]));
+                bound = _mm_max_epi16(_mm_unpacklo_epi64(quad[0], quad[1]), _mm_unpackhi_epi64(quad[0], quad[1]));
+            }
+            const int dy = std::abs(y0 + row - goal_.y);
+            const __m128i dyv = _mm_set1_epi16(int16_t(dy));
+            const __m128i mx = _mm_max_epi16(dxv, dyv), mn = _mm_min_epi16(dxv, dyv);
+            auto octile4 = [](__m128i m, __m128i n) {
+                return _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(m, 3), _mm_slli_epi32(m, 1)), _mm_slli_epi32(n, 2));
+            };
+            auto max4 = [](__m128i a, __m128i c) {
+                const __m128i more = _mm_cmpgt_epi32(a, c);
+                return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, c));
+            };
+            const __m128i octLo = octile4(_mm_unpacklo_epi16(mx, zero), _mm_unpacklo_epi16(mn, zero));
+            const __m128i octHi = octile4(_mm_unpackhi_epi16(mx, zero), _mm_unpackhi_epi16(mn, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + row * 8), max4(octLo, _mm_unpacklo_epi16(bound, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + row * 8 + 4), max4(octHi, _mm_unpackhi_epi16(bound, zero)));
+        }
+        return;
+    }
+#endif
+    for (int t = 0; t < 64; ++t) {
+        const int x = x0 + (t & 7), y = y0 + (t >> 3);
+        h[t] = x < width_ && y < height_ ? estimate(x, y) : 0;
+    }
+}
+
+namespace {
+
+// Moves of a block's tile bits by one tile; bits leaving the block are dropped.
+constexpr uint64_t kCol0 = 0x0101010101010101ull, kCol7 = 0x8080808080808080ull;
+inline uint64_t east(uint64_t m) { return (m << 1) & ~kCol0; }
+inline uint64_t west(uint64_t m) { return (m >> 1) & ~kCol7; }
+inline uint64_t south(uint64_t m) { return m << 8; }
+inline uint64_t north(uint64_t m) { return m >> 8; }
+constexpr uint64_t shiftBits(uint64_t m, int k) { return k >= 0 ? m << k : m >> -k; }
+
+#if defined(__SSE2__)
+// A row of 8 tile bits as 16-bit lanes where the bit is set: all ones, or the largest cost.
+template <int16_t kSet>
+struct LaneMasks {
+    alignas(16) int16_t lanes[256][8];
+    constexpr LaneMasks() : lanes{} {
+        for (int m = 0; m < 256; ++m)
+            for (int i = 0; i < 8; ++i) lanes[m][i] = int16_t((m >> i) & 1 ? kSet : 0);
+    }
+};
+constexpr LaneMasks<-1> kLaneMasks;
+constexpr LaneMasks<0x7FFF> kInfLanes;
+inline __m128i laneMask(uint64_t bits8) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks.lanes[bits8]));
+}
+inline __m128i infLanes(uint64_t bits8) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(kInfLanes.lanes[bits8]));
+}
+#endif
+
+// A step (dx, dy) out of a block into the neighbour (nx, ny) (each 0 or the step's own sign):
+// the tiles it starts from, how their bits move to the target's slot in the neighbour, and for a
+// diagonal step the blocks and moves of the two tiles beside it (the target's row in the
+// source's row of blocks, its column in the source's column of blocks). Blocks are numbered
+// (ny + 1) * 3 + nx + 1 round the source block (4).
+struct CrossStep {
+    uint64_t from;
+    int8_t shift, shiftA, shiftB;
+    uint8_t block, blockA, blockB;
+    int8_t dx, dy;
+    int32_t cost;
+};
+
+constexpr std::array<CrossStep, 16> makeCrossSteps() {
+    std::array<CrossStep, 16> steps{};
+    size_t n = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            for (int ny = std::min(0, dy); ny <= std::max(0, dy); ++ny) {
+                for (int nx = std::min(0, dx); nx <= std::max(0, dx); ++nx) {
+                    if (!nx && !ny) continue;
+                    CrossStep c{};
+                    for (int t = 0; t < 64; ++t) {
+                        const int lx = t & 7, ly = t >> 3;
+                        const bool outX = lx + dx < 0 || lx + dx > 7, outY = ly + dy < 0 || ly + dy > 7;
+                        if (outX == (nx != 0) && outY == (ny != 0)) c.from |= uint64_t(1) << t;
+                    }
+                    c.shift = int8_t(dx + 8 * dy - 8 * nx - 64 * ny);
+                    c.block = uint8_t((ny + 1) * 3 + nx + 1);
+                    c.dx = int8_t(nx);
+                    c.dy = int8_t(ny);
+                    if (dx && dy) {
+                        c.blockA = uint8_t(4 + nx);  // (x + dx, y)
+                        c.shiftA = int8_t(8 * dy - 64 * ny);
+                        c.blockB = uint8_t((ny + 1) * 3 + 1);  // (x, y + dy)
+                        c.shiftB = int8_t(dx - 8 * nx);
+                        c.cost = AstarPath::kDiagonalCost;
+                    } else {
+                        c.blockA = c.blockB = c.block;
+                        c.cost = AstarPath::kStraightCost;
+                    }
+                    steps[n++] = c;
+                }
+            }
+        }
+    }
+    return steps;
+}
+constexpr std::array<CrossStep, 16> kCrossSteps = makeCrossSteps();
+
+}  // namespace
+
+// Expands a block: the least costs inside it from its pending tiles (each cost the pending
+// tile's plus the walk inside the block), then the steps from its tiles whose cost fell into the
+// neighbouring blocks. Tiles whose g + h is not below the best cost found for the goal are left
+// as they were: no walk through them can beat it.
+void AstarPath::expandBlock(BlockCosts& c) {
+    const size_t b = c.block;
+    const uint64_t free = blockFree_[b];
+    // A diagonal step inside the block needs its target and both tiles beside it free.
+    const uint64_t okSE = free & south(free) & east(free), okSW = free & south(free) & west(free);
+    const uint64_t okNE = free & north(free) & east(free), okNW = free & north(free) & west(free);
+    uint64_t pending = c.pending;
+    c.pending = 0;
+    c.key = kNoCost;
+    ++lastExpanded_;
+    uint64_t changed = 0;
+    const int bx = int(b % size_t(blocksW_)), by = int(b / size_t(blocksW_));
+    const int bh = (height_ + 7) / 8;
+    uint64_t around[9];
+    for (int ny = -1; ny <= 1; ++ny)
+        for (int nx = -1; nx <= 1; ++nx) {
+            const int x = bx + nx, y = by + ny;
+            const bool inside = x >= 0 && y >= 0 && x < blocksW_ && y < bh;
+            const size_t nb = size_t(y) * size_t(blocksW_) + size_t(x);
+            around[(ny + 1) * 3 + nx + 1] = inside ? blockFree_[nb] : 0;
+            // A neighbour this search has not reached yet is likely reached from here: its
+            // landmark bytes are fetched while this block is worked on.
+            if (inside && landmarks_ > 0 && (nx || ny) && !findCosts(nb)) {
+                const size_t l = size_t(landmarks_);
+                const uint8_t* bytes = tables_->landmarkOffset.data() + nb * 64 * l;
+                for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
+                __builtin_prefetch(tables_->landmarkBase.data() + nb * l);
+            }
+        }
+#if defined(__SSE2__)
+    if (!portable_) {
+        // Costs relative to the least pending one in 16-bit lanes, a block row per register. A pending
+        // tile too far above it (a wall through the block) waits for the block's next turn.
+        constexpr int16_t kInf = 0x7FFF;
+        constexpr int32_t kFar = kInf - 64 * kDiagonalCost;
+        int32_t base = kNoCost;
+        for (uint64_t m = pending; m; m &= m - 1) base = std::min(base, c.g[std::countr_zero(m)]);
+        for (uint64_t m = pending; m; m &= m - 1) {
+            const int t = std::countr_zero(m);
+            if (c.g[t] - base <= kFar) continue;
+            pending &= ~(uint64_t(1) << t);
+            c.pending |= uint64_t(1) << t;
+            c.key = std::min(c.key, c.g[t] + c.h[t]);
+        }
+        if (c.pending) ringPush(uint32_t(c.key), int32_t(blockSlot_[b]));
+        const __m128i baseV = _mm_set1_epi32(base), inf = _mm_set1_epi16(kInf);
+        __m128i row[8];
+        for (int r = 0; r < 8; ++r) {
+            const __m128i lo = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8)), baseV);
+            const __m128i hi = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c.g + r * 8 + 4)), baseV);
+            const uint64_t sources = (pending >> (8 * r)) & 0xFF;
+            row[r] = _mm_or_si128(_mm_and_si128(_mm_packs_epi32(lo, hi), laneMask(sources)), infLanes(~sources & 0xFF));
+        }
+        // Steps allowed into each tile, by where they come from (the target must be free), as the
+        // lanes that take no step: 0 to take it, the largest cost to refuse it.
+        const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
+        const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
+        const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
+        const uint64_t fromN = free & ~uint64_t(0xFF), fromS = free & ~(uint64_t(0xFF) << 56);
+        enum { kW, kW2, kW4, kE, kE2, kE4, kN, kNW, kNE, kS, kSW, kSE, kKinds };
+        const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, fromN, okSE, okSW, fromS, okNE, okNW};
+        __m128i refused[8][kKinds];
+        for (int k = 0; k < kKinds; ++k) {
+            uint64_t no = ~allowed[k];
+            for (int r = 0; r < 8; ++r, no >>= 8) refused[r][k] = infLanes(no & 0xFF);
+        }
+        const __m128i straight = _mm_set1_epi16(kStraightCost), diagonal = _mm_set1_epi16(kDiagonalCost);
+        const __m128i straight2 = _mm_set1_epi16(2 * kStraightCost), straight4 = _mm_set1_epi16(4 * kStraightCost);
+        auto step = [](__m128i v, __m128i from, __m128i cost, __m128i no) {
+            return _mm_min_epi16(v, _mm_or_si128(_mm_adds_epi16(from, cost), no));
+        };
+        // One row: from the row above or below (already swept; `k` names its three masks), then
+        // along the row both ways over runs of free tiles (one, two and four tiles at a time). A row
+        // the steps from the next row leave as it was is still settled along itself after the first
+        // sweep.
+        bool first = true;
+        auto relaxRow = [&](int r, int from, int k) __attribute__((always_inline)) {
+            __m128i v = row[r];
+            const __m128i* no = refused[r];
+            if (from >= 0) {
+                const __m128i p = row[from];
+                v = step(v, p, straight, no[k]);
+                v = step(v, _mm_slli_si128(p, 2), diagonal, no[k + 1]);
+                v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 2]);
+                if (!first && _mm_movemask_epi8(_mm_cmpeq_epi16(v, row[r])) == 0xFFFF) return _mm_setzero_si128();
+            }
+            v = step(v, _mm_slli_si128(v, 2), straight, no[kW]);
+            v = step(v, _mm_slli_si128(v, 4), straight2, no[kW2]);
+            v = step(v, _mm_slli_si128(v, 8), straight4, no[kW4]);
+            v = step(v, _mm_srli_si128(v, 2), straight, no[kE]);
+            v = step(v, _mm_srli_si128(v, 4), straight2, no[kE2]);
+            v = step(v, _mm_srli_si128(v, 8), straight4, no[kE4]);
+            const __m128i moved = _mm_xor_si128(v, row[r]);
+            row[r] = v;
+            return moved;
+        };
+        auto down = [&] {
+            __m128i moved = relaxRow(0, -1, kN);
+            for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kN));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+        };
+        auto up = [&] {
+            __m128i moved = relaxRow(7, -1, kS);
+            for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kS));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
+        };
+        // Sweeps until one changes nothing after the other direction's: then every step holds. The
+        // first goes away from where most pending tiles lie.
+        const bool fromBelow = std::popcount(pending >> 32) > std::popcount(pending & 0xFFFFFFFFu);
+        bool downNext = !fromBelow;
+        (downNext ? down() : up());
+        first = false;
+        for (downNext = !downNext; downNext ? down() : up(); downNext = !downNext) {
+        }
+        // Back to full costs: a tile takes its new cost when it fell (or it was pending) and its
+        // g + h stays below the best goal cost known before this block (the tiles on the way to a
+        // goal found here must keep their costs for the walk read back).
+        const __m128i bestV = _mm_set1_epi32(best_), zero = _mm_setzero_si128();
+        if (b == goalBlock_) {
+            alignas(16) int16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), row[goalSlot_ >> 3]);
+            const int16_t v = lanes[goalSlot_ & 7];
+            if (v != kInf && base + v < c.g[goalSlot_]) c.g[goalSlot_] = best_ = base + v;
+        }
+        for (int r = 0; r < 8; ++r) {
+            const __m128i reached = _mm_cmplt_epi16(row[r], inf);
+            const __m128i wasPending = laneMask((pending >> (8 * r)) & 0xFF);
+            const __m128i vLo = _mm_add_epi32(_mm_unpacklo_epi16(row[r], zero), baseV);
+            const __m128i vHi = _mm_add_epi32(_mm_unpackhi_epi16(row[r], zero), baseV);
+            __m128i* g = reinterpret_cast<__m128i*>(c.g + r * 8);
+            const __m128i* h = reinterpret_cast<const __m128i*>(c.h + r * 8);
+            const __m128i oldLo = _mm_loadu_si128(g), oldHi = _mm_loadu_si128(g + 1);
+            const __m128i keepLo = _mm_and_si128(_mm_unpacklo_epi16(reached, reached),
+                                                 _mm_or_si128(_mm_cmplt_epi32(vLo, oldLo), _mm_unpacklo_epi16(wasPending, wasPending)));
+            const __m128i keepHi = _mm_and_si128(_mm_unpackhi_epi16(reached, reached),
+                                                 _mm_or_si128(_mm_cmplt_epi32(vHi, oldHi), _mm_unpackhi_epi16(wasPending, wasPending)));
+            const __m128i takeLo = _mm_and_si128(keepLo, _mm_cmplt_epi32(_mm_add_epi32(vLo, _mm_loadu_si128(h)), bestV));
+            const __m128i takeHi = _mm_and_si128(keepHi, _mm_cmplt_epi32(_mm_add_epi32(vHi, _mm_loadu_si128(h + 1)), bestV));
+            _mm_storeu_si128(g, _mm_or_si128(_mm_and_si128(takeLo, vLo), _mm_andnot_si128(takeLo, oldLo)));
+            _mm_storeu_si128(g + 1, _mm_or_si128(_mm_and_si128(takeHi, vHi), _mm_andnot_si128(takeHi, oldHi)));
+            const uint64_t bits = uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeLo))) |
+                                  uint64_t(_mm_movemask_ps(_mm_castsi128_ps(takeHi))) << 4;
+            changed |= bits << (8 * r);
+        }
+    } else
+#endif
+    {
+        // Multi-source Dijkstra by cost levels: bit masks of the tiles first reached at a cost (steps
+        // cost 10 and 14, so 16 levels ahead hold every open one).
+        int32_t srcG[64];
+        uint8_t srcT[64];
+        int ns = 0;
+        for (uint64_t m = pending; m; m &= m - 1) {
+            const int t = std::countr_zero(m);
+            const int32_t g = c.g[t];
+            int i = ns++;
+            while (i > 0 && srcG[i - 1] > g) {
+                srcG[i] = srcG[i - 1];
+                srcT[i] = srcT[i - 1];
+                --i;
+            }
+            srcG[i] = g;
+            srcT[i] = uint8_t(t);
+        }
+        uint64_t level[16] = {};
+        uint32_t occupied = 0;  // bit per non-empty level slot
+        uint64_t settled = 0;
+        const uint64_t goalBit = b == goalBlock_ ? uint64_t(1) << goalSlot_ : 0;
+        int si = 0;
+        int32_t d = srcG[0];
+        for (;;) {
+            uint64_t m = 0;
+            const uint32_t at = uint32_t(d) & 15;
+            if (occupied & (1u << at)) {
+                m = level[at];
+                level[at] = 0;
+                occupied &= ~(1u << at);
+            }
+            while (si < ns && srcG[si] == d) m |= uint64_t(1) << srcT[si++];
+            m &= ~settled;
+            settled |= m;
+            if (m & goalBit) {
+                m &= ~goalBit;
+                if (d < c.g[goalSlot_]) c.g[goalSlot_] = best_ = d;
+            }
+            uint64_t prop = 0;
+            for (; m; m &= m - 1) {
+                const int t = std::countr_zero(m);
+                const int32_t gt = c.g[t];
+                const uint64_t bit = uint64_t(1) << t;
+                if (d > gt || (d == gt && !(pending & bit))) continue;
+                if (d + c.h[t] >= best_) continue;
+                c.g[t] = d;
+                prop |= bit;
+            }
+            if (prop) {
+                changed |= prop;
+                const uint64_t straight = (east(prop) | west(prop) | south(prop) | north(prop)) & free & ~settled;
+                const uint64_t diagonal = ((east(south(prop)) & okSE) | (west(south(prop)) & okSW) |
+                                           (east(north(prop)) & okNE) | (west(north(prop)) & okNW)) & ~settled;
+                if (straight) {
+                    const uint32_t s = uint32_t(d + kStraightCost) & 15;
+                    level[s] |= straight;
+                    occupied |= 1u << s;
+                }
+                if (diagonal) {
+                    const uint32_t s = uint32_t(d + kDiagonalCost) & 15;
+                    level[s] |= diagonal;
+                    occupied |= 1u << s;
+                }
+            }
+            int32_t next = si < ns ? srcG[si] : kNoCost;
+            if (occupied) {
+                const uint32_t from = uint32_t(d + 1) & 15;
+                const uint32_t rot = ((occupied | (occupied << 16)) >> from) & 0xFFFF;
+                next = std::min(next, d + 1 + std::countr_zero(rot));
+            }
+            if (next == kNoCost) break;
+            d = next;
+        }
+    }
+
+    // Steps out of the block from its tiles whose cost fell.
+    for (const CrossStep& step : kCrossSteps) {
+        const uint64_t from = changed & step.from;
+        if (!from) continue;
+        uint64_t to = shiftBits(from, step.shift) & around[step.block] & shiftBits(around[step.blockA], step.shiftA) &
+                      shiftBits(around[step.blockB], step.shiftB);
+        if (!to) continue;
+        const size_t nb = size_t(by + step.dy) * size_t(blocksW_) + size_t(bx + step.dx);
+        BlockCosts* n = findCosts(nb);
+        if (!n) n = &costs(nb);
+        const int32_t nslotIndex = int32_t(blockSlot_[nb]);
+        for (; to; to &= to - 1) {
+            const int t = std::countr_zero(to);
+            const int32_t ng = c.g[t - step.shift] + step.cost;
+            if (ng >= n->g[t]) continue;
+            if (nb == goalBlock_ && size_t(t) == goalSlot_) {
+                n->g[t] = best_ = ng;
+                continue;
+            }
+            const int32_t f = ng + n->h[t];
+            if (f >= best_) continue;
+            n->g[t] = ng;
+            n->pending |= uint64_t(1) << t;
+            if (f < n->key) {
+                n->key = f;
+                ringPush(uint32_t(f), nslotIndex);
+            }
+        }
+    }
+}
+
+bool AstarPath::search(TilePos start, TilePos goal) {
+    costsUsed_ = 0;
+    best_ = kNoCost;
+    goalBlock_ = blockOf(goal.x, goal.y);
+    goalSlot_ = inBlock(goal.x, goal.y);
+    const size_t sb = blockOf(start.x, start.y), ss = inBlock(start.x, start.y);
+    BlockCosts& s0 = costs(sb);
+    s0.g[ss] = 0;
+    s0.pending = uint64_t(1) << ss;
+    s0.key = s0.h[ss];
+    ringReset(uint32_t(s0.key));
+    ringPush(uint32_t(s0.key), int32_t(blockSlot_[sb]));
+    uint32_t key;
+    int32_t item;
+    while (ringPop(key, item)) {
+        if (int32_t(key) >= best_) break;
+        BlockCosts& c = costSlot(size_t(item));
+        if (c.pending == 0 || uint32_t(c.key) != key) continue;
+        expandBlock(c);
+    }
+    if (best_ == kNoCost) return false;
+    lastCost_ = best_;
+    buildSteps(start, goal);
+    return true;
+}
+
+// The walk read back from the costs: from the goal, a step back to any neighbour it may be
+// reached from whose cost plus the step's is the tile's cost. Every cost is that of a real walk
+// and the goal's is the least, so each tile on the way back has its least cost too.
+void AstarPath::buildSteps(TilePos start, TilePos goal) {
+    TilePos at = goal;
+    int32_t g = best_;
+    while (!(at == start)) {
+        steps_.push_back(at);
+        bool stepped = false;
+        for (int k = 0; k < 8 && !stepped; ++k) {
+            static constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+            const TilePos from{at.x + kDx[k], at.y + kDy[k]};
+            if (from.x < 0 || from.y < 0 || from.x >= width_ || from.y >= height_) continue;
+            const BlockCosts* c = findCosts(blockOf(from.x, from.y));
+            if (!c) continue;
+            const int32_t gf = c->g[inBlock(from.x, from.y)];
+            const int32_t step = (kDx[k] && kDy[k]) ? kDiagonalCost : kStraightCost;
+            if (gf + step != g || !canStep(from, at)) continue;
+            at = from;
+            g = gf;
+            stepped = true;
+        }
+        if (!stepped) {  // cannot happen with consistent costs; no partial walk is handed out
+            steps_.clear();
             return;
         }
-        int32_t& head = heads_[f & (kRing - 1)];
-        pool_.push_back({pos, g, head});
-        head = int32_t(pool_.size() - 1);
-        ++inRing;
-    };
-    auto pullFar = [&] {
-        std::vector<std::pair<uint32_t, OpenEntry>> later;
-        farMin = UINT32_MAX;
-        for (const auto& [f, e] : far_) {
-            if (f - curF < kRing) {
-                push(f, e.pos, e.g);
-            } else {
-                later.push_back({f, e});
-                farMin = std::min(farMin, f);
-            }
-        }
-        far_.swap(later);
-    };
-    {
-        BlockState& s0 = state(blockOf(start.x, start.y));
-        s0.g[inBlock(start.x, start.y)] = 0;
-        s0.parent[inBlock(start.x, start.y)] = -1;
-        lastTouched_ = 1;
-        push(curF, pack(start.x, start.y), 0);
     }
-    const int32_t goalPos = pack(goal.x, goal.y);
-
-    auto relax = [&](int px, int py, int32_t fromPos, int gNew) {
-        const int x = px - 1, y = py - 1;
-        BlockState& s = state(blockOf(x, y));
-        const size_t slot = inBlock(x, y);
-        if (((s.closed >> slot) & 1u) || s.g[slot] <= gNew) return;
-        lastTouched_ += s.g[slot] == kNoCost;
-        s.g[slot] = gNew;
-        s.parent[slot] = fromPos;
-        // Recomputed for the rare better path to an open tile: the open entry stays 12 bytes.
-        push(uint32_t(gNew + estimate(x, y)), pack(x, y), gNew);
-    };
-
-    while (inRing > 0 || !far_.empty()) {
-        if (inRing == 0) {
-            curF = farMin;
-            pullFar();
-        }
-        int32_t* head = &heads_[curF & (kRing - 1)];
-        while (*head < 0) {
-            head = &heads_[++curF & (kRing - 1)];
-            if (farMin - curF < kRing) pullFar();
-        }
-        const OpenEntry cur = pool_[size_t(*head)];
-        *head = cur.next;
-        --inRing;
-        const TilePos at = unpack(cur.pos);
-        BlockState& curBlock = touched(blockOf(at.x, at.y));
-        const size_t curSlot = inBlock(at.x, at.y);
-        if (((curBlock.closed >> curSlot) & 1u) || cur.g != curBlock.g[curSlot]) continue;
-        curBlock.closed |= uint64_t(1) << curSlot;
-        ++lastExpanded_;
-        if (cur.pos == goalPos) {
-            lastCost_ = cur.g;
-            buildSteps(goal);
-            return true;
-        }
-        const int x = at.x, y = at.y;
-        int px = x + 1, py = y + 1;
-
-        // Directions to search from this node, pruned by the direction it was reached in.
-        int dirs[8][2];
-        int nd = 0;
-        auto add = [&](int dx, int dy) {
-            dirs[nd][0] = dx;
-            dirs[nd][1] = dy;
-            ++nd;
-        };
-        const int32_t par = curBlock.parent[curSlot];
-        if (par < 0) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (dx || dy) add(dx, dy);
-        } else {
-            const TilePos from = unpack(par);
-            int dx = sign(x - from.x), dy = sign(y - from.y);
-            if (dx && dy) {
-                add(dx, 0);
-                add(0, dy);
-                add(dx, dy);
-            } else if (dx) {
-                add(dx, 0);
-                for (int s = -1; s <= 1; s += 2) {
-                    if (freeP(px, py + s) && !freeP(px - dx, py + s)) {
-                        add(0, s);
-                        add(dx, s);
-                    }
-                }
-            } else {
-                add(0, dy);
-                for (int s = -1; s <= 1; s += 2) {
-                    if (freeP(px + s, py) && !freeP(px + s, py - dy)) {
-                        add(s, 0);
-                        add(s, dy);
-                    }
-                }
-            }
-        }
-
-        // Jump points first, then their table slots and landmark rows are fetched together, so
-        // the cache misses of one expansion overlap instead of following one another.
-        int jp[8][3];
-        int nj = 0;
-        auto fetch = [&](int jx, int jy) {
-            if (landmarks_ > 0) {
-                const size_t b = blockOf(jx - 1, jy - 1);
-                __builtin_prefetch(&tables_->landmarkBase[b * size_t(landmarks_)]);
-                __builtin_prefetch(&tables_->landmarkOffset[(b * 64 + inBlock(jx - 1, jy - 1)) * size_t(landmarks_)]);
-            }
-        };
-        for (int k = 0; k < nd; ++k) {
-            int dx = dirs[k][0], dy = dirs[k][1];
-            if (dx && dy) {
-                int jx, jy;
-                if (jumpD(px, py, dx, dy, jx, jy)) {
-                    fetch(jx, jy);
-                    jp[nj][0] = jx, jp[nj][1] = jy, jp[nj][2] = cur.g + kDiagonalCost * std::abs(jx - px);
-                    ++nj;
-                }
-            } else if (dx) {
-                int jx = jumpH(px, py, dx);
-                if (jx >= 0) {
-                    fetch(jx, py);
-                    jp[nj][0] = jx, jp[nj][1] = py, jp[nj][2] = cur.g + kStraightCost * std::abs(jx - px);
-                    ++nj;
-                }
-            } else {
-                int jy = jumpV(px, py, dy);
-                if (jy >= 0) {
-                    fetch(px, jy);
-                    jp[nj][0] = px, jp[nj][1] = jy, jp[nj][2] = cur.g + kStraightCost * std::abs(jy - py);
-                    ++nj;
-                }
-            }
-        }
-        for (int k = 0; k < nj; ++k) relax(jp[k][0], jp[k][1], cur.pos, jp[k][2]);
-    }
-    return false;
-}
-
-AstarPath::BlockState& AstarPath::state(size_t b) {
-    const uint32_t slot = blockSlot_[b];
-    if (slot < statesUsed_ && slotState(slot).block == b) return slotState(slot);
-    blockSlot_[b] = uint32_t(statesUsed_);
-    if (statesUsed_ == states_.size() * kChunk) states_.push_back(std::make_unique<BlockState[]>(kChunk));
-    BlockState& s = slotState(statesUsed_++);
-    s.block = uint32_t(b);
-    s.closed = 0;
-    std::memset(s.g, 0x7F, sizeof s.g);
-    if (landmarks_ > 0) {
-        // A block the search reaches is mostly walked through: its landmark bytes are fetched
-        // now, while its first tiles are looked at, rather than one miss a tile later.
-        const size_t l = size_t(landmarks_);
-        const uint8_t* bytes = tables_->landmarkOffset.data() + b * 64 * l;
-        for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
-        __builtin_prefetch(tables_->landmarkBase.data() + b * l);
-    }
-    return s;
-}
-
-void AstarPath::buildSteps(TilePos goal) {
-    std::vector<TilePos> points;
-    for (int32_t p = pack(goal.x, goal.y); p >= 0;) {
-        TilePos at = unpack(p);
-        points.push_back(at);
-        p = touched(blockOf(at.x, at.y)).parent[inBlock(at.x, at.y)];
-    }
-    std::reverse(points.begin(), points.end());
-    for (size_t i = 1; i < points.size(); ++i) {
-        TilePos at = points[i - 1];
-        const TilePos to = points[i];
-        int dx = sign(to.x - at.x), dy = sign(to.y - at.y);
-        while (!(at == to)) {
-            at.x += dx;
-            at.y += dy;
-            steps_.push_back(at);
-        }
-    }
+    std::reverse(steps_.begin(), steps_.end());
 }
 
 }  // namespace native

@@ -47,15 +47,23 @@ struct PathTables {
     bool operator==(const PathTables&) const = default;
 };
 
-// Optimal 8-direction grid paths by jump-point search.
+// Optimal 8-direction grid paths by an A* over 8 x 8 tile blocks.
 //
 // Rules (shared with the server's walk check): a straight step costs 10, a diagonal step 14; a
 // diagonal step needs its target and both tiles beside it free, so a walk never cuts the corner
 // of a blocked tile. Paths are optimal under these rules (the same cost a plain Dijkstra finds).
 //
-// Straight jumps scan 64 tiles at a time over bit rows and bit columns of the free tiles. With the
-// map's path tables installed, a goal outside the start's region is refused at once instead of
-// after flooding the region, and the search's estimate is the larger of the octile distance and
+// The search keeps, per block it reaches, the cost g of its 64 tiles, their estimates h (worked
+// out for the whole block when it is first reached) and the tiles whose g fell since the block
+// was last expanded. The open list holds blocks by the least g + h of those tiles. Expanding a
+// block settles the least costs inside it from those tiles (row sweeps in 16-bit lanes with SSE2,
+// a bucket queue of tile masks elsewhere), then steps from its tiles whose cost fell into the
+// neighbouring blocks. The goal's best cost so far bounds the search: it ends when no block's key
+// is below it, and no tile whose g + h is not below it is taken. The walk is read back from the
+// costs, from the goal to a neighbour whose cost plus the step's equals the tile's.
+//
+// With the map's path tables installed, a goal outside the start's region is refused at once
+// instead of after flooding the region, and the estimate is the larger of the octile distance and
 // the landmark bound |d(L, goal) - d(L, n)|, both consistent, so paths stay optimal while the
 // search keeps close to the real route. Without tables the search is the same, on the octile
 // estimate alone.
@@ -65,6 +73,9 @@ public:
     static constexpr int kDiagonalCost = 14;
 
     AstarPath() = default;
+
+    // Whether the search uses only the plain code that targets without SSE2 run (for tests).
+    void setPortable(bool portable) { portable_ = portable; }
 
     // blocked: width * height bytes, row-major, non-zero for a tile that cannot be stood on. The
     // path tables are built here and now (about a second for 1024 x 1024 tiles).
@@ -99,7 +110,8 @@ public:
     const std::vector<TilePos>& steps() const { return steps_; }
     // Cost of the last planned walk (straight steps 10, diagonal 14); -1 when there was no route.
     int lastCost() const { return lastCost_; }
-    // Nodes taken from the open list by the last search (for measurements).
+    // Blocks expanded by the last search (a block may be expanded more than once), and the
+    // blocks it reached (for measurements).
     int lastExpanded() const { return lastExpanded_; }
     size_t lastTouched() const { return lastTouched_; }
     // Bytes held for the grid, its tables and the search state.
@@ -109,74 +121,82 @@ public:
     static int octile(TilePos a, TilePos b);
 
 private:
-    // Padded bit coordinates: tile (x, y) is bit x + 1 of row y + 1; the border is blocked.
-    bool freeP(int px, int py) const {
-        return (rows_[size_t(py) * rowWords_ + size_t(px >> 6)] >> (px & 63)) & 1u;
-    }
-    // Jumps; each answers the padded coordinate of the jump point along its line, or -1.
-    int jumpH(int px, int py, int dx) const;
-    int jumpV(int px, int py, int dy) const;
-    bool jumpD(int px, int py, int dx, int dy, int& outX, int& outY) const;
     size_t blockOf(int x, int y) const { return size_t((y >> 3) * blocksW_ + (x >> 3)); }
     static size_t inBlock(int x, int y) { return size_t(((y & 7) << 3) | (x & 7)); }
-    static int32_t pack(int x, int y) { return int32_t(uint32_t(y) << 16 | uint32_t(x)); }
-    static TilePos unpack(int32_t p) { return {int(p & 0xFFFF), int(uint32_t(p) >> 16)}; }
+    bool freeAt(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && ((blockFree_[blockOf(x, y)] >> inBlock(x, y)) & 1u);
+    }
     // The region of a free tile (-1 for a blocked one or without tables).
     int32_t regionOf(int x, int y) const;
     // Distance from landmark k to the tile, kUnreached where no walk exists.
     uint32_t landmarkDistance(int k, int x, int y) const;
+    // Checks before a search and the goal's landmark distances: 1 search, 0 no route, -1 start
+    // == goal.
+    int prepare(TilePos start, TilePos goal);
     bool search(TilePos start, TilePos goal);
-    void buildSteps(TilePos goal);
+    void buildSteps(TilePos start, TilePos goal);
 
     int width_ = 0, height_ = 0;
-    int pw_ = 0, ph_ = 0;                // padded size
-    int blocksW_ = 0;                    // 8 x 8 blocks per row
-    size_t rowWords_ = 0, colWords_ = 0;  // 64-bit words per padded row / column
-    std::vector<uint64_t> rows_;          // ph_ rows of free bits
-    std::vector<uint64_t> cols_;          // pw_ columns of free bits
+    int blocksW_ = 0;  // 8 x 8 blocks per row
+    // Free bits per block: tile slot ((y & 7) << 3) | (x & 7); tiles past the map's edge are blocked.
+    std::vector<uint64_t> blockFree_;
     std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
+    bool portable_ = false;
     // The goal's landmark distances, and -1 (0: no walk) per landmark as a lane mask.
     alignas(16) int32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
     alignas(16) int32_t goalValid_[PathTables::kMaxLandmarks] = {};
     TilePos goal_{};
-    // The consistent estimate of the cost from the tile to the goal.
+    // The consistent estimate of the cost from the tile to the goal, and the same for a block's
+    // 64 tiles at once.
     int estimate(int x, int y) const;
+    void blockEstimates(size_t b, int32_t* h) const;
 
-    // Search state per 8 x 8 block a search touches, from a pool of this search, so the state of
-    // a tile sits beside its neighbours' where an array over the whole map would miss on almost
-    // every visit. Block b has state when blockSlot_[b] < statesUsed_ and that slot names b.
+    // Search state per block a search reaches, from a pool of this search (chunks of 64 blocks:
+    // a search that needs more adds chunks and moves none). Block b has state when
+    // blockSlot_[b] < costsUsed_ and that slot names b.
     static constexpr int32_t kNoCost = 0x7F7F7F7F;
-    struct BlockState {
+    static constexpr size_t kChunk = 64;
+    struct BlockCosts {
         uint32_t block;
-        uint64_t closed;     // bit per tile
-        int32_t g[64];       // kNoCost: not reached
-        int32_t parent[64];  // packed position of the jump point it was reached from, -1 for the start
+        int32_t key;       // least g + h over the pending tiles, kNoCost when none
+        uint64_t pending;  // tiles whose g fell since the block was last expanded
+        int32_t g[64];     // kNoCost: not reached
+        int32_t h[64];
     };
     std::vector<uint32_t> blockSlot_;
-    // Slots in chunks of 64 blocks: a search that needs more adds chunks and moves none.
-    static constexpr size_t kChunk = 64;
-    std::vector<std::unique_ptr<BlockState[]>> states_;
-    BlockState& slotState(size_t slot) { return states_[slot / kChunk][slot % kChunk]; }
-    size_t statesUsed_ = 0;
-    // The state of block b, made (nothing reached) if this search has none yet.
-    BlockState& state(size_t b);
-    BlockState& touched(size_t b) { return slotState(blockSlot_[b]); }
-    int goalPX_ = -1, goalPY_ = -1;
+    std::vector<std::unique_ptr<BlockCosts[]>> costs_;
+    size_t costsUsed_ = 0;
+    BlockCosts& costSlot(size_t slot) { return costs_[slot / kChunk][slot % kChunk]; }
+    BlockCosts* findCosts(size_t b) {
+        const uint32_t slot = blockSlot_[b];
+        if (slot < costsUsed_ && costSlot(slot).block == b) return &costSlot(slot);
+        return nullptr;
+    }
+    // The costs of block b, made (nothing reached, estimates worked out) if this search has none.
+    BlockCosts& costs(size_t b);
+    void expandBlock(BlockCosts& c);
+    int32_t best_ = 0;  // the goal's cost so far
+    size_t goalBlock_ = 0, goalSlot_ = 0;
 
-    // The open list is a ring of buckets by f over one pool of entries. The estimate is
-    // consistent, so f never falls below the bucket being taken; an entry further ahead than the
-    // ring holds (after a long jump) waits in far_ until the ring reaches it. Each bucket is a
-    // stack: among equal f the latest (deepest) node goes first.
+    // The open list is a ring of buckets by key over one pool of entries. The estimate is
+    // consistent, so keys never fall below the bucket being taken; an entry further ahead than
+    // the ring holds waits in far_ until the ring reaches it.
     static constexpr size_t kRing = 1024;
     struct OpenEntry {
-        int32_t pos;  // packed position
-        int32_t g;
+        int32_t item;  // the block's slot
+        int32_t key;
         int32_t next;  // the entry below in its bucket, or -1
     };
     std::vector<int32_t> heads_;   // per bucket its top entry in pool_, or -1
     std::vector<OpenEntry> pool_;  // the entries of this search
     std::vector<std::pair<uint32_t, OpenEntry>> far_;
+    uint32_t curKey_ = 0, farMin_ = UINT32_MAX;
+    size_t inRing_ = 0;
+    void ringReset(uint32_t key);
+    void ringPush(uint32_t key, int32_t item);
+    bool ringPop(uint32_t& key, int32_t& item);
+    void pullFar();
 
     std::vector<TilePos> steps_;
     int lastCost_ = -1;

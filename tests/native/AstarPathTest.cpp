@@ -36,6 +36,10 @@ Grid parse(const std::vector<std::string>& rows) {
 
 using pathtest::dijkstra;
 
+// Each search runs as built for this target and as on targets without SSE2.
+constexpr bool kPortable[] = {false, true};
+const char* name(bool portable) { return portable ? "portable" : "native"; }
+
 // The step list must be a legal walk from start to goal whose cost is the reported cost.
 void expectWalk(const AstarPath& path, TilePos start, TilePos goal) {
     TilePos at = start;
@@ -73,6 +77,10 @@ TEST(AstarPath, MatchesDijkstraOnTableOfMaps) {
          -2},
         {"single tile", {"S"}, 0},
         {"goal along the border", {"S.........G"}, 100},
+        {"walk leaves the block and comes back into it",
+         {"S...........", "............", "............", "#########...", "G...........", "............"},
+         -2},
+        {"edge blocks that are not whole", {"S........", ".#######.", ".#.....#.", ".#.###.#.", "...#G..#."}, -2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,13 +93,17 @@ TEST(AstarPath, MatchesDijkstraOnTableOfMaps) {
         if (c.expectedCost != -2) {
             EXPECT_EQ(reference, c.expectedCost);
         }
-        bool found = path.findPath(g.start, g.goal);
-        EXPECT_EQ(found, reference >= 0);
-        EXPECT_EQ(path.lastCost(), reference);
-        if (found) {
-            expectWalk(path, g.start, g.goal);
-        } else {
-            EXPECT_TRUE(path.steps().empty());
+        for (bool m : kPortable) {
+            SCOPED_TRACE(name(m));
+            path.setPortable(m);
+            bool found = path.findPath(g.start, g.goal);
+            EXPECT_EQ(found, reference >= 0);
+            EXPECT_EQ(path.lastCost(), reference);
+            if (found) {
+                expectWalk(path, g.start, g.goal);
+            } else {
+                EXPECT_TRUE(path.steps().empty());
+            }
         }
     }
 }
@@ -112,15 +124,16 @@ TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
             TilePos t{int(rng() % unsigned(w)), int(rng() % unsigned(h))};
             if (!path.isFree(s.x, s.y)) continue;
             int reference = dijkstra(path, s, t);
-            bool found = path.findPath(s, t);
-            ASSERT_EQ(path.lastCost(), reference) << "round " << round << " size " << w << "x" << h;
-            ASSERT_EQ(found, reference >= 0);
-            if (found) {
-                expectWalk(path, s, t);
+            bool found = reference >= 0;
+            for (bool m : kPortable) {
+                SCOPED_TRACE(name(m));
+                for (AstarPath* p : {&path, &plain}) {
+                    p->setPortable(m);
+                    ASSERT_EQ(p->findPath(s, t), found) << "round " << round << " size " << w << "x" << h;
+                    ASSERT_EQ(p->lastCost(), reference);
+                    if (found) expectWalk(*p, s, t);
+                }
             }
-            ASSERT_EQ(plain.findPath(s, t), found);
-            ASSERT_EQ(plain.lastCost(), reference);
-            if (found) expectWalk(plain, s, t);
             ++compared;
             if (!found) ++unreachable;
         }
@@ -128,6 +141,37 @@ TEST(AstarPath, MatchesDijkstraOnRandomMaps) {
     // The table must have exercised both outcomes.
     EXPECT_GT(compared, 1500);
     EXPECT_GT(unreachable, 50);
+}
+
+// Starts on blocked tiles (the server may place an actor there) and routes across many blocks of
+// a bigger map with its full landmark tables.
+TEST(AstarPath, MatchesDijkstraFromBlockedStartsAndAcrossBlocks) {
+    std::mt19937 rng(20261227);
+    struct Size {
+        int w, h, queries;
+    };
+    for (const Size size : {Size{37, 29, 150}, Size{203, 141, 40}}) {
+        std::vector<uint8_t> blocked(size_t(size.w) * size_t(size.h));
+        for (auto& b : blocked) b = rng() % 100 < 22 ? 1 : 0;
+        AstarPath path;
+        path.setGrid(size.w, size.h, blocked);
+        ASSERT_GT(path.tables()->landmarks, 0);
+        int fromBlocked = 0;
+        for (int q = 0; q < size.queries; ++q) {
+            TilePos s{int(rng() % unsigned(size.w)), int(rng() % unsigned(size.h))};
+            TilePos t{int(rng() % unsigned(size.w)), int(rng() % unsigned(size.h))};
+            const int reference = dijkstra(path, s, t);
+            fromBlocked += !path.isFree(s.x, s.y) && reference > 0;
+            for (bool m : kPortable) {
+                SCOPED_TRACE(name(m));
+                path.setPortable(m);
+                ASSERT_EQ(path.findPath(s, t), reference >= 0) << size.w << "x" << size.h << " query " << q;
+                ASSERT_EQ(path.lastCost(), reference);
+                if (reference >= 0) expectWalk(path, s, t);
+            }
+        }
+        EXPECT_GT(fromBlocked, 3);
+    }
 }
 
 TEST(AstarPath, ReplacesStepListAndRefusesOutsideGrid) {
@@ -158,9 +202,13 @@ TEST(AstarPath, BlockedStartBetweenCorridorsStaysOptimal) {
         SCOPED_TRACE(std::to_string(goal.x) + "," + std::to_string(goal.y));
         const int reference = dijkstra(path, start, goal);
         ASSERT_GT(reference, 0);
-        ASSERT_TRUE(path.findPath(start, goal));
-        EXPECT_EQ(path.lastCost(), reference);
-        expectWalk(path, start, goal);
+        for (bool m : kPortable) {
+            SCOPED_TRACE(name(m));
+            path.setPortable(m);
+            ASSERT_TRUE(path.findPath(start, goal));
+            EXPECT_EQ(path.lastCost(), reference);
+            expectWalk(path, start, goal);
+        }
     }
 }
 
