@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/net/NetClient.h"
+#include "app/net/records/NetItemWire.h"
 
 namespace {
 
@@ -26,27 +27,12 @@ std::vector<std::vector<uint8_t>> makeStream(size_t distinct) {
     return out;
 }
 
-// Reads the record as the item handler does, straight into its fields, and keeps it in the
-// item map (120 positions, so the map stays warm and every change replaces a held record).
+// Reads the record with the item handler's reader and keeps it in the item map (120 positions,
+// so the map stays warm and every change replaces a held record).
 void installItemHandler(NetClient& net) {
     net.setHandler(NetProtocol::cNotifyItemChange, [](NetClient& n, native::ByteArray& msg) {
-        NetItem read;
-        read.position = msg.readInt();
-        read.mTypeID = msg.readInt();
-        read.mDuraMax = msg.readInt();
-        read.mDuration = msg.readInt();
-        read.mItemFlags = msg.readInt();
-        read.mNumber = msg.readInt();
-        read.mLuck = msg.readShort();
-        msg.readInt();  // the show flag
-        read.mProtect = msg.readShort();
-        read.mSellPrice = msg.readInt();
-        read.mCreateTime = msg.readInt();
-        read.mZLevel = msg.readInt();
-        read.mLock = msg.readInt();
-        msg.readString(read.mFrom);
-        msg.readString(read.mPlayer);
-        msg.readString(read.mTag);
+        int32_t showFlag = 0;
+        NetItem read = readNetItem(msg, showFlag);
         if (msg.bad()) return;
         read.position %= 120;
         n.mItems[read.position] = std::move(read);

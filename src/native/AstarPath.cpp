@@ -897,8 +897,7 @@ void AstarPath::expandBlock(BlockCosts& c) {
                       shiftBits(around[step.blockB], step.shiftB);
         if (!to) continue;
         const size_t nb = size_t(by + step.dy) * size_t(blocksW_) + size_t(bx + step.dx);
-        BlockCosts* n = findCosts(nb);
-        if (!n) n = &costs(nb);
+        BlockCosts* n = &costs(nb);
         const int32_t nslotIndex = int32_t(blockSlot_[nb]);
         for (; to; to &= to - 1) {
             const int t = std::countr_zero(to);

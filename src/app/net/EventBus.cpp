@@ -24,12 +24,16 @@ void EventName::assign(std::string_view text) {
     size_ = text.size();
 }
 
-void EventName::upperCase() {
-    if (!EventBus::hasLowerCase(view())) return;
-    char* p = mutableData();
-    for (size_t i = 0; i < size_; ++i)
+namespace {
+// The letters a-z of the text become A-Z (nothing is written when it has none).
+void upperCaseAscii(char* p, size_t size) {
+    if (!EventBus::hasLowerCase({p, size})) return;
+    for (size_t i = 0; i < size; ++i)
         if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 'a' + 'A');
 }
+}  // namespace
+
+void EventName::upperCase() { upperCaseAscii(mutableData(), size_); }
 
 const platform::Json& EventFields::emptyObject() {
     static const platform::Json empty = platform::Json::object();
@@ -52,11 +56,7 @@ bool EventBus::hasLowerCase(std::string_view name) {
     return false;
 }
 
-void EventBus::upperCase(std::string& name) {
-    if (!hasLowerCase(name)) return;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
+void EventBus::upperCase(std::string& name) { upperCaseAscii(name.data(), name.size()); }
 
 ListenerHandle EventBus::addEventListener(std::string_view name, Listener listener, std::string tag) {
     if (name.empty()) {

@@ -3,6 +3,7 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClientCore.h"
+#include "app/net/records/NetItemWire.h"
 #include "app/net/state/ItemsState.h"
 #include "app/net/state/LastingState.h"
 #include "app/services/GameWorld.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Equipment positions of the wire slots 1 to 10 of a slot-enhancement record.
 constexpr int kPosOfSlot[10] = {-4, -8, -12, -10, -18, -6, -14, -13, -11, -20};
+
+}  // namespace
 
 NetItem readNetItem(ByteArray& m, int32_t& showFlag) {
     NetItem it;
@@ -40,6 +43,8 @@ NetItem readNetItem(ByteArray& m, int32_t& showFlag) {
     it.mLevel = 1;
     return it;
 }
+
+namespace {
 
 ItemDef readItemDef(ByteArray& m) {
     ItemDef d;
