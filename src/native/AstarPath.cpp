@@ -387,7 +387,7 @@ bool AstarPath::findPath(TilePos start, TilePos goal) {
     if (ready <= 0) return ready < 0;
     bool found = search(start, goal);
     // A flood of a big region leaves big search state; it is not kept for the next search.
-    constexpr size_t kKeepEntries = 4096, kKeepChunks = 4;
+    constexpr size_t kKeepEntries = 4096, kKeepChunks = 1;
     if (pool_.capacity() > kKeepEntries) std::vector<OpenEntry>().swap(pool_);
     if (far_.capacity() > kKeepEntries) std::vector<std::pair<uint32_t, OpenEntry>>().swap(far_);
     if (costs_.size() > kKeepChunks) costs_.resize(kKeepChunks);
@@ -478,7 +478,7 @@ bool AstarPath::ringPop(uint32_t& key, int32_t& item) {
 AstarPath::BlockCosts& AstarPath::costs(size_t b) {
     if (BlockCosts* c = findCosts(b)) return *c;
     blockSlot_[b] = uint32_t(costsUsed_);
-    if (costsUsed_ == costs_.size() * kChunk) costs_.push_back(std::make_unique<BlockCosts[]>(kChunk));
+    if (costsUsed_ == costs_.size() * kChunk) costs_.push_back(std::make_unique_for_overwrite<BlockCosts[]>(kChunk));
     BlockCosts& c = costSlot(costsUsed_++);
     c.block = uint32_t(b);
     c.key = kNoCost;
@@ -493,7 +493,10 @@ AstarPath::BlockCosts& AstarPath::costs(size_t b) {
 // 16 bits (all but the farthest corners of huge maps): per landmark k the tile's distance is
 // base_k + off (off a byte) and the goal's is G_k, so with c_k = G_k - base_k,
 // |off - c_k| = |off - clamp(c_k, 0, 255)| + (the part of c_k outside 0..255), the first in
-// bytes for all landmarks of a tile at once.
+// bytes for all landmarks of a tile at once. A tile no walk from L reaches (its byte kNoOffset)
+// gets no real bound from L, but when the goal has a walk from L such a tile lies in another
+// region and is never reached, so its estimate is never used (a blocked start takes the octile
+// distance).
 void AstarPath::blockEstimates(size_t b, int32_t* h) const {
     const int x0 = int(b % size_t(blocksW_)) * 8, y0 = int(b / size_t(blocksW_)) * 8;
 #if defined(__SSE2__)
@@ -527,7 +530,6 @@ void AstarPath::blockEstimates(size_t b, int32_t* h) const {
         const __m128i okV = _mm_load_si128(reinterpret_cast<const __m128i*>(laneOk));
         const __m128i extraLo = _mm_load_si128(reinterpret_cast<const __m128i*>(extra));
         const __m128i extraHi = _mm_load_si128(reinterpret_cast<const __m128i*>(extra + 8));
-        const __m128i none = _mm_set1_epi8(char(PathTables::kNoOffset));
         const uint8_t* bytes = l > 0 ? tables_->landmarkOffset.data() + b * 64 * l : nullptr;
         // Octile: 10 * max(dx, dy) + 4 * min(dx, dy), dx per column in 16-bit lanes.
         const __m128i dxv = [&] {
@@ -540,11 +542,9 @@ void AstarPath::blockEstimates(size_t b, int32_t* h) const {
                 __m128i tile[8];
                 for (int i = 0; i < 8; ++i) {
                     const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size_t(row * 8 + i) * l));
-                    const __m128i diff = _mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off));
-                    const __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(off, none), okV);
-                    const __m128i lo = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraLo), _mm_unpacklo_epi8(ok, ok));
-                    const __m128i hi = _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraHi), _mm_unpackhi_epi8(ok, ok));
-                    tile[i] = _mm_max_epi16(lo, hi);
+                    const __m128i diff = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off)), okV);
+                    tile[i] = _mm_max_epi16(_mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraLo),
+                                            _mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraHi));
                 }
                 // Eight tiles' maxima folded together: one lane per tile at the end.
                 __m128i pair[4], quad[2];
@@ -681,15 +681,18 @@ void AstarPath::expandBlock(BlockCosts& c) {
     const int bx = int(b % size_t(blocksW_)), by = int(b / size_t(blocksW_));
     const int bh = (height_ + 7) / 8;
     uint64_t around[9];
+    BlockCosts* near[9] = {};  // the neighbours' costs, where this search has them
     for (int ny = -1; ny <= 1; ++ny)
         for (int nx = -1; nx <= 1; ++nx) {
             const int x = bx + nx, y = by + ny;
             const bool inside = x >= 0 && y >= 0 && x < blocksW_ && y < bh;
             const size_t nb = size_t(y) * size_t(blocksW_) + size_t(x);
             around[(ny + 1) * 3 + nx + 1] = inside ? blockFree_[nb] : 0;
+            if (!inside || !(nx || ny)) continue;
+            near[(ny + 1) * 3 + nx + 1] = findCosts(nb);
             // A neighbour this search has not reached yet is likely reached from here: its
             // landmark bytes are fetched while this block is worked on.
-            if (inside && landmarks_ > 0 && (nx || ny) && !findCosts(nb)) {
+            if (landmarks_ > 0 && !near[(ny + 1) * 3 + nx + 1]) {
                 const size_t l = size_t(landmarks_);
                 const uint8_t* bytes = tables_->landmarkOffset.data() + nb * 64 * l;
                 for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
@@ -725,9 +728,10 @@ void AstarPath::expandBlock(BlockCosts& c) {
         const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
         const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
         const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
-        const uint64_t fromN = free & ~uint64_t(0xFF), fromS = free & ~(uint64_t(0xFF) << 56);
-        enum { kW, kW2, kW4, kE, kE2, kE4, kN, kNW, kNE, kS, kSW, kSE, kKinds };
-        const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, fromN, okSE, okSW, fromS, okNE, okNW};
+        // A straight step from the row above or below needs only its target free (the rows a sweep
+        // takes from always exist).
+        enum { kW, kW2, kW4, kE, kE2, kE4, kV, kNW, kNE, kSW, kSE, kKinds };
+        const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, free, okSE, okSW, okNE, okNW};
         __m128i refused[8][kKinds];
         for (int k = 0; k < kKinds; ++k) {
             uint64_t no = ~allowed[k];
@@ -738,19 +742,19 @@ void AstarPath::expandBlock(BlockCosts& c) {
         auto step = [](__m128i v, __m128i from, __m128i cost, __m128i no) {
             return _mm_min_epi16(v, _mm_or_si128(_mm_adds_epi16(from, cost), no));
         };
-        // One row: from the row above or below (already swept; `k` names its three masks), then
-        // along the row both ways over runs of free tiles (one, two and four tiles at a time). A row
-        // the steps from the next row leave as it was is still settled along itself after the first
-        // sweep.
+        // One row: from the row above or below (already swept; `k` names its two diagonal
+        // masks), then along the row both ways over runs of free tiles (one, two and four tiles at
+        // a time). A row the steps from the next row leave as it was is still settled along itself
+        // after the first sweep.
         bool first = true;
         auto relaxRow = [&](int r, int from, int k) __attribute__((always_inline)) {
             __m128i v = row[r];
             const __m128i* no = refused[r];
             if (from >= 0) {
                 const __m128i p = row[from];
-                v = step(v, p, straight, no[k]);
-                v = step(v, _mm_slli_si128(p, 2), diagonal, no[k + 1]);
-                v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 2]);
+                v = step(v, p, straight, no[kV]);
+                v = step(v, _mm_slli_si128(p, 2), diagonal, no[k]);
+                v = step(v, _mm_srli_si128(p, 2), diagonal, no[k + 1]);
                 if (!first && _mm_movemask_epi8(_mm_cmpeq_epi16(v, row[r])) == 0xFFFF) return _mm_setzero_si128();
             }
             v = step(v, _mm_slli_si128(v, 2), straight, no[kW]);
@@ -764,13 +768,13 @@ void AstarPath::expandBlock(BlockCosts& c) {
             return moved;
         };
         auto down = [&] {
-            __m128i moved = relaxRow(0, -1, kN);
-            for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kN));
+            __m128i moved = relaxRow(0, -1, kNW);
+            for (int r = 1; r < 8; ++r) moved = _mm_or_si128(moved, relaxRow(r, r - 1, kNW));
             return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
         };
         auto up = [&] {
-            __m128i moved = relaxRow(7, -1, kS);
-            for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kS));
+            __m128i moved = relaxRow(7, -1, kSW);
+            for (int r = 6; r >= 0; --r) moved = _mm_or_si128(moved, relaxRow(r, r + 1, kSW));
             return _mm_movemask_epi8(_mm_cmpeq_epi8(moved, _mm_setzero_si128())) != 0xFFFF;
         };
         // Sweeps until one changes nothing after the other direction's: then every step holds. The
@@ -889,16 +893,23 @@ void AstarPath::expandBlock(BlockCosts& c) {
         }
     }
 
-    // Steps out of the block from its tiles whose cost fell.
+    // Steps out of the block from its tiles whose cost fell. A neighbour whose key fell joins the
+    // open list once, after every step into it.
+    uint32_t stepped = 0;  // bit per neighbour stepped into
+    int32_t keyBefore[9] = {};
     for (const CrossStep& step : kCrossSteps) {
         const uint64_t from = changed & step.from;
         if (!from) continue;
         uint64_t to = shiftBits(from, step.shift) & around[step.block] & shiftBits(around[step.blockA], step.shiftA) &
                       shiftBits(around[step.blockB], step.shiftB);
         if (!to) continue;
-        const size_t nb = size_t(by + step.dy) * size_t(blocksW_) + size_t(bx + step.dx);
-        BlockCosts* n = &costs(nb);
-        const int32_t nslotIndex = int32_t(blockSlot_[nb]);
+        BlockCosts*& n = near[step.block];
+        if (!n) n = &costs(size_t(by + step.dy) * size_t(blocksW_) + size_t(bx + step.dx));
+        if (!(stepped & (1u << step.block))) {
+            stepped |= 1u << step.block;
+            keyBefore[step.block] = n->key;
+        }
+        const size_t nb = n->block;
         for (; to; to &= to - 1) {
             const int t = std::countr_zero(to);
             const int32_t ng = c.g[t - step.shift] + step.cost;
@@ -911,11 +922,12 @@ void AstarPath::expandBlock(BlockCosts& c) {
             if (f >= best_) continue;
             n->g[t] = ng;
             n->pending |= uint64_t(1) << t;
-            if (f < n->key) {
-                n->key = f;
-                ringPush(uint32_t(f), nslotIndex);
-            }
+            n->key = std::min(n->key, f);
         }
+    }
+    for (; stepped; stepped &= stepped - 1) {
+        const int k = std::countr_zero(stepped);
+        if (near[k]->key < keyBefore[k]) ringPush(uint32_t(near[k]->key), int32_t(blockSlot_[near[k]->block]));
     }
 }
 
@@ -926,6 +938,7 @@ bool AstarPath::search(TilePos start, TilePos goal) {
     goalSlot_ = inBlock(goal.x, goal.y);
     const size_t sb = blockOf(start.x, start.y), ss = inBlock(start.x, start.y);
     BlockCosts& s0 = costs(sb);
+    if (!isFree(start.x, start.y)) s0.h[ss] = octile(start, goal);
     s0.g[ss] = 0;
     s0.pending = uint64_t(1) << ss;
     s0.key = s0.h[ss];
