@@ -724,18 +724,38 @@ void AstarPath::expandBlock(BlockCosts& c) {
             row[r] = _mm_or_si128(_mm_and_si128(_mm_packs_epi32(lo, hi), laneMask(sources)), infLanes(~sources & 0xFF));
         }
         // Steps allowed into each tile, by where they come from (the target must be free), as the
-        // lanes that take no step: 0 to take it, the largest cost to refuse it.
-        const uint64_t fromW = free & ~kCol0, fromE = free & ~kCol7;
-        const uint64_t fromW2 = fromW & east(fromW), fromE2 = fromE & west(fromE);
-        const uint64_t fromW4 = fromW2 & east(east(fromW2)), fromE4 = fromE2 & west(west(fromE2));
-        // A straight step from the row above or below needs only its target free (the rows a sweep
-        // takes from always exist).
+        // lanes that take no step: 0 to take it, the largest cost to refuse it. Worked out per row
+        // from the free lanes of the row and the rows beside it, as the bit masks above are: a
+        // lane shift up is east(), down is west(). A straight step from the row above or below
+        // needs only its target free (the rows a sweep takes from always exist).
         enum { kW, kW2, kW4, kE, kE2, kE4, kV, kNW, kNE, kSW, kSE, kKinds };
-        const uint64_t allowed[kKinds] = {fromW, fromW2, fromW4, fromE, fromE2, fromE4, free, okSE, okSW, okNE, okNW};
         __m128i refused[8][kKinds];
-        for (int k = 0; k < kKinds; ++k) {
-            uint64_t no = ~allowed[k];
-            for (int r = 0; r < 8; ++r, no >>= 8) refused[r][k] = infLanes(no & 0xFF);
+        {
+            __m128i freeRow[10];
+            freeRow[0] = freeRow[9] = _mm_setzero_si128();
+            for (int r = 0; r < 8; ++r) freeRow[r + 1] = laneMask((free >> (8 * r)) & 0xFF);
+            const __m128i infV = _mm_set1_epi16(kInf);
+            const __m128i notFirst = _mm_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1);
+            const __m128i notLast = _mm_setr_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+            for (int r = 0; r < 8; ++r) {
+                const __m128i f = freeRow[r + 1];
+                const __m128i w = _mm_and_si128(f, notFirst), e = _mm_and_si128(f, notLast);
+                const __m128i w2 = _mm_and_si128(w, _mm_slli_si128(w, 2)), e2 = _mm_and_si128(e, _mm_srli_si128(e, 2));
+                const __m128i fromWest = _mm_slli_si128(f, 2), fromEast = _mm_srli_si128(f, 2);
+                const __m128i up = _mm_and_si128(f, freeRow[r]), down = _mm_and_si128(f, freeRow[r + 2]);
+                __m128i* no = refused[r];
+                no[kW] = _mm_andnot_si128(w, infV);
+                no[kW2] = _mm_andnot_si128(w2, infV);
+                no[kW4] = _mm_andnot_si128(_mm_and_si128(w2, _mm_slli_si128(w2, 4)), infV);
+                no[kE] = _mm_andnot_si128(e, infV);
+                no[kE2] = _mm_andnot_si128(e2, infV);
+                no[kE4] = _mm_andnot_si128(_mm_and_si128(e2, _mm_srli_si128(e2, 4)), infV);
+                no[kV] = _mm_andnot_si128(f, infV);
+                no[kNW] = _mm_andnot_si128(_mm_and_si128(up, fromWest), infV);    // okSE
+                no[kNE] = _mm_andnot_si128(_mm_and_si128(up, fromEast), infV);    // okSW
+                no[kSW] = _mm_andnot_si128(_mm_and_si128(down, fromWest), infV);  // okNE
+                no[kSE] = _mm_andnot_si128(_mm_and_si128(down, fromEast), infV);  // okNW
+            }
         }
         const __m128i straight = _mm_set1_epi16(kStraightCost), diagonal = _mm_set1_epi16(kDiagonalCost);
         const __m128i straight2 = _mm_set1_epi16(2 * kStraightCost), straight4 = _mm_set1_epi16(4 * kStraightCost);
