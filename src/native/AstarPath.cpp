@@ -235,7 +235,7 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
             const uint32_t base = t.landmarkBase[b * size_t(l) + size_t(k)];
             if (d[i] == PathTables::kUnreached || base == PathTables::kNoBase) return;
             if (base & PathTables::kWide) t.wide[size_t(base & ~PathTables::kWide) * 64 + size_t(slot)] = d[i];
-            else t.landmarkOffset[(b * 64 + size_t(slot)) * size_t(l) + size_t(k)] = uint8_t(d[i] - base);
+            else t.landmarkOffset[(b * size_t(l) + size_t(k)) * 64 + size_t(slot)] = uint8_t(d[i] - base);
         });
     }
     return t;
@@ -307,7 +307,7 @@ uint32_t AstarPath::landmarkDistance(int k, int x, int y) const {
     const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
     const uint32_t base = tables_->landmarkBase[b * l + size_t(k)];
     if (base & PathTables::kWide) return tables_->wide[size_t(base & ~PathTables::kWide) * 64 + slot];
-    const uint8_t off = tables_->landmarkOffset[(b * 64 + slot) * l + size_t(k)];
+    const uint8_t off = tables_->landmarkOffset[(b * l + size_t(k)) * 64 + slot];
     return off == PathTables::kNoOffset ? PathTables::kUnreached : base + off;
 }
 
@@ -317,41 +317,8 @@ int AstarPath::estimate(int x, int y) const {
     int h = octile({x, y}, goal_);
     if (landmarks_ == 0) return h;
     const size_t b = blockOf(x, y), slot = inBlock(x, y), l = size_t(landmarks_);
-    const size_t baseAt = b * l, offAt = (b * 64 + slot) * l;
-    const uint32_t* base = tables_->landmarkBase.data() + baseAt;
-#if defined(__SSE2__)
-    // The tile's landmark bytes are side by side: one 16-byte load, widened to four lanes of four.
-    // Lanes past the landmarks read the next tile's bytes and are masked off by goalValid_.
-    const size_t quads = (l + 3) / 4;
-    if (offAt + 16 <= tables_->landmarkOffset.size() && baseAt + 4 * quads <= tables_->landmarkBase.size()) {
-        const __m128i zero = _mm_setzero_si128(), noOffset = _mm_set1_epi32(PathTables::kNoOffset);
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables_->landmarkOffset.data() + offAt));
-        const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
-        const __m128i off[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero), _mm_unpacklo_epi16(hi, zero),
-                                _mm_unpackhi_epi16(hi, zero)};
-        __m128i best = _mm_set1_epi32(h), wide = zero;
-        for (size_t q = 0; q < quads; ++q) {
-            const __m128i bq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * q));
-            const __m128i d = _mm_add_epi32(bq, off[q]);
-            const __m128i reached = _mm_cmpeq_epi32(off[q], noOffset);
-            const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(goalValid_ + 4 * q));
-            wide = _mm_or_si128(wide, _mm_and_si128(bq, valid));
-            const __m128i diff = _mm_sub_epi32(d, _mm_load_si128(reinterpret_cast<const __m128i*>(goalLandmark_ + 4 * q)));
-            const __m128i sign = _mm_srai_epi32(diff, 31);
-            __m128i bound = _mm_sub_epi32(_mm_xor_si128(diff, sign), sign);
-            bound = _mm_and_si128(_mm_andnot_si128(reached, valid), bound);
-            const __m128i more = _mm_cmpgt_epi32(bound, best);
-            best = _mm_or_si128(_mm_and_si128(more, bound), _mm_andnot_si128(more, best));
-        }
-        // A wide entry (its base's top bit) keeps its distances elsewhere: the plain loop below.
-        if (_mm_movemask_ps(_mm_castsi128_ps(wide)) == 0) {
-            alignas(16) int32_t lanes[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
-            return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-        }
-    }
-#endif
-    const uint8_t* off = tables_->landmarkOffset.data() + offAt;
+    const uint32_t* base = tables_->landmarkBase.data() + b * l;
+    const uint8_t* off = tables_->landmarkOffset.data() + b * l * 64 + slot;
     for (size_t k = 0; k < l; ++k) {
         if (!goalValid_[k]) continue;
         uint32_t d;
@@ -359,8 +326,8 @@ int AstarPath::estimate(int x, int y) const {
             d = tables_->wide[size_t(base[k] & ~PathTables::kWide) * 64 + slot];
             if (d == PathTables::kUnreached) continue;
         } else {
-            if (off[k] == PathTables::kNoOffset) continue;
-            d = base[k] + off[k];
+            if (off[k * 64] == PathTables::kNoOffset) continue;
+            d = base[k] + off[k * 64];
         }
         h = std::max(h, std::abs(int32_t(d) - goalLandmark_[k]));
     }
@@ -493,69 +460,57 @@ AstarPath::BlockCosts& AstarPath::costs(size_t b) {
 // 16 bits (all but the farthest corners of huge maps): per landmark k the tile's distance is
 // base_k + off (off a byte) and the goal's is G_k, so with c_k = G_k - base_k,
 // |off - c_k| = |off - clamp(c_k, 0, 255)| + (the part of c_k outside 0..255), the first in
-// bytes for all landmarks of a tile at once. A tile no walk from L reaches (its byte kNoOffset)
-// gets no real bound from L, but when the goal has a walk from L such a tile lies in another
-// region and is never reached, so its estimate is never used (a blocked start takes the octile
-// distance).
+// bytes for 16 tiles at once (a landmark's 64 bytes of a block lie side by side), the second
+// added in 16-bit lanes. A tile no walk from L reaches (its byte kNoOffset) gets no real bound
+// from L, but when the goal has a walk from L such a tile lies in another region and is never
+// reached, so its estimate is never used (a blocked start takes the octile distance).
 void AstarPath::blockEstimates(size_t b, int32_t* h) const {
     const int x0 = int(b % size_t(blocksW_)) * 8, y0 = int(b / size_t(blocksW_)) * 8;
 #if defined(__SSE2__)
     const size_t l = size_t(landmarks_);
-    alignas(16) uint8_t near[16] = {}, laneOk[16] = {};
-    alignas(16) int16_t extra[16] = {};
+    uint8_t near[PathTables::kMaxLandmarks];
+    int16_t extra[PathTables::kMaxLandmarks];
+    uint8_t used[PathTables::kMaxLandmarks];  // the landmarks with a bound here
+    size_t n = 0;
     bool packed = !portable_ && width_ < 0x7FF0 && height_ < 0x7FF0;  // coordinate differences fit 16 bits
-    if (l > 0 && packed) {
-        const uint32_t* base = tables_->landmarkBase.data() + b * l;
-        packed = (b * 64 + 63) * l + 16 <= tables_->landmarkOffset.size();
-        for (size_t k = 0; k < l && packed; ++k) {
-            if (!goalValid_[k] || base[k] == PathTables::kNoBase) continue;
-            if (base[k] & PathTables::kWide) {
-                packed = false;
-                break;
-            }
-            const int64_t ck = int64_t(goalLandmark_[k]) - int64_t(base[k]);
-            const int64_t e = ck < 0 ? -ck : (ck > 255 ? ck - 255 : 0);
-            if (e > 32767 - 255) {
-                packed = false;
-                break;
-            }
-            near[k] = uint8_t(std::clamp<int64_t>(ck, 0, 255));
-            laneOk[k] = 0xFF;
-            extra[k] = int16_t(e);
+    const uint32_t* base = l > 0 ? tables_->landmarkBase.data() + b * l : nullptr;
+    for (size_t k = 0; k < l && packed; ++k) {
+        if (!goalValid_[k] || base[k] == PathTables::kNoBase) continue;
+        if (base[k] & PathTables::kWide) {
+            packed = false;
+            break;
         }
+        const int64_t ck = int64_t(goalLandmark_[k]) - int64_t(base[k]);
+        const int64_t e = ck < 0 ? -ck : (ck > 255 ? ck - 255 : 0);
+        if (e > 32767 - 255) {
+            packed = false;
+            break;
+        }
+        near[n] = uint8_t(std::clamp<int64_t>(ck, 0, 255));
+        extra[n] = int16_t(e);
+        used[n++] = uint8_t(k);
     }
     if (packed) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i nearV = _mm_load_si128(reinterpret_cast<const __m128i*>(near));
-        const __m128i okV = _mm_load_si128(reinterpret_cast<const __m128i*>(laneOk));
-        const __m128i extraLo = _mm_load_si128(reinterpret_cast<const __m128i*>(extra));
-        const __m128i extraHi = _mm_load_si128(reinterpret_cast<const __m128i*>(extra + 8));
-        const uint8_t* bytes = l > 0 ? tables_->landmarkOffset.data() + b * 64 * l : nullptr;
+        // The landmark bounds, 16-bit, a row of tiles per register.
+        __m128i bounds[8] = {zero, zero, zero, zero, zero, zero, zero, zero};
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* bytes = tables_->landmarkOffset.data() + (b * l + used[i]) * 64;
+            const __m128i nearV = _mm_set1_epi8(char(near[i])), extraV = _mm_set1_epi16(extra[i]);
+            for (int q = 0; q < 4; ++q) {
+                const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * q));
+                const __m128i diff = _mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off));
+                bounds[2 * q] = _mm_max_epi16(bounds[2 * q], _mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraV));
+                bounds[2 * q + 1] = _mm_max_epi16(bounds[2 * q + 1], _mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraV));
+            }
+        }
         // Octile: 10 * max(dx, dy) + 4 * min(dx, dy), dx per column in 16-bit lanes.
         const __m128i dxv = [&] {
             const __m128i xs = _mm_add_epi16(_mm_set1_epi16(int16_t(x0 - goal_.x)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
             return _mm_max_epi16(xs, _mm_sub_epi16(zero, xs));
         }();
         for (int row = 0; row < 8; ++row) {
-            __m128i bound = zero;  // the row's landmark bounds, 16-bit, tile order
-            if (l > 0) {
-                __m128i tile[8];
-                for (int i = 0; i < 8; ++i) {
-                    const __m128i off = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size_t(row * 8 + i) * l));
-                    const __m128i diff = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(off, nearV), _mm_subs_epu8(nearV, off)), okV);
-                    tile[i] = _mm_max_epi16(_mm_add_epi16(_mm_unpacklo_epi8(diff, zero), extraLo),
-                                            _mm_add_epi16(_mm_unpackhi_epi8(diff, zero), extraHi));
-                }
-                // Eight tiles' maxima folded together: one lane per tile at the end.
-                __m128i pair[4], quad[2];
-                for (int i = 0; i < 4; ++i)
-                    pair[i] = _mm_max_epi16(_mm_unpacklo_epi16(tile[2 * i], tile[2 * i + 1]),
-                                            _mm_unpackhi_epi16(tile[2 * i], tile[2 * i + 1]));
-                for (int i = 0; i < 2; ++i)
-                    quad[i] = _mm_max_epi16(_mm_unpacklo_epi32(pair[2 * i], pair[2 * i + 1]),
-                                            _mm_unpackhi_epi32(pair[2 * i], pair[2 * i + 1]));
-                bound = _mm_max_epi16(_mm_unpacklo_epi64(quad[0], quad[1]), _mm_unpackhi_epi64(quad[0], quad[1]));
-            }
+            const __m128i bound = bounds[row];
             const int dy = std::abs(y0 + row - goal_.y);
             const __m128i dyv = _mm_set1_epi16(int16_t(dy));
             const __m128i mx = _mm_max_epi16(dxv, dyv), mn = _mm_min_epi16(dxv, dyv);
@@ -694,7 +649,7 @@ void AstarPath::expandBlock(BlockCosts& c) {
             // landmark bytes are fetched while this block is worked on.
             if (landmarks_ > 0 && !near[(ny + 1) * 3 + nx + 1]) {
                 const size_t l = size_t(landmarks_);
-                const uint8_t* bytes = tables_->landmarkOffset.data() + nb * 64 * l;
+                const uint8_t* bytes = tables_->landmarkOffset.data() + nb * l * 64;
                 for (size_t o = 0; o < 64 * l; o += 64) __builtin_prefetch(bytes + o);
                 __builtin_prefetch(tables_->landmarkBase.data() + nb * l);
             }

@@ -36,7 +36,7 @@ struct PathTables {
     std::vector<uint32_t> blockRegion;    // per block
     std::vector<int32_t> mixedRegions;    // 64 per mixed block
     std::vector<uint32_t> landmarkBase;   // per block, `landmarks` side by side
-    std::vector<uint8_t> landmarkOffset;  // per block 64 tiles, per tile `landmarks` side by side
+    std::vector<uint8_t> landmarkOffset;  // per block and landmark, the 64 tiles side by side
     std::vector<uint32_t> wide;           // 64 per wide block and landmark
 
     int blocksWide() const { return (width + 7) / 8; }

@@ -238,6 +238,25 @@ std::unique_ptr<LogicMap> serpentine() {
     return map;
 }
 
+// A path section of the layout before (its magic "PATH") is left out, not misread: the map reads
+// without tables and works them out again.
+TEST(LogicMap, OlderPathSectionIsWorkedOutAgain) {
+    auto map = randomMap(40, 24, 25, 5);
+    map->buildPathTables();
+    auto bytes = mapfile::encode(*map);
+    const size_t section = mapfile::encode(*randomMap(40, 24, 25, 5)).size() - 8;
+    ASSERT_EQ(std::string(bytes.begin() + std::ptrdiff_t(section), bytes.begin() + std::ptrdiff_t(section + 4)), "PAT2");
+    bytes[section + 3] = 'H';
+    auto back = mapfile::decode(bytes, "r");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->pathTables());
+    EXPECT_EQ(back->blocks(), map->blocks());
+    AstarPath& path = back->pathFinder();
+    back->waitForPathTables();
+    ASSERT_TRUE(path.hasTables());
+    EXPECT_EQ(*path.tables(), *map->pathTables());
+}
+
 TEST(LogicMap, TablesBuiltOffTheMainThreadKeepPathsOptimal) {
     struct Case {
         const char* name;

@@ -15,7 +15,10 @@ namespace native::mapfile {
 namespace {
 
 constexpr char kMagic[4] = {'L', 'M', 'A', 'P'};
-constexpr char kPathMagic[4] = {'P', 'A', 'T', 'H'};
+constexpr char kPathMagic[4] = {'P', 'A', 'T', '2'};
+// The path section of the layout before it (the landmark bytes of a tile side by side): its
+// tables are left out, and worked out again as for a map without them.
+constexpr char kOldPathMagic[4] = {'P', 'A', 'T', 'H'};
 
 uint32_t fnv1a(std::span<const uint8_t> bytes) {
     uint32_t h = 2166136261u;
@@ -274,7 +277,9 @@ std::unique_ptr<LogicMap> decode(std::span<const uint8_t> bytes, std::string map
         if (r.bytes[r.pos + i / 8] & (1u << (i % 8))) map->setLogicBlock(int(i % w), int(i / w), true);
     }
     const auto section = bytes.subspan(baseLength, bytes.size() - 8 - baseLength);
-    if (version == kVersion && !section.empty()) {
+    if (version == kVersion && section.size() >= 4 && std::equal(kOldPathMagic, kOldPathMagic + 4, section.begin())) {
+        platform::log("map: {}: path tables of an older layout left out; they are worked out again", map->mapId());
+    } else if (version == kVersion && !section.empty()) {
         if (section.size() < 16 || !std::equal(kPathMagic, kPathMagic + 4, section.begin())) return fail("bad path section");
         Reader s(section);
         s.pos = 4;
