@@ -380,7 +380,7 @@ int AstarPath::prepare(TilePos start, TilePos goal) {
     goal_ = goal;
     for (int k = 0; k < PathTables::kMaxLandmarks; ++k) {
         const uint32_t d = k < landmarks_ ? landmarkDistance(k, goal.x, goal.y) : PathTables::kUnreached;
-        goalValid_[k] = d == PathTables::kUnreached ? 0 : -1;
+        goalValid_[k] = d != PathTables::kUnreached;
         goalLandmark_[k] = d == PathTables::kUnreached ? 0 : int32_t(d);
     }
     return 1;

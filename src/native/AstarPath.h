@@ -143,9 +143,9 @@ private:
     std::shared_ptr<const PathTables> tables_;
     int landmarks_ = 0;
     bool portable_ = false;
-    // The goal's landmark distances, and -1 (0: no walk) per landmark as a lane mask.
-    alignas(16) int32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
-    alignas(16) int32_t goalValid_[PathTables::kMaxLandmarks] = {};
+    // The goal's landmark distances, and per landmark whether the goal has a walk from it.
+    int32_t goalLandmark_[PathTables::kMaxLandmarks] = {};
+    bool goalValid_[PathTables::kMaxLandmarks] = {};
     TilePos goal_{};
     // The consistent estimate of the cost from the tile to the goal, and the same for a block's
     // 64 tiles at once.
