@@ -142,12 +142,12 @@ void Panel_ghosthead::closeFrame() {
         role->_aimGhostID = 0;
         if (UISceneGame* game = UISceneGame::current()) game->setCurObject(0);
     }
-    LayerManager* lm = maintop::layers();
-    if (lm) lm->close(panelName());
-    // The bottom bar's fold state is not known until the bar is built: its unfolded face opens the
-    // top box again.
-    if (auto* bottom = services::bottomBar(); bottom && !bottom->getPKState())
-        if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
+    if (LayerManager* lm = maintop::layers()) lm->close(panelName());
+}
+
+void Panel_ghosthead::onClose() {
+    if (LayerManager* lm = maintop::layers(); lm && lm->isPanelOpened(panelName())) return;
+    if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
 }
 
 void Panel_ghosthead::buildBoss() {
