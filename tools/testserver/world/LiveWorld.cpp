@@ -144,7 +144,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
               r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
               r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
-              r.text("taskAward", n.taskAward) && r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
+              r.text("taskAward", n.taskAward) && r.text("taskMon", n.taskMon) && r.integer("taskNum", n.taskNum) &&
+              r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
               r.integer("echoMs", n.echoMs)))
             return false;
         if (n.echoMs <= 0) return r.fail("\"echoMs\" is below 1");
@@ -351,6 +352,12 @@ void LiveWorld::install() {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
         if (const World::Actor* me = world_.role(s)) {
             sendStatus(s, me->id);
+            // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the
+            // role's task talks.
+            progress_[me->id].metChief = false;
+            const auto ofRole = [id = me->id](const auto& e) { return e.first.first == id; };
+            std::erase_if(taskSteps_, ofRole);
+            std::erase_if(taskKills_, ofRole);
             // The role's statuses ride on its own avatar change.
             std::vector<native::ActorTailEntry> statuses;
             for (const auto& st : data_.statuses)
@@ -424,11 +431,20 @@ void LiveWorld::install() {
             return;
         }
         if (!n.task.empty()) {
-            // The task talk: offered, then handed in; the dialogue's answer moves it on.
-            int& step = taskSteps_[{me->id, npc}];
-            if (choice == "task_accept" && step == 0) step = 1;
-            else if (choice == "task_done" && step == 1) step = 2;
-            if (choice == "100" && step < 2) {
+            // The task talk: offered, then handed in once its kills are made; the dialogue's
+            // answer moves it on, and the tracker follows it as the main task.
+            const std::pair<uint32_t, uint32_t> key{me->id, npc};
+            int& step = taskSteps_[key];
+            const bool ready = step == 1 && taskKills_[key] >= n.taskNum;
+            if (choice == "task_accept" && step == 0) {
+                step = 1;
+                taskKills_[key] = 0;
+                s.send(script::npcTaskTracked(npcTask(n), 0));
+            } else if (choice == "task_done" && ready) {
+                step = 2;
+                for (const Writer& w : script::npcTaskHandedIn(n.task)) s.send(w);
+            }
+            if (choice == "100" && (step == 0 || ready)) {
                 platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
                 t["desc"] = step == 0 ? n.taskDesc : n.taskDoneDesc;
                 t["event"] = step == 0 ? "task_accept" : "task_done";
@@ -439,9 +455,11 @@ void LiveWorld::install() {
         }
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
         answer(n.name + "：" + text);
-        // Talking to the village chief completes the tracker's demo main task.
-        if (n.name == script::kMainTaskNpc)
+        // Talking to the village chief completes the tracker's demo main task, once.
+        if (bool& met = progress_[me->id].metChief; n.name == script::kMainTaskNpc && !met) {
+            met = true;
             for (const Writer& w : script::mainTaskDone()) s.send(w);
+        }
     });
 
     server_.on(np::cReqDirectFly, [this](Session& s, Message& m) {
@@ -501,9 +519,26 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     }
     if (hurt.hp > 0) return;
     const int exp = mob.kind->exp;
+    const std::string kind = mob.kind->name;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    countTaskKill(s, me.id, kind);
     gainExp(s, me.id, exp);
     if (onKilled) onKilled(me.id, hurt);
+}
+
+script::NpcTask LiveWorld::npcTask(const LiveWorldData::Npc& n) {
+    return {n.task, n.name, n.map, n.x, n.y, n.taskMon, n.taskNum};
+}
+
+void LiveWorld::countTaskKill(Session& s, uint32_t roleId, const std::string& kind) {
+    for (auto& [key, step] : taskSteps_) {
+        if (key.first != roleId || step != 1) continue;
+        auto it = npcs_.find(key.second);
+        if (it == npcs_.end() || it->second->taskMon != kind) continue;
+        int& kills = taskKills_[key];
+        if (kills >= it->second->taskNum) continue;
+        s.send(script::npcTaskTracked(npcTask(*it->second), ++kills));
+    }
 }
 
 void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
