@@ -422,7 +422,7 @@ TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
         step(0.5);
         EXPECT_FALSE(panels().isPanelOpened("Panel_ghosthead"));
         EXPECT_TRUE(top().isMinitopVisible());
-        EXPECT_TRUE(shown("btn_fuli")) << "the bar's buttons are on screen again";
+        EXPECT_FLOAT_EQ(find("minitop", "box_activitys")->getScaleX(), 1.0f) << "the bar's buttons are on screen again";
     }
     // A frame that opens again at once keeps the top of the screen.
     put(900, native::GHOST_PLAYER, 100, 100, false, "乙");
