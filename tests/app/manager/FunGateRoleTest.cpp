@@ -111,7 +111,9 @@ TEST_F(FunGateRole, ALevelDataRowOpensAtItsLevelAndSaysWhatIsMissingBelowIt) {
             EXPECT_EQ(opens(c.key), expectOpen);
             EXPECT_EQ(notices.texts, expectOpen ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
         }
-        if (!expectOpen) EXPECT_EQ(gate().whyCannotOpen(c.key), c.notice);
+        if (!expectOpen) {
+            EXPECT_EQ(gate().whyCannotOpen(c.key), c.notice);
+        }
     }
 }
 

@@ -11,7 +11,6 @@
 #include "app/panels/main/MainTopRules.h"
 #include "app/panels/social/PlayerMenu.h"
 #include "app/scenes/UISceneGame.h"
-#include "app/services/MainScreen.h"
 #include "app/ui/Com_item.h"
 #include "engine/Actions.h"
 #include "engine/ui/Button.h"
@@ -146,7 +145,6 @@ void Panel_ghosthead::closeFrame() {
 }
 
 void Panel_ghosthead::onClose() {
-    if (LayerManager* lm = maintop::layers(); lm && lm->isPanelOpened(panelName())) return;
     if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
 }
 

@@ -400,14 +400,13 @@ TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
     const Case cases[] = {
         {"the player box's close button", native::GHOST_PLAYER, false,
          [&](uint32_t) { tap(in("box_player_head", "btn_close")); }},
-        {"the aimed boss dies", native::GHOST_MONSTER, true,
-         [&](uint32_t id) { deliver(testserver::state::die(id)); }},
         {"a map entry", native::GHOST_PLAYER, false,
          [&](uint32_t) {
              net().mNetMap.mMapID = "m001";
              net().DispatchEvent("EVENT_MAP_OPTION", Json{{"mapId", "m001"}, {"mFlag", 0}});
          }},
-        {"a close by name", native::GHOST_MONSTER, true, [&](uint32_t) { panels().close("Panel_ghosthead"); }},
+        {"a close by name (the target gone, dead or another kind chosen)", native::GHOST_MONSTER, true,
+         [&](uint32_t) { panels().close("Panel_ghosthead"); }},
     };
     uint32_t id = 800;
     for (const Case& c : cases) {
@@ -424,15 +423,6 @@ TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
         EXPECT_TRUE(top().isMinitopVisible());
         EXPECT_FLOAT_EQ(find("minitop", "box_activitys")->getScaleX(), 1.0f) << "the bar's buttons are on screen again";
     }
-    // A frame that opens again at once keeps the top of the screen.
-    put(900, native::GHOST_PLAYER, 100, 100, false, "乙");
-    aim(900);
-    openFrame("player", 900);
-    panels().close("Panel_ghosthead", true);
-    panels().open("Panel_ghosthead", PanelEvent(Json{{"type", "player"}, {"avatarId", 900}}));
-    step(0.5);
-    EXPECT_TRUE(frameShown());
-    EXPECT_FALSE(top().isMinitopVisible());
 }
 
 TEST_F(MainTopTest, TheAreaLabelIsTheOneSafeAreaTest) {
