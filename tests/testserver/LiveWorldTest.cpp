@@ -149,6 +149,21 @@ struct Live {
             if (b.readUInt() == 1) hp.push_back(b.readInt());
         return hp;
     }
+    // A talk to an NPC with a choice, and the text of its answer.
+    std::string say(uint32_t npc, const char* choice) {
+        const size_t before = client.of(np::cResNPCTalk).size();
+        auto& b = client.request(np::cReqNPCTalk);
+        b.writeUInt(npc);
+        b.writeString(choice);
+        client.send();
+        EXPECT_TRUE(until([&] { return client.of(np::cResNPCTalk).size() > before; }));
+        auto m = client.of(np::cResNPCTalk).back();
+        m.readUInt();
+        m.readInt();
+        m.readInt();
+        m.readString();
+        return m.readString();
+    }
 };
 
 TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
@@ -391,20 +406,7 @@ TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
     Live t("", R"({"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
                   "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskAward": "金创药"})");
     t.enter(9, 14);
-    auto say = [&](const char* choice) {
-        const size_t before = t.client.of(np::cResNPCTalk).size();
-        auto& b = t.client.request(np::cReqNPCTalk);
-        b.writeUInt(100001);
-        b.writeString(choice);
-        t.client.send();
-        EXPECT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() > before; }));
-        auto m = t.client.of(np::cResNPCTalk).back();
-        m.readUInt();
-        m.readInt();
-        m.readInt();
-        m.readString();
-        return m.readString();
-    };
+    auto say = [&](const char* choice) { return t.say(100001, choice); };
     auto offer = platform::decodeJson(say("100")).value_or(nullptr);
     ASSERT_TRUE(offer.is_object());
     EXPECT_EQ(offer.value("event", ""), "task_accept");
@@ -425,20 +427,7 @@ TEST(LiveWorld, AnAcceptedTaskIsTrackedCountsItsKillsAndLeavesTheTrackerWhenHand
            R"({"name": "老农", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
                 "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskMon": "鸡", "taskNum": 2})");
     t.enter(9, 14);
-    auto say = [&](const char* choice) {
-        const size_t before = t.client.of(np::cResNPCTalk).size();
-        auto& b = t.client.request(np::cReqNPCTalk);
-        b.writeUInt(100001);
-        b.writeString(choice);
-        t.client.send();
-        EXPECT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() > before; }));
-        auto m = t.client.of(np::cResNPCTalk).back();
-        m.readUInt();
-        m.readInt();
-        m.readInt();
-        m.readString();
-        return m.readString();
-    };
+    auto say = [&](const char* choice) { return t.say(100001, choice); };
     // The tracker pushes ("minitask") and notices told so far.
     auto tracker = [&] {
         std::vector<platform::Json> out;

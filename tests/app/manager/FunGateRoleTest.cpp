@@ -7,6 +7,7 @@
 #include "app/screen/ScreenFixture.h"
 #include "app/services/FunctionGate.h"
 #include "ServiceRecorders.h"
+#include "GateTexts.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
@@ -16,15 +17,9 @@ namespace {
 
 using J = platform::Json;
 
-const std::string kNotYet = "功能暂未开启";
-std::string levelText(int lv, const std::string& name) {
-    return "达到<font color='#FFC61A'>" + std::to_string(lv) + "</font>级后开启<font color='#39a3eb'>【" + name +
-           "】</font>";
-}
-std::string rebirthText(int zs, const std::string& name) {
-    return "达到<font color='#FFC61A'>" + std::to_string(zs) + "</font>转后开启<font color='#39a3eb'>【" + name +
-           "】</font>";
-}
+using gatetest::kNotYet;
+using gatetest::levelText;
+using gatetest::rebirthText;
 
 class FunGateRole : public screentest::ScreenTest {
 protected:
