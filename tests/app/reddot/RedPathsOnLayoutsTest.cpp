@@ -113,4 +113,22 @@ TEST_F(RedPathsOnLayouts, EveryStepOfEveryPathResolvesOnItsScreen) {
     EXPECT_EQ(checked.size(), walkable) << "every path but the empty one was walked";
 }
 
+// The server's switch of the second god-of-wealth reward marks the top bar's welfare button and
+// the second blessing button inside its box; the first keeps its flag.
+TEST_F(RedPathsOnLayouts, AGroupAlternativeInsideABoxGetsItsDot) {
+    ASSERT_NE(panels().open("Panel_fuli_caishen"), nullptr);
+    step(0.1);
+    push("RedNodeManager", {{"cmd", "redData"}, {"data", J::array({{{"index", 12}, {"vis", {{"2", true}}}}})}});
+    auto dotted = [&](const char* panel, const char* name) {
+        engine::ui::Widget* w = find(panel, name);
+        return w && w->getChildByName(RedNodeManager::kDotName) != nullptr;
+    };
+    EXPECT_TRUE(dotted("minitop", "btn_fuli"));
+    EXPECT_TRUE(dotted("Panel_fuli_caishen", "btn_qf2"));
+    EXPECT_FALSE(dotted("Panel_fuli_caishen", "btn_qf1"));
+    push("RedNodeManager", {{"cmd", "redData"}, {"data", J::array({{{"index", 12}, {"vis", {{"1", true}, {"2", false}}}}})}});
+    EXPECT_TRUE(dotted("Panel_fuli_caishen", "btn_qf1"));
+    EXPECT_FALSE(dotted("Panel_fuli_caishen", "btn_qf2"));
+}
+
 }  // namespace
