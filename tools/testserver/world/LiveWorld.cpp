@@ -352,12 +352,7 @@ void LiveWorld::install() {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
         if (const World::Actor* me = world_.role(s)) {
             sendStatus(s, me->id);
-            // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the
-            // role's task talks.
-            progress_[me->id].metChief = false;
-            const auto ofRole = [id = me->id](const auto& e) { return e.first.first == id; };
-            std::erase_if(taskSteps_, ofRole);
-            std::erase_if(taskKills_, ofRole);
+            startTasksOver(me->id);
             // The role's statuses ride on its own avatar change.
             std::vector<native::ActorTailEntry> statuses;
             for (const auto& st : data_.statuses)
@@ -430,36 +425,10 @@ void LiveWorld::install() {
             s.send(pushLua("openPanel", {{"name", "Panel_chuan"}, {"event", {{"result", result}}}}));
             return;
         }
-        if (!n.task.empty()) {
-            // The task talk: offered, then handed in once its kills are made; the dialogue's
-            // answer moves it on, and the tracker follows it as the main task.
-            const std::pair<uint32_t, uint32_t> key{me->id, npc};
-            int& step = taskSteps_[key];
-            const bool ready = step == 1 && taskKills_[key] >= n.taskNum;
-            if (choice == "task_accept" && step == 0) {
-                step = 1;
-                taskKills_[key] = 0;
-                s.send(script::npcTaskTracked(npcTask(n), 0));
-            } else if (choice == "task_done" && ready) {
-                step = 2;
-                for (const Writer& w : script::npcTaskHandedIn(n.task)) s.send(w);
-            }
-            if (choice == "100" && (step == 0 || ready)) {
-                platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
-                t["desc"] = step == 0 ? n.taskDesc : n.taskDoneDesc;
-                t["event"] = step == 0 ? "task_accept" : "task_done";
-                if (!n.taskAward.empty()) t["award"] = platform::Json::array({{{"name", n.taskAward}, {"num", 1}}});
-                answer(t.dump());
-                return;
-            }
-        }
+        if (taskTalk(s, me->id, npc, n, choice)) return;
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
         answer(n.name + "：" + text);
-        // Talking to the village chief completes the tracker's demo main task, once.
-        if (bool& met = progress_[me->id].metChief; n.name == script::kMainTaskNpc && !met) {
-            met = true;
-            for (const Writer& w : script::mainTaskDone()) s.send(w);
-        }
+        chiefTalk(s, me->id, n);
     });
 
     server_.on(np::cReqDirectFly, [this](Session& s, Message& m) {
@@ -524,21 +493,6 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     countTaskKill(s, me.id, kind);
     gainExp(s, me.id, exp);
     if (onKilled) onKilled(me.id, hurt);
-}
-
-script::NpcTask LiveWorld::npcTask(const LiveWorldData::Npc& n) {
-    return {n.task, n.name, n.map, n.x, n.y, n.taskMon, n.taskNum};
-}
-
-void LiveWorld::countTaskKill(Session& s, uint32_t roleId, const std::string& kind) {
-    for (auto& [key, step] : taskSteps_) {
-        if (key.first != roleId || step != 1) continue;
-        auto it = npcs_.find(key.second);
-        if (it == npcs_.end() || it->second->taskMon != kind) continue;
-        int& kills = taskKills_[key];
-        if (kills >= it->second->taskNum) continue;
-        s.send(script::npcTaskTracked(npcTask(*it->second), ++kills));
-    }
 }
 
 void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {

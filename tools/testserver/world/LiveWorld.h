@@ -191,9 +191,18 @@ private:
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
     // Takes the monster's record by value: it is erased here.
     void kill(uint32_t id, Mob mob, uint32_t by);
-    // An accepted NPC task as the tracker shows it, and a kill counted toward the role's tasks.
-    static script::NpcTask npcTask(const LiveWorldData::Npc& n);
+    // The tasks of NPCs (LiveTasks.cpp). A talk with a task NPC: offered, then handed in once its
+    // kills are made; the dialogue's answer moves it on, and the tracker follows it as the main
+    // task. False when the NPC answers with its plain lines.
+    bool taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWorldData::Npc& n, const std::string& choice);
+    // Talking to the village chief completes the tracker's demo main task, once per entry.
+    void chiefTalk(Session& s, uint32_t roleId, const LiveWorldData::Npc& n);
+    // A kill counted toward the role's accepted tasks.
     void countTaskKill(Session& s, uint32_t roleId, const std::string& kind);
+    // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the role's
+    // task talks.
+    void startTasksOver(uint32_t roleId);
+    static script::NpcTask npcTask(const LiveWorldData::Npc& n);
     void gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0);
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
