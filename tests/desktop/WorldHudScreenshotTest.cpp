@@ -25,9 +25,32 @@ TEST_F(DesktopWorldHud, TheVillageWithPlatesChatAndNotices) {
     int frames = 0;
     runUntil("world_hud_village", [&] {
         if (!inGame()) return false;
-        if (++frames == 5) net()->alertLocalMsg("获得 金创药 x1", 100);
-        return frames > 200 && net()->netCC()->findGhostByName("龙城少主") != nullptr;
+        if (++frames == 5) net()->alert(1, 0, std::string("获得金创药"));
+        if (frames >= 10 && frames < 16)
+            net()->alert(10, 0, std::string("第") + std::to_string(frames) + "条系统消息：野狼即将来袭，勇士们请前往荒野东边的营地集合，共同抵御来敌");
+        native::NetGhost* lord = net()->netCC()->findGhostByName("龙城少主");
+        if (frames == 150 && lord) {
+            panels()->open("Panel_yugao", PanelEvent(platform::Json{{"ygData", {{"icon", "uiimage/yugao_icon_null.png"}}}, {"needZsLv", 0}, {"myZsLv", 0}, {"needLv", 30}, {"myLv", 6}}));
+            panels()->open("Panel_ghosthead", PanelEvent(platform::Json{{"type", "player"}, {"avatarId", lord->id()}}));
+        }
+        return frames > 200 && lord != nullptr;
     });
+    for (const char* n : {"龙城少主", "紫霞", "周一刀"}) {
+        native::NetGhost* g = net()->netCC()->findGhostByName(n);
+        if (!g) continue;
+        native::PixesGhost* v = net()->ghosts()->getPixesGhostByID(g->id());
+        if (!v) continue;
+        auto p = v->convertToWorldSpace({0, 0});
+        printf("%s view %f %f scale %f h %f vis %d\n", n, p.x, p.y, v->getScaleY(), v->figureHeight(), v->isVisible());
+        for (auto& c : v->getChildren()) {
+            auto q = c->convertToWorldSpace({0, 0});
+            printf("  child %s %f %f vis %d\n", c->getName().c_str(), q.x, q.y, c->isVisible());
+        }
+        for (auto& c : v->getNameSprite()->getChildren()) {
+            auto q = c->convertToWorldSpace({0, 0});
+            printf("  plate %s %f %f size %f %f vis %d\n", c->getName().c_str(), q.x, q.y, c->getContentSize().width, c->getContentSize().height, c->isVisible());
+        }
+    }
 }
 
 }  // namespace
