@@ -29,6 +29,11 @@ TEST_F(DesktopWorldHud, TheVillageWithPlatesChatAndNotices) {
         if (frames >= 10 && frames < 16)
             net()->alert(10, 0, std::string("第") + std::to_string(frames) + "条系统消息：野狼即将来袭，勇士们请前往荒野东边的营地集合，共同抵御来敌");
         native::NetGhost* lord = net()->netCC()->findGhostByName("龙城少主");
+        if (frames == 140) {
+            native::NetGhost* self = net()->netCC()->getMainGhost();
+            self->setNetValue(native::net_hp, self->attr(native::net_maxhp) * 6 / 10);
+            net()->DispatchEvent(Notify::EVENT_SELF_HPMP_CHANGE, platform::Json::object());
+        }
         if (frames == 150 && lord) {
             panels()->open("Panel_yugao", PanelEvent(platform::Json{{"ygData", {{"icon", "uiimage/yugao_icon_null.png"}}}, {"needZsLv", 0}, {"myZsLv", 0}, {"needLv", 30}, {"myLv", 6}}));
             panels()->open("Panel_ghosthead", PanelEvent(platform::Json{{"type", "player"}, {"avatarId", lord->id()}}));

@@ -7,6 +7,8 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
+#include "app/panels/main/Layer_miniskill.h"
+#include "app/ui/Com_progressBar.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/display/Sprite.h"
@@ -74,6 +76,45 @@ TEST_F(WorldTaps, AMovingMonsterTappedOnItsBodyIsSelected) {
         EXPECT_EQ(MainRole::current()->_aimGhostID, mob) << "tapped at " << up << " of its height";
         EXPECT_FALSE(avatar()->autoMoving()) << "no walk to the tapped ground";
     }
+}
+
+TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWithoutATarget) {
+    ASSERT_TRUE(enter("swinger"));
+    // The HP globe of the bottom bar is the role's HP over its maximum from the first frames on.
+    engine::Node* bar = LayerManager::current()->getWidgetByName("minibottom");
+    engine::Node* globe = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(bar), "img_bloodbg");
+    auto* hp = globe ? dynamic_cast<Com_progressBar*>(globe->getChildByName("sprite_red")) : nullptr;
+    ASSERT_NE(hp, nullptr);
+    ASSERT_TRUE(play_until([&] { return me()->attr(native::net_maxhp) > 0; }, 2000));
+    play_until([] { return false; }, 500);
+    const double want = 100.0 * double(me()->attr(native::net_hp)) / double(me()->attr(native::net_maxhp));
+    EXPECT_GT(want, 0);
+    EXPECT_NEAR(hp->getPercent(), want, 0.5) << "a living role's globe is not empty";
+    // Through the fights of the field: the globe follows every change of HP.
+    MainRole::current()->startAutoFight();
+    ASSERT_TRUE(play_until([&] {
+        const int64_t now = me()->attr(native::net_hp);
+        return now > 0 && now < me()->attr(native::net_maxhp);
+    }, 60000));
+    MainRole::current()->stopAutoFight();
+    EXPECT_NEAR(hp->getPercent(), 100.0 * double(me()->attr(native::net_hp)) / double(me()->attr(native::net_maxhp)), 0.5);
+
+    // No target: the basic attack is cast ahead, and the role is seen to cast it.
+    MainRole::current()->_aimGhostID = 0;
+    net().ghosts()->selectSomeOne(0);
+    play_until([&] { return !avatar()->autoMoving() && avatar()->PAttr(native::avatar_state) == native::STATE_IDLE; }, 3000);
+    engine::Node* skills = LayerManager::current()->getWidgetByName("miniskill");
+    auto* attack = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(skills), "btn_ptgj");
+    ASSERT_NE(attack, nullptr);
+    const engine::Vec2 c = attack->convertToWorldSpace({attack->getContentSize().width / 2, attack->getContentSize().height / 2});
+    tap(c);
+    bool swung = false;
+    play_until([&] {
+        const int st = avatar()->state();
+        swung = swung || st == native::STATE_ATTACK || st == native::STATE_MAGIC;
+        return swung;
+    }, 1500);
+    EXPECT_TRUE(swung) << "the role casts toward the tile ahead";
 }
 
 }  // namespace
