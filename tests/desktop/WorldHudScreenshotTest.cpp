@@ -59,3 +59,20 @@ TEST_F(DesktopWorldHud, TheVillageWithPlatesChatAndNotices) {
 }
 
 }  // namespace
+
+namespace {
+
+class DesktopWorldHudNew : public desktoptest::LocalPlayShots {
+protected:
+    DesktopWorldHudNew() : LocalPlayShots("WORLD_HUD_SCREENSHOTS", "world hud", "newcomer") {}
+};
+
+TEST_F(DesktopWorldHudNew, ANewRolesFirstFrames) {
+    int frames = 0;
+    runUntil("world_hud_new", [&] {
+        if (app_->currentSceneName() != "MainScene" || !net() || !panels() || !panels()->isPanelOpened("minibottom")) return false;
+        return ++frames > 20;
+    }, 5);
+}
+
+}  // namespace

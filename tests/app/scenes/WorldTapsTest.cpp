@@ -12,7 +12,9 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/display/Sprite.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "engine/display/Texture.h"
 #include "native/map/LogicMap.h"
 
 namespace {
@@ -115,6 +117,118 @@ TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWit
         return swung;
     }, 1500);
     EXPECT_TRUE(swung) << "the role casts toward the tile ahead";
+}
+
+}  // namespace
+
+namespace {
+
+using localplay::LocalPlay;
+
+struct WorldHud : LocalPlay {
+    std::string folder() const override { return "world_hud"; }
+
+    bool enter(const char* account) {
+        game::vars().mAccount = account;
+        app->run();
+        return play_until([&] {
+            return app->currentSceneName() == "MainScene" && me() && avatar() && LayerManager::current() &&
+                   LayerManager::current()->isPanelOpened("minichat") && LayerManager::current()->isPanelOpened("Bottom_notice");
+        }, 20000);
+    }
+    engine::ui::Widget* control(const std::string& panel, const std::string& name) {
+        engine::Node* root = LayerManager::current()->getWidgetByName(panel);
+        return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), name);
+    }
+    static engine::Rect onScreen(engine::Node& n) {
+        const engine::Size s = n.getContentSize();
+        const engine::Vec2 a = n.convertToWorldSpace({0, 0}), b = n.convertToWorldSpace({s.width, s.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    static bool overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    }
+};
+
+// The parts of the main screen that show at once keep apart: the mini chat clear of the globes,
+// of the lower-left list and its alert box and of the lower-middle list (where pick-up texts
+// rise); the target frame clear of the function preview.
+TEST_F(WorldHud, TheMiniChatNoticesTargetFrameAndPreviewKeepApart) {
+    ASSERT_TRUE(enter("spacer"));
+    LayerManager& lm = *LayerManager::current();
+    native::NetGhost* lord = nullptr;
+    ASSERT_TRUE(play_until([&] { return (lord = cc().findGhostByName("龙城少主")) != nullptr; }, 5000));
+    lm.open("Panel_ghosthead", PanelEvent(platform::Json{{"type", "player"}, {"avatarId", lord->id()}}));
+    lm.open("Panel_yugao", PanelEvent(platform::Json{{"ygData", {{"icon", "uiimage/yugao_icon_null.png"}}},
+                                                    {"needZsLv", 0}, {"myZsLv", 0}, {"needLv", 30}, {"myLv", 1}}));
+    play_until([&] { return lm.isPanelVisible("Panel_ghosthead") && lm.isPanelVisible("Panel_yugao"); }, 2000);
+    const struct {
+        const char *panelA, *nodeA, *panelB, *nodeB;
+    } apart[] = {
+        {"minichat", "box_chat", "minibottom", "img_bloodbg"},
+        {"minichat", "box_chat", "minibottom", "img_left"},
+        {"minichat", "box_chat", "Bottom_notice", "list_notice"},
+        {"minichat", "box_chat", "Bottom_notice", "box_alert"},
+        {"minichat", "box_chat", "Center_notice", "list_notice"},
+        {"Panel_ghosthead", "img_headbg", "Panel_yugao", "img_bg"},
+    };
+    for (const auto& c : apart) {
+        engine::ui::Widget* a = control(c.panelA, c.nodeA);
+        engine::ui::Widget* b = control(c.panelB, c.nodeB);
+        ASSERT_TRUE(a && b) << c.panelA << "." << c.nodeA << " / " << c.panelB << "." << c.nodeB;
+        const engine::Rect ra = onScreen(*a), rb = onScreen(*b);
+        EXPECT_FALSE(overlap(ra, rb)) << c.panelA << "." << c.nodeA << " (" << ra.minX() << "," << ra.minY() << " "
+                                      << ra.size.width << "x" << ra.size.height << ") lies over " << c.panelB << "."
+                                      << c.nodeB << " (" << rb.minX() << "," << rb.minY() << " " << rb.size.width << "x"
+                                      << rb.size.height << ")";
+    }
+    // The chat's list stays inside its box.
+    const engine::Rect box = onScreen(*control("minichat", "box_chat"));
+    const engine::Rect list = onScreen(*control("minichat", "list_chat"));
+    EXPECT_TRUE(box.containsPoint(list.origin) && box.containsPoint({list.maxX(), list.maxY()}));
+    // Everything on the screen.
+    const engine::Size screen = engine::director().getVisibleSize();
+    for (const char* p : {"minichat", "Panel_yugao", "Panel_ghosthead"}) {
+        const engine::Rect r = onScreen(*lm.getWidgetByName(p));
+        EXPECT_TRUE(r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= screen.width && r.maxY() <= screen.height) << p;
+    }
+}
+
+// The demo player's plate sits on his head (the bar at the height of the look he wears, his
+// name just above), and his equipment shows the sword he wears and one separator after the
+// guild caption.
+TEST_F(WorldHud, TheDemoPlayersPlateSitsOnHisHeadAndHisEquipmentShowsHisSword) {
+    ASSERT_TRUE(enter("viewer"));
+    native::NetGhost* lord = nullptr;
+    ASSERT_TRUE(play_until([&] {
+        lord = cc().findGhostByName("龙城少主");
+        return lord && lord->attr(native::net_guild_title) == 1000;
+    }, 5000));
+    native::PixesGhost* v = net().ghosts()->getPixesGhostByID(lord->id());
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(v->figureHeight(), 0);
+    EXPECT_EQ(v->getBloodBar()->getPositionY(), v->figureHeight());
+    auto* frame = dynamic_cast<engine::Sprite*>(v->getChildByName("body")->getChildByName("frame"));
+    ASSERT_TRUE(frame && frame->getSpriteFrame());
+    const engine::Rect drawn = frame->getSpriteFrame()->drawRect();
+    const float headTop = frame->convertToWorldSpace({0, drawn.maxY()}).y;
+    engine::Node* name = v->getNameSprite()->getChildByName("mNameLabel");
+    ASSERT_NE(name, nullptr);
+    const float nameBottom = onScreen(*name).minY();
+    EXPECT_GE(nameBottom, headTop) << "the name clears the head";
+    EXPECT_LE(nameBottom - headTop, 30) << "and sits just above it";
+
+    LayerManager::current()->open("Panel_other_avatar", PanelEvent(platform::Json{{"avatarName", "龙城少主"}}));
+    engine::Sprite* weapon = nullptr;
+    ASSERT_TRUE(play_until([&] {
+        engine::ui::Widget* doll = control("Panel_other_avatar", "box_doll");
+        weapon = doll ? dynamic_cast<engine::Sprite*>(doll->getChildByName("sprite_weapon")) : nullptr;
+        return weapon && weapon->isVisible() && weapon->getTexture();
+    }, 3000));
+    EXPECT_FALSE(weapon->getTexture()->isPlaceholder()) << weapon->getTexture()->name() << ": drawn by the art generator";
+    auto* guild = dynamic_cast<engine::ui::Text*>(control("Panel_other_avatar", "txt_guildName"));
+    ASSERT_NE(guild, nullptr);
+    EXPECT_EQ(guild->getString(), "行会: 龙门");
 }
 
 }  // namespace
