@@ -24,12 +24,14 @@ using localplay::LocalPlay;
 struct WorldTaps : LocalPlay {
     std::string folder() const override { return "world_taps"; }
 
+    // Signs in with a new account and plays until the main screen's layers are open.
     bool enter(const char* account) {
         game::vars().mAccount = account;
         app->run();
         return play_until([&] {
-            return app->currentSceneName() == "MainScene" && me() && avatar() && LayerManager::current() &&
-                   LayerManager::current()->isPanelOpened("miniskill");
+            LayerManager* lm = LayerManager::current();
+            return app->currentSceneName() == "MainScene" && me() && avatar() && lm && lm->isPanelOpened("miniskill") &&
+                   lm->isPanelOpened("minichat") && lm->isPanelOpened("Bottom_notice");
         }, 20000);
     }
     // Where a view's body picture has pixels, in screen space (empty without a frame picture):
@@ -119,23 +121,9 @@ TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWit
     EXPECT_TRUE(swung) << "the role casts toward the tile ahead";
 }
 
-}  // namespace
-
-namespace {
-
-using localplay::LocalPlay;
-
-struct WorldHud : LocalPlay {
+struct WorldHud : WorldTaps {
     std::string folder() const override { return "world_hud"; }
 
-    bool enter(const char* account) {
-        game::vars().mAccount = account;
-        app->run();
-        return play_until([&] {
-            return app->currentSceneName() == "MainScene" && me() && avatar() && LayerManager::current() &&
-                   LayerManager::current()->isPanelOpened("minichat") && LayerManager::current()->isPanelOpened("Bottom_notice");
-        }, 20000);
-    }
     engine::ui::Widget* control(const std::string& panel, const std::string& name) {
         engine::Node* root = LayerManager::current()->getWidgetByName(panel);
         return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), name);
