@@ -16,10 +16,13 @@
 #include "engine/ui/Widget.h"
 #include "engine/display/Texture.h"
 #include "native/map/LogicMap.h"
+#include "app/net/NetProtocol.h"
+#include "testserver/GameServer.h"
 
 namespace {
 
 using localplay::LocalPlay;
+namespace np = NetProtocol;
 
 struct WorldTaps : LocalPlay {
     std::string folder() const override { return "world_taps"; }
@@ -119,6 +122,32 @@ TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWit
         return swung;
     }, 1500);
     EXPECT_TRUE(swung) << "the role casts toward the tile ahead";
+}
+
+// A role that has not fought yet is hurt, falls and revives: the globe shows each change (the
+// server's HP change of the own role reaches the globe from the first frame on).
+TEST_F(WorldTaps, TheHpGlobeFollowsARoleThatNeverFought) {
+    ASSERT_TRUE(enter("bystander"));
+    engine::Node* bar = LayerManager::current()->getWidgetByName("minibottom");
+    engine::Node* globe = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(bar), "img_bloodbg");
+    auto* hp = globe ? dynamic_cast<Com_progressBar*>(globe->getChildByName("sprite_red")) : nullptr;
+    ASSERT_NE(hp, nullptr);
+    play_until([] { return false; }, 300);
+    const uint32_t id = me()->id();
+    const int32_t max = int32_t(me()->attr(native::net_maxhp));
+    ASSERT_GT(max, 0);
+    auto hpChange = [&](int32_t value) {
+        server.send(testserver::Writer(np::cNotifyHPMPChange).u(id).i(value).i(10).i(max).i(10).i(0).i(0).i(0));
+        play_until([&] { return me()->attr(native::net_hp) == value; }, 1000);
+    };
+    hpChange(max / 2);
+    EXPECT_NEAR(hp->getPercent(), 50, 1) << "hurt";
+    server.send(testserver::Writer(np::cNotifyDie).u(id).i(0));
+    ASSERT_TRUE(play_until([&] { return me()->dead(); }, 1000));
+    EXPECT_NEAR(hp->getPercent(), 0, 0.1) << "fallen";
+    hpChange(max);
+    EXPECT_FALSE(me()->dead());
+    EXPECT_NEAR(hp->getPercent(), 100, 0.1) << "revived: the globe is full again";
 }
 
 struct WorldHud : WorldTaps {
