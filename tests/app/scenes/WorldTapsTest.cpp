@@ -7,6 +7,7 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
+#include "app/panels/main/Layer_minichat.h"
 #include "app/panels/main/Layer_miniskill.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Director.h"
@@ -199,6 +200,14 @@ TEST_F(WorldHud, TheMiniChatNoticesTargetFrameAndPreviewKeepApart) {
                                       << c.nodeB << " (" << rb.minX() << "," << rb.minY() << " " << rb.size.width << "x"
                                       << rb.size.height << ")";
     }
+    // The chat's player menu opens clear of the globes and of the task tracker above them.
+    Layer_minichat::live()->openOperate("龙城少主");
+    engine::ui::Widget* menu = control("minichat", "box_operate");
+    ASSERT_TRUE(menu && menu->isVisible());
+    const engine::Rect menuRect = onScreen(*menu);
+    EXPECT_FALSE(overlap(menuRect, onScreen(*control("minibottom", "img_bloodbg"))));
+    EXPECT_FALSE(overlap(menuRect, onScreen(*lm.getWidgetByName("minitask"))));
+    EXPECT_TRUE(menuRect.minX() >= 0 && menuRect.maxY() <= engine::director().getVisibleSize().height);
     // The chat's list stays inside its box.
     const engine::Rect box = onScreen(*control("minichat", "box_chat"));
     const engine::Rect list = onScreen(*control("minichat", "list_chat"));
