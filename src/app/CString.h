@@ -56,7 +56,7 @@ inline constexpr std::string_view str_auto_peiyang = "自动培养";
 inline constexpr std::string_view str_click_to_stop = "点击停止";
 inline constexpr std::string_view str_depot_jifen = "仓库积分";
 inline constexpr std::string_view str_huishou_vcoin = "回收可得元宝";
-inline constexpr std::string_view str_my_guild = "行会：";
+inline constexpr std::string_view str_my_guild = "行会";
 // fmt formats: the missing material and the number needed; the page and the page count.
 inline constexpr std::string_view str_not_enough = "{}不足，需要{}个";
 inline constexpr std::string_view str_pageindex = "页码：{}";

@@ -158,8 +158,9 @@ Writer alert(int32_t lv, int32_t flags, const std::string& text) {
 std::map<int32_t, Def>& defTable() {
     // Icon ids pick the generated picture's class and quality (id mod 11, id / 11 mod 6).
     static std::map<int32_t, Def> table{
-        // The drops of local play, coloured on the ground (the sword's orange brings a pillar).
-        {10001, {.name = "木剑", .type = 10001, .icon = 11, .resource = 10001, .color = 0xffa500}},
+        // The drops of local play, coloured on the ground (the sword's orange brings a pillar). A
+        // worn item's resource is a look the generated art draws on the doll (the sword 1000).
+        {10001, {.name = "木剑", .type = 10001, .icon = 11, .resource = 1000, .color = 0xffa500}},
         {20001, {"布衣", 20001, 1, 1, 20001}},
         {30001, {.name = "金创药", .type = 30001, .stackMax = 20, .icon = 6, .color = 0x00ff00}},
         {30002, {.name = "魔法药", .type = 30002, .stackMax = 20, .icon = 17, .color = 0x3a9bff}},

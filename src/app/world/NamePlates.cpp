@@ -50,7 +50,6 @@ constexpr engine::Color3B kMaskedYellow{255, 255, 0};
 constexpr engine::Color3B kTokenRed{255, 0, 0};
 constexpr engine::Color3B kBubbleText{62, 41, 11};
 constexpr int kMale = 200;
-constexpr int kFemale = 201;
 constexpr const char* kStrikeName = "_sp_shunzhan_";
 constexpr const char* kBubbleName = "img_bubble";
 constexpr float kGroundIconSize = 40;
@@ -365,7 +364,9 @@ void updateShenmiren(native::PixesGhost& v, engine::Node& plate) {
 }
 
 void rePosPlayerNames(native::PixesGhost& v, engine::Node& plate) {
-    const float head = attrInt(v, native::net_gender) == kFemale ? 100.f : 115.f;
+    // The head top is the height of the look worn (its frame data): the drawn figures are ours,
+    // so a fixed height would leave the plate floating over a shorter figure.
+    const float head = v.figureHeight();
     native::BloodBar* bar = v.getBloodBar();
     if (bar) bar->setPositionY(head);
     plate.setPositionY(bar ? head + 20 : head);

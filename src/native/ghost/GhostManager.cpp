@@ -119,9 +119,12 @@ void CCGhostManager::remAllSkill() {
 void CCGhostManager::onGhostCast(NetGhost& g, int, uint32_t target, TilePos tile, int effectId, int) {
     if (NetGhost* t = target ? client_.getGhostByID(target) : nullptr) tile = {t->x(), t->y()};
     PixesGhost* caster = getPixesGhostByID(g.id());
-    if (caster && g.id() != mainId_) {
+    if (caster) {
         int dir = dirOf((tile.x > g.x()) - (tile.x < g.x()), (tile.y > g.y()) - (tile.y < g.y()));
-        caster->playAction(STATE_MAGIC, dir < 0 ? caster->dir() : dir, PixesMainAvatar::kMagicSeconds);
+        if (dir < 0) dir = caster->dir();
+        // The own figure casts in its action cycle (after a step under way), the others at once.
+        if (g.id() == mainId_) static_cast<PixesMainAvatar*>(caster)->castMagic(dir);
+        else caster->playAction(STATE_MAGIC, dir, PixesMainAvatar::kMagicSeconds);
     }
     if (effectId <= 0) return;
     engine::Node* layer = mapLayer();

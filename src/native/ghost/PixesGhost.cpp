@@ -80,6 +80,20 @@ void FigureNode::showFrame() {
     image_->setVisible(true);
 }
 
+engine::Rect FigureNode::drawnRect() const {
+    const engine::Size s = getContentSize();
+    if (!image_ || !image_->isVisible() || !image_->getSpriteFrame()) return {0, 0, s.width, s.height};
+    // The picture's stored region inside its sprite, mirrored with it, then moved by the sprite's
+    // place (anchored at its bottom centre).
+    engine::Rect r = image_->getSpriteFrame()->drawRect();
+    const engine::Size full = image_->getContentSize();
+    if (image_->isFlippedX()) r.origin.x = full.width - r.maxX();
+    const engine::Vec2 at = image_->getPosition();
+    r.origin.x += at.x - full.width * image_->getAnchorPoint().x;
+    r.origin.y += at.y - full.height * image_->getAnchorPoint().y;
+    return r;
+}
+
 void FigureNode::step(double dt) {
     if (!clip_) return;
     bool mirrored = false;
@@ -339,9 +353,16 @@ void PixesGhost::update(double dt) {
 }
 
 engine::Rect PixesGhost::hitRect() const {
+    // The body node is anchored at its bottom centre on the feet; the view is not scaled apart
+    // from the actor scale, which the rectangle follows.
+    const engine::Rect d = body_->drawnRect();
     const engine::Size s = body_->getContentSize();
     const engine::Vec2 p = getPosition();
-    return {p.x - s.width / 2, p.y, s.width, s.height};
+    const float sx = getScaleX(), sy = getScaleY();
+    const engine::Vec2 corner{(d.origin.x - s.width / 2) * sx, d.origin.y * sy};
+    engine::Rect r{p.x + corner.x, p.y + corner.y, d.size.width * sx, d.size.height * sy};
+    if (r.size.width < 0) r = {r.origin.x + r.size.width, r.origin.y, -r.size.width, r.size.height};
+    return r;
 }
 
 float PixesGhost::figureHeight() const {

@@ -36,6 +36,9 @@ public:
     const AnimClip* clip() const { return clip_.get(); }
     const AnimFrame* frame() const;
     int dir() const { return dir_; }
+    // Where the figure is drawn in its own space: the current frame's picture without its
+    // transparent border, else the placeholder box.
+    engine::Rect drawnRect() const;
     void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
 
 private:
@@ -117,7 +120,7 @@ public:
     void setDirection(int dir);
     virtual void update(double dt);
 
-    // Where the figure can be touched, in map-layer space.
+    // Where the figure can be touched, in map-layer space: where its body is drawn now.
     engine::Rect hitRect() const;
     // Height of the figure above its feet.
     float figureHeight() const;

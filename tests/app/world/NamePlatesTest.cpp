@@ -147,9 +147,10 @@ TEST_F(NamePlatesTest, PlateRowsForSpouseGuildAndTitles) {
     EXPECT_EQ(p->getChildByName("mGuildLabel")->getPositionY(), 40);
     EXPECT_EQ(p->getChildByName("mTitleSprite1")->getPositionY(), 80);
     EXPECT_EQ(p->getChildByName("mTitleSprite2")->getPositionY(), 140);
-    // A male with a blood bar: bar at 115, plate 20 above it.
-    EXPECT_EQ(ghosts().getPixesGhostByID(7)->getBloodBar()->getPositionY(), 115);
-    EXPECT_EQ(p->getPositionY(), 135);
+    // With a blood bar: the bar at the head of the figure worn, the plate 20 above it.
+    const float head = ghosts().getPixesGhostByID(7)->figureHeight();
+    EXPECT_EQ(ghosts().getPixesGhostByID(7)->getBloodBar()->getPositionY(), head);
+    EXPECT_EQ(p->getPositionY(), head + 20);
     // "2|null" hides the second title; a text without "|" hides the first and keeps the second.
     g.setNetValue(native::net_name_pre, std::string("2|null"));
     redraw(7);
@@ -170,8 +171,9 @@ TEST_F(NamePlatesTest, FemaleRowsAndEmptyGuildLabelKeepsItsRow) {
     g.setNetValue(native::net_name_pre, std::string("1|null"));
     redraw(8);
     engine::Node* p = plate(8);
-    EXPECT_EQ(ghosts().getPixesGhostByID(8)->getBloodBar()->getPositionY(), 100);
-    EXPECT_EQ(p->getPositionY(), 120);
+    const float head = ghosts().getPixesGhostByID(8)->figureHeight();
+    EXPECT_EQ(ghosts().getPixesGhostByID(8)->getBloodBar()->getPositionY(), head);
+    EXPECT_EQ(p->getPositionY(), head + 20);
     EXPECT_TRUE(p->getChildByName("mGuildLabel")->isVisible());
     EXPECT_EQ(text(p->getChildByName("mGuildLabel")), "");
     EXPECT_EQ(p->getChildByName("mTitleSprite1")->getPositionY(), 60);

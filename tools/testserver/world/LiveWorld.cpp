@@ -388,8 +388,8 @@ void LiveWorld::install() {
 
     server_.on(np::cReqUseSkill, [this](Session& s, Message& m) {
         const int32_t skill = m.body.readInt();
-        m.body.readInt();  // target tile x
-        m.body.readInt();  // target tile y
+        const int32_t x = m.body.readInt();
+        const int32_t y = m.body.readInt();
         const uint32_t target = m.body.readUInt();
         if (m.body.bad()) {
             platform::log("testserver: session {}: malformed skill request dropped", s.number());
@@ -399,8 +399,9 @@ void LiveWorld::install() {
         const World::Actor* me = world_.role(s);
         if (!me) return;
         World::Actor& caster = *world_.findActor(me->id);
+        // Everyone in sight sees the cast, the caster too (a cast at a tile hits nobody).
         world_.tellViewers(caster, [&](Session& to) {
-            if (&to != &s) to.send(Writer(np::cNotifyAttack).u(caster.id).b(caster.dir).u(target));
+            to.send(Writer(np::cNotifyUseSkill).u(caster.id).i(skill).u(target).s(x).s(y).i(0).i(0));
         });
         hit(s, caster, target, data_.skillReach);
     });

@@ -176,14 +176,9 @@ std::string levelText(int64_t zsLevel, int64_t level) {
     return std::to_string(zsLevel) + "转" + std::to_string(level) + "级";
 }
 
-std::string guildText(const std::string& guild) {
-    // The shared label may carry its own colon; the separator stands once.
-    std::string head(CString::str_my_guild);
-    for (std::string_view colon : {"：", ":"})
-        if (head.size() >= colon.size() && head.compare(head.size() - colon.size(), colon.size(), colon) == 0)
-            head.resize(head.size() - colon.size());
-    return head + ": " + (guild.empty() ? std::string(CString::str_not_have) : guild);
-}
+std::string guildLine(const std::string& guild) { return std::string(CString::str_my_guild) + ": " + guild; }
+
+std::string guildText(const std::string& guild) { return guildLine(guild.empty() ? std::string(CString::str_not_have) : guild); }
 
 std::string percentText(int64_t hundredths) {
     char buf[32];

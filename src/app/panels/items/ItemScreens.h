@@ -88,6 +88,8 @@ std::vector<int> takeOutAllPositions(const NetClient& net, int free, int begin, 
 
 // ---- role header and attributes ----
 std::string levelText(int64_t zsLevel, int64_t level);
+// The guild caption, ": " and the guild name; the role sheet's line says "暂无" for no guild.
+std::string guildLine(const std::string& guild);
 std::string guildText(const std::string& guild);
 // Hundredths of a percent with two decimals: 1234 -> "12.34%".
 std::string percentText(int64_t hundredths);

@@ -117,7 +117,12 @@ bool Layer_minirocker::onTouchBegan(const Touch& t) {
     if (!inArea) {
         Widget* block = control("layer_block");
         const bool blocked = block && block->isVisible() && block->hitTest(p);
-        if (ghostsTouched(p) || blocked) {
+        if (ghostsTouched(p)) {
+            if (r) r->_rockCliecked = false;
+            actorTouch_ = t.id;
+            return true;
+        }
+        if (blocked) {
             if (r) r->_rockCliecked = false;
             return false;
         }
@@ -164,6 +169,10 @@ void Layer_minirocker::onTouchEnded(const Touch& t) { endTouch(t, false); }
 void Layer_minirocker::onTouchCancelled(const Touch& t) { endTouch(t, true); }
 
 void Layer_minirocker::endTouch(const Touch& t, bool cancelled) {
+    if (actorTouch_ && *actorTouch_ == t.id) {
+        actorTouch_.reset();
+        return;
+    }
     if (!tracked_ || *tracked_ != t.id) return;
     tracked_.reset();
     if (MainRole* r = mainkit::role()) r->_rockCliecked = false;

@@ -59,6 +59,9 @@ private:
     engine::Vec2 rockerCenter_ = kDefaultPos;
     int64_t lastTouchTime_ = 0;
     std::optional<int> tracked_;
+    // A touch that an actor took at its begin: claimed, so that the world's own touch listener
+    // under the layer does not take the same tap again at its end; its end does nothing.
+    std::optional<int> actorTouch_;
     bool active_ = false;
     engine::NodeRef touchLayer_;
 };

@@ -1,6 +1,5 @@
 #include "app/panels/social/Panel_other_avatar.h"
 
-#include "app/CString.h"
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
@@ -99,7 +98,7 @@ void Panel_other_avatar::drawSummary() {
     Node* root = getWidget();
     maintop::setText(root, "txt_roleName", info_.value("name", std::string()));
     const std::string guild = info_.value("guild", std::string());
-    if (!guild.empty()) maintop::setText(root, "txt_guildName", std::string(CString::str_my_guild) + ": " + guild);
+    if (!guild.empty()) maintop::setText(root, "txt_guildName", items::guildLine(guild));
     maintop::setText(root, "txt_lv", items::levelText(intOf(info_, "zslv"), intOf(info_, "level")));
     maintop::setText(root, "txt_job", std::string(Const::gender_name(intOf(info_, "gender"))) +
                                           std::string(Const::job_name(intOf(info_, "job"))));

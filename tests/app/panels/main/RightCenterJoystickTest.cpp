@@ -184,9 +184,13 @@ TEST_F(Joystick, AMapDragEndsTheSteeringBeforeTheMapTap) {
 
 TEST_F(Joystick, ATapOnAMonsterGoesToTheSceneOnly) {
     monsterAt = engine::Vec2{800, 300};
-    EXPECT_FALSE(begin(1, {800, 300}));
+    // The layer claims the touch, so nothing under it takes the same tap again, and its end
+    // (the monster gone from under the finger meanwhile) is no map tap.
+    EXPECT_TRUE(begin(1, {800, 300}));
     EXPECT_FALSE(rocker().tracking());
     EXPECT_FALSE(role()._rockCliecked);
+    monsterAt.reset();
+    rocker().onTouchEnded(touch(1, {800, 300}));
     EXPECT_TRUE(calls.empty());
 }
 

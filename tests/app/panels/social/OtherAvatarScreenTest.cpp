@@ -2,7 +2,6 @@
 // either order, the default looks, a second opening for another name, and its closing cases.
 #include "SocialFixture.h"
 
-#include "app/CString.h"
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/social/Panel_other_avatar.h"
@@ -54,7 +53,7 @@ TEST_F(OtherAvatarTest, SummaryFirstThenTheClothesReplaceTheDefaultBody) {
     summary({.id = 55, .name = "甲", .guild = "龙门", .gender = 200, .power = 12800, .level = 45, .wing = 3, .job = 100,
              .rebirth = 2});
     EXPECT_EQ(text("txt_roleName"), "甲");
-    EXPECT_EQ(text("txt_guildName"), std::string(CString::str_my_guild) + ": 龙门");
+    EXPECT_EQ(text("txt_guildName"), "行会: 龙门") << "one separator after the caption";
     EXPECT_EQ(text("txt_lv"), "2转45级");
     EXPECT_EQ(text("txt_job"), std::string(Const::gender_name(200)) + std::string(Const::job_name(100)));
     EXPECT_EQ(text("atlas_fight"), "12800");
