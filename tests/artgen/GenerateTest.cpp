@@ -123,6 +123,19 @@ TEST_F(Generator, DrawsNamedPicturesSheetsGroundAndMinimaps) {
     EXPECT_TRUE(fs::is_regular_file(out / "minimap/00012.jpg"));
 }
 
+// A title ribbon carries the word its manifest line gives; one without a word stays plain.
+TEST_F(Generator, TitleRibbonsCarryTheirWord) {
+    std::ofstream(root_ / "names.txt") << "file title_plain.png w=300 h=48\nfile hall_title.png text=藏宝阁 w=300 h=48\n";
+    artgen::Report r = artgen::generate(options_);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    const fs::path out = options_.out;
+    const Pixel plain = pixelAt(out / "title_plain.png", 150, 24, 10);
+    const Pixel worded = pixelAt(out / "hall_title.png", 150, 24, 10);
+    EXPECT_GT(worded.sum(), plain.sum() + 60) << "the light word lies over the middle of the ribbon";
+    // Away from the word both ribbons are alike.
+    EXPECT_NEAR(pixelAt(out / "hall_title.png", 20, 24, 2).sum(), pixelAt(out / "title_plain.png", 20, 24, 2).sum(), 6);
+}
+
 TEST_F(Generator, GroundShowsWallsExitsAndTheMapsEdge) {
     artgen::generate(options_);
     const fs::path tile = options_.out / "map/room/room_r1_c1.jpg";

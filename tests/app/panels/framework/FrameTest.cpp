@@ -9,6 +9,7 @@
 #include "app/panels/framework/Panel.h"
 #include "engine/Director.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
 
 using platform::Json;
 using screentest::Drawn;
@@ -32,6 +33,11 @@ struct FrameTest : ScreenTest {
     static bool under(const engine::Node* n, const engine::Node* root) {
         for (; n; n = n->getParent())
             if (n == root) return true;
+        return false;
+    }
+    static bool inScrolledView(const engine::Node* n, const engine::Node* root) {
+        for (n = n->getParent(); n && n != root; n = n->getParent())
+            if (dynamic_cast<const engine::ui::ScrollView*>(n)) return true;
         return false;
     }
     // Every text drawn under a panel's widget, with what it says.
@@ -67,7 +73,7 @@ const Window kWindows[] = {
     {"Panel_mail", Json(), "邮件"},
     {"Panel_other_avatar", Json{{"avatarName", "龙城少主"}}, "查看装备"},
     {"Panel_activity", Json(), "每日活动"},
-    {"Panel_set", Json(), "设置"},
+    {"Panel_set", Json(), "系统设置"},
 };
 
 TEST_F(FrameTest, EachScreenDrawsOneCentredFrameWithItsCloseAndTitleOnIt) {
@@ -82,22 +88,19 @@ TEST_F(FrameTest, EachScreenDrawsOneCentredFrameWithItsCloseAndTitleOnIt) {
         ASSERT_NE(root, nullptr) << w.screen << " did not open";
         const auto drawn = screentest::drawnUnder(*root);
 
-        // The window: the backdrops at least a third of the size of the largest one.
-        float largest = 0;
-        for (const auto& d : drawn)
-            if (d.kind == Drawn::Kind::Backdrop) largest = std::max(largest, d.rect.size.width * d.rect.size.height);
+        // The window: the backdrop of the screen's own root and that of the framework's frame.
         std::vector<const Drawn*> frames;
         for (const auto& d : drawn)
-            if (d.kind == Drawn::Kind::Backdrop && d.node->getParent() &&
-                (d.node == root || d.node->getParent() == root) &&
-                d.rect.size.width * d.rect.size.height >= largest / 3)
+            if (d.kind == Drawn::Kind::Backdrop &&
+                (d.node == root || (d.node->getParent() == root && d.node->getName() == "UI_background")))
                 frames.push_back(&d);
         ASSERT_EQ(frames.size(), 1u) << w.screen << " draws " << frames.size() << " frames";
         const Drawn& frame = *frames[0];
         EXPECT_NEAR(frame.rect.midX(), screenCentre().x, 4) << w.screen << ": frame off centre";
         EXPECT_NEAR(frame.rect.midY(), screenCentre().y, 4) << w.screen << ": frame off centre";
+        // Rows of lists and pages are clipped to their view; everything else stands in the frame.
         for (const auto& d : drawn)
-            if (d.kind != Drawn::Kind::Backdrop && under(d.node, root) && d.node->getName().rfind("tab_", 0) != 0)
+            if (d.kind != Drawn::Kind::Backdrop && !inScrolledView(d.node, root))
                 EXPECT_TRUE(screentest::contains(frame.rect, d.rect, 2))
                     << w.screen << ": " << d.node->getName() << " lies outside the frame";
 
