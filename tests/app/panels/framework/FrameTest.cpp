@@ -21,8 +21,9 @@ struct FrameTest : ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         // The functions the table shuts until the server opens them.
+        const Json open{{"op", 1}, {"lv", 1}, {"init", 1}};
         push("FunManager",
-             {{"cmd", "openData"}, {"data", {{"Panel_group", 1}, {"Panel_rank", 1}, {"Panel_activity", 1}}}});
+             {{"cmd", "openData"}, {"data", {{"Panel_group", open}, {"Panel_rank", open}, {"Panel_activity", open}}}});
         step(0.1);
     }
     engine::Vec2 screenCentre() const {
@@ -47,7 +48,7 @@ struct FrameTest : ScreenTest {
             if (d.kind == Drawn::Kind::Label && under(d.node, root)) out.push_back(&d);
         return out;
     }
-    const std::vector<Drawn> sceneDrawn() const { return screentest::drawnUnder(*engine::director().getRunningScene()); }
+    std::vector<Drawn> sceneDrawn() const { return screentest::drawnUnder(*engine::director().getRunningScene()); }
 };
 
 std::string textOf(const engine::Node* n) {
@@ -61,7 +62,7 @@ struct Window {
     const char* title;
 };
 
-// The screens whose layouts brought a window of their own into the common frame.
+// Screens on the common frame (their layouts once brought a window of their own into it) and dialogs.
 const Window kWindows[] = {
     {"Panel_friend", Json(), "好友"},
     {"Panel_group", Json(), "组队"},
@@ -74,6 +75,10 @@ const Window kWindows[] = {
     {"Panel_other_avatar", Json{{"avatarName", "龙城少主"}}, "查看装备"},
     {"Panel_activity", Json(), "每日活动"},
     {"Panel_set", Json(), "系统设置"},
+    {"Panel_bosshome", Json{{"vip", 3}}, "BOSS之家"},
+    // Dialogs that draw their own window.
+    {"Panel_vip", Json(), "VIP特权"},
+    {"Panel_buff", Json(), "状态"},
 };
 
 TEST_F(FrameTest, EachScreenDrawsOneCentredFrameWithItsCloseAndTitleOnIt) {
@@ -99,29 +104,33 @@ TEST_F(FrameTest, EachScreenDrawsOneCentredFrameWithItsCloseAndTitleOnIt) {
         EXPECT_NEAR(frame.rect.midX(), screenCentre().x, 4) << w.screen << ": frame off centre";
         EXPECT_NEAR(frame.rect.midY(), screenCentre().y, 4) << w.screen << ": frame off centre";
         // Rows of lists and pages are clipped to their view; everything else stands in the frame.
-        for (const auto& d : drawn)
-            if (d.kind != Drawn::Kind::Backdrop && !inScrolledView(d.node, root))
-                EXPECT_TRUE(screentest::contains(frame.rect, d.rect, 2))
-                    << w.screen << ": " << d.node->getName() << " lies outside the frame";
+        for (const auto& d : drawn) {
+            if (d.kind == Drawn::Kind::Backdrop || inScrolledView(d.node, root)) continue;
+            EXPECT_TRUE(screentest::contains(frame.rect, d.rect, 2))
+                << w.screen << ": " << d.node->getName() << " lies outside the frame";
+        }
 
         // The close button the framework wired: inside the frame, not drawn over.
         Panel* panel = panels().getPanelByName(w.screen);
         ASSERT_NE(panel, nullptr);
         auto* close = dynamic_cast<engine::ui::Widget*>(panel->varNode("btn_close"));
         ASSERT_NE(close, nullptr) << w.screen << " has no close button";
-        auto own = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.node == close; });
-        ASSERT_NE(own, drawn.end()) << w.screen << ": the close button is not drawn";
-        EXPECT_TRUE(screentest::contains(frame.rect, own->rect, 2)) << w.screen << ": close button outside the frame";
-        EXPECT_FALSE(screentest::overdrawnAfter(drawn, own->order, own->rect))
+        auto shut = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.node == close; });
+        ASSERT_NE(shut, drawn.end()) << w.screen << ": the close button is not drawn";
+        EXPECT_TRUE(screentest::contains(frame.rect, shut->rect, 2)) << w.screen << ": close button outside the frame";
+        EXPECT_FALSE(screentest::overdrawnAfter(drawn, shut->order, shut->rect))
             << w.screen << ": the close button is drawn over";
 
-        // The title: a label on the frame's ribbon, drawn above it.
+        // The title: a label on the frame's ribbon, drawn above it; a dialog's own title at its top.
         auto* ribbon = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), "img_title_bg");
-        ASSERT_NE(ribbon, nullptr) << w.screen;
-        const engine::Rect band = screentest::worldRectOf(*ribbon);
+        const bool own = frame.node == root;
+        EXPECT_EQ(ribbon == nullptr, own) << w.screen << ": the ribbon belongs to the common frame";
+        const engine::Rect band = ribbon ? screentest::worldRectOf(*ribbon)
+                                         : engine::Rect(frame.rect.minX(), frame.rect.maxY() - 60, frame.rect.size.width, 60);
         std::string title;
         for (const Drawn* l : labelsOf(drawn, root))
-            if (band.containsPoint({l->rect.midX(), l->rect.midY()}) && !screentest::overdrawnAfter(drawn, l->order, l->rect))
+            if (band.containsPoint({l->rect.midX(), l->rect.midY()}) && (!own || l->node->getName() == "txt_title") &&
+                !screentest::overdrawnAfter(drawn, l->order, l->rect))
                 title += textOf(l->node);
         EXPECT_EQ(title, w.title) << w.screen << ": the ribbon reads \"" << title << "\"";
 
