@@ -136,6 +136,21 @@ TEST_F(Generator, TitleRibbonsCarryTheirWord) {
     EXPECT_NEAR(pixelAt(out / "hall_title.png", 20, 24, 2).sum(), pixelAt(out / "title_plain.png", 20, 24, 2).sum(), 6);
 }
 
+// A window's panel hides what lies under it: opaque inside its rounded edge.
+TEST_F(Generator, PanelsAreOpaque) {
+    std::ofstream(root_ / "names.txt") << "file uiimage/dialog_bg.png w=200 h=120\n";
+    ASSERT_TRUE(artgen::generate(options_).errors.empty());
+    SDL_Surface* raw = IMG_Load((options_.out / "uiimage/dialog_bg.png").c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    for (auto [x, y] : {std::pair{100, 60}, {20, 20}, {180, 100}}) {
+        auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        EXPECT_EQ(p[3], 255) << x << "," << y;
+    }
+    SDL_FreeSurface(s);
+}
+
 TEST_F(Generator, GroundShowsWallsExitsAndTheMapsEdge) {
     artgen::generate(options_);
     const fs::path tile = options_.out / "map/room/room_r1_c1.jpg";

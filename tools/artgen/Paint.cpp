@@ -101,10 +101,11 @@ void diamond(cairo_t* cr, double cx, double cy, double r, uint32_t c, double alp
 
 // ---- frames and panels -------------------------------------------------------------------------
 
+// A window's wood: opaque inside its rounded edge, so nothing under a window shows through.
 void panel(cairo_t* cr, double w, double h) {
     double r = std::min({12.0, w / 6, h / 6});
     roundedRect(cr, 1, 1, w - 2, h - 2, r);
-    fillVertical(cr, 0, h, kWoodTop, kWoodBottom, 0.96);
+    fillVertical(cr, 0, h, kWoodTop, kWoodBottom);
     strokeWith(cr, kBronze, 2);
     cairo_new_path(cr);
     if (w >= 24 && h >= 24) {
