@@ -17,6 +17,12 @@ using screentest::ScreenTest;
 
 namespace {
 
+struct Window {
+    const char* screen;
+    Json data;
+    const char* title;
+};
+
 struct FrameTest : ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
@@ -48,6 +54,7 @@ struct FrameTest : ScreenTest {
             if (d.kind == Drawn::Kind::Label && under(d.node, root)) out.push_back(&d);
         return out;
     }
+    void checkWindow(const Window& w);
     std::vector<Drawn> sceneDrawn() const { return screentest::drawnUnder(*engine::director().getRunningScene()); }
 };
 
@@ -56,11 +63,6 @@ std::string textOf(const engine::Node* n) {
     return {};
 }
 
-struct Window {
-    const char* screen;
-    Json data;
-    const char* title;
-};
 
 // Screens on the common frame (their layouts once brought a window of their own into it) and dialogs.
 const Window kWindows[] = {
@@ -76,66 +78,75 @@ const Window kWindows[] = {
     {"Panel_activity", Json(), "每日活动"},
     {"Panel_set", Json(), "系统设置"},
     {"Panel_bosshome", Json{{"vip", 3}}, "BOSS之家"},
+    {"Panel_fuben", Json(), "材料副本"},
+    {"Panel_shop", Json(), "商城"},
     // Dialogs that draw their own window.
     {"Panel_vip", Json(), "VIP特权"},
     {"Panel_buff", Json(), "状态"},
+    {"Panel_wlzb", Json(), "武林争霸"},
+    {"Panel_xuanshang", Json(), "悬赏任务"},
 };
+
+// Opens the screen, checks its window and closes it again.
+void FrameTest::checkWindow(const Window& w) {
+    if (w.data.is_null())
+        panels().open(w.screen);
+    else
+        panels().open(w.screen, w.data);
+    step(0.5);
+    engine::Node* root = panels().getWidgetByName(w.screen);
+    ASSERT_NE(root, nullptr) << w.screen << " did not open";
+    const auto drawn = screentest::drawnUnder(*root);
+
+    // The window: the backdrop of the screen's own root and that of the framework's frame.
+    std::vector<const Drawn*> frames;
+    for (const auto& d : drawn)
+        if (d.kind == Drawn::Kind::Backdrop &&
+            (d.node == root || (d.node->getParent() == root && d.node->getName() == "UI_background")))
+            frames.push_back(&d);
+    ASSERT_EQ(frames.size(), 1u) << w.screen << " draws " << frames.size() << " frames";
+    const Drawn& frame = *frames[0];
+    EXPECT_NEAR(frame.rect.midX(), screenCentre().x, 4) << w.screen << ": frame off centre";
+    EXPECT_NEAR(frame.rect.midY(), screenCentre().y, 4) << w.screen << ": frame off centre";
+    // Rows of lists and pages are clipped to their view; everything else stands in the frame.
+    for (const auto& d : drawn) {
+        if (d.kind == Drawn::Kind::Backdrop || inScrolledView(d.node, root)) continue;
+        EXPECT_TRUE(screentest::contains(frame.rect, d.rect, 2))
+            << w.screen << ": " << d.node->getName() << " lies outside the frame";
+    }
+
+    // The close button the framework wired: inside the frame, not drawn over.
+    Panel* panel = panels().getPanelByName(w.screen);
+    ASSERT_NE(panel, nullptr);
+    auto* close = dynamic_cast<engine::ui::Widget*>(panel->varNode("btn_close"));
+    ASSERT_NE(close, nullptr) << w.screen << " has no close button";
+    auto shut = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.node == close; });
+    ASSERT_NE(shut, drawn.end()) << w.screen << ": the close button is not drawn";
+    EXPECT_TRUE(screentest::contains(frame.rect, shut->rect, 2)) << w.screen << ": close button outside the frame";
+    EXPECT_FALSE(screentest::overdrawnAfter(drawn, shut->order, shut->rect))
+        << w.screen << ": the close button is drawn over";
+
+    // The title: a label on the frame's ribbon, drawn above it; a dialog's own title at its top.
+    auto* ribbon = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), "img_title_bg");
+    const bool own = frame.node == root;
+    EXPECT_EQ(ribbon == nullptr, own) << w.screen << ": the ribbon belongs to the common frame";
+    const engine::Rect band = ribbon ? screentest::worldRectOf(*ribbon)
+                                     : engine::Rect(frame.rect.minX(), frame.rect.maxY() - 60, frame.rect.size.width, 60);
+    std::string title;
+    for (const Drawn* l : labelsOf(drawn, root))
+        if (band.containsPoint({l->rect.midX(), l->rect.midY()}) && (!own || l->node->getName() == "txt_title") &&
+            !screentest::overdrawnAfter(drawn, l->order, l->rect))
+            title += textOf(l->node);
+    EXPECT_EQ(title, w.title) << w.screen << ": the ribbon reads \"" << title << "\"";
+
+    panels().close(w.screen, true);
+    step(0.5);
+}
 
 TEST_F(FrameTest, EachScreenDrawsOneCentredFrameWithItsCloseAndTitleOnIt) {
     for (const auto& w : kWindows) {
         SCOPED_TRACE(w.screen);
-        if (w.data.is_null())
-            panels().open(w.screen);
-        else
-            panels().open(w.screen, w.data);
-        step(0.5);
-        engine::Node* root = panels().getWidgetByName(w.screen);
-        ASSERT_NE(root, nullptr) << w.screen << " did not open";
-        const auto drawn = screentest::drawnUnder(*root);
-
-        // The window: the backdrop of the screen's own root and that of the framework's frame.
-        std::vector<const Drawn*> frames;
-        for (const auto& d : drawn)
-            if (d.kind == Drawn::Kind::Backdrop &&
-                (d.node == root || (d.node->getParent() == root && d.node->getName() == "UI_background")))
-                frames.push_back(&d);
-        ASSERT_EQ(frames.size(), 1u) << w.screen << " draws " << frames.size() << " frames";
-        const Drawn& frame = *frames[0];
-        EXPECT_NEAR(frame.rect.midX(), screenCentre().x, 4) << w.screen << ": frame off centre";
-        EXPECT_NEAR(frame.rect.midY(), screenCentre().y, 4) << w.screen << ": frame off centre";
-        // Rows of lists and pages are clipped to their view; everything else stands in the frame.
-        for (const auto& d : drawn) {
-            if (d.kind == Drawn::Kind::Backdrop || inScrolledView(d.node, root)) continue;
-            EXPECT_TRUE(screentest::contains(frame.rect, d.rect, 2))
-                << w.screen << ": " << d.node->getName() << " lies outside the frame";
-        }
-
-        // The close button the framework wired: inside the frame, not drawn over.
-        Panel* panel = panels().getPanelByName(w.screen);
-        ASSERT_NE(panel, nullptr);
-        auto* close = dynamic_cast<engine::ui::Widget*>(panel->varNode("btn_close"));
-        ASSERT_NE(close, nullptr) << w.screen << " has no close button";
-        auto shut = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.node == close; });
-        ASSERT_NE(shut, drawn.end()) << w.screen << ": the close button is not drawn";
-        EXPECT_TRUE(screentest::contains(frame.rect, shut->rect, 2)) << w.screen << ": close button outside the frame";
-        EXPECT_FALSE(screentest::overdrawnAfter(drawn, shut->order, shut->rect))
-            << w.screen << ": the close button is drawn over";
-
-        // The title: a label on the frame's ribbon, drawn above it; a dialog's own title at its top.
-        auto* ribbon = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), "img_title_bg");
-        const bool own = frame.node == root;
-        EXPECT_EQ(ribbon == nullptr, own) << w.screen << ": the ribbon belongs to the common frame";
-        const engine::Rect band = ribbon ? screentest::worldRectOf(*ribbon)
-                                         : engine::Rect(frame.rect.minX(), frame.rect.maxY() - 60, frame.rect.size.width, 60);
-        std::string title;
-        for (const Drawn* l : labelsOf(drawn, root))
-            if (band.containsPoint({l->rect.midX(), l->rect.midY()}) && (!own || l->node->getName() == "txt_title") &&
-                !screentest::overdrawnAfter(drawn, l->order, l->rect))
-                title += textOf(l->node);
-        EXPECT_EQ(title, w.title) << w.screen << ": the ribbon reads \"" << title << "\"";
-
-        panels().close(w.screen, true);
-        step(0.5);
+        checkWindow(w);
     }
 }
 
