@@ -29,7 +29,8 @@ struct FrameTest : ScreenTest {
         // The functions the table shuts until the server opens them.
         const Json open{{"op", 1}, {"lv", 1}, {"init", 1}};
         push("FunManager",
-             {{"cmd", "openData"}, {"data", {{"Panel_group", open}, {"Panel_rank", open}, {"Panel_activity", open}}}});
+             {{"cmd", "openData"}, {"data", {{"Panel_group", open}, {"Panel_rank", open}, {"Panel_activity", open}, {"Panel_zhizun", open},
+                       {"Panel_jifenshop", open}}}});
         step(0.1);
     }
     engine::Vec2 screenCentre() const {
@@ -80,6 +81,8 @@ const Window kWindows[] = {
     {"Panel_bosshome", Json{{"vip", 3}}, "BOSS之家"},
     {"Panel_fuben", Json(), "材料副本"},
     {"Panel_shop", Json(), "商城"},
+    {"Panel_jifenshop", Json(), "积分商城"},
+    {"Panel_zhizun", Json(), "至尊特权"},
     // Dialogs that draw their own window.
     {"Panel_vip", Json(), "VIP特权"},
     {"Panel_buff", Json(), "状态"},
