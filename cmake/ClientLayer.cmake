@@ -21,10 +21,14 @@ function(client_add_layer name)
   endif()
 endfunction()
 
-# The JSON library and the standard headers nearly every source includes, compiled once a target.
+# The JSON library (behind platform/Json.h, which nearly every source includes) and the standard
+# headers most sources use, compiled once a target. Named as system headers, so the generated
+# header holds no checkout path and the precompiled header is served from the compiler cache.
+set(CLIENT_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <string_view>
+    <unordered_map> <vector> <nlohmann/json.hpp>)
 function(client_use_pch target)
   if(CLIENT_PCH)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    target_precompile_headers(${target} PRIVATE ${CLIENT_PCH_HEADERS})
   endif()
 endfunction()
 
