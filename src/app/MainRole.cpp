@@ -91,9 +91,8 @@ std::optional<bool> MainRole::avatarIdle() {
 }
 
 std::optional<std::pair<int, int>> MainRole::avatarLevels() {
-    native::PixesMainAvatar* me = mainAvatar();
-    if (!me) return std::nullopt;
-    return std::make_pair(me->PAttr(native::net_level), me->PAttr(native::net_zslevel));
+    if (!mainAvatar()) return std::nullopt;
+    return std::make_pair(int(getAttrInt(native::net_level)), int(getAttrInt(native::net_zslevel)));
 }
 
 std::optional<services::MainRole::Vitals> MainRole::vitals() {

@@ -149,6 +149,21 @@ struct Live {
             if (b.readUInt() == 1) hp.push_back(b.readInt());
         return hp;
     }
+    // A talk to an NPC with a choice, and the text of its answer.
+    std::string say(uint32_t npc, const char* choice) {
+        const size_t before = client.of(np::cResNPCTalk).size();
+        auto& b = client.request(np::cReqNPCTalk);
+        b.writeUInt(npc);
+        b.writeString(choice);
+        client.send();
+        EXPECT_TRUE(until([&] { return client.of(np::cResNPCTalk).size() > before; }));
+        auto m = client.of(np::cResNPCTalk).back();
+        m.readUInt();
+        m.readInt();
+        m.readInt();
+        m.readString();
+        return m.readString();
+    }
 };
 
 TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
@@ -391,20 +406,7 @@ TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
     Live t("", R"({"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
                   "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskAward": "金创药"})");
     t.enter(9, 14);
-    auto say = [&](const char* choice) {
-        const size_t before = t.client.of(np::cResNPCTalk).size();
-        auto& b = t.client.request(np::cReqNPCTalk);
-        b.writeUInt(100001);
-        b.writeString(choice);
-        t.client.send();
-        EXPECT_TRUE(t.until([&] { return t.client.of(np::cResNPCTalk).size() > before; }));
-        auto m = t.client.of(np::cResNPCTalk).back();
-        m.readUInt();
-        m.readInt();
-        m.readInt();
-        m.readString();
-        return m.readString();
-    };
+    auto say = [&](const char* choice) { return t.say(100001, choice); };
     auto offer = platform::decodeJson(say("100")).value_or(nullptr);
     ASSERT_TRUE(offer.is_object());
     EXPECT_EQ(offer.value("event", ""), "task_accept");
@@ -417,6 +419,63 @@ TEST(LiveWorld, ATaskNpcOffersThenTakesBackItsTask) {
     EXPECT_EQ(handIn.value("desc", ""), "辛苦了。");
     say("task_done");
     EXPECT_EQ(say("100"), "村长：欢迎。");
+}
+
+TEST(LiveWorld, AnAcceptedTaskIsTrackedCountsItsKillsAndLeavesTheTrackerWhenHandedIn) {
+    Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 1, "gold": [7, 7], "respawnMs": 100, "moveMs": 100000,
+              "at": [[10, 14]]})",
+           R"({"name": "老农", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。",
+                "task": "清理鸡舍", "taskDesc": "去收拾几只鸡。", "taskDoneDesc": "辛苦了。", "taskMon": "鸡", "taskNum": 2})");
+    t.enter(9, 14);
+    auto say = [&](const char* choice) { return t.say(100001, choice); };
+    // The tracker pushes ("minitask") and notices told so far.
+    auto tracker = [&] {
+        std::vector<platform::Json> out;
+        for (auto m : t.client.of(np::cNotifyPushLuaTable))
+            if (m.readString() == "minitask") out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
+        return out;
+    };
+    auto lastTask = [&] { return tracker().back()["tasks"][0]; };
+    say("100");
+    EXPECT_TRUE(tracker().empty()) << "offered, not yet taken";
+    say("task_accept");
+    ASSERT_TRUE(t.until([&] { return !tracker().empty(); }));
+    EXPECT_EQ(lastTask()["mTaskID"], 1000);
+    EXPECT_EQ(lastTask()["mState"], 3) << "accepted";
+    EXPECT_EQ(lastTask()["mParam_1"], 0);
+    EXPECT_EQ(lastTask()["mInfo"]["task_name"], "清理鸡舍");
+    EXPECT_EQ(lastTask()["mInfo"]["target_type"], "mon");
+    EXPECT_EQ(lastTask()["mInfo"]["target_name"], "鸡");
+    EXPECT_EQ(lastTask()["mInfo"]["target_num"], 2);
+    // Before its kills the NPC only greets.
+    EXPECT_EQ(say("100"), "老农：欢迎。");
+    for (int kill = 1; kill <= 2; ++kill) {
+        SCOPED_TRACE(kill);
+        ASSERT_TRUE(t.until([&] { return t.monster() != 0; }, 2000));
+        const size_t before = tracker().size();
+        const uint32_t hen = t.monster();
+        t.attack(hen);
+        ASSERT_TRUE(t.until([&] { return tracker().size() > before; }));
+        EXPECT_EQ(lastTask()["mParam_1"], kill);
+        EXPECT_EQ(lastTask()["mState"], kill < 2 ? 3 : 4) << "to hand in once the kills are made";
+    }
+    auto handIn = platform::decodeJson(say("100")).value_or(nullptr);
+    EXPECT_EQ(handIn.value("event", ""), "task_done");
+    EXPECT_TRUE(handIn.value("is_done", false));
+    const size_t alerts = t.client.of(np::cNotifyAlert).size();
+    say("task_done");
+    EXPECT_EQ(tracker().back(), (platform::Json{{"cmd", "removeTasks"}, {"tasks", {1000}}}));
+    ASSERT_GT(t.client.of(np::cNotifyAlert).size(), alerts);
+    auto notice = t.client.of(np::cNotifyAlert).back();
+    notice.readInt();
+    notice.readInt();
+    EXPECT_EQ(notice.readString(), "完成任务：清理鸡舍");
+    // A kill after the hand-in counts for nothing.
+    const size_t after = tracker().size();
+    ASSERT_TRUE(t.until([&] { return t.monster() != 0; }, 2000));
+    t.attack(t.monster());
+    t.run(500);
+    EXPECT_EQ(tracker().size(), after);
 }
 
 TEST(LiveWorld, DecoratedPlayersTeleportersDirectFliesAndSpeech) {

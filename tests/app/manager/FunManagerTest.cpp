@@ -1,4 +1,5 @@
 #include "FrameworkFixture.h"
+#include "GateTexts.h"
 
 #include "app/manager/FunManager.h"
 #include "app/net/Notify.h"
@@ -71,15 +72,9 @@ protected:
     bool& guiding = guideRecorder.guiding;
 };
 
-const std::string kNotYet = "功能暂未开启";
-std::string levelText(int lv, const std::string& name) {
-    return "达到<font color='#FFC61A'>" + std::to_string(lv) + "</font>级后开启<font color='#39a3eb'>【" + name +
-           "】</font>";
-}
-std::string rebirthText(int zs, const std::string& name) {
-    return "达到<font color='#FFC61A'>" + std::to_string(zs) + "</font>转后开启<font color='#39a3eb'>【" + name +
-           "】</font>";
-}
+using gatetest::kNotYet;
+using gatetest::levelText;
+using gatetest::rebirthText;
 
 TEST_F(FunManagerTest, TheGateFollowsTheRowFlagThenTheLevelAndSaysWhatIsMissing) {
     push("levelData", {{"Panel_levelOnly", {{"needLv", 40}, {"name", "等级功能"}}},

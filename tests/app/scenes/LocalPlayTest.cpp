@@ -15,7 +15,11 @@
 #include "app/Session.h"
 #include "app/config.h"
 #include "app/game/game.h"
+#include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"
+#include "app/ui/UIRichText.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
@@ -204,6 +208,54 @@ TEST_F(LocalPlay, ADemoPlayerShowsHisTitleGuildLabelAndMagicWeapon) {
     std::vector<int> statuses;
     for (const auto& [id, s] : MainRole::current()->statusList()) statuses.push_back(id);
     EXPECT_EQ(statuses, (std::vector<int>{26, 33, 42, 71, 72}));
+}
+
+// The main line on the tracker: the chief sends the role to the guard, whose task, once taken,
+// is what the tracker follows (not the talk it offered before).
+TEST_F(LocalPlay, TheTrackerFollowsTheGuardsTaskOnceItIsTaken) {
+    game::vars().mAccount = "tracker";
+    app->run();
+    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+        << app->currentSceneName();
+    // The tracker's main task row: its tag and its line of what to do.
+    auto mainRow = [&]() -> std::pair<std::string, std::string> {
+        auto* layer = dynamic_cast<engine::ui::Widget*>(LayerManager::current()->getWidgetByName("minitask"));
+        auto* list = dynamic_cast<engine::ui::ListView*>(engine::ui::Widget::seekWidgetByName(layer, "list_task"));
+        if (!list || list->getItemCount() == 0) return {};
+        engine::ui::Widget* row = list->getItem(0);
+        auto* tag = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(row, "txt_state"));
+        auto* desc = dynamic_cast<UIRichText*>(row->getChildByName("__desc"));
+        return {tag ? tag->getString() : "", desc ? desc->getString() : ""};
+    };
+    auto taskName = [&] {
+        auto it = net().mTasks.find(1000);
+        return it == net().mTasks.end() ? std::string() : it->second.mInfo.value("task_name", std::string());
+    };
+    ASSERT_TRUE(play_until([&] { return taskName() == "拜见村长"; }, 5000));
+    native::NetGhost* chief = nullptr;
+    ASSERT_TRUE(play_until([&] { return (chief = cc().findGhostByName("村长")) != nullptr; }, 5000));
+    net().NpcTalk(chief->id(), "100");
+    ASSERT_TRUE(play_until([&] { return taskName() == "前往荒野"; }, 2000));
+    EXPECT_EQ(mainRow().first, "[可接]");
+    EXPECT_NE(mainRow().second.find("守卫"), std::string::npos) << mainRow().second;
+
+    // Into the field, where the guard stands; his task offered, then taken as the dialogue's
+    // button sends it.
+    ASSERT_TRUE(avatar()->startAutoMoveToPos(39, 15, native::move_to_pos));
+    ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == "field"; }, 30000)) << me()->x() << "," << me()->y();
+    native::NetGhost* guard = nullptr;
+    ASSERT_TRUE(play_until([&] { return (guard = cc().findGhostByName("守卫")) != nullptr; }, 5000));
+    net().m_strNpcTalkMsg.clear();
+    net().NpcTalk(guard->id(), "100");
+    ASSERT_TRUE(play_until([&] { return !net().m_strNpcTalkMsg.empty(); }, 2000));
+    EXPECT_NE(net().m_strNpcTalkMsg.find("task_accept"), std::string::npos) << net().m_strNpcTalkMsg;
+    EXPECT_EQ(mainRow().first, "[可接]") << "offered only";
+    net().NpcTalk(guard->id(), "task_accept");
+    ASSERT_TRUE(play_until([&] { return taskName() == "狼患"; }, 2000));
+    EXPECT_EQ(mainRow().first, "[已接]");
+    EXPECT_EQ(mainRow().second.find("交谈"), std::string::npos) << mainRow().second;
+    EXPECT_NE(mainRow().second.find("击杀"), std::string::npos) << mainRow().second;
+    EXPECT_NE(mainRow().second.find("(0/3)"), std::string::npos) << mainRow().second;
 }
 
 }  // namespace

@@ -256,8 +256,10 @@ TEST_F(SubPackages, TheScreenShowsProgressRefusesAnEarlyClaimAndClaimsOnceAllAre
     step(0.2);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "正在下载解压...(1/2)"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "正在下载解压...(2/2)"), texts.end());
-    // The server answered "reqFinishLoad" with the rewards: the claim button lights up.
+    // The server answered "reqFinishLoad" with the rewards: the claim button lights up, and the
+    // last package's progress line gives way to the finished state.
     EXPECT_TRUE(bright("btn_lingqu"));
+    EXPECT_EQ(text("txt_downLoad"), "已全部下载完毕");
     auto* list = find("Panel_download", "list_award");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getChildrenCount() > 0, true);
@@ -270,6 +272,7 @@ TEST_F(SubPackages, TheScreenShowsProgressRefusesAnEarlyClaimAndClaimsOnceAllAre
     EXPECT_EQ(scriptsTo(AssetsManager::kEntry)[1], (Json{{"actionid", "reqLingqu"}}));
     EXPECT_EQ(notices.back(), "领取成功");
     EXPECT_FALSE(bright("btn_lingqu"));  // the answer says it is taken
+    EXPECT_EQ(text("txt_downLoad"), "已全部下载完毕");
 }
 
 TEST(PanelDownload, ProgressTexts) {

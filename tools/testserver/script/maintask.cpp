@@ -32,6 +32,12 @@ platform::Json demoTasks() {
     return {{"cmd", "addTasks"}, {"tasks", Json::array({mainTask, activity})}};
 }
 
+namespace {
+Writer minitaskPush(const platform::Json& data) {
+    return Writer(NetProtocol::cNotifyPushLuaTable).z("minitask").z(data.dump());
+}
+}  // namespace
+
 std::vector<Writer> mainTaskDone() {
     using platform::Json;
     const Json next = {{"mTaskID", 1000},
@@ -44,9 +50,27 @@ std::vector<Writer> mainTaskDone() {
                          {"target_name", "守卫"},
                          {"doner", "守卫"},
                          {"task_target", "local_walkto_field_3_18_守卫"}}}};
-    auto push = [](const Json& data) { return Writer(NetProtocol::cNotifyPushLuaTable).z("minitask").z(data.dump()); };
-    return {push({{"cmd", "removeTasks"}, {"tasks", Json::array({1000})}}),
-            push({{"cmd", "addTasks"}, {"tasks", Json::array({next})}}), state::alert(1, 0, "完成任务：拜见村长")};
+    return {minitaskPush({{"cmd", "removeTasks"}, {"tasks", Json::array({1000})}}),
+            minitaskPush({{"cmd", "addTasks"}, {"tasks", Json::array({next})}}), state::alert(1, 0, "完成任务：拜见村长")};
+}
+
+Writer npcTaskTracked(const NpcTask& t, int kills) {
+    using platform::Json;
+    const bool killing = !t.mon.empty() && kills < t.need;
+    Json info = {{"task_type", "主线"},
+                 {"task_name", t.task},
+                 {"target_type", t.mon.empty() ? "npc" : "mon"},
+                 {"target_name", t.mon.empty() ? t.npc : t.mon},
+                 {"target_num", t.need},
+                 {"doner", t.npc},
+                 {"task_target", "local_walkto_" + t.map + "_" + std::to_string(t.x) + "_" + std::to_string(t.y) + "_" + t.npc}};
+    const Json task = {{"mTaskID", 1000}, {"mState", killing ? 3 : 4}, {"mParam_1", kills}, {"mInfo", info}};
+    return minitaskPush({{"cmd", "addTasks"}, {"tasks", Json::array({task})}});
+}
+
+std::vector<Writer> npcTaskHandedIn(const std::string& task) {
+    return {minitaskPush({{"cmd", "removeTasks"}, {"tasks", platform::Json::array({1000})}}),
+            state::alert(1, 0, "完成任务：" + task)};
 }
 
 void sendMainScreenDemo(const Request& r) {

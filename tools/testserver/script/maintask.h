@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Json.h"
@@ -20,5 +21,18 @@ void sendMainScreenDemo(const Request& r);
 // The messages that complete the main task when the role talks to the village chief: the task
 // removed, the next main task (walking to the guard) and a notice.
 std::vector<Writer> mainTaskDone();
+
+// A task an NPC gave: its name, the NPC and where it stands, and the kills it asks for.
+struct NpcTask {
+    std::string task, npc, map;
+    int x = 0, y = 0;
+    std::string mon;
+    int need = 0;
+};
+// The tracker's main task 1000 while that task runs: accepted with `kills` of `need` made (state
+// 3), then to be handed in to the NPC (state 4) once they are made or when it asks for none.
+Writer npcTaskTracked(const NpcTask& t, int kills);
+// Handed in: the task leaves the tracker, and a notice says so.
+std::vector<Writer> npcTaskHandedIn(const std::string& task);
 
 }  // namespace testserver::script

@@ -144,7 +144,8 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
               r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
               r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
-              r.text("taskAward", n.taskAward) && r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
+              r.text("taskAward", n.taskAward) && r.text("taskMon", n.taskMon) && r.integer("taskNum", n.taskNum) &&
+              r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
               r.integer("echoMs", n.echoMs)))
             return false;
         if (n.echoMs <= 0) return r.fail("\"echoMs\" is below 1");
@@ -351,6 +352,7 @@ void LiveWorld::install() {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
         if (const World::Actor* me = world_.role(s)) {
             sendStatus(s, me->id);
+            startTasksOver(me->id);
             // The role's statuses ride on its own avatar change.
             std::vector<native::ActorTailEntry> statuses;
             for (const auto& st : data_.statuses)
@@ -423,25 +425,10 @@ void LiveWorld::install() {
             s.send(pushLua("openPanel", {{"name", "Panel_chuan"}, {"event", {{"result", result}}}}));
             return;
         }
-        if (!n.task.empty()) {
-            // The task talk: offered, then handed in; the dialogue's answer moves it on.
-            int& step = taskSteps_[{me->id, npc}];
-            if (choice == "task_accept" && step == 0) step = 1;
-            else if (choice == "task_done" && step == 1) step = 2;
-            if (choice == "100" && step < 2) {
-                platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
-                t["desc"] = step == 0 ? n.taskDesc : n.taskDoneDesc;
-                t["event"] = step == 0 ? "task_accept" : "task_done";
-                if (!n.taskAward.empty()) t["award"] = platform::Json::array({{{"name", n.taskAward}, {"num", 1}}});
-                answer(t.dump());
-                return;
-            }
-        }
+        if (taskTalk(s, me->id, npc, n, choice)) return;
         const std::string& text = choice == "100" || n.bye.empty() ? n.talk : n.bye;
         answer(n.name + "：" + text);
-        // Talking to the village chief completes the tracker's demo main task.
-        if (n.name == script::kMainTaskNpc)
-            for (const Writer& w : script::mainTaskDone()) s.send(w);
+        chiefTalk(s, me->id, n);
     });
 
     server_.on(np::cReqDirectFly, [this](Session& s, Message& m) {
@@ -501,7 +488,9 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     }
     if (hurt.hp > 0) return;
     const int exp = mob.kind->exp;
+    const std::string kind = mob.kind->name;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    countTaskKill(s, me.id, kind);
     gainExp(s, me.id, exp);
     if (onKilled) onKilled(me.id, hurt);
 }

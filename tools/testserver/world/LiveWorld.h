@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/script/maintask.h"
 #include "testserver/world/World.h"
 
 namespace testserver {
@@ -30,6 +31,10 @@ struct LiveWorldData {
         std::string talk, bye;
         // A task to give and take back: its name, the offer, the hand-in text and the reward item.
         std::string task, taskDesc, taskDoneDesc, taskAward;
+        // The kills the task asks for before it can be handed in: taskNum monsters named taskMon
+        // (none: at once). The accepted task is the tracker's main task until it is handed in.
+        std::string taskMon;
+        int taskNum = 0;
         // The teleporter's direct-fly id (0: none), shown on the world map.
         int flyId = 0;
         // A line it says to those around every echoMs (a speech bubble).
@@ -125,6 +130,7 @@ public:
         int64_t reviveAt = 0;
         int freeRevives = 3;  // revivals in place that cost no ingots
         int blows = 0;        // blows struck, for the heavy ones
+        bool metChief = false;  // the tracker's first main task is done
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -185,6 +191,18 @@ private:
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
     // Takes the monster's record by value: it is erased here.
     void kill(uint32_t id, Mob mob, uint32_t by);
+    // The tasks of NPCs (LiveTasks.cpp). A talk with a task NPC: offered, then handed in once its
+    // kills are made; the dialogue's answer moves it on, and the tracker follows it as the main
+    // task. False when the NPC answers with its plain lines.
+    bool taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWorldData::Npc& n, const std::string& choice);
+    // Talking to the village chief completes the tracker's demo main task, once per entry.
+    void chiefTalk(Session& s, uint32_t roleId, const LiveWorldData::Npc& n);
+    // A kill counted toward the role's accepted tasks.
+    void countTaskKill(Session& s, uint32_t roleId, const std::string& kind);
+    // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the role's
+    // task talks.
+    void startTasksOver(uint32_t roleId);
+    static script::NpcTask npcTask(const LiveWorldData::Npc& n);
     void gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0);
     void pickUp(Session& s, uint32_t item);
     void mobTurn(uint32_t id, Mob& mob, int64_t now);
@@ -206,6 +224,8 @@ private:
     std::map<uint32_t, int64_t> corpses_;  // dead monsters still in sight, until
     // Task steps by role and NPC: 1 accepted, 2 handed in.
     std::map<std::pair<uint32_t, uint32_t>, int> taskSteps_;
+    // Kills toward an accepted task, by role and task NPC.
+    std::map<std::pair<uint32_t, uint32_t>, int> taskKills_;
 };
 
 }  // namespace testserver

@@ -20,7 +20,11 @@ namespace {
 
 class Panel_activity : public Panel {
 public:
-    engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_activity.csb"); }
+    engine::NodePtr init(const PanelEvent&) override {
+        engine::NodePtr root = LayerManager::LoadWidget("uilayout/UI_activity.csb");
+        setVarsByName(root.get(), {"btn_go"});  // the daily activities' red dot ends here
+        return root;
+    }
 
     void onOpen(const PanelEvent&) override {
         kit::send(kActivityScript, {{"actionid", "reqActInfo"}});

@@ -28,7 +28,11 @@ constexpr int kChumoTask = 2000;
 
 class Panel_chumo : public Panel {
 public:
-    engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_chumo.csb"); }
+    engine::NodePtr init(const PanelEvent&) override {
+        engine::NodePtr root = LayerManager::LoadWidget("uilayout/UI_chumo.csb");
+        setVarsByName(root.get(), {"btn_upgx"});  // the merit red dot starts here
+        return root;
+    }
 
     void onOpen(const PanelEvent& e) override {
         view_ = chumoView(e.data);

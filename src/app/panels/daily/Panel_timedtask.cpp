@@ -46,7 +46,11 @@ void bindTap(Widget* w, bool on, int index) {
 
 class Panel_timedtask : public Panel {
 public:
-    engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_timedtask.csb"); }
+    engine::NodePtr init(const PanelEvent&) override {
+        engine::NodePtr root = LayerManager::LoadWidget("uilayout/UI_timedtask.csb");
+        setVarsByName(root.get(), {"btn_total"});  // the total reward's red dot ends here
+        return root;
+    }
 
     void onOpen(const PanelEvent&) override {
         kit::send(kTimedScript, {{"cmd", "onOpen"}});

@@ -77,6 +77,11 @@ void Panel_download::setText(const std::string& text) {
     if (auto* t = dynamic_cast<Text*>(control(*this, "txt_downLoad"))) t->setString(text);
 }
 
+void Panel_download::showFinished() {
+    AssetsManager& am = AssetsManager::instance();
+    if (am.getState() == AssetsManager::kFinished && !am.getStateMsg().empty()) setText(am.getStateMsg());
+}
+
 void Panel_download::setClaimable(bool on) {
     if (auto* b = dynamic_cast<Button*>(control(*this, "btn_lingqu"))) {
         b->setBright(on);
@@ -112,6 +117,7 @@ void Panel_download::handlePanelData(const Json& data) {
     }
     const bool got = result.value("isGot", false);
     setClaimable(!got && AssetsManager::instance().getState() == AssetsManager::kFinished);
+    showFinished();
 }
 
 void Panel_download::claim() {
@@ -120,6 +126,7 @@ void Panel_download::claim() {
         if (NetClient* n = net()) n->alert(1, 0, kNotAll);
         return;
     }
+    showFinished();
     if (NetClient* n = net()) n->PushLuaTable(AssetsManager::kEntry, Json{{"actionid", "reqLingqu"}}.dump());
 }
 

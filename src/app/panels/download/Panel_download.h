@@ -22,5 +22,8 @@ public:
 
 private:
     void setText(const std::string& text);
+    // Once every package is in, the downloader's state text replaces the last package's progress
+    // line.
+    void showFinished();
     void setClaimable(bool on);
 };

@@ -1,5 +1,7 @@
 #include "app/panels/framework/Panel.h"
 
+#include "engine/ui/Widget.h"
+
 #define PANEL(Cls) void clientPanelAnchor_##Cls();
 #include "app/panels/PanelLinks.def"
 #undef PANEL
@@ -14,6 +16,13 @@ void Panel::setVar(const std::string& field, engine::Node* node) {
         vars_[field] = engine::NodeRef(node);
     else
         vars_.erase(field);
+}
+
+void Panel::setVarsByName(engine::Node* root, const std::vector<std::string_view>& names) {
+    auto* top = dynamic_cast<engine::ui::Widget*>(root);
+    if (!top) return;
+    for (std::string_view name : names)
+        if (engine::ui::Widget* w = engine::ui::Widget::seekWidgetByName(top, name)) setVar(std::string(name), w);
 }
 
 ListenerGroup& Panel::listeners() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/net/EventBus.h"
 #include "engine/Node.h"
@@ -61,6 +62,9 @@ public:
     engine::Node* varNode(const std::string& field) const;
     void setVar(const std::string& field, engine::Node* node);
     bool hasVar(const std::string& field) const { return vars_.count(field) > 0; }
+    // Names controls that sit anywhere under `root` (inside boxes) as fields of their own names,
+    // each the first control of that name; a name without a control is left out.
+    void setVarsByName(engine::Node* root, const std::vector<std::string_view>& names);
 
     // Subscriptions bound to the widget: they end when the panel closes or its widget goes.
     ListenerGroup& listeners();

@@ -78,8 +78,7 @@ NodePtr Panel_hero::init(const PanelEvent&) {
 
 void Panel_hero::onOpen(const PanelEvent&) {
     // The guides and red dots reach these buttons by their state names.
-    for (const char* name : {"btn_uphero", "btn_herojm", "btn_jhjmai"})
-        if (Widget* b = control(name)) setVar(name, b);
+    setVarsByName(getWidget(), {"btn_uphero", "btn_herojm", "btn_jhjmai"});
     listeners().addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event& e) {
         const Json& flag = e.data.is_object() ? e.data.value("showFlag", Json()) : Json();
         if (flag.is_number() && flag.get<double>() > 0) send({{"actionid", "allData"}, {"cursid", 1}});

@@ -24,6 +24,8 @@ class Panel_guild_info : public Panel {
 public:
     NodePtr init(const PanelEvent&) override {
         NodePtr root = LayerManager::LoadWidget("uilayout/UI_guild_info.csb");
+        // The red dots of the donation and the review end on these buttons inside their boxes.
+        setVarsByName(root.get(), {"btn_juanxian", "btn_shenhe"});
         if (root)
             if (auto* e = guild::at(root.get(), "btn_edit")) e->setVisible(guild::ownTitle() == Const::GUILD_LEADER);
         return root;

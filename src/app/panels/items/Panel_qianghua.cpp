@@ -56,7 +56,7 @@ NodePtr Panel_qianghua::init(const PanelEvent&) {
         if (Widget* b = Widget::seekWidgetByName(root, hidden)) b->setVisible(false);
     if (Widget* b = Widget::seekWidgetByName(root, "box_allattr")) b->setVisible(true);
     // The guide and the red dot look for the enhance button among the screen's own controls.
-    if (Widget* b = Widget::seekWidgetByName(root, "btn_upgrade")) setVar("btn_upgrade", b);
+    setVarsByName(root, {"btn_upgrade"});
     for (const char* dir : {"left", "right"})
         if (Widget* b = Widget::seekWidgetByName(root, std::string("btn_") + dir))
             b->addClickEventListener([this, d = std::string(dir)](Widget*) {

@@ -59,7 +59,7 @@ NodePtr Panel_xiangqian::init(const PanelEvent&) {
             m->open("Panel_hecheng", PanelEvent(Json{{"sel", 4}}));
         });
     // The red dots end on the inlay button.
-    if (Widget* b = Widget::seekWidgetByName(root, "btn_embed")) setVar("btn_embed", b);
+    setVarsByName(root, {"btn_embed"});
     return w;
 }
 

@@ -106,8 +106,7 @@ NodePtr Layer_minibottom::init(const PanelEvent&) {
     // Guides, red dots and the function icons' flights find the buttons by name.
     for (const Feature& f : kFeatures)
         if (Widget* b = Widget::seekWidgetByName(root, f.widget)) setVar(f.widget, b);
-    for (const char* name : {"btn_duanzao", "btn_social"})
-        if (Widget* b = Widget::seekWidgetByName(root, name)) setVar(name, b);
+    setVarsByName(root, {"btn_duanzao", "btn_social"});
     if (Widget* spark = Widget::seekWidgetByName(root, "speff")) {
         MyUtil::BinEffectOptions o;
         o.scale = 0.75f;

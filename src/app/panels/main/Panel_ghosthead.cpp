@@ -11,7 +11,6 @@
 #include "app/panels/main/MainTopRules.h"
 #include "app/panels/social/PlayerMenu.h"
 #include "app/scenes/UISceneGame.h"
-#include "app/services/MainScreen.h"
 #include "app/ui/Com_item.h"
 #include "engine/Actions.h"
 #include "engine/ui/Button.h"
@@ -142,12 +141,11 @@ void Panel_ghosthead::closeFrame() {
         role->_aimGhostID = 0;
         if (UISceneGame* game = UISceneGame::current()) game->setCurObject(0);
     }
-    LayerManager* lm = maintop::layers();
-    if (lm) lm->close(panelName());
-    // The bottom bar's fold state is not known until the bar is built: its unfolded face opens the
-    // top box again.
-    if (auto* bottom = services::bottomBar(); bottom && !bottom->getPKState())
-        if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
+    if (LayerManager* lm = maintop::layers()) lm->close(panelName());
+}
+
+void Panel_ghosthead::onClose() {
+    if (Layer_minitop* top = Layer_minitop::live()) top->showBox();
 }
 
 void Panel_ghosthead::buildBoss() {

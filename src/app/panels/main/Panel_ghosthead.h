@@ -24,6 +24,9 @@ public:
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;
     void onUpdate(const PanelEvent& event) override;
+    // However the frame goes (its close button, the target gone or dead, a map change), the top
+    // activity box it folded opens again.
+    void onClose() override;
     void freshHpMpChange(uint32_t id, int64_t hp, int64_t maxHp) override;
     void handleMonsterAttack(const platform::Json& event);
 

@@ -22,7 +22,9 @@ FuliPage::FuliPage() : ActionPage(fuli::kScript) {}
 engine::NodePtr FuliPage::init(const PanelEvent&) {
     const fuli::PageInfo* info = fuli::page(name());
     if (!info) return nullptr;
-    return LayerManager::LoadWidget("uilayout/" + std::string(info->layout) + ".csb");
+    engine::NodePtr root = LayerManager::LoadWidget("uilayout/" + std::string(info->layout) + ".csb");
+    setVarsByName(root.get(), info->fields);
+    return root;
 }
 
 void FuliPage::onOpen(const PanelEvent&) {

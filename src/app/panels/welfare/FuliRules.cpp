@@ -15,12 +15,18 @@ namespace fuli {
 
 const std::vector<PageInfo>& pages() {
     static const std::vector<PageInfo> table{
-        {"Panel_fuli_qiandao", "UI_fuli_qiandao", "qiandao"},   {"Panel_fuli_fifteen", "UI_fuli_fifteen", "fifteen"},
-        {"Panel_fuli_online", "UI_fuli_online", "online"},      {"Panel_fuli_lixian", "UI_fuli_lixian", "lixian"},
-        {"Panel_fuli_boss", "UI_fuli_boss", "boss"},            {"Panel_fuli_caishen", "UI_fuli_caishen", "qifu"},
-        {"Panel_fuli_guildgift", "UI_fuli_guildgift", "ggift"}, {"Panel_fuli_huoyue", "UI_fuli_huoyue", "hydata"},
-        {"Panel_fuli_shacheng", "UI_fuli_shacheng", "wczb"},    {"Panel_fuli_shouji", "UI_fuli_shouji", "shouji"},
-        {"Panel_fuli_exp", "UI_fuli_exp", ""},                  {"Panel_fuli_jihuoma", "UI_fuli_jihuoma", "jhdata"},
+        {"Panel_fuli_qiandao", "UI_fuli_qiandao", "qiandao", {"btn_qiandao"}},
+        {"Panel_fuli_fifteen", "UI_fuli_fifteen", "fifteen", {}},
+        {"Panel_fuli_online", "UI_fuli_online", "online", {"btn_getbdyb"}},
+        {"Panel_fuli_lixian", "UI_fuli_lixian", "lixian", {"btn_lq"}},
+        {"Panel_fuli_boss", "UI_fuli_boss", "boss", {}},
+        {"Panel_fuli_caishen", "UI_fuli_caishen", "qifu", {"btn_qf1", "btn_qf2"}},
+        {"Panel_fuli_guildgift", "UI_fuli_guildgift", "ggift", {"btn_getaward"}},
+        {"Panel_fuli_huoyue", "UI_fuli_huoyue", "hydata", {}},
+        {"Panel_fuli_shacheng", "UI_fuli_shacheng", "wczb", {}},
+        {"Panel_fuli_shouji", "UI_fuli_shouji", "shouji", {}},
+        {"Panel_fuli_exp", "UI_fuli_exp", "", {}},
+        {"Panel_fuli_jihuoma", "UI_fuli_jihuoma", "jhdata", {}},
     };
     return table;
 }

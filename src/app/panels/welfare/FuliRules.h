@@ -20,6 +20,8 @@ struct PageInfo {
     std::string_view module;
     std::string_view layout;     // "UI_fuli_..." without folder or extension
     std::string_view resultKey;  // empty: the page asks nothing and draws nothing
+    // Controls inside the page's boxes that red dots name: fields of the page's state.
+    std::vector<std::string_view> fields = {};
 };
 const std::vector<PageInfo>& pages();
 const PageInfo* page(std::string_view module);

@@ -43,6 +43,8 @@ public:
         engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_zhizun.csb");
         auto* root = dynamic_cast<Widget*>(w.get());
         if (!root) return w;
+        // The red dots of the three cards end on their claim buttons inside the cards' boxes.
+        setVarsByName(root, {"btn_gethj", "btn_getzs", "btn_getzz"});
         auto at = [root](const char* name) { return Widget::seekWidgetByName(root, name); };
         for (const CardControls& c : kCards)
             for (const char* name : {c.buy, c.days, c.image, c.owned, c.left})

@@ -2,6 +2,7 @@
 // the mini chat and the self box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,7 +385,44 @@ TEST_F(MainTopTest, ThePlayerBoxLocksAndCloses) {
     step(0.5);
     EXPECT_FALSE(panels().isPanelOpened("Panel_ghosthead"));
     EXPECT_EQ(MainRole::current()->aimGhostID(), 0u);
-    EXPECT_FALSE(top().isMinitopVisible()) << "without an unfolded bottom bar the box stays folded";
+    EXPECT_TRUE(top().isMinitopVisible()) << "the box the frame folded comes back";
+}
+
+TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
+    ASSERT_NE(services::bottomBar(), nullptr);
+    ASSERT_TRUE(services::bottomBar()->getPKState()) << "the bottom bar in its fight layout";
+    struct Case {
+        const char* what;
+        int type;
+        bool boss;
+        std::function<void(uint32_t)> close;
+    };
+    const Case cases[] = {
+        {"the player box's close button", native::GHOST_PLAYER, false,
+         [&](uint32_t) { tap(in("box_player_head", "btn_close")); }},
+        {"a map entry", native::GHOST_PLAYER, false,
+         [&](uint32_t) {
+             net().mNetMap.mMapID = "m001";
+             net().DispatchEvent("EVENT_MAP_OPTION", Json{{"mapId", "m001"}, {"mFlag", 0}});
+         }},
+        {"a close by name (the target gone, dead or another kind chosen)", native::GHOST_MONSTER, true,
+         [&](uint32_t) { panels().close("Panel_ghosthead"); }},
+    };
+    uint32_t id = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        put(id, c.type, 100, 100, c.boss, "目标");
+        aim(id);
+        openFrame(c.type == native::GHOST_PLAYER ? "player" : "boss", id);
+        ASSERT_TRUE(frameShown());
+        ASSERT_FALSE(top().isMinitopVisible()) << "the frame folds the box";
+        c.close(id);
+        step(0.5);
+        EXPECT_FALSE(panels().isPanelOpened("Panel_ghosthead"));
+        EXPECT_TRUE(top().isMinitopVisible());
+        EXPECT_FLOAT_EQ(find("minitop", "box_activitys")->getScaleX(), 1.0f) << "the bar's buttons are on screen again";
+    }
 }
 
 TEST_F(MainTopTest, TheAreaLabelIsTheOneSafeAreaTest) {

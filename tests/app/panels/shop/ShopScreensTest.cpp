@@ -11,6 +11,7 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/items/ItemScreenKit.h"
+#include "app/panels/main/Notices.h"
 #include "app/ui/Com_pageView.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -26,6 +27,28 @@ using platform::Json;
 namespace np = NetProtocol;
 
 const Json kEnd{{"year", 2027}, {"month", 1}, {"day", 5}};
+
+// Whether `a` is drawn after (above) `b`: below their common ancestor, the branch holding `a` has
+// the higher z order or, at equal z, came later.
+bool drawnAbove(engine::Node* a, engine::Node* b) {
+    if (!a || !b) return false;
+    std::vector<engine::Node*> upA, upB;
+    for (engine::Node* n = a; n; n = n->getParent()) upA.insert(upA.begin(), n);
+    for (engine::Node* n = b; n; n = n->getParent()) upB.insert(upB.begin(), n);
+    size_t i = 0;
+    while (i < upA.size() && i < upB.size() && upA[i] == upB[i]) ++i;
+    if (i == 0 || i == upA.size() || i == upB.size()) return false;  // no common root, or one holds the other
+    engine::Node* ca = upA[i];
+    engine::Node* cb = upB[i];
+    if (ca->getLocalZOrder() != cb->getLocalZOrder()) return ca->getLocalZOrder() > cb->getLocalZOrder();
+    const auto& kids = upA[i - 1]->getChildren();
+    auto pos = [&](engine::Node* n) {
+        for (size_t k = 0; k < kids.size(); ++k)
+            if (kids[k].get() == n) return k;
+        return kids.size();
+    };
+    return pos(ca) > pos(cb);
+}
 
 class ShopsTest : public itemtest::ItemScreenTest {
 protected:
@@ -494,6 +517,14 @@ TEST_F(ShopsTest, MiniShopFromTheBagShowsTotalsAndBuysWithOneTap) {
     tapRow(r[1]);
     EXPECT_FALSE(dialogOpen());
     EXPECT_EQ(requests("newgui.PanelMiniShop.onPanelData", "reqBuy").back(), (Json{{"cmd", "reqBuy"}, {"belong", "bag"}, {"index", 2}}));
+    // The server's answer is a lower-middle notice: it must be drawn above the shop and the bag.
+    step(0.3);
+    auto* centre = dynamic_cast<Center_notice*>(panels().getPanelByName("Center_notice"));
+    ASSERT_NE(centre, nullptr);
+    ASSERT_FALSE(centre->list()->rows().empty()) << "the answer's notice is on screen";
+    Widget* notice = centre->list()->rows().back();
+    for (const char* window : {"Panel_minishop", "Panel_bag"})
+        EXPECT_TRUE(drawnAbove(notice, panels().getWidgetByName(window))) << "the notice is hidden under " << window;
     // A record without `belong` is ignored.
     push("openPanel", {{"name", "Panel_minishop"}, {"event", {{"goods", Json::array({{{"good", "强化石"}, {"num", 1}, {"price", 1}}})}}}});
     step(0.2);
