@@ -123,6 +123,34 @@ TEST_F(Generator, DrawsNamedPicturesSheetsGroundAndMinimaps) {
     EXPECT_TRUE(fs::is_regular_file(out / "minimap/00012.jpg"));
 }
 
+// A title ribbon carries the word its manifest line gives; one without a word stays plain.
+TEST_F(Generator, TitleRibbonsCarryTheirWord) {
+    std::ofstream(root_ / "names.txt") << "file title_plain.png w=300 h=48\nfile hall_title.png text=藏宝阁 w=300 h=48\n";
+    artgen::Report r = artgen::generate(options_);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    const fs::path out = options_.out;
+    const Pixel plain = pixelAt(out / "title_plain.png", 150, 24, 10);
+    const Pixel worded = pixelAt(out / "hall_title.png", 150, 24, 10);
+    EXPECT_GT(worded.sum(), plain.sum() + 60) << "the light word lies over the middle of the ribbon";
+    // Away from the word both ribbons are alike.
+    EXPECT_NEAR(pixelAt(out / "hall_title.png", 20, 24, 2).sum(), pixelAt(out / "title_plain.png", 20, 24, 2).sum(), 6);
+}
+
+// A window's panel hides what lies under it: opaque inside its rounded edge.
+TEST_F(Generator, PanelsAreOpaque) {
+    std::ofstream(root_ / "names.txt") << "file uiimage/dialog_bg.png w=200 h=120\n";
+    ASSERT_TRUE(artgen::generate(options_).errors.empty());
+    SDL_Surface* raw = IMG_Load((options_.out / "uiimage/dialog_bg.png").c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    for (auto [x, y] : {std::pair{100, 60}, {20, 20}, {180, 100}}) {
+        auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        EXPECT_EQ(p[3], 255) << x << "," << y;
+    }
+    SDL_FreeSurface(s);
+}
+
 TEST_F(Generator, GroundShowsWallsExitsAndTheMapsEdge) {
     artgen::generate(options_);
     const fs::path tile = options_.out / "map/room/room_r1_c1.jpg";

@@ -81,7 +81,8 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
         return panels()->isPanelVisible("Panel_fuben_result") && !label("Panel_fuben_result", "txt_title").empty();
     });
     EXPECT_GT(inkOf("Panel_fuben_result", "img_result"), 0.1);
-    EXPECT_GT(inkOf("Panel_fuben_result", "list_award"), 0.1);
+    // Two rewards in a wide list over the opaque frame (an empty list there has no ink).
+    EXPECT_GT(inkOf("Panel_fuben_result", "list_award"), 0.05);
     EXPECT_GT(inkOf("Panel_fuben_result", "btn_2"), 0.05);
 }
 

@@ -101,10 +101,11 @@ void diamond(cairo_t* cr, double cx, double cy, double r, uint32_t c, double alp
 
 // ---- frames and panels -------------------------------------------------------------------------
 
+// A window's wood: opaque inside its rounded edge, so nothing under a window shows through.
 void panel(cairo_t* cr, double w, double h) {
     double r = std::min({12.0, w / 6, h / 6});
     roundedRect(cr, 1, 1, w - 2, h - 2, r);
-    fillVertical(cr, 0, h, kWoodTop, kWoodBottom, 0.96);
+    fillVertical(cr, 0, h, kWoodTop, kWoodBottom);
     strokeWith(cr, kBronze, 2);
     cairo_new_path(cr);
     if (w >= 24 && h >= 24) {
@@ -116,7 +117,8 @@ void panel(cairo_t* cr, double w, double h) {
         for (auto [x, y] : {std::pair{5.0, 5.0}, {w - 5, 5.0}, {5.0, h - 5}, {w - 5, h - 5}}) diamond(cr, x, y, 3.5, kGold);
 }
 
-void header(cairo_t* cr, double w, double h) {
+// A title ribbon; its word (the screen's title) in the middle when one is given.
+void header(cairo_t* cr, const Face& face, double w, double h, const std::string& word) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
     stop(p, 0, 0x5a2e1c, 0);
     stop(p, 0.18, 0x5a2e1c, 0.92);
@@ -139,6 +141,7 @@ void header(cairo_t* cr, double w, double h) {
     }
     diamond(cr, w * 0.16, h / 2, std::min(6.0, h / 5), kGold);
     diamond(cr, w * 0.84, h / 2, std::min(6.0, h / 5), kGold);
+    if (!word.empty()) text(cr, face, word, h * 0.55, w / 2, h / 2, 0xfff6dc, kInk, 1.5);
 }
 
 struct ButtonColours {
@@ -838,7 +841,7 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
     switch (l.kind) {
         case Kind::Background: background(cr, w, h, seed); break;
         case Kind::Panel: panel(cr, w, h); break;
-        case Kind::Header: header(cr, w, h); break;
+        case Kind::Header: header(cr, face, w, h, l.text); break;
         case Kind::Button: button(cr, w, h, l.state); break;
         case Kind::Key:
             button(cr, w, h, l.state, std::min(w, h) / 6);

@@ -264,7 +264,10 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
         l.state = stateOf(w);
         return is(Kind::Button);
     }
-    if (w.any({"title", "header", "biaoti"})) return is(Kind::Header);
+    if (w.any({"title", "header", "biaoti"})) {
+        l.text = hint(r, "text");
+        return is(Kind::Header);
+    }
     if (w.has("gezifeng")) return is(Kind::LockedSlot);
     if (w.any({"lock", "bdlock", "suo"})) return is(Kind::Lock);
     if (w.any({"selected", "select", "xuanzhong", "highlight"})) return is(Kind::Highlight);

@@ -59,6 +59,8 @@ Json demoPanelEvent(const std::string& panel) {
                                        {"num", 2}, {"max", 5}}})},
                 {"itemToBuy", 10101}};
     if (panel == "Panel_bianqiang") return {{"tab", 1}};
+    // Another player's equipment: the demo player of the village.
+    if (panel == "Panel_other_avatar") return {{"avatarName", "龙城少主"}};
     // The function-opened splash and the choice list, as their server sides open them.
     if (panel == "Panel_fun_open")
         return {{"name", "强化功能"}, {"flyTo", "btn_qh"}, {"icon", "icon-qianghua01.png"}, {"mGuide", "qianghua"}};
