@@ -1,0 +1,249 @@
+#pragma once
+
+// What the screen tour measures on one open screen: its frames, labels and titles from the node
+// tree, and placeholder art and leftovers from the saved frames.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Screenshot.h"
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+
+namespace desktoptest::tour {
+
+// The framework's frame behind a screen is a copy of this layout's root.
+inline constexpr const char* kFrameName = "UI_background";
+
+inline bool shown(const engine::Node& n) {
+    for (const engine::Node* p = &n; p; p = p->getParent())
+        if (!p->isVisible()) return false;
+    return true;
+}
+
+inline void walk(engine::Node& n, const std::function<void(engine::Node&)>& fn) {
+    fn(n);
+    for (const auto& c : n.getChildren()) walk(*c, fn);
+}
+
+inline engine::Rect visibleRect() {
+    const engine::Size v = engine::director().getVisibleSize();
+    return {0, 0, v.width, v.height};
+}
+
+inline bool inside(const engine::Rect& inner, const engine::Rect& outer, float slack = 2) {
+    return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+           inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+}
+
+inline std::string str(const engine::Rect& r) {
+    auto i = [](float v) { return std::to_string(int(std::lround(v))); };
+    return "(" + i(r.minX()) + "," + i(r.minY()) + " " + i(r.size.width) + "x" + i(r.size.height) + ")";
+}
+
+// The names from the screen's root down to a node ("UI_bag/box_vcoin/txt_money").
+inline std::string pathOf(const engine::Node& n, const engine::Node* root) {
+    std::string path = n.getName().empty() ? "<" + n.getDescription() + ">" : n.getName();
+    for (const engine::Node* p = n.getParent(); p && &n != root; p = p->getParent()) {
+        path = (p->getName().empty() ? "<" + p->getDescription() + ">" : p->getName()) + "/" + path;
+        if (p == root) break;
+    }
+    return path;
+}
+
+inline std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A node that paints a panel's ground: a container with a solid or picture background, or a
+// picture named as a background or panel.
+inline bool paintsGround(engine::Node& n) {
+    if (n.getContentSize().width < 1 || n.getContentSize().height < 1) return false;
+    if (auto* l = dynamic_cast<engine::ui::Layout*>(&n)) {
+        if (dynamic_cast<engine::ui::ScrollView*>(&n) || dynamic_cast<engine::ui::PageView*>(&n)) return false;
+        return (l->getBackgroundColorType() == engine::ui::Layout::BackgroundColorType::SOLID &&
+                l->getBackgroundColorOpacity() >= 100) ||
+               !l->getBackgroundImage().name().empty();
+    }
+    if (auto* img = dynamic_cast<engine::ui::ImageView*>(&n)) {
+        const std::string name = lower(img->getPicture().name());
+        return name.find("bg") != std::string::npos || name.find("panel") != std::string::npos ||
+               name.find("frame") != std::string::npos;
+    }
+    return false;
+}
+
+struct Frame {
+    engine::Node* node = nullptr;
+    engine::Rect rect;
+    std::string path;
+};
+
+// The frames of a screen: the framework's frame, the screen's root when it paints its own
+// ground, and any painted ground about as large as those (three quarters of the largest on both
+// axes) that is not a centred fill inside another frame. A screen drawn right has one.
+inline std::vector<Frame> framesOf(engine::Node& root) {
+    std::vector<Frame> all;
+    walk(root, [&](engine::Node& n) {
+        if (!shown(n)) return;
+        const bool framework = n.getName() == kFrameName && n.getParent() == &root;
+        if (framework || paintsGround(n)) all.push_back({&n, worldRect(n), pathOf(n, &root)});
+    });
+    float w = 0, h = 0;
+    for (const Frame& f : all)
+        if (f.node == &root || f.node->getName() == kFrameName) {
+            w = std::max(w, f.rect.size.width);
+            h = std::max(h, f.rect.size.height);
+        }
+    if (w == 0)
+        for (const Frame& f : all) w = std::max(w, f.rect.size.width), h = std::max(h, f.rect.size.height);
+    std::vector<Frame> large;
+    for (const Frame& f : all)
+        if (f.rect.size.width >= 0.75f * w && f.rect.size.height >= 0.75f * h) large.push_back(f);
+    // A fill centred inside a larger frame is that frame's ground, not a second frame.
+    std::vector<Frame> frames;
+    for (const Frame& f : large) {
+        bool fill = false;
+        for (const Frame& o : large) {
+            if (o.node == f.node || o.rect.size.width * o.rect.size.height < f.rect.size.width * f.rect.size.height)
+                continue;
+            const bool centred = std::abs(o.rect.midX() - f.rect.midX()) <= 0.04f * o.rect.size.width + 4 &&
+                                 std::abs(o.rect.midY() - f.rect.midY()) <= 0.04f * o.rect.size.height + 4;
+            if (inside(f.rect, o.rect) && centred && (o.rect.size.width * o.rect.size.height >
+                                                          f.rect.size.width * f.rect.size.height ||
+                                                      o.node->getName() == kFrameName))
+                fill = true;
+        }
+        if (!fill) frames.push_back(f);
+    }
+    return frames;
+}
+
+// The nearest ancestor that is a sized box (a container, picture or button) under the screen.
+inline engine::Node* boxOf(engine::Node& n, engine::Node* root) {
+    for (engine::Node* p = n.getParent(); p; p = p->getParent()) {
+        const bool box = dynamic_cast<engine::ui::Layout*>(p) || dynamic_cast<engine::ui::ImageView*>(p) ||
+                         dynamic_cast<engine::ui::Button*>(p);
+        if (box && p->getContentSize().width >= 1 && p->getContentSize().height >= 1) return p;
+        if (p == root) break;
+    }
+    return nullptr;
+}
+
+// Whether a list or page cuts the node's centre away (a row scrolled out of view).
+inline bool scrolledAway(engine::Node& n) {
+    auto* w = dynamic_cast<engine::ui::Widget*>(&n);
+    const engine::Rect r = worldRect(n);
+    return w && w->isClippedOut({r.midX(), r.midY()});
+}
+
+// Labels whose text does not fit: a text larger than its set text area, a button title wider or
+// taller than its button, a label or rich text reaching out of the box that holds it.
+inline std::vector<std::string> overflowingLabels(engine::Node& root) {
+    std::vector<std::string> out;
+    walk(root, [&](engine::Node& n) {
+        if (!shown(n) || scrolledAway(n)) return;
+        if (auto* b = dynamic_cast<engine::ui::Button*>(&n); b && !b->getTitleText().empty()) {
+            const engine::Size t = b->getTitleBlock().textSize(), s = b->getContentSize();
+            if (t.width > s.width + 1 || t.height > s.height + 1)
+                out.push_back("the title \"" + b->getTitleText() + "\" of " + pathOf(n, &root) + " is " +
+                              std::to_string(int(t.width)) + "x" + std::to_string(int(t.height)) + " in a " +
+                              std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)) + " button");
+        }
+        auto* t = dynamic_cast<engine::ui::Text*>(&n);
+        auto* rich = dynamic_cast<engine::ui::RichText*>(&n);
+        if (!(t && !t->getString().empty()) && !(rich && !rich->getString().empty())) return;
+        const std::string text = t ? t->getString() : rich->getString();
+        if (t) {
+            const engine::Size area = t->getTextAreaSize(), need = t->getTextBlock().textSize();
+            if (area.height > 0 && (need.height > area.height + 1 || (area.width > 0 && need.width > area.width + 1))) {
+                out.push_back("the text \"" + text + "\" of " + pathOf(n, &root) + " needs " +
+                              std::to_string(int(need.width)) + "x" + std::to_string(int(need.height)) +
+                              " in its box of " + std::to_string(int(area.width)) + "x" +
+                              std::to_string(int(area.height)));
+                return;
+            }
+        }
+        engine::Node* box = boxOf(n, &root);
+        if (!box) return;
+        const engine::Rect r = worldRect(n), b = worldRect(*box);
+        if (r.size.width >= 1 && !inside(r, b))
+            out.push_back("the text \"" + text + "\" of " + pathOf(n, &root) + " " + str(r) + " reaches out of " +
+                          pathOf(*box, &root) + " " + str(b));
+    });
+    return out;
+}
+
+// Titles the layout names that show nothing: an empty "txt_title" or "lab_title", and a title
+// ribbon ("img_title_bg") with no text over it.
+inline std::vector<std::string> emptyTitles(engine::Node& root) {
+    std::vector<std::string> out;
+    std::vector<engine::Rect> texts;
+    walk(root, [&](engine::Node& n) {
+        if (!shown(n)) return;
+        if (auto* t = dynamic_cast<engine::ui::Text*>(&n); t && !t->getString().empty()) texts.push_back(worldRect(n));
+        if (auto* b = dynamic_cast<engine::ui::Button*>(&n); b && !b->getTitleText().empty()) texts.push_back(worldRect(n));
+    });
+    walk(root, [&](engine::Node& n) {
+        if (!shown(n)) return;
+        const std::string& name = n.getName();
+        if (auto* t = dynamic_cast<engine::ui::Text*>(&n); t && (name == "txt_title" || name == "lab_title") &&
+                                                            t->getString().empty())
+            out.push_back("the title " + pathOf(n, &root) + " is empty");
+        if (name == "img_title_bg" && dynamic_cast<engine::ui::ImageView*>(&n)) {
+            const engine::Rect ribbon = worldRect(n);
+            bool held = false;
+            for (const engine::Rect& r : texts)
+                held = held || (r.midX() >= ribbon.minX() && r.midX() <= ribbon.maxX() && r.midY() >= ribbon.minY() &&
+                                r.midY() <= ribbon.maxY());
+            if (!held) out.push_back("the title ribbon " + pathOf(n, &root) + " holds no text");
+        }
+    });
+    return out;
+}
+
+// Whether a pixel is the placeholder picture's (magenta border, dark magenta checks).
+inline bool placeholderColour(uint32_t c) {
+    const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+    return r >= 100 && b >= 100 && g <= 16 && std::abs(r - b) <= 16;
+}
+
+// Placeholder pixels of a rectangle of `shot` that were not there in `before` already.
+inline int newPlaceholderPixels(const Shot& shot, const Shot& before, const engine::Rect& r) {
+    const int x0 = std::max(0, int(r.minX())), x1 = std::min(shot.png->w, int(r.maxX()));
+    const int y0 = std::max(0, shot.png->h - int(r.maxY())), y1 = std::min(shot.png->h, shot.png->h - int(r.minY()));
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += placeholderColour(shot.rgb(x, y)) && !placeholderColour(before.rgb(x, y));
+    return n;
+}
+
+// Share of the pixels of a rectangle that differ clearly between two frames.
+inline double changedShare(const Shot& a, const Shot& b, const engine::Rect& r) {
+    const int x0 = std::max(0, int(r.minX())), x1 = std::min(a.png->w, int(r.maxX()));
+    const int y0 = std::max(0, a.png->h - int(r.maxY())), y1 = std::min(a.png->h, a.png->h - int(r.minY()));
+    int total = 0, diff = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++total) {
+            const uint32_t p = a.rgb(x, y), q = b.rgb(x, y);
+            const int d = std::abs(int(p >> 16) - int(q >> 16)) + std::abs(int((p >> 8) & 255) - int((q >> 8) & 255)) +
+                          std::abs(int(p & 255) - int(q & 255));
+            diff += d > 60;
+        }
+    return total ? double(diff) / total : 0;
+}
+
+}  // namespace desktoptest::tour
