@@ -71,7 +71,7 @@ inline std::string lower(std::string s) {
 // A node that paints a panel's ground: a container with a solid or picture background, or a
 // picture named as a background or panel.
 inline bool paintsGround(engine::Node& n) {
-    if (n.getContentSize().width < 1 || n.getContentSize().height < 1) return false;
+    if (n.getContentSize().width < 1 || n.getContentSize().height < 1 || n.getName() == "panel_shade") return false;
     if (auto* l = dynamic_cast<engine::ui::Layout*>(&n)) {
         if (dynamic_cast<engine::ui::ScrollView*>(&n) || dynamic_cast<engine::ui::PageView*>(&n)) return false;
         return (l->getBackgroundColorType() == engine::ui::Layout::BackgroundColorType::SOLID &&
@@ -188,7 +188,7 @@ inline std::vector<std::string> overflowingLabels(engine::Node& root) {
 }
 
 // Titles the layout names that show nothing: an empty "txt_title" or "lab_title", and a title
-// ribbon ("img_title_bg") with no text over it.
+// ribbon ("img_title_bg") or a tab ("tab_..", "btn_tab..") with no text over it.
 inline std::vector<std::string> emptyTitles(engine::Node& root) {
     std::vector<std::string> out;
     std::vector<engine::Rect> texts;
@@ -203,13 +203,14 @@ inline std::vector<std::string> emptyTitles(engine::Node& root) {
         if (auto* t = dynamic_cast<engine::ui::Text*>(&n); t && (name == "txt_title" || name == "lab_title") &&
                                                             t->getString().empty())
             out.push_back("the title " + pathOf(n, &root) + " is empty");
-        if (name == "img_title_bg" && dynamic_cast<engine::ui::ImageView*>(&n)) {
+        const bool tab = dynamic_cast<engine::ui::Button*>(&n) && (name.starts_with("tab_") || name.starts_with("btn_tab"));
+        if ((name == "img_title_bg" && dynamic_cast<engine::ui::ImageView*>(&n)) || tab) {
             const engine::Rect ribbon = worldRect(n);
             bool held = false;
             for (const engine::Rect& r : texts)
                 held = held || (r.midX() >= ribbon.minX() && r.midX() <= ribbon.maxX() && r.midY() >= ribbon.minY() &&
                                 r.midY() <= ribbon.maxY());
-            if (!held) out.push_back("the title ribbon " + pathOf(n, &root) + " holds no text");
+            if (!held) out.push_back((tab ? "the tab " : "the title ribbon ") + pathOf(n, &root) + " holds no text");
         }
     });
     return out;
