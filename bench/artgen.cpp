@@ -10,6 +10,7 @@
 #include "Generate.h"
 #include "Ground.h"
 #include "native/map/MapFormat.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 void BM_GenerateAll(benchmark::State& state) {
     artgen::Options o;
-    o.res = std::string(CLIENT_SOURCE_DIR) + "/res";
-    o.manifest = std::string(CLIENT_SOURCE_DIR) + "/tools/artgen/names.txt";
+    o.res = testenv::sourceDir() + "/res";
+    o.manifest = testenv::sourceDir() + "/tools/artgen/names.txt";
     o.out = std::filesystem::temp_directory_path() / ("bench_artgen_" + std::to_string(::getpid()));
     o.font = kFont;
     for (auto _ : state) {
@@ -31,7 +32,7 @@ void BM_GenerateAll(benchmark::State& state) {
 BENCHMARK(BM_GenerateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GroundTile(benchmark::State& state) {
-    auto map = native::mapfile::load(std::string(CLIENT_SOURCE_DIR) + "/res/map", "field");
+    auto map = native::mapfile::load(testenv::sourceDir() + "/res/map", "field");
     if (!map) {
         state.SkipWithError("field map missing");
         return;

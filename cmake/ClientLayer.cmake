@@ -1,19 +1,42 @@
 # client_add_layer(NAME [DEPENDENCY_LAYERS...])
-# Builds the static library client_NAME from every .cpp under src/NAME. The sources are globbed
-# so that a new file needs no edit here; external libraries are added in src/NAME/layer.cmake.
+# Builds the library client_NAME from every .cpp under src/NAME. The sources are globbed so that a
+# new file needs no edit here; external libraries are added in src/NAME/layer.cmake.
+# The layers are shared libraries (CLIENT_SHARED_LAYERS): an edit relinks its own layer, not every
+# program that holds it. The fuzz build links them statically.
 function(client_add_layer name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
-  add_library(client_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  if(CLIENT_SHARED_LAYERS)
+    add_library(client_${name} SHARED ${srcs})
+  else()
+    add_library(client_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
   target_include_directories(client_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(client_${name} PUBLIC dep_common)
   foreach(dep IN LISTS ARGN)
     target_link_libraries(client_${name} PUBLIC client_${dep})
   endforeach()
-  target_compile_definitions(client_${name} PUBLIC CLIENT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  client_use_pch(client_${name})
   if(EXISTS ${PROJECT_SOURCE_DIR}/src/${name}/layer.cmake)
     include(${PROJECT_SOURCE_DIR}/src/${name}/layer.cmake)
   endif()
 endfunction()
+
+# The JSON library and the standard headers nearly every source includes, compiled once a target.
+function(client_use_pch target)
+  if(CLIENT_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  endif()
+endfunction()
+
+# Test and benchmark programs: line tables are enough for their back traces.
+function(client_light_debug target)
+  if(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Debug")
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
+# What every test run gets: the checkout to read data from and the client it may start.
+set(CLIENT_TEST_ENV "CLIENT_RES_DIR=${PROJECT_SOURCE_DIR}/res;CLIENT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 # client_add_test_suite(DIR LIBS...)
 # One GoogleTest executable test_DIR from every .cpp under tests/DIR.
@@ -24,10 +47,12 @@ function(client_add_test_suite dir)
   endif()
   add_executable(test_${dir} ${srcs})
   target_include_directories(test_${dir} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-  target_link_libraries(test_${dir} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${dir} PRIVATE ${ARGN} client_test_main)
+  client_use_pch(test_${dir})
+  client_light_debug(test_${dir})
   gtest_discover_tests(test_${dir} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                       PROPERTIES ENVIRONMENT "CLIENT_RES_DIR=${PROJECT_SOURCE_DIR}/res")
+                       PROPERTIES ENVIRONMENT "${CLIENT_TEST_ENV}")
 endfunction()
 
 # client_add_bench(NAME LIBS...) from bench/NAME.cpp
@@ -35,4 +60,5 @@ function(client_add_bench name)
   add_executable(bench_${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tools ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  client_light_debug(bench_${name})
 endfunction()

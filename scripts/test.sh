@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The whole check: set up, build a release tree and a sanitizer tree, run the suite on both,
-# then the bounded fuzz run. Warnings are errors in both trees.
+# then the bounded fuzz run. Warnings are errors in both trees. Each stage says how long it took.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$root"
-bash scripts/setup.sh
 
 start=$(date +%s)
-configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_WERROR=ON
-configure_build build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
-  -DCLIENT_SANITIZE=ON -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF
-cmake --build build/release -j "$jobs"
-cmake --build build/asan -j "$jobs"
-echo "test: built in $(( $(date +%s) - start )) s"
+# stage NAME COMMAND...: runs the command and prints how long it took.
+stage() {
+  local name="$1"; shift
+  local t0=$(date +%s)
+  echo "test: $name"
+  "$@"
+  echo "test: $name took $(( $(date +%s) - t0 )) s"
+}
 
 # Desktop tests open a real window; Xvfb gives them a display.
 run_ctest() {
@@ -20,24 +21,32 @@ run_ctest() {
   xvfb-run -a -s "-screen 0 1334x750x24" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "$@"
 }
 
+stage "set-up" bash scripts/setup.sh
+stage "configure" bash -c "source scripts/env.sh &&
+  configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_WERROR=ON &&
+  configure_build build/asan -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1' \
+    -DCLIENT_SANITIZE=ON -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF"
+ccache -z > /dev/null 2>&1 || true
+stage "release build" cmake --build build/release -j "$jobs"
+stage "sanitizer build" cmake --build build/asan -j "$jobs"
+if command -v ccache > /dev/null; then
+  echo "test: compiler cache: $(ccache -s 2>/dev/null | grep -E '^ *Hits:' | head -1 | sed 's/^ *//')"
+fi
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The suite gives desktop tests a display; without one they fail rather than skip.
 export CI="${CI:-1}"
 
-echo "test: release suite"
-run_ctest build/release
-echo "test: sanitizer suite"
-run_ctest build/asan -LE desktop
+stage "release suite" run_ctest build/release
+stage "sanitizer suite" run_ctest build/asan -LE desktop
 # The display stack (X and GL drivers loaded at run time) keeps allocations past exit that leak
 # checking cannot attribute; the desktop tests still run with every other sanitizer check.
-echo "test: sanitizer suite, desktop tests"
-ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" run_ctest build/asan -L desktop
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" stage "sanitizer suite, desktop tests" run_ctest build/asan -L desktop
 
 # FUZZ=0 leaves the fuzz stage out (a quicker local check; CI always runs it).
 if [ "${FUZZ:-1}" != 0 ] && [ -x scripts/fuzz.sh ]; then
-  echo "test: fuzzing"
-  bash scripts/fuzz.sh
+  stage "fuzzing" bash scripts/fuzz.sh
 fi
 echo "test: done in $(( $(date +%s) - start )) s"

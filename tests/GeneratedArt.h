@@ -9,6 +9,8 @@
 
 #include "engine/display/AssetPaths.h"
 #include "native/anim/AnimationManager.h"
+#include "SourceDir.h"
+#include "platform/Files.h"
 
 // Tests that draw with the art generated at build time find it first, then the shipped res/.
 namespace gentest {
@@ -16,7 +18,7 @@ namespace gentest {
 inline void useGeneratedArt() {
     engine::setAssetResolver([](std::string_view name) -> std::string {
         namespace fs = std::filesystem;
-        for (const fs::path& base : {fs::path(CLIENT_GEN_RES_DIR), fs::path(CLIENT_SOURCE_DIR) / "res", fs::path()}) {
+        for (const fs::path& base : {fs::path(platform::generatedResPath()), fs::path(testenv::sourceDir()) / "res", fs::path()}) {
             std::error_code ec;
             fs::path p = base / std::string(name);
             if (fs::is_regular_file(p, ec)) return p.string();

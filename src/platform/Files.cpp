@@ -285,18 +285,27 @@ std::string defaultWritablePath() {
     return defaultDataPath() + "files/";
 }
 
+std::string findAboveExecutable(std::string_view relative, int levels) {
+    std::error_code ec;
+    fs::path dir = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    dir = dir.parent_path();
+    for (int i = 0; i <= levels && !dir.empty(); ++i) {
+        fs::path candidate = dir / std::string(relative);
+        if (fs::exists(candidate, ec)) return candidate.string();
+        if (dir == dir.root_path()) break;
+        dir = dir.parent_path();
+    }
+    return {};
+}
+
 std::string generatedResPath() {
     std::string dir = envValue("CLIENT_GEN_RES_DIR");
     if (!dir.empty()) return withSlash(dir);
-    const std::string built = withSlash(CLIENT_GEN_RES_DIR);
-    if (isDirectory(built)) return built;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::string beside = withSlash((exe.parent_path() / "gen" / "res").string());
-        if (isDirectory(beside)) return beside;
-    }
-    return built;
+    // The client sits at the build tree's top, tests and benchmarks one folder down.
+    std::string built = findAboveExecutable("gen/res", 2);
+    if (!built.empty() && isDirectory(built)) return withSlash(built);
+    return "gen/res/";
 }
 
 }  // namespace platform

@@ -76,9 +76,14 @@ std::string defaultDataPath();
 std::string defaultWritablePath();
 
 // The folder of the art the build generates (pictures, map tiles, packed animations), ending with
-// "/": $CLIENT_GEN_RES_DIR when set; else the build tree's "gen/res" when it exists; else
-// "gen/res" beside the executable when that exists; else the build tree's. The client searches it
+// "/": $CLIENT_GEN_RES_DIR when set; else "gen/res" in the executable's folder or one of the two
+// above it (the build tree's top); else "gen/res/" of the working folder. The client searches it
 // right after "res/", so shipped files win over generated ones.
 std::string generatedResPath();
+
+// `relative` under the running executable's folder or the nearest of the `levels` folders above
+// it where it exists; empty when none holds it. Finds build-tree and checkout files without
+// building their absolute paths into the program.
+std::string findAboveExecutable(std::string_view relative, int levels);
 
 }  // namespace platform

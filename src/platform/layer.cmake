@@ -3,5 +3,3 @@ target_link_libraries(client_platform PUBLIC SQLite::SQLite3 CURL::libcurl OpenS
 # Call traces for crash reports: libbacktrace gives function, file and line.
 target_link_libraries(client_platform PUBLIC boost_stacktrace_backtrace ${CMAKE_DL_LIBS})
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/CrashReporter.cpp APPEND PROPERTY COMPILE_DEFINITIONS BOOST_STACKTRACE_LINK)
-# Where the build puts the generated art (CLIENT_GEN_RES_DIR, set by the top-level CMakeLists).
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/Files.cpp APPEND PROPERTY COMPILE_DEFINITIONS CLIENT_GEN_RES_DIR="${CLIENT_GEN_RES_DIR}")

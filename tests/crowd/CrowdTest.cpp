@@ -18,10 +18,19 @@
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
 #include "testserver/world/PlayWorld.h"
+#include "SourceDir.h"
+#include "platform/Files.h"
 
 extern char** environ;
 
 namespace {
+
+// The client executable of this build tree: $CLIENT_BIN (set by the test runner), else the one
+// at the build tree's top.
+std::string clientBinary() {
+    if (const char* env = std::getenv("CLIENT_BIN"); env && *env) return env;
+    return platform::findAboveExecutable("client", 1);
+}
 
 // One client process; its console goes to a file. Ended with SIGTERM (the client's own way out).
 struct ClientProcess {
@@ -35,7 +44,7 @@ struct ClientProcess {
             if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("CLIENT_AUDIO=", 0) != 0) env.push_back(v);
         }
         env.push_back("CLIENT_AUDIO=null");
-        env.push_back(std::string("CLIENT_RES_DIR=") + CLIENT_SOURCE_DIR + "/res");
+        env.push_back(std::string("CLIENT_RES_DIR=") + testenv::sourceDir() + "/res");
         std::vector<char*> argv, envp;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -48,7 +57,7 @@ struct ClientProcess {
                 ::dup2(fd, 1);
                 ::dup2(fd, 2);
             }
-            if (::chdir(CLIENT_SOURCE_DIR) != 0) ::_exit(126);
+            if (::chdir(testenv::sourceDir().c_str()) != 0) ::_exit(126);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
@@ -81,14 +90,14 @@ struct Crowd : ::testing::Test {
     std::string dir;
 
     void SetUp() override {
-        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        server.setResDir(testenv::sourceDir() + "/res");
         play = testserver::installPlay(server, web);
         dir = ::testing::TempDir() + "crowd_" + std::to_string(::getpid()) + "/";
         ::mkdir(dir.c_str(), 0755);
     }
     std::unique_ptr<ClientProcess> start(const std::string& account) {
         return std::make_unique<ClientProcess>(
-            std::vector<std::string>{CLIENT_BIN, "--headless", "--server", "127.0.0.1:" + std::to_string(server.port()),
+            std::vector<std::string>{clientBinary(), "--headless", "--server", "127.0.0.1:" + std::to_string(server.port()),
                                      "--web", web.baseUrl(), "--account", account},
             dir + account + ".log");
     }

@@ -8,14 +8,19 @@
 #include "app/config.h"
 #include "app/manager/LoginManager.h"
 #include "platform/Audio.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
+#include "SourceDir.h"
 
 namespace desktoptest {
 
 struct LocalPlayServer {
+    // The game's time of the run (DesktopOptions::stepClock): it moves one frame interval a frame,
+    // so a run takes the same course on a loaded machine as on an idle one.
+    platform::ScopedManualClock clock;
     platform::LogCapture log{true};
     std::shared_ptr<platform::Audio> previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
     testserver::GameServer server;
@@ -24,7 +29,7 @@ struct LocalPlayServer {
     bool pointed = false;  // the client's server override took
 
     LocalPlayServer() {
-        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        server.setResDir(testenv::sourceDir() + "/res");
         play = testserver::installPlay(server, web);
         pointed = config::overrideTestServer("127.0.0.1:" + std::to_string(server.port()));
         LoginManager::setWebOverride(web.baseUrl());

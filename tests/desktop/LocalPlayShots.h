@@ -28,10 +28,12 @@
 #include "engine/render/DesktopLoop.h"
 #include "engine/ui/Widget.h"
 #include "platform/Audio.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
+#include "SourceDir.h"
 
 namespace desktoptest {
 
@@ -44,7 +46,7 @@ protected:
     void SetUp() override {
         DESKTOP_NEEDS_DISPLAY();
         previousAudio_ = platform::setAudio(std::make_shared<platform::NullAudio>());
-        server_.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        server_.setResDir(testenv::sourceDir() + "/res");
         play_ = testserver::installPlay(server_, web_);
         ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server_.port())));
         LoginManager::setWebOverride(web_.baseUrl());
@@ -70,6 +72,7 @@ protected:
                 (name + "_" + std::to_string(::getpid()) + ".png");
         engine::DesktopOptions opt;
         opt.frames = 4000;
+        opt.stepClock = &*clock_;
         opt.screenshot = file_.string();
         opt.title = title_;
         engine::DesktopLoop loop(opt);
@@ -117,6 +120,9 @@ protected:
     }
     double inkOf(engine::ui::Widget* w) { return w ? shot_.ink(worldRect(*w)) : 0; }
 
+    // The game's time runs by frames (one frame interval each), so a run takes the same course on
+    // a loaded machine as on an idle one.
+    platform::ScopedManualClock clock_;
     platform::LogCapture log_{true};
     std::shared_ptr<platform::Audio> previousAudio_;
     testserver::GameServer server_;

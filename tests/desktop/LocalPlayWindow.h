@@ -21,14 +21,19 @@
 #include "engine/Scheduler.h"
 #include "engine/render/DesktopLoop.h"
 #include "platform/Audio.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
+#include "SourceDir.h"
 
 namespace desktoptest {
 
 struct LocalPlayWindow {
+    // The game's time runs by frames (one frame interval each), so a run takes the same course on
+    // a loaded machine as on an idle one.
+    platform::ScopedManualClock clock;
     platform::LogCapture log{true};
     std::shared_ptr<platform::Audio> previousAudio = platform::setAudio(std::make_shared<platform::NullAudio>());
     testserver::GameServer server;
@@ -43,7 +48,7 @@ struct LocalPlayWindow {
     // False when the window or the server override cannot be set up.
     bool open(const char* keepEnv, const std::string& stem, const std::string& title, const std::string& account,
               int frames) {
-        server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+        server.setResDir(testenv::sourceDir() + "/res");
         play = testserver::installPlay(server, web);
         if (!config::overrideTestServer("127.0.0.1:" + std::to_string(server.port()))) return false;
         LoginManager::setWebOverride(web.baseUrl());
@@ -53,6 +58,7 @@ struct LocalPlayWindow {
                     : std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".png");
         engine::DesktopOptions opt;
         opt.frames = frames;
+        opt.stepClock = &*clock;
         opt.screenshot = file.string();
         opt.title = title;
         engine::director().reset();

@@ -79,6 +79,7 @@ TEST(DesktopMainScreen, TheLayersStandOverTheMapAndWorkTheGame) {
     const auto first = shotFile("MAIN_SCREENSHOT", "main_"), second = shotFile("MAIN_SCREENSHOT2", "main_set_");
     DesktopOptions opt;
     opt.frames = 4000;  // a bound over the three runs; each ends by itself
+    opt.stepClock = &*local.clock;
     opt.screenshot = first.string();
     opt.title = "main screen";
     director().reset();

@@ -52,6 +52,7 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
                            : std::filesystem::temp_directory_path() / ("play_" + std::to_string(::getpid()) + ".png");
     DesktopOptions opt;
     opt.frames = 6000;  // a bound; the run ends once a strike number and a dead monster show
+    opt.stepClock = &*local.clock;
     opt.screenshot = file.string();
     opt.title = "local play";
     director().reset();

@@ -61,6 +61,7 @@ struct WorldRun {
                                      (std::string(title) + "_" + std::to_string(::getpid()) + ".png");
         DesktopOptions opt;
         opt.frames = 2400;  // a bound; the run ends once the overlays have been on screen a moment
+        opt.stepClock = &*local.clock;
         opt.screenshot = file.string();
         opt.title = title;
         director().reset();

@@ -9,6 +9,7 @@
 #include "native/net/SocketManager.h"
 #include "testserver/GameServer.h"
 #include "testserver/world/World.h"
+#include "SourceDir.h"
 
 namespace nativetest {
 
@@ -16,8 +17,9 @@ struct LoopbackWorld {
     World client;
     testserver::GameServer server;
     native::AsioManager socket{client.events};
-    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
-    int waitMs = 5000;
+    testserver::World world{server, testenv::sourceDir() + "/res/map"};
+    // A hang guard only: each pump is one stepped frame, so a loaded machine needs more real time.
+    int waitMs = 60000;
 
     LoopbackWorld() {
         socket.setVALID(true);

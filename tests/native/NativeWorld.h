@@ -13,6 +13,7 @@
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "testserver/GameServer.h"
+#include "SourceDir.h"
 
 namespace nativetest {
 
@@ -58,7 +59,7 @@ struct World {
 
     explicit World(bool listen = true) {
         ghosts.setSocket(&socket);
-        cc.setMapDir(std::string(CLIENT_SOURCE_DIR) + "/res/map");
+        cc.setMapDir(testenv::sourceDir() + "/res/map");
         if (listen)
             for (uint16_t id : listenList()) cc.setNetMsgListen(id, true);
         for (int id : {5, 6, 15, 16, 22, 27, 28, 29, 30, 31, 39, 40, 43}) {

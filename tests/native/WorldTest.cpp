@@ -3,6 +3,7 @@
 #include "LoopbackWorld.h"
 #include "testserver/world/PlayWorld.h"
 #include "testserver/world/World.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(TestServerWorld, RolesSeeEachOtherWalkAndLeaveWithTheirSession) {
 
 TEST(TestServerWorld, PlayWorldHasVillagersAndMonsters) {
     Live t;
-    t.server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+    t.server.setResDir(testenv::sourceDir() + "/res");
     auto play = testserver::makePlayWorld(t.server);
     const testserver::LiveWorldData& d = play->live->data();
     play->world->enterGame(*t.server.session(), 7, "玩家", d.startMap, d.startX, d.startY);

@@ -60,6 +60,10 @@ TEST(Files, WritableFolderIsCreatedAndOverridable) {
 TEST(Files, DefaultWritableFolderIsPerUser) {
     TempDir dir;
     std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+    // The test program's own scratch store, put back afterwards: later tests must not reach the
+    // user's real one.
+    const std::string savedData = std::getenv("CLIENT_DATA_DIR") ? std::getenv("CLIENT_DATA_DIR") : "";
+    const std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
     unsetenv("CLIENT_DATA_DIR");
     unsetenv("CLIENT_WRITABLE_DIR");
     setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
@@ -71,9 +75,10 @@ TEST(Files, DefaultWritableFolderIsPerUser) {
     EXPECT_EQ(platform::defaultWritablePath(), dir / "data/files/");
     setenv("CLIENT_WRITABLE_DIR", (dir / "w").c_str(), 1);
     EXPECT_EQ(platform::defaultWritablePath(), dir / "w/");
-    unsetenv("CLIENT_DATA_DIR");
     unsetenv("CLIENT_WRITABLE_DIR");
     setenv("HOME", saved.c_str(), 1);
+    if (savedData.empty()) unsetenv("CLIENT_DATA_DIR"); else setenv("CLIENT_DATA_DIR", savedData.c_str(), 1);
+    if (savedXdg.empty()) unsetenv("XDG_DATA_HOME"); else setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 
 TEST(Files, GeneratedArtFolderIsTheBuildTreesUnlessSetFromOutside) {

@@ -27,6 +27,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/SocialState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ std::string worldText(const std::string& monsters) {
 struct Live {
     platform::ScopedManualClock clock{50000};
     testserver::GameServer server;
-    testserver::World world{server, std::string(CLIENT_SOURCE_DIR) + "/res/map"};
+    testserver::World world{server, testenv::sourceDir() + "/res/map"};
     std::unique_ptr<testserver::LiveWorld> live;
     Client client;
 
@@ -182,7 +183,7 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
     EXPECT_FALSE(LiveWorldData::load("/nonexistent/world.json", error));
     EXPECT_EQ(error, "/nonexistent/world.json: cannot be read");
     // The shipped world parses.
-    auto shipped = LiveWorldData::load(std::string(CLIENT_SOURCE_DIR) + "/tools/testserver/world/play.json", error);
+    auto shipped = LiveWorldData::load(testenv::sourceDir() + "/tools/testserver/world/play.json", error);
     ASSERT_TRUE(shipped) << error;
     EXPECT_FALSE(shipped->monsters.empty());
     EXPECT_FALSE(shipped->npcs.empty());
@@ -789,7 +790,7 @@ void shortSession(testserver::GameServer& server, const std::string& account, bo
 TEST(PlaySessions, TwoHundredShortSessionsLeaveTheServersMemoryWhereItWas) {
     platform::ScopedManualClock clock{1000};
     testserver::GameServer server;
-    server.setResDir(std::string(CLIENT_SOURCE_DIR) + "/res");
+    server.setResDir(testenv::sourceDir() + "/res");
     testserver::installPlayScript(server);
     // Warm up: every account has its role and every map is loaded.
     for (int k = 0; k < 5; ++k) shortSession(server, "acc" + std::to_string(k), true);

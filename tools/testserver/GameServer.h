@@ -122,15 +122,15 @@ public:
     void onTick(std::function<void()> tick) { ticks_.push_back(std::move(tick)); }
 
     // Waits for a new connection. Waits run for at most timeoutMs of real time.
-    bool waitForSession(int timeoutMs = 3000);
+    bool waitForSession(int timeoutMs = 30000);
     // The next queued request of the latest session, of any id.
-    std::optional<Message> nextRequest(int timeoutMs = 3000);
+    std::optional<Message> nextRequest(int timeoutMs = 30000);
     // The next queued request, which must have this id; otherwise nothing, and error() says why.
-    std::optional<Message> expect(uint16_t id, int timeoutMs = 3000);
+    std::optional<Message> expect(uint16_t id, int timeoutMs = 30000);
     // Waits until the latest session has been closed by the client.
-    bool waitForClose(int timeoutMs = 3000);
+    bool waitForClose(int timeoutMs = 30000);
     // Runs server and pump until the condition holds.
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000);
     const std::string& error() const { return error_; }
 
     // The latest session (nullptr before the first connection).

@@ -12,7 +12,6 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/TextField.h"
-#include "engine/ui/TextField.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -210,6 +209,11 @@ int DesktopLoop::run() {
         // On the system clock the wait is measured from the director's own last tick, so every
         // frame length it hands over is at least the interval; a stepped clock paces on wall time.
         const auto interval = int64_t(director().getAnimationInterval() * 1e9);
+        if (opt_.stepClock) {
+            stepCarryNs_ += interval;
+            opt_.stepClock->advance(stepCarryNs_ / 1'000'000);
+            stepCarryNs_ %= 1'000'000;
+        }
         if (platform::systemClockInstalled() && director().lastTickNs() >= 0)
             waitUntil(director().lastTickNs() + interval, [] { return platform::nowNs(); });
         else

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/Geometry.h"
+
+namespace platform {
+class ManualClock;
+}
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -24,6 +29,9 @@ struct DesktopOptions {
     std::string title = "Game client";
     int width = 1334;  // window size in pixels
     int height = 750;
+    // When set, the loop moves this clock on by one frame interval after every frame (tests: the
+    // game's time then runs by frames, whatever the machine's speed); frames still pace on wall time.
+    platform::ManualClock* stepClock = nullptr;
 };
 
 // The desktop frame loop around the director: a window (or none), input as touches and keys,
@@ -76,6 +84,7 @@ private:
     bool finishNext_ = false;
     bool mouseDown_ = false;
     int framesRun_ = 0;
+    int64_t stepCarryNs_ = 0;  // what the stepped clock still owes of whole milliseconds
     bool screenshotOk_ = true;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "SourceDir.h"
 
 namespace gs {
 
@@ -141,7 +142,7 @@ struct Fixture {
     std::unique_ptr<NetClient> net;
 
     Fixture() {
-        cc.setMapDir(std::string(CLIENT_SOURCE_DIR) + "/res/map");
+        cc.setMapDir(testenv::sourceDir() + "/res/map");
         NetClient::markNativeListenList([this](uint16_t id, bool on) { cc.setNetMsgListen(id, on); });
         live.provide<services::PanelFramework>(&panels);
         live.provide<services::Native>(&native);

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
 #include "platform/Log.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ TEST(NetClientParse, SessionAreaIgnoresTheUnusedNotify) {
 namespace {
 
 std::string readSource(const std::string& rel) {
-    std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/" + rel, std::ios::binary);
+    std::ifstream in(testenv::sourceDir() + "/" + rel, std::ios::binary);
     if (!in) return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

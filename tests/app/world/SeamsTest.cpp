@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/SocialState.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
     };
     std::vector<std::string> found;
     size_t files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(CLIENT_SOURCE_DIR) + "/src/app")) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(testenv::sourceDir() + "/src/app")) {
         const auto ext = e.path().extension();
         if (ext != ".h" && ext != ".cpp") continue;
         ++files;

@@ -9,6 +9,7 @@
 #include "native/GameDefs.h"
 #include "native/NetIds.h"
 #include "native/map/MapFormat.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(SceneTest, RingsMoveBetweenSelectionsAndTheLockClearsOnAnotherPlayer) {
 }
 
 TEST_F(SceneTest, GroundTapsWalkAndKeepThreeClickMarks) {
-    cc().setMap(native::mapfile::load(std::string(CLIENT_SOURCE_DIR) + "/res/map", "novice"));
+    cc().setMap(native::mapfile::load(testenv::sourceDir() + "/res/map", "novice"));
     ASSERT_TRUE(cc().getMap());
     net().mNetMap.mMapID = "novice";
     enter();
@@ -313,7 +314,7 @@ TEST_F(SceneTest, PanelPushesOfTheGameScene) {
 namespace {
 
 TEST_F(SceneTest, SecondTapOnAFarMonsterWalksUpToItAndAttacks) {
-    cc().setMap(native::mapfile::load(std::string(CLIENT_SOURCE_DIR) + "/res/map", "novice"));
+    cc().setMap(native::mapfile::load(testenv::sourceDir() + "/res/map", "novice"));
     net().mNetMap.mMapID = "novice";
     enter();
     put(7, native::GHOST_THIS, 20, 12);

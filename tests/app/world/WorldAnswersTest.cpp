@@ -14,7 +14,7 @@ struct Live : nativetest::LoopbackWorld {
     std::vector<uint16_t> received;  // messages handed on to the game client (event 4)
 
     Live() {
-        waitMs = 8000;
+        waitMs = 60000;  // a hang guard; the pumps are stepped frames
         testserver::installWorldAnswers(server, world);
         client.events.bindEvent(4, "msg");
         client.events.defineCallback("msg", [this](NativeArgs a) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/display/AssetPaths.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 

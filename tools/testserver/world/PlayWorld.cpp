@@ -2,11 +2,19 @@
 
 #include <stdexcept>
 
+#include "platform/Files.h"
 #include "testserver/GameServer.h"
 
 namespace testserver {
 
-std::string defaultWorldFile() { return TESTSERVER_WORLD_FILE; }
+// The checkout's world file: found from the working folder or above the executable (the build
+// tree lies inside the checkout), so no checkout path is built into the program.
+std::string defaultWorldFile() {
+    constexpr const char* kRelative = "tools/testserver/world/play.json";
+    if (platform::isFile(kRelative)) return kRelative;
+    std::string found = platform::findAboveExecutable(kRelative, 4);
+    return found.empty() ? kRelative : found;
+}
 
 std::unique_ptr<PlayWorld> makePlayWorld(GameServer& server) {
     const std::string file = server.worldFile().empty() ? defaultWorldFile() : server.worldFile();

@@ -46,7 +46,7 @@ protected:
         services::setKitHost(effects);
         // The generated pictures (the die's faces, the chests) as files.
         paths = platform::fileUtils().searchPaths();
-        platform::fileUtils().addSearchPath(CLIENT_GEN_RES_DIR);
+        platform::fileUtils().addSearchPath(platform::generatedResPath());
     }
     void TearDown() override {
         platform::fileUtils().setSearchPaths(paths);

@@ -41,6 +41,7 @@
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
 #include "testserver/script/fashion.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -892,7 +893,7 @@ TEST_F(SaleDialog, NothingIsSoldOutsideTheBoundsOrAfterAReset) {
 
 TEST_F(SaleDialog, TheDemoNpcsLinksOpenTheSaleAndTheJobChange) {
     // The greeting of the local world's demo NPC, as its dialogue shows it.
-    const auto file = platform::readFile(std::string(CLIENT_SOURCE_DIR) + "/tools/testserver/world/play.json");
+    const auto file = platform::readFile(testenv::sourceDir() + "/tools/testserver/world/play.json");
     ASSERT_TRUE(file);
     const auto world = platform::decodeJson(*file);
     ASSERT_TRUE(world && world->contains("npcs"));
