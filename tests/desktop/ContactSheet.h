@@ -17,7 +17,9 @@
 namespace desktoptest::tour {
 
 struct Outcome {
-    std::string status;  // "passed", "refused" (by the function gate) or "failed"
+    // "passed", "refused" (by the function gate), "closed itself" (nothing of the game's state to
+    // show) or "failed"
+    std::string status;
     std::vector<std::string> notes;
 };
 
@@ -55,14 +57,18 @@ inline void writeSheet(const std::filesystem::path& dir, const std::vector<std::
     const std::string lockFile = (dir / ".sheet.lock").string();
     const int lock = ::open(lockFile.c_str(), O_CREAT | O_RDWR, 0644);
     if (lock >= 0) ::flock(lock, LOCK_EX);
-    int passed = 0, refused = 0, failed = 0, missing = 0;
+    int passed = 0, refused = 0, failed = 0, missing = 0, closed = 0;
     std::ostringstream cards;
     for (const auto& s : screens) {
         Outcome o;
         const bool ran = readOutcome(dir, s, o);
         if (!ran) o.status = "not run";
-        (o.status == "passed" ? passed : o.status == "refused" ? refused : o.status == "failed" ? failed : missing)++;
-        cards << "<figure class=\"" << (ran ? htmlEscape(o.status) : "missing") << "\"><figcaption><b>" << htmlEscape(s)
+        (o.status == "passed"          ? passed
+         : o.status == "refused"       ? refused
+         : o.status == "closed itself" ? closed
+         : o.status == "failed"        ? failed
+                                       : missing)++;
+        cards << "<figure class=\"" << (ran ? o.status.substr(0, o.status.find(' ')) : "missing") << "\"><figcaption><b>" << htmlEscape(s)
               << "</b> " << htmlEscape(o.status) << "</figcaption>";
         if (ran && std::filesystem::exists(dir / (s + ".png")))
             cards << "<a href=\"" << htmlEscape(s) << ".png\"><img loading=\"lazy\" src=\"" << htmlEscape(s)
@@ -84,7 +90,7 @@ inline void writeSheet(const std::filesystem::path& dir, const std::vector<std::
              "figure.failed{border-color:#c33}figure.refused{border-color:#cc3}figure.missing{border-color:#555}"
              "img{width:100%}ul{margin:4px 0;padding-left:18px;color:#f99}</style></head><body>\n"
           << "<h1>Screen tour</h1><p>" << screens.size() << " screens: " << passed << " passed, " << refused
-          << " refused by the function gate, " << failed << " failed, " << missing << " not run.</p><main>\n"
+          << " refused by the function gate, " << closed << " closed themselves, " << failed << " failed, " << missing << " not run.</p><main>\n"
           << cards.str() << "</main></body></html>\n";
     }
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include "LocalPlayWindow.h"
 #include "PlayTouch.h"
 #include "Screenshot.h"
+#include "SourceDir.h"
 #include "TourChecks.h"
 
 #include <cstdio>
@@ -47,8 +48,30 @@ constexpr int kCloseFrames = 30;
 // behind it goes on moving).
 constexpr double kLeftoverShare = 0.2;
 
+// Screens the game opens with data of its own, opened with such data; and screens that show
+// only in a state of the game the tour does not bring about, which close themselves at once
+// without it (the tour then checks that they leave nothing behind).
+struct OpenedBy {
+    const char* screen;
+    const char* data;        // the open event's data, or null
+    const char* selfClosing; // why it closes itself when opened plainly, or null
+};
+constexpr OpenedBy kOpenedBy[] = {
+    {"Panel_other_avatar", R"({"avatarName":"龙城少主"})", nullptr},
+    {"Panel_danger", nullptr, "shows only while the role's HP is low"},
+    {"Panel_attr", nullptr, "shows only the attributes an item or level just raised"},
+    {"Panel_weakguide", nullptr, "shows only pointing at a control of a guide step"},
+    {"Panel_trade", nullptr, "shows only while a trade with another player runs"},
+};
+
+const OpenedBy* openedBy(const std::string& name) {
+    for (const OpenedBy& o : kOpenedBy)
+        if (name == o.screen) return &o;
+    return nullptr;
+}
+
 std::vector<std::string> registryScreens() {
-    std::ifstream f(std::string(CLIENT_SOURCE_DIR) + "/res/config/panels.json");
+    std::ifstream f(testenv::sourceDir() + "/res/config/panels.json");
     std::stringstream text;
     text << f.rdbuf();
     const platform::Json doc = platform::Json::parse(text.str(), nullptr, false);
@@ -90,11 +113,7 @@ bool sceneSays(const std::string& what) {
 class ScreenTour {
 public:
     ScreenTour(desktoptest::LocalPlayWindow& w, std::filesystem::path dir) : w_(w), dir_(std::move(dir)) {}
-    ~ScreenTour() {
-        if (clock_) platform::setClock(previous_);
-    }
-
-    // Local play up to the main screen with the role in the world, then the stepped clock.
+    // Local play up to the main screen with the role in the world.
     bool enter() {
         int ready = 0;
         const uint64_t id = director().scheduler().scheduleRepeat(
@@ -110,8 +129,6 @@ public:
         const int status = w_.loop->run();
         director().scheduler().cancel(id);
         if (status != 0 || ready < 120) return false;
-        clock_ = std::make_shared<platform::ManualClock>(platform::nowMs());
-        previous_ = platform::setClock(clock_);
         director().scheduler().scheduleRepeat([this](double) { w_.server.poll(); }, 0);
         return true;
     }
@@ -119,7 +136,7 @@ public:
     // Frames of the stepped clock, not drawn.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            clock_->advance(16);
+            w_.clock->advance(16);
             Renderer* r = director().getRenderer();
             director().setRenderer(nullptr);
             director().tick();
@@ -129,7 +146,7 @@ public:
 
     // One drawn frame saved to `file` and read back.
     bool shot(const std::filesystem::path& file, desktoptest::Shot& into) {
-        clock_->advance(16);
+        w_.clock->advance(16);
         w_.loop->setScreenshot(file.string());
         w_.loop->finishWithNextFrame();
         return w_.loop->run() == 0 && into.load(file.string());
@@ -157,8 +174,6 @@ private:
 
     desktoptest::LocalPlayWindow& w_;
     std::filesystem::path dir_;
-    std::shared_ptr<platform::ManualClock> clock_;
-    std::shared_ptr<platform::Clock> previous_;
 };
 
 tour::Outcome ScreenTour::visit(const std::string& name) {
@@ -174,7 +189,9 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     FunManager* gate = FunManager::current();
     const bool gated = gate && !gate->isOpen(name, true);
     const std::string why = gated ? gate->whyCannotOpen(name) : std::string();
-    lm->open(name);
+    const OpenedBy* by = openedBy(name);
+    if (by && by->data) lm->open(name, PanelEvent(platform::Json::parse(by->data)));
+    else lm->open(name);
     frames(kOpenFrames);
     if (!shot(dir_ / (name + ".png"), open)) return {"failed", {"the screenshot could not be saved"}};
 
@@ -182,6 +199,12 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     const bool opened = lm->isPanelOpened(name) && lm->getPanelState(name) == PSTATE::Opened && widget &&
                         widget->getParent() && tour::shown(*widget);
     if (!opened) {
+        if (!gated && by && by->selfClosing) {
+            out = {"closed itself", {by->selfClosing}};
+            if (lm->isPanelOpened(name)) out = {"failed", {"expected to close itself (" + std::string(by->selfClosing) + ") but it stays"}};
+            else if (widget && widget->getParent() && tour::shown(*widget)) out = {"failed", {"closed itself but its widget stays on screen"}};
+            return out;
+        }
         if (!gated) {
             out = {"failed", {"did not open (state " + std::to_string(int(lm->getPanelState(name))) + ")"}};
             for (size_t i = logMark; i < w_.log.lines().size() && out.notes.size() < 6; ++i)
@@ -243,11 +266,13 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
     // The main-screen layers stay with the main screen.
     if (level == 0) return;
     NodeRef ref(&widget);
-    // Its close button, shown and inside its frame; else a tap outside where a shade closes it.
+    // Its close button (a dialog's cancel or confirm), shown and inside its frame; else a tap
+    // outside where a shade closes it.
     ui::Widget* close = nullptr;
-    tour::walk(widget, [&](Node& n) {
-        if (!close && n.getName() == "btn_close" && tour::shown(n)) close = dynamic_cast<ui::Widget*>(&n);
-    });
+    for (const char* closer : {"btn_close", "btn_cancel", "btn_ok"})
+        tour::walk(widget, [&](Node& n) {
+            if (!close && n.getName() == closer && tour::shown(n)) close = dynamic_cast<ui::Widget*>(&n);
+        });
     if (level == 1 && !close) {
         // A board goes with its activity: the framework closes it.
         lm->close(name, true);

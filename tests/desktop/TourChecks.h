@@ -92,52 +92,50 @@ struct Frame {
     std::string path;
 };
 
+// Whether a node lies inside a list, scroll view or page view (its rows scroll; they are no frames).
+inline bool inScroller(const engine::Node& n, const engine::Node* root) {
+    for (const engine::Node* p = n.getParent(); p && p != root; p = p->getParent())
+        if (dynamic_cast<const engine::ui::ScrollView*>(p) || dynamic_cast<const engine::ui::PageView*>(p)) return true;
+    return false;
+}
+
+inline bool coincide(const engine::Rect& a, const engine::Rect& b, float slack = 4) {
+    return std::abs(a.minX() - b.minX()) <= slack && std::abs(a.maxX() - b.maxX()) <= slack &&
+           std::abs(a.minY() - b.minY()) <= slack && std::abs(a.maxY() - b.maxY()) <= slack;
+}
+
 // The frames of a screen: the framework's frame, the screen's root when it paints its own
-// ground, and any painted ground about as large as those (three quarters of the largest on both
-// axes) that is not a centred fill inside another frame. A screen drawn right has one.
+// ground, and any painted ground outside the lists about as large as the larger of those (three
+// quarters on both axes) that does not coincide with it. A screen drawn right has one. A screen
+// with neither (a page drawn into its hub, an overlay) has none.
 inline std::vector<Frame> framesOf(engine::Node& root) {
     std::vector<Frame> all;
     walk(root, [&](engine::Node& n) {
-        if (!shown(n)) return;
+        if (!shown(n) || inScroller(n, &root)) return;
         const bool framework = n.getName() == kFrameName && n.getParent() == &root;
         if (framework || paintsGround(n)) all.push_back({&n, worldRect(n), pathOf(n, &root)});
     });
-    float w = 0, h = 0;
+    const Frame* main = nullptr;
     for (const Frame& f : all)
-        if (f.node == &root || f.node->getName() == kFrameName) {
-            w = std::max(w, f.rect.size.width);
-            h = std::max(h, f.rect.size.height);
-        }
-    if (w == 0)
-        for (const Frame& f : all) w = std::max(w, f.rect.size.width), h = std::max(h, f.rect.size.height);
-    std::vector<Frame> large;
+        if ((f.node == &root || f.node->getName() == kFrameName) &&
+            (!main || f.rect.size.width * f.rect.size.height > main->rect.size.width * main->rect.size.height))
+            main = &f;
+    if (!main) return {};
+    std::vector<Frame> frames{*main};
     for (const Frame& f : all)
-        if (f.rect.size.width >= 0.75f * w && f.rect.size.height >= 0.75f * h) large.push_back(f);
-    // A fill centred inside a larger frame is that frame's ground, not a second frame.
-    std::vector<Frame> frames;
-    for (const Frame& f : large) {
-        bool fill = false;
-        for (const Frame& o : large) {
-            if (o.node == f.node || o.rect.size.width * o.rect.size.height < f.rect.size.width * f.rect.size.height)
-                continue;
-            const bool centred = std::abs(o.rect.midX() - f.rect.midX()) <= 0.04f * o.rect.size.width + 4 &&
-                                 std::abs(o.rect.midY() - f.rect.midY()) <= 0.04f * o.rect.size.height + 4;
-            if (inside(f.rect, o.rect) && centred && (o.rect.size.width * o.rect.size.height >
-                                                          f.rect.size.width * f.rect.size.height ||
-                                                      o.node->getName() == kFrameName))
-                fill = true;
-        }
-        if (!fill) frames.push_back(f);
-    }
+        if (&f != main && f.rect.size.width >= 0.75f * main->rect.size.width &&
+            f.rect.size.height >= 0.75f * main->rect.size.height && !coincide(f.rect, main->rect))
+            frames.push_back(f);
     return frames;
 }
 
-// The nearest ancestor that is a sized box (a container, picture or button) under the screen.
+// The box a text is drawn in: its nearest ancestor container that paints a ground and does not
+// clip (a clipping container cuts a longer text off by design, a scrolling notice).
 inline engine::Node* boxOf(engine::Node& n, engine::Node* root) {
     for (engine::Node* p = n.getParent(); p; p = p->getParent()) {
-        const bool box = dynamic_cast<engine::ui::Layout*>(p) || dynamic_cast<engine::ui::ImageView*>(p) ||
-                         dynamic_cast<engine::ui::Button*>(p);
-        if (box && p->getContentSize().width >= 1 && p->getContentSize().height >= 1) return p;
+        auto* w = dynamic_cast<engine::ui::Widget*>(p);
+        if (w && w->isClippingEnabled()) return nullptr;
+        if (dynamic_cast<engine::ui::Layout*>(p) && paintsGround(*p)) return p;
         if (p == root) break;
     }
     return nullptr;
@@ -216,10 +214,11 @@ inline std::vector<std::string> emptyTitles(engine::Node& root) {
     return out;
 }
 
-// Whether a pixel is the placeholder picture's (magenta border, dark magenta checks).
+// Whether a pixel is one of the placeholder picture's dark magenta checks (its border's bright
+// magenta is also the colour of purple item names, the checks' colour is its own).
 inline bool placeholderColour(uint32_t c) {
     const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-    return r >= 100 && b >= 100 && g <= 16 && std::abs(r - b) <= 16;
+    return std::abs(r - 120) <= 3 && std::abs(b - 120) <= 3 && g <= 3;
 }
 
 // Placeholder pixels of a rectangle of `shot` that were not there in `before` already.
