@@ -51,17 +51,22 @@ constexpr double kLeftoverShare = 0.2;
 // Screens the game opens with data of its own, opened with such data; and screens that show
 // only in a state of the game the tour does not bring about, which close themselves at once
 // without it (the tour then checks that they leave nothing behind).
+// A dialog without a close button names the button that ends it.
 struct OpenedBy {
     const char* screen;
-    const char* data;        // the open event's data, or null
-    const char* selfClosing; // why it closes itself when opened plainly, or null
+    const char* data;         // the open event's data, or null
+    const char* selfClosing;  // why it closes itself when opened plainly, or null
+    const char* closer;       // the button a player ends it with, or null
 };
 constexpr OpenedBy kOpenedBy[] = {
-    {"Panel_other_avatar", R"({"avatarName":"龙城少主"})", nullptr},
-    {"Panel_danger", nullptr, "shows only while the role's HP is low"},
-    {"Panel_attr", nullptr, "shows only the attributes an item or level just raised"},
-    {"Panel_weakguide", nullptr, "shows only pointing at a control of a guide step"},
-    {"Panel_trade", nullptr, "shows only while a trade with another player runs"},
+    {"Panel_other_avatar", R"({"avatarName":"龙城少主"})", nullptr, nullptr},
+    {"Panel_confirm", R"({"items":["强化石",10101],"cmd":"tour"})", nullptr, "btn_get"},
+    {"Panel_danger", nullptr, "shows only while the role's HP is low", nullptr},
+    {"Panel_attr", nullptr, "shows only the attributes an item or level just raised", nullptr},
+    {"Panel_weakguide", nullptr, "shows only pointing at a control of a guide step", nullptr},
+    {"Panel_trade", nullptr, "shows only while a trade with another player runs", nullptr},
+    {"Panel_helloworld", nullptr, nullptr, "btn_comeon"},
+    {"Panel_show_yugao", nullptr, nullptr, "btn_jihuo"},
 };
 
 const OpenedBy* openedBy(const std::string& name) {
@@ -263,18 +268,20 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
     LayerManager* lm = LayerManager::current();
     PanelComponent* row = lm->getComponentByName(name);
     const int level = row ? row->layerLv : 2;
-    // The main-screen layers stay with the main screen.
-    if (level == 0) return;
     NodeRef ref(&widget);
-    // Its close button (a dialog's cancel or confirm), shown and inside its frame; else a tap
-    // outside where a shade closes it.
+    // Its close button (a dialog's cancel, confirm or own closer), shown and inside its frame;
+    // else a tap outside where a shade closes it.
     ui::Widget* close = nullptr;
-    for (const char* closer : {"btn_close", "btn_cancel", "btn_ok"})
+    const OpenedBy* by = openedBy(name);
+    for (const char* closer : {"btn_close", "btn_cancel", "btn_ok", by && by->closer ? by->closer : "btn_close"})
         tour::walk(widget, [&](Node& n) {
             if (!close && n.getName() == closer && tour::shown(n)) close = dynamic_cast<ui::Widget*>(&n);
         });
-    if (level == 1 && !close) {
-        // A board goes with its activity: the framework closes it.
+    // The main-screen layers and boards (levels 0 and 1) stay with the main screen or go with
+    // their activity.
+    if (level <= 1 && !close) return;
+    if (level == 4 && !close) {
+        // The framework's overlays (effects, guides, masks) are ended by what started them.
         lm->close(name, true);
     } else if (close) {
         const Rect r = desktoptest::worldRect(*close);

@@ -99,9 +99,10 @@ void registerScriptArea_tips(Router& router) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
-    // The choice list's rows answer with their number.
+    // The choice list's rows answer with their number; the choice made, the server closes the list.
     router.add("item.panel.onPanelData", "", [](const Request& r) {
         notice(r, "选择了第" + std::to_string(intField(r, "index")) + "项");
+        r.push("closePanel", {{"name", "Panel_confirm"}});
     });
     router.add("posnpc.onPanelData", "go", [](const Request& r) {
         notice(r, "正在前往" + r.data.value("npc_name", std::string()));
