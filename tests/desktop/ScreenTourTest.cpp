@@ -35,6 +35,7 @@
 #include "native/NetCC.h"
 #include "platform/Clock.h"
 #include "platform/Json.h"
+#include "testserver/script/tips.h"
 
 using namespace engine;
 namespace tour = desktoptest::tour;
@@ -48,10 +49,10 @@ constexpr int kCloseFrames = 30;
 // behind it goes on moving).
 constexpr double kLeftoverShare = 0.2;
 
-// Screens the game opens with data of its own, opened with such data; and screens that show
-// only in a state of the game the tour does not bring about, which close themselves at once
-// without it (the tour then checks that they leave nothing behind).
-// A dialog without a close button names the button that ends it.
+// Screens the game (not the server) opens with data of its own, opened with such data; screens
+// that show only in a state of the game the tour does not bring about, which close themselves at
+// once without it (the tour then checks that they leave nothing behind); and dialogs without a
+// close button, with the button that ends them.
 struct OpenedBy {
     const char* screen;
     const char* data;         // the open event's data, or null
@@ -60,7 +61,7 @@ struct OpenedBy {
 };
 constexpr OpenedBy kOpenedBy[] = {
     {"Panel_other_avatar", R"({"avatarName":"龙城少主"})", nullptr, nullptr},
-    {"Panel_confirm", R"({"items":["强化石",10101],"cmd":"tour"})", nullptr, "btn_get"},
+    {"Panel_confirm", nullptr, nullptr, "btn_get"},
     {"Panel_danger", nullptr, "shows only while the role's HP is low", nullptr},
     {"Panel_attr", nullptr, "shows only the attributes an item or level just raised", nullptr},
     {"Panel_weakguide", nullptr, "shows only pointing at a control of a guide step", nullptr},
@@ -194,8 +195,12 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     FunManager* gate = FunManager::current();
     const bool gated = gate && !gate->isOpen(name, true);
     const std::string why = gated ? gate->whyCannotOpen(name) : std::string();
+    // Opened as the server opens it ("openPanel" with the test server's event for it), or as the
+    // game opens it with data of its own.
     const OpenedBy* by = openedBy(name);
-    if (by && by->data) lm->open(name, PanelEvent(platform::Json::parse(by->data)));
+    const platform::Json event =
+        by && by->data ? platform::Json::parse(by->data) : testserver::script::demoPanelEvent(name);
+    if (event.is_object() && !event.empty()) lm->open(name, PanelEvent(event));
     else lm->open(name);
     frames(kOpenFrames);
     if (!shot(dir_ / (name + ".png"), open)) return {"failed", {"the screenshot could not be saved"}};
@@ -223,6 +228,10 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     }
     if (gated) out.notes.push_back("opened although the function gate holds it closed: " + why);
 
+    if (std::getenv("TOUR_DEBUG"))
+        for (const auto& c : widget->getChildren())
+            std::printf("DEBUG %s child %s %s visible %d opacity %d z %d\n", name.c_str(), c->getName().c_str(),
+                        tour::str(desktoptest::worldRect(*c)).c_str(), int(c->isVisible()), int(c->getOpacity()), c->getLocalZOrder());
     Rect frameRect = tour::visibleRect();
     measure(name, *widget, before, open, logMark, out.notes, frameRect);
     closeAndCheck(name, *widget, frameRect, before, out.notes);
@@ -269,11 +278,16 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
     PanelComponent* row = lm->getComponentByName(name);
     const int level = row ? row->layerLv : 2;
     NodeRef ref(&widget);
-    // Its close button (a dialog's cancel, confirm or own closer), shown and inside its frame;
-    // else a tap outside where a shade closes it.
+    // Its close button, shown and inside its frame; else a tap outside where its own shade
+    // closes it; else a dialog's (level 3) cancel or confirm, or the closer it names; else a tap
+    // on the shared shade.
     ui::Widget* close = nullptr;
     const OpenedBy* by = openedBy(name);
-    for (const char* closer : {"btn_close", "btn_cancel", "btn_ok", by && by->closer ? by->closer : "btn_close"})
+    const bool ownShade = row && row->shade == 1;
+    std::vector<std::string> closers{"btn_close"};
+    if (!ownShade && level == 3) closers.insert(closers.end(), {"btn_cancel", "btn_ok"});
+    if (by && by->closer) closers.push_back(by->closer);
+    for (const auto& closer : closers)
         tour::walk(widget, [&](Node& n) {
             if (!close && n.getName() == closer && tour::shown(n)) close = dynamic_cast<ui::Widget*>(&n);
         });
@@ -287,13 +301,16 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         const Rect r = desktoptest::worldRect(*close);
         if (!tour::inside(r, frameRect)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(frameRect));
         desktoptest::touch(close);
-    } else if ((row && row->shade == 1) || level == LayerManager::BgShadeLv) {
+    } else if (ownShade || level == LayerManager::BgShadeLv) {
         const Rect window = tour::visibleRect();
         bool tapped = false;
         for (Vec2 p : {Vec2{12, 12}, Vec2{window.maxX() - 12, 12}, Vec2{12, window.maxY() - 12},
                        Vec2{window.maxX() - 12, window.maxY() - 12}}) {
             if (tapped || (p.x >= frameRect.minX() && p.x <= frameRect.maxX() && p.y >= frameRect.minY() && p.y <= frameRect.maxY()))
                 continue;
+            if (std::getenv("TOUR_DEBUG") && lm->sharedShade())
+                std::printf("DEBUG %s shade visible %d shown %d at %s\n", name.c_str(), int(lm->sharedShade()->isVisible()),
+                            int(tour::shown(*lm->sharedShade())), tour::str(desktoptest::worldRect(*lm->sharedShade())).c_str());
             director().eventDispatcher().touchBegan(0, p);
             director().eventDispatcher().touchEnded(0, p);
             tapped = true;
