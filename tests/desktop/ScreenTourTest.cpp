@@ -177,6 +177,8 @@ private:
                  size_t logMark, std::vector<std::string>& notes, Rect& frameRect);
     void closeAndCheck(const std::string& name, Node& widget, const Rect& frameRect, const desktoptest::Shot& before,
                        std::vector<std::string>& notes);
+    // The frame and the painted parts of the screen's root that it holds (a header above it).
+    static Rect framedArea(Node& widget, const Rect& frameRect);
 
     desktoptest::LocalPlayWindow& w_;
     std::filesystem::path dir_;
@@ -272,6 +274,16 @@ void ScreenTour::measure(const std::string& name, Node& widget, const desktoptes
     }
 }
 
+Rect ScreenTour::framedArea(Node& widget, const Rect& frameRect) {
+    float x0 = frameRect.minX(), y0 = frameRect.minY(), x1 = frameRect.maxX(), y1 = frameRect.maxY();
+    for (const auto& c : widget.getChildren())
+        if (tour::shown(*c) && tour::paintsGround(*c)) {
+            const Rect r = desktoptest::worldRect(*c);
+            x0 = std::min(x0, r.minX()), y0 = std::min(y0, r.minY()), x1 = std::max(x1, r.maxX()), y1 = std::max(y1, r.maxY());
+        }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect& frameRect,
                                const desktoptest::Shot& before, std::vector<std::string>& notes) {
     LayerManager* lm = LayerManager::current();
@@ -298,8 +310,8 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         // The framework's overlays (effects, guides, masks) are ended by what started them.
         lm->close(name, true);
     } else if (close) {
-        const Rect r = desktoptest::worldRect(*close);
-        if (!tour::inside(r, frameRect)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(frameRect));
+        const Rect r = desktoptest::worldRect(*close), area = framedArea(widget, frameRect);
+        if (!tour::inside(r, area)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(area));
         desktoptest::touch(close);
     } else if (ownShade || level == LayerManager::BgShadeLv) {
         const Rect window = tour::visibleRect();

@@ -214,11 +214,15 @@ inline std::vector<std::string> emptyTitles(engine::Node& root) {
     return out;
 }
 
-// Whether a pixel is one of the placeholder picture's dark magenta checks (its border's bright
-// magenta is also the colour of purple item names, the checks' colour is its own).
-inline bool placeholderColour(uint32_t c) {
-    const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-    return std::abs(r - 120) <= 3 && std::abs(b - 120) <= 3 && g <= 3;
+// Whether a pixel is one of the placeholder picture's dark magenta checks: that colour with the
+// checks' dark grey 8 pixels beside it (purple art has the colour, not the pattern).
+inline bool placeholderCheck(const Shot& s, int x, int y) {
+    auto is = [&](int px, int py, int r, int g, int b) {
+        if (px < 0 || py < 0 || px >= s.png->w || py >= s.png->h) return false;
+        const uint32_t c = s.rgb(px, py);
+        return std::abs(int(c >> 16) - r) <= 3 && std::abs(int((c >> 8) & 255) - g) <= 3 && std::abs(int(c & 255) - b) <= 3;
+    };
+    return is(x, y, 120, 0, 120) && (is(x + 8, y, 40, 40, 40) || is(x - 8, y, 40, 40, 40));
 }
 
 // Placeholder pixels of a rectangle of `shot` that were not there in `before` already.
@@ -227,7 +231,7 @@ inline int newPlaceholderPixels(const Shot& shot, const Shot& before, const engi
     const int y0 = std::max(0, shot.png->h - int(r.maxY())), y1 = std::min(shot.png->h, shot.png->h - int(r.minY()));
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += placeholderColour(shot.rgb(x, y)) && !placeholderColour(before.rgb(x, y));
+        for (int x = x0; x < x1; ++x) n += placeholderCheck(shot, x, y) && !placeholderCheck(before, x, y);
     return n;
 }
 
