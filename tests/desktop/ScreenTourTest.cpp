@@ -45,6 +45,7 @@ namespace {
 // Frames of the stepped clock a screen gets to open and take the server's answers, and to close.
 constexpr int kOpenFrames = 45;
 constexpr int kCloseFrames = 30;
+constexpr int kCloseWaitFrames = 480;
 // Share of a closed screen's frame that may differ from the picture before it opened (the world
 // behind it goes on moving).
 constexpr double kLeftoverShare = 0.2;
@@ -261,6 +262,8 @@ void ScreenTour::measure(const std::string& name, Node& widget, const desktoptes
     if (frames.empty() && level >= 2 && !tour::inside(frameRect, window))
         notes.push_back("the screen " + tour::str(frameRect) + " lies outside the window");
 
+    if (level >= 2 && !frames.empty())
+        for (const auto& s : tour::outsideFrame(widget, frameRect)) notes.push_back(s);
     for (const auto& s : tour::overflowingLabels(widget)) notes.push_back(s);
     for (const auto& s : tour::emptyTitles(widget)) notes.push_back(s);
 
@@ -333,8 +336,10 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         lm->close(name, true);
     }
     frames(kCloseFrames);
+    // A dialog may end with its countdown after the tap: it gets up to 8 s.
+    for (int waited = 0; lm->isPanelOpened(name) && waited < kCloseWaitFrames; waited += 10) frames(10);
     if (lm->isPanelOpened(name)) {
-        notes.push_back("still open after the close");
+        notes.push_back("still open 8 s after the close");
         lm->close(name, true);
         frames(kCloseFrames);
     }
@@ -346,9 +351,12 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         notes.push_back("the frame after the close could not be saved");
         return;
     }
+    if (const double share = tour::changedShare(before, after, frameRect); share > kLeftoverShare) {
+        notes.push_back("after the close " + std::to_string(int(share * 100)) + "% of its frame differs from before it opened (" +
+                        name + "_closed.png)");
+        std::filesystem::copy_file(afterFile, dir_ / (name + "_closed.png"), std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove(afterFile);
-    if (const double share = tour::changedShare(before, after, frameRect); share > kLeftoverShare)
-        notes.push_back("after the close " + std::to_string(int(share * 100)) + "% of its frame differs from before it opened");
 }
 
 TEST(DesktopTour, EveryRegisteredScreen) {

@@ -130,15 +130,32 @@ inline std::vector<Frame> framesOf(engine::Node& root) {
 }
 
 // The box a text is drawn in: its nearest ancestor container that paints a ground and does not
-// clip (a clipping container cuts a longer text off by design, a scrolling notice).
+// clip (a clipping container cuts a longer text off by design, a scrolling notice). Item slots
+// and icons (under 100 points a side) carry captions below them and are no boxes.
 inline engine::Node* boxOf(engine::Node& n, engine::Node* root) {
     for (engine::Node* p = n.getParent(); p; p = p->getParent()) {
         auto* w = dynamic_cast<engine::ui::Widget*>(p);
         if (w && w->isClippingEnabled()) return nullptr;
-        if (dynamic_cast<engine::ui::Layout*>(p) && paintsGround(*p)) return p;
+        if (dynamic_cast<engine::ui::Layout*>(p) && paintsGround(*p))
+            return p->getContentSize().width >= 100 && p->getContentSize().height >= 100 ? p : nullptr;
         if (p == root) break;
     }
     return nullptr;
+}
+
+// The parts of a framed screen (its root's shown children with a size, but for the framework's
+// frame and side tabs) that reach more than 8 points out of its frame.
+inline std::vector<std::string> outsideFrame(engine::Node& root, const engine::Rect& frame) {
+    std::vector<std::string> out;
+    for (const auto& c : root.getChildren()) {
+        // Side tabs hang on the frame's edge.
+        if (!shown(*c) || c->getName() == kFrameName || c->getName() == "panel_shade" || c->getName().starts_with("tab_"))
+            continue;
+        const engine::Rect r = worldRect(*c);
+        if (r.size.width >= 1 && r.size.height >= 1 && !inside(r, frame, 8))
+            out.push_back(pathOf(*c, &root) + " " + str(r) + " reaches out of the frame " + str(frame));
+    }
+    return out;
 }
 
 // Whether a list or page cuts the node's centre away (a row scrolled out of view).

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/battle.h"
 #include "testserver/script/events.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/escort.h"
@@ -65,6 +66,8 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
     if (panel == "Panel_show_yugao") return yugaoShow(1)["event"];
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
+    // The dungeon result board, as the fall of the dungeon's boss opens it.
+    if (panel == "Panel_fuben_result") return resultBoard(1);
     // The escort, battlefield, city-war, entry-dialog and god-temple screens.
     if (const Json war = warSample(panel); !war.is_discarded()) return war.is_null() ? Json::object() : war;
     if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
