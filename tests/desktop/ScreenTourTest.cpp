@@ -46,9 +46,9 @@ namespace {
 constexpr int kOpenFrames = 45;
 constexpr int kCloseFrames = 30;
 constexpr int kCloseWaitFrames = 480;
-// Share of a closed screen's frame that may differ from the picture before it opened (the world
-// behind it goes on moving).
-constexpr double kLeftoverShare = 0.2;
+// Share of what a screen drew that may still look the same after its close (a pixel of the world
+// behind may happen to match).
+constexpr double kLeftoverShare = 0.3;
 
 // Screens the game (not the server) opens with data of its own, opened with such data; screens
 // that show only in a state of the game the tour does not bring about, which close themselves at
@@ -177,7 +177,7 @@ private:
     void measure(const std::string& name, Node& widget, const desktoptest::Shot& before, const desktoptest::Shot& open,
                  size_t logMark, std::vector<std::string>& notes, Rect& frameRect);
     void closeAndCheck(const std::string& name, Node& widget, const Rect& frameRect, const desktoptest::Shot& before,
-                       std::vector<std::string>& notes);
+                       const desktoptest::Shot& open, std::vector<std::string>& notes);
     // The frame and the painted parts of the screen's root that it holds (a header above it).
     static Rect framedArea(Node& widget, const Rect& frameRect);
 
@@ -237,7 +237,7 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
                         tour::str(desktoptest::worldRect(*c)).c_str(), int(c->isVisible()), int(c->getOpacity()), c->getLocalZOrder());
     Rect frameRect = tour::visibleRect();
     measure(name, *widget, before, open, logMark, out.notes, frameRect);
-    closeAndCheck(name, *widget, frameRect, before, out.notes);
+    closeAndCheck(name, *widget, frameRect, before, open, out.notes);
     if (!out.notes.empty()) out.status = "failed";
     return out;
 }
@@ -288,7 +288,8 @@ Rect ScreenTour::framedArea(Node& widget, const Rect& frameRect) {
 }
 
 void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect& frameRect,
-                               const desktoptest::Shot& before, std::vector<std::string>& notes) {
+                               const desktoptest::Shot& before, const desktoptest::Shot& open,
+                               std::vector<std::string>& notes) {
     LayerManager* lm = LayerManager::current();
     PanelComponent* row = lm->getComponentByName(name);
     const int level = row ? row->layerLv : 2;
@@ -351,9 +352,9 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         notes.push_back("the frame after the close could not be saved");
         return;
     }
-    if (const double share = tour::changedShare(before, after, frameRect); share > kLeftoverShare) {
-        notes.push_back("after the close " + std::to_string(int(share * 100)) + "% of its frame differs from before it opened (" +
-                        name + "_closed.png)");
+    if (const double share = tour::leftoverShare(before, open, after, frameRect); share > kLeftoverShare) {
+        notes.push_back("after the close " + std::to_string(int(share * 100)) + "% of what it drew is still there (" + name +
+                        "_closed.png)");
         std::filesystem::copy_file(afterFile, dir_ / (name + "_closed.png"), std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::remove(afterFile);

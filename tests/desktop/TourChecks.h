@@ -252,19 +252,26 @@ inline int newPlaceholderPixels(const Shot& shot, const Shot& before, const engi
     return n;
 }
 
-// Share of the pixels of a rectangle that differ clearly between two frames.
-inline double changedShare(const Shot& a, const Shot& b, const engine::Rect& r) {
-    const int x0 = std::max(0, int(r.minX())), x1 = std::min(a.png->w, int(r.maxX()));
-    const int y0 = std::max(0, a.png->h - int(r.maxY())), y1 = std::min(a.png->h, a.png->h - int(r.minY()));
-    int total = 0, diff = 0;
+inline int colourDistance(uint32_t p, uint32_t q) {
+    return std::abs(int(p >> 16) - int(q >> 16)) + std::abs(int((p >> 8) & 255) - int((q >> 8) & 255)) +
+           std::abs(int(p & 255) - int(q & 255));
+}
+
+// Of the pixels of a rectangle that the open screen changed (against the frame before it), the
+// share that still look as they did while it was open: what it left on screen. The world behind
+// may move meanwhile; moved ground looks like neither.
+inline double leftoverShare(const Shot& before, const Shot& open, const Shot& after, const engine::Rect& r) {
+    const int x0 = std::max(0, int(r.minX())), x1 = std::min(open.png->w, int(r.maxX()));
+    const int y0 = std::max(0, open.png->h - int(r.maxY())), y1 = std::min(open.png->h, open.png->h - int(r.minY()));
+    int changed = 0, kept = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++total) {
-            const uint32_t p = a.rgb(x, y), q = b.rgb(x, y);
-            const int d = std::abs(int(p >> 16) - int(q >> 16)) + std::abs(int((p >> 8) & 255) - int((q >> 8) & 255)) +
-                          std::abs(int(p & 255) - int(q & 255));
-            diff += d > 60;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t o = open.rgb(x, y);
+            if (colourDistance(o, before.rgb(x, y)) <= 60) continue;
+            ++changed;
+            kept += colourDistance(o, after.rgb(x, y)) <= 24;
         }
-    return total ? double(diff) / total : 0;
+    return changed ? double(kept) / changed : 0;
 }
 
 }  // namespace desktoptest::tour
