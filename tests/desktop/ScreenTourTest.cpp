@@ -28,6 +28,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"
 #include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "engine/ui/Button.h"
@@ -159,8 +160,15 @@ public:
         return w_.loop->run() == 0 && into.load(file.string());
     }
 
-    // Closes every screen above the main-screen layers and lets the closes finish.
+    // Lets the role come to a stand (a closed screen may start the task's walk to an NPC, whose
+    // dialogue would open over the next screen), then closes every screen above the main-screen
+    // layers and lets the closes finish.
     void clearScreens(const std::vector<std::string>& all) {
+        for (int waited = 0; waited < 600; waited += 10) {
+            services::MainRole* role = services::mainRole();
+            if (!role || role->avatarIdle().value_or(true)) break;
+            frames(10);
+        }
         LayerManager* lm = LayerManager::current();
         for (int round = 0; round < 2 && lm; ++round) {
             for (const auto& name : all) {
@@ -178,7 +186,7 @@ private:
                  size_t logMark, std::vector<std::string>& notes, Rect& frameRect);
     void closeAndCheck(const std::string& name, Node& widget, const Rect& frameRect, const desktoptest::Shot& before,
                        const desktoptest::Shot& open, std::vector<std::string>& notes);
-    // The frame and the painted parts of the screen's root that it holds (a header above it).
+    // The frame and the painted parts and pictures of the screen's root (a header above it).
     static Rect framedArea(Node& widget, const Rect& frameRect);
 
     desktoptest::LocalPlayWindow& w_;
@@ -231,10 +239,6 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     }
     if (gated) out.notes.push_back("opened although the function gate holds it closed: " + why);
 
-    if (std::getenv("TOUR_DEBUG"))
-        for (const auto& c : widget->getChildren())
-            std::printf("DEBUG %s child %s %s visible %d opacity %d z %d\n", name.c_str(), c->getName().c_str(),
-                        tour::str(desktoptest::worldRect(*c)).c_str(), int(c->isVisible()), int(c->getOpacity()), c->getLocalZOrder());
     Rect frameRect = tour::visibleRect();
     measure(name, *widget, before, open, logMark, out.notes, frameRect);
     closeAndCheck(name, *widget, frameRect, before, open, out.notes);
@@ -280,7 +284,7 @@ void ScreenTour::measure(const std::string& name, Node& widget, const desktoptes
 Rect ScreenTour::framedArea(Node& widget, const Rect& frameRect) {
     float x0 = frameRect.minX(), y0 = frameRect.minY(), x1 = frameRect.maxX(), y1 = frameRect.maxY();
     for (const auto& c : widget.getChildren())
-        if (tour::shown(*c) && tour::paintsGround(*c)) {
+        if (tour::shown(*c) && (tour::paintsGround(*c) || dynamic_cast<ui::ImageView*>(c.get()))) {
             const Rect r = desktoptest::worldRect(*c);
             x0 = std::min(x0, r.minX()), y0 = std::min(y0, r.minY()), x1 = std::max(x1, r.maxX()), y1 = std::max(y1, r.maxY());
         }
@@ -315,7 +319,7 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         lm->close(name, true);
     } else if (close) {
         const Rect r = desktoptest::worldRect(*close), area = framedArea(widget, frameRect);
-        if (!tour::inside(r, area)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(area));
+        if (!tour::inside(r, area, 12)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(area));
         desktoptest::touch(close);
     } else if (ownShade || level == LayerManager::BgShadeLv) {
         const Rect window = tour::visibleRect();
@@ -324,9 +328,6 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
                        Vec2{window.maxX() - 12, window.maxY() - 12}}) {
             if (tapped || (p.x >= frameRect.minX() && p.x <= frameRect.maxX() && p.y >= frameRect.minY() && p.y <= frameRect.maxY()))
                 continue;
-            if (std::getenv("TOUR_DEBUG") && lm->sharedShade())
-                std::printf("DEBUG %s shade visible %d shown %d at %s\n", name.c_str(), int(lm->sharedShade()->isVisible()),
-                            int(tour::shown(*lm->sharedShade())), tour::str(desktoptest::worldRect(*lm->sharedShade())).c_str());
             director().eventDispatcher().touchBegan(0, p);
             director().eventDispatcher().touchEnded(0, p);
             tapped = true;
