@@ -318,8 +318,10 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         // The framework's overlays (effects, guides, masks) are ended by what started them.
         lm->close(name, true);
     } else if (close) {
+        // A close button may sit on the frame's corner, its centre inside.
         const Rect r = desktoptest::worldRect(*close), area = framedArea(widget, frameRect);
-        if (!tour::inside(r, area, 12)) notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(area));
+        if (!tour::inside(Rect(r.midX(), r.midY(), 0, 0), area, 0))
+            notes.push_back("the close button " + tour::str(r) + " lies outside the frame " + tour::str(area));
         desktoptest::touch(close);
     } else if (ownShade || level == LayerManager::BgShadeLv) {
         const Rect window = tour::visibleRect();
@@ -353,7 +355,9 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
         notes.push_back("the frame after the close could not be saved");
         return;
     }
-    if (const double share = tour::leftoverShare(before, open, after, frameRect); share > kLeftoverShare) {
+    // Over the whole window (an overlay without a frame) the world's own changes would count.
+    const bool wholeWindow = tour::coincide(frameRect, tour::visibleRect());
+    if (const double share = tour::leftoverShare(before, open, after, frameRect); !wholeWindow && share > kLeftoverShare) {
         notes.push_back("after the close " + std::to_string(int(share * 100)) + "% of what it drew is still there (" + name +
                         "_closed.png)");
         std::filesystem::copy_file(afterFile, dir_ / (name + "_closed.png"), std::filesystem::copy_options::overwrite_existing);
