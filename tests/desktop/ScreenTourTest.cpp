@@ -269,6 +269,7 @@ void ScreenTour::measure(const std::string& name, Node& widget, const desktoptes
     if (level >= 2 && !frames.empty())
         for (const auto& s : tour::outsideFrame(widget, frameRect)) notes.push_back(s);
     for (const auto& s : tour::overflowingLabels(widget)) notes.push_back(s);
+    for (const auto& s : tour::overlappingTexts(widget)) notes.push_back(s);
     for (const auto& s : tour::emptyTitles(widget)) notes.push_back(s);
 
     Rect drawn = frameRect;

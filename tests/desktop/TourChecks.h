@@ -202,6 +202,32 @@ inline std::vector<std::string> overflowingLabels(engine::Node& root) {
     return out;
 }
 
+// Shown texts of one parent that lie over each other: two labels whose boxes share more than a
+// fifth of the smaller one (rows scrolled away left out; cards stacked on purpose hold their
+// texts in boxes of their own).
+inline std::vector<std::string> overlappingTexts(engine::Node& root) {
+    std::vector<std::pair<engine::Node*, engine::Rect>> texts;
+    walk(root, [&](engine::Node& n) {
+        auto* t = dynamic_cast<engine::ui::Text*>(&n);
+        if (t && !t->getString().empty() && shown(n) && !scrolledAway(n)) texts.emplace_back(&n, worldRect(n));
+    });
+    std::vector<std::string> out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const engine::Rect &a = texts[i].second, &b = texts[j].second;
+            const float w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+            const float h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+            const float smaller = std::min(a.size.width * a.size.height, b.size.width * b.size.height);
+            if (texts[i].first->getParent() == texts[j].first->getParent() && w > 0 && h > 0 && smaller > 0 &&
+                w * h > 0.2f * smaller)
+                out.push_back("the texts \"" + dynamic_cast<engine::ui::Text*>(texts[i].first)->getString() + "\" of " +
+                              pathOf(*texts[i].first, &root) + " and \"" +
+                              dynamic_cast<engine::ui::Text*>(texts[j].first)->getString() + "\" of " +
+                              pathOf(*texts[j].first, &root) + " lie over each other " + str(a) + " " + str(b));
+        }
+    return out;
+}
+
 // Titles the layout names that show nothing: an empty "txt_title" or "lab_title", and a title
 // ribbon ("img_title_bg") or a tab ("tab_..", "btn_tab..") with no text over it.
 inline std::vector<std::string> emptyTitles(engine::Node& root) {
