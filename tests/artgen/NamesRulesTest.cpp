@@ -161,3 +161,17 @@ TEST(ArtRules, SizesHintsAndItemClasses) {
     EXPECT_EQ(nameWords("ui/img_itemBg2.png"), (std::vector<std::string>{"img", "item", "bg", "2"}));
     EXPECT_EQ(nameWords("btn_OK.png"), (std::vector<std::string>{"btn", "ok"}));
 }
+
+// A picture the manifest only gives a word reads level on a banner (a corner tag turns its word on
+// end and cut long words off).
+TEST(ArtRules, PicturesGivenOnlyAWordAreLevelBanners) {
+    for (const auto& [name, word] : {std::pair{"img_guild_act_icon2.png", "敬请期待"}, {"img_kqjjd1.png", "第一天"}}) {
+        Request r;
+        r.name = name;
+        r.hints["text"] = word;
+        auto look = lookFor(r);
+        ASSERT_TRUE(look) << name;
+        EXPECT_EQ(look->kind, Kind::Banner) << name;
+        EXPECT_EQ(look->text, word) << name;
+    }
+}

@@ -648,6 +648,20 @@ void ingot(cairo_t* cr, double w, double h, uint32_t c) {
     cairo_new_path(cr);
 }
 
+// Characters (code points) of a UTF-8 word.
+size_t charsOf(const std::string& word) {
+    size_t n = 0;
+    for (unsigned char ch : word) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+// A font size no larger than `size` at which the word (about one em a character) spans at most
+// `length`.
+double fitted(double size, double length, const std::string& word) {
+    const size_t n = charsOf(word);
+    return n ? std::min(size, length / double(n)) : size;
+}
+
 void tag(cairo_t* cr, const Face& face, double w, double h, uint32_t c, const std::string& word) {
     cairo_move_to(cr, 0, 0);
     cairo_line_to(cr, w * 0.9, 0);
@@ -660,7 +674,9 @@ void tag(cairo_t* cr, const Face& face, double w, double h, uint32_t c, const st
         cairo_save(cr);
         cairo_translate(cr, w * 0.27, h * 0.27);
         cairo_rotate(cr, -kPi / 4);
-        text(cr, face, word, std::min(w, h) * 0.3, 0, 0, 0xffffff, kInk, 1.5);
+        // The word runs along the triangle's chord through its centre, 0.54 of a side long.
+        const double chord = 0.54 * std::min(w, h) * std::sqrt(2.0);
+        text(cr, face, word, fitted(std::min(w, h) * 0.3, chord * 0.85, word), 0, 0, 0xffffff, kInk, 1.5);
         cairo_restore(cr);
     }
 }
@@ -678,7 +694,8 @@ void banner(cairo_t* cr, const Face& face, double w, double h, uint32_t c, const
     fillVertical(cr, top, bottom, lighter(c, 0.25), darker(c, 0.3));
     strokeWith(cr, 0xf6ecd6, 1.2, 0.9);
     cairo_new_path(cr);
-    if (!word.empty()) text(cr, face, word, (bottom - top) * 0.7, w / 2, h / 2, 0xfff6dc, kInk, 1.5);
+    if (!word.empty())
+        text(cr, face, word, fitted((bottom - top) * 0.7, (w - 2 * notch) * 0.9, word), w / 2, h / 2, 0xfff6dc, kInk, 1.5);
 }
 
 void emblem(cairo_t* cr, double w, double h, uint32_t c) {

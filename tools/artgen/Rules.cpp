@@ -306,22 +306,22 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
     }
     if (w.has("bubble")) return is(Kind::Bubble);
     if (w.any({"bg", "panel", "di", "board", "back", "frame", "tips"})) return is(Kind::Panel);
-    // A name plate the manifest gives its word.
+    // A name plate the manifest gives its word: the word level on a gold banner.
     if (!hint(r, "text").empty()) {
         l.text = hint(r, "text");
         l.colour = 0xc89a3a;
-        return is(Kind::Tag);
+        return is(Kind::Banner);
     }
     if (!w.list.empty())
         if (auto c = colourWord(w.list.back())) {
             l.colour = *c;
             return is(Kind::Dot);
         }
-    // Any other name given a text: that text on a gold tag (name plates, portraits).
+    // Any other name given a text: that text level on a gold banner (name plates, portraits).
     if (!hint(r, "text").empty()) {
         l.text = hint(r, "text");
         l.colour = 0xc89a3a;
-        return is(Kind::Tag);
+        return is(Kind::Banner);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/battle.h"
 #include "testserver/script/events.h"
 #include "testserver/script/funopen.h"
 #include "testserver/script/escort.h"
@@ -67,6 +68,8 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_confirm") return {{"items", Json::array({"强化石", 10102})}, {"cmd", "demoGift"}};
     if (panel == "Panel_show_yugao") return yugaoShow(1)["event"];
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
+    // The dungeon result board, as the fall of the dungeon's boss opens it.
+    if (panel == "Panel_fuben_result") return resultBoard(1);
     // The escort, battlefield, city-war, entry-dialog and god-temple screens.
     if (const Json war = warSample(panel); !war.is_discarded()) return war.is_null() ? Json::object() : war;
     if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
@@ -101,9 +104,10 @@ void registerScriptArea_tips(Router& router) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
-    // The choice list's rows answer with their number.
+    // The choice list's rows answer with their number; the choice made, the server closes the list.
     router.add("item.panel.onPanelData", "", [](const Request& r) {
         notice(r, "选择了第" + std::to_string(intField(r, "index")) + "项");
+        r.push("closePanel", {{"name", "Panel_confirm"}});
     });
     router.add("posnpc.onPanelData", "go", [](const Request& r) {
         notice(r, "正在前往" + r.data.value("npc_name", std::string()));

@@ -1,5 +1,6 @@
 #include "app/panels/world/Panel_minimap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -230,8 +231,46 @@ Widget* Panel_minimap::addLabel(const char* model, const std::string& text, Vec2
     if (!m || !img) return nullptr;
     WidgetPtr label = m->clone();
     if (auto* tx = dynamic_cast<Text*>(label.get())) tx->setString(text);
-    label->setAnchorPoint({0.5f, 0});
-    label->setPosition(at.x, at.y + 4);
+    // A name that would cover one already placed for a marker nearby moves to a free place.
+    auto box = [](const Node& n) {
+        const auto* t = dynamic_cast<const Text*>(&n);
+        Size s = n.getContentSize();
+        if (t && (s.width <= 0 || s.height <= 0)) s = t->getAutoRenderSize();
+        const Vec2 a = n.getAnchorPoint(), p = n.getPosition();
+        return Rect(p.x - a.x * s.width, p.y - a.y * s.height, s.width, s.height);
+    };
+    // How much of the names already placed the label covers where it stands.
+    auto covered = [&] {
+        const Rect mine = box(*label);
+        float area = 0;
+        for (const auto& other : img->getChildren()) {
+            if (other->getName() != label->getName()) continue;
+            const Rect o = box(*other);
+            const float w = std::min(o.maxX(), mine.maxX()) - std::max(o.minX(), mine.minX());
+            const float h = std::min(o.maxY(), mine.maxY()) - std::max(o.minY(), mine.minY());
+            if (w > 0 && h > 0) area += w * h;
+        }
+        return area;
+    };
+    // Over the marker, under it, right or left of it, then a line further up or down: the first
+    // free place, else the one that covers least.
+    struct Place {
+        Vec2 anchor, offset;
+    };
+    const float line = box(*label).size.height;
+    const Place places[] = {{{0.5f, 0}, {0, 4}},  {{0.5f, 1}, {0, -4}}, {{0, 0.5f}, {8, 0}},
+                            {{1, 0.5f}, {-8, 0}}, {{0.5f, 0}, {0, 4 + line}}, {{0.5f, 1}, {0, -4 - line}}};
+    Place best = places[0];
+    float least = -1;
+    for (const Place& place : places) {
+        label->setAnchorPoint(place.anchor);
+        label->setPosition(at + place.offset);
+        const float c = covered();
+        if (least < 0 || c < least) least = c, best = place;
+        if (c == 0) break;
+    }
+    label->setAnchorPoint(best.anchor);
+    label->setPosition(at + best.offset);
     label->setVisible(true);
     label->setTouchEnabled(true);
     label->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });
