@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/net/ChatMarkup.h"
+
 namespace desktoptest::tour {
 
 struct Outcome {
@@ -23,19 +25,6 @@ struct Outcome {
     std::vector<std::string> notes;
 };
 
-inline std::string htmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // dir/<screen>.txt: the status on the first line, then one note a line.
 inline void writeOutcome(const std::filesystem::path& dir, const std::string& screen, const Outcome& o) {
@@ -68,14 +57,14 @@ inline void writeSheet(const std::filesystem::path& dir, const std::vector<std::
          : o.status == "closed itself" ? closed
          : o.status == "failed"        ? failed
                                        : missing)++;
-        cards << "<figure class=\"" << (ran ? o.status.substr(0, o.status.find(' ')) : "missing") << "\"><figcaption><b>" << htmlEscape(s)
-              << "</b> " << htmlEscape(o.status) << "</figcaption>";
+        cards << "<figure class=\"" << (ran ? o.status.substr(0, o.status.find(' ')) : "missing") << "\"><figcaption><b>" << ChatMarkup::escape(s)
+              << "</b> " << ChatMarkup::escape(o.status) << "</figcaption>";
         if (ran && std::filesystem::exists(dir / (s + ".png")))
-            cards << "<a href=\"" << htmlEscape(s) << ".png\"><img loading=\"lazy\" src=\"" << htmlEscape(s)
-                  << ".png\" alt=\"" << htmlEscape(s) << "\"></a>";
+            cards << "<a href=\"" << ChatMarkup::escape(s) << ".png\"><img loading=\"lazy\" src=\"" << ChatMarkup::escape(s)
+                  << ".png\" alt=\"" << ChatMarkup::escape(s) << "\"></a>";
         if (!o.notes.empty()) {
             cards << "<ul>";
-            for (const auto& n : o.notes) cards << "<li>" << htmlEscape(n) << "</li>";
+            for (const auto& n : o.notes) cards << "<li>" << ChatMarkup::escape(n) << "</li>";
             cards << "</ul>";
         }
         cards << "</figure>\n";
