@@ -60,10 +60,15 @@ NodePtr Panel_ghosthead::init(const PanelEvent&) {
         menu_ = PlayerMenu::create(box, PlayerMenuCopy::targetFrame());
         if (auto* op = dynamic_cast<Widget*>(maintop::child(root.get(), "btn_operate"))) menu_->bindToggle(op);
     }
+    // Wired once: the frame closes at its button whatever it shows, a target or none yet.
+    if (Widget* close = maintop::child(maintop::child(root.get(), "box_player_head"), "btn_close"))
+        close->addClickEventListener([this](Widget*) { closeFrame(); });
     return root;
 }
 
-void Panel_ghosthead::onOpen(const PanelEvent&) {
+void Panel_ghosthead::onOpen(const PanelEvent& event) {
+    const std::string type = event.data.is_object() ? event.data.value("type", std::string()) : std::string();
+    if (type != "player" && type != "boss") platform::log("target frame: opened without a player or boss to show");
     listeners().addEventListener(Notify::EVENT_MONSTER_ATTACK_INFO, [this](Event& e) { handleMonsterAttack(e.data); });
 }
 
@@ -130,7 +135,6 @@ void Panel_ghosthead::buildPlayer() {
         menu_->hide();
         menu_->bind(native::asText(view->NetAttr(native::net_name)), targetId_);
     }
-    if (auto* close = maintop::child(player, "btn_close")) close->addClickEventListener([this](Widget*) { closeFrame(); });
 }
 
 void Panel_ghosthead::closeFrame() {

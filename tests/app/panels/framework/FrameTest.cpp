@@ -1,6 +1,6 @@
 // The window of a screen in the running client, with the shipped registry and layouts: one frame,
-// centred, its close button inside it and not drawn over, its title on the ribbon; a screen
-// opened over another hides what it covers.
+// centred, its close button inside it, not drawn over and closing it at a tap, its title on the
+// ribbon; a screen opened over another hides what it covers.
 #include "../../screen/Backdrops.h"
 #include "../../screen/ScreenFixture.h"
 
@@ -83,6 +83,7 @@ const Window kWindows[] = {
     {"Panel_shop", Json(), "商城"},
     {"Panel_jifenshop", Json(), "积分商城"},
     {"Panel_zhizun", Json(), "至尊特权"},
+    {"Panel_GM", Json(), "GM命令"},
     // Dialogs that draw their own window.
     {"Panel_vip", Json(), "VIP特权"},
     {"Panel_buff", Json(), "状态"},
@@ -142,6 +143,10 @@ void FrameTest::checkWindow(const Window& w) {
             title += textOf(l->node);
     EXPECT_EQ(title, w.title) << w.screen << ": the ribbon reads \"" << title << "\"";
 
+    // A finger on the close button closes the screen: nothing of the window takes the touch first.
+    tap(close);
+    step(0.5);
+    EXPECT_FALSE(panels().isPanelOpened(w.screen)) << w.screen << ": a tap on its close button does not close it";
     panels().close(w.screen, true);
     step(0.5);
 }

@@ -388,6 +388,31 @@ TEST_F(MainTopTest, ThePlayerBoxLocksAndCloses) {
     EXPECT_TRUE(top().isMinitopVisible()) << "the box the frame folded comes back";
 }
 
+// Opened with no target it shows (plainly, another kind, an actor out of view), the frame still
+// closes at its button.
+TEST_F(MainTopTest, TheFrameWithoutATargetClosesAtItsButton) {
+    const std::pair<const char*, Json> opens[] = {
+        {"opened plainly", Json()},
+        {"a kind it does not show", Json{{"type", "npc"}, {"avatarId", 5}}},
+        {"an actor out of view", Json{{"type", "player"}, {"avatarId", 999}}},
+    };
+    for (const auto& [what, data] : opens) {
+        SCOPED_TRACE(what);
+        if (data.is_null())
+            panels().open("Panel_ghosthead");
+        else
+            panels().open("Panel_ghosthead", PanelEvent(data));
+        step(0.5);
+        ASSERT_TRUE(frameShown());
+        step(0.5);
+        tap(in("box_player_head", "btn_close"));
+        step(0.5);
+        EXPECT_FALSE(panels().isPanelOpened("Panel_ghosthead"));
+        panels().close("Panel_ghosthead", true);
+        step(0.5);
+    }
+}
+
 TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
     ASSERT_NE(services::bottomBar(), nullptr);
     ASSERT_TRUE(services::bottomBar()->getPKState()) << "the bottom bar in its fight layout";
