@@ -229,7 +229,9 @@ inline std::vector<std::string> overlappingTexts(engine::Node& root) {
 }
 
 // Titles the layout names that show nothing: an empty "txt_title" or "lab_title", and a title
-// ribbon ("img_title_bg") or a tab ("tab_..", "btn_tab..") with no text over it.
+// ribbon ("img_title_bg") or a tab ("tab_..", "btn_tab..") with no text over it. A screen whose
+// title is a picture ("img_title", "sp_title": the title's words painted) holds its ribbon with
+// that picture once one is loaded.
 inline std::vector<std::string> emptyTitles(engine::Node& root) {
     std::vector<std::string> out;
     std::vector<engine::Rect> texts;
@@ -237,6 +239,10 @@ inline std::vector<std::string> emptyTitles(engine::Node& root) {
         if (!shown(n)) return;
         if (auto* t = dynamic_cast<engine::ui::Text*>(&n); t && !t->getString().empty()) texts.push_back(worldRect(n));
         if (auto* b = dynamic_cast<engine::ui::Button*>(&n); b && !b->getTitleText().empty()) texts.push_back(worldRect(n));
+        if (auto* i = dynamic_cast<engine::ui::ImageView*>(&n);
+            i && (n.getName() == "img_title" || n.getName() == "sp_title") && !i->getPicture().empty() &&
+            !i->getPicture().isPlaceholder())
+            texts.push_back(worldRect(n));
     });
     walk(root, [&](engine::Node& n) {
         if (!shown(n)) return;

@@ -159,10 +159,7 @@ void addFloors(Router& router) {
     });
     router.add("npc.showmon.onPanelData", "reqOpen", [](const Request& r) {
         const std::string kind = r.data.is_object() ? r.data.value("npc", std::string("zhuanshi")) : "zhuanshi";
-        Json event = floorBosses(1);
-        event["npc"] = kind;
-        event["mon_num"] = 4;
-        r.push("openPanel", {{"name", "Panel_npc_showmon"}, {"event", event}});
+        r.push("openPanel", {{"name", "Panel_npc_showmon"}, {"event", floorsOpen(kind)}});
     });
     router.add("npc.lycsy.onPanelData", "reqOpen", [](const Request& r) {
         r.push("openPanel", {{"name", "Panel_lycsy"},
@@ -269,6 +266,13 @@ Json resultBoard(int tab) {
                          {"lua", kResultEntry},
                          {"nd_vcoin", 50}}},
             {"txt_need", "双倍领取消耗50元宝"}};
+}
+
+Json floorsOpen(const std::string& kind) {
+    Json event = floorBosses(1);
+    event["npc"] = kind;
+    event["mon_num"] = 4;
+    return event;
 }
 
 void registerScriptArea_battle(Router& router) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "platform/Json.h"
 #include "testserver/script/ScriptRouter.h"
@@ -36,6 +37,8 @@ platform::Json bossOpen(const BattleLedger& l, int tab);
 platform::Json bossFresh(const BattleLedger& l, int tab, int id);
 // The result board of a finished material dungeon.
 platform::Json resultBoard(int tab);
+// The open event of the boss-floor dialog of a map kind ("zhuanshi", "bosshome", ...).
+platform::Json floorsOpen(const std::string& kind);
 
 // Moves the role of the go and enter requests to the demo maps and opens the result board when
 // the demo dungeon's boss falls (after the living world and the overlays are installed).

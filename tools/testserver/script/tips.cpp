@@ -70,6 +70,8 @@ Json demoPanelEvent(const std::string& panel) {
     if (panel == "Panel_countdown") return {{"desp", "活动即将开始"}, {"countdown", 3725}};
     // The dungeon result board, as the fall of the dungeon's boss opens it.
     if (panel == "Panel_fuben_result") return resultBoard(1);
+    // The boss-floor dialog, as the boss envoy's link to the rebirth temple opens it.
+    if (panel == "Panel_npc_showmon") return floorsOpen("zhuanshi");
     // The escort, battlefield, city-war, entry-dialog and god-temple screens.
     if (const Json war = warSample(panel); !war.is_discarded()) return war.is_null() ? Json::object() : war;
     if (Json e = lotteryDemoEvent(panel); !e.is_null()) return e;
