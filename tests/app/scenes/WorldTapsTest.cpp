@@ -1,5 +1,8 @@
 // Taps, the attack button, the globes and the name plates in local play: the real main role, the
 // real layouts and the generated art, against the test server's play world on loopback.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "LocalPlayFixture.h"
@@ -8,6 +11,7 @@
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/Layer_minichat.h"
+#include "app/panels/main/Layer_minirocker.h"
 #include "app/panels/main/Layer_miniskill.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Director.h"
@@ -50,6 +54,18 @@ struct WorldTaps : LocalPlay {
         const engine::Vec2 b = frame->convertToWorldSpace({r.maxX(), r.maxY()});
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     }
+    // A main-screen control that takes a tap at a screen point before the world does: shown,
+    // enabled, touchable and swallowing, and not clipped away there.
+    static bool controlAt(engine::Vec2 p, engine::Node* n = nullptr) {
+        if (!n) n = LayerManager::current() ? LayerManager::current()->root() : nullptr;
+        if (!n || !n->isVisible()) return false;
+        auto* w = dynamic_cast<engine::ui::Widget*>(n);
+        if (w && w->isTouchEnabled() && w->isEnabled() && w->isSwallowTouches() && w->hitTest(p) && !w->isClippedOut(p))
+            return true;
+        for (const auto& c : n->getChildren())
+            if (controlAt(p, c.get())) return true;
+        return false;
+    }
     static void tap(engine::Vec2 p) {
         engine::director().eventDispatcher().touchBegan(0, p);
         engine::director().eventDispatcher().touchEnded(0, p);
@@ -59,13 +75,25 @@ struct WorldTaps : LocalPlay {
 TEST_F(WorldTaps, AMovingMonsterTappedOnItsBodyIsSelected) {
     ASSERT_TRUE(enter("tapper"));
     native::CCGhostManager& gm = *net().ghosts();
+    constexpr float kUps[] = {0.5f, 0.85f};
+    const auto spot = [](const engine::Rect& body, float up) { return engine::Vec2{body.midX(), body.minY() + body.size.height * up}; };
+    // A walking monster whose tapped spots show its own body: no control of the main screen and
+    // no other actor drawn over them (the buttons at the right side take a tap first).
     uint32_t mob = 0;
     ASSERT_TRUE(play_until([&] {
-        for (uint32_t id : cc().getNearGhost(native::GHOST_MONSTER))
-            if (native::PixesGhost* v = gm.getPixesGhostByID(id); v && v->moving() && drawnBody(*v).size.width > 0) {
+        for (uint32_t id : cc().getNearGhost(native::GHOST_MONSTER)) {
+            native::PixesGhost* v = gm.getPixesGhostByID(id);
+            if (!v || !v->moving() || drawnBody(*v).size.width <= 0) continue;
+            const bool clear = std::all_of(std::begin(kUps), std::end(kUps), [&](float up) {
+                const engine::Vec2 p = spot(drawnBody(*v), up);
+                const std::vector<uint32_t> front = gm.isTouchGhosts(p);
+                return !controlAt(p) && !front.empty() && front.front() == id;
+            });
+            if (clear) {
                 mob = id;
                 return true;
             }
+        }
         return false;
     }, 60000));
     // The chickens of the village are drawn taller than a placeholder box: a tap on the middle
@@ -74,13 +102,16 @@ TEST_F(WorldTaps, AMovingMonsterTappedOnItsBodyIsSelected) {
     ASSERT_TRUE(v->moving());
     const engine::Rect body = drawnBody(*v);
     ASSERT_GT(body.size.height, 60) << "a tall figure";
-    for (float up : {0.5f, 0.85f}) {
+    for (float up : kUps) {
         net().ghosts()->selectSomeOne(0);
         MainRole::current()->_aimGhostID = 0;
         MainRole::current()->stopMoveAndFight();
         avatar()->clearAutoMove();
         ASSERT_FALSE(avatar()->autoMoving());
-        tap({body.midX(), body.minY() + body.size.height * up});
+        // A later tap, past the joystick's double-touch gap, so each one reaches the joystick
+        // layer; no frame runs, and the figure stays where it was measured.
+        clock->advance(Layer_minirocker::kTouchGapMs);
+        tap(spot(body, up));
         EXPECT_EQ(MainRole::current()->_aimGhostID, mob) << "tapped at " << up << " of its height";
         EXPECT_FALSE(avatar()->autoMoving()) << "no walk to the tapped ground";
     }
