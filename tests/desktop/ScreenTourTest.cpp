@@ -27,6 +27,7 @@
 #include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"
+#include "app/panels/main/Notices.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "engine/Director.h"
@@ -182,6 +183,14 @@ public:
             for (const auto& name : all)
                 if (lm->getComponentByName(name) && tourLevel(name) >= 1 && lm->isPanelOpened(name)) lm->close(name, true);
             frames(20);
+        }
+        // The lower-middle notices run out: a refusal's notice queued behind earlier ones, or
+        // dropped as equal to one still rising, would show only after the tour looked.
+        auto* centre = lm ? dynamic_cast<Center_notice*>(lm->getPanelByName("Center_notice")) : nullptr;
+        for (int waited = 0; centre && centre->list() && waited < 900; waited += 10) {
+            if (!centre->list()->onScreen() && !centre->list()->waiting()) break;
+            frames(10);
+            centre = dynamic_cast<Center_notice*>(lm->getPanelByName("Center_notice"));
         }
     }
 
