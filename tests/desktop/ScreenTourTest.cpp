@@ -27,6 +27,7 @@
 #include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"
+#include "app/panels/main/Notices.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "engine/Director.h"
@@ -105,6 +106,14 @@ std::filesystem::path tourDir() {
 }
 
 // Whether some shown text of the running scene says `what`.
+// The level a screen is measured at: its row's layer level, level 0 for the main-screen layers
+// (they stay open for the whole stay, some drawn on a higher level to show above the windows).
+int tourLevel(const std::string& name) {
+    if (LayerManager::isMainScreenLayer(name)) return 0;
+    PanelComponent* row = LayerManager::current() ? LayerManager::current()->getComponentByName(name) : nullptr;
+    return row ? row->layerLv : 2;
+}
+
 bool sceneSays(const std::string& what) {
     Scene* scene = director().getRunningScene();
     bool found = false;
@@ -171,11 +180,17 @@ public:
         }
         LayerManager* lm = LayerManager::current();
         for (int round = 0; round < 2 && lm; ++round) {
-            for (const auto& name : all) {
-                PanelComponent* row = lm->getComponentByName(name);
-                if (row && row->layerLv >= 1 && lm->isPanelOpened(name)) lm->close(name, true);
-            }
+            for (const auto& name : all)
+                if (lm->getComponentByName(name) && tourLevel(name) >= 1 && lm->isPanelOpened(name)) lm->close(name, true);
             frames(20);
+        }
+        // The lower-middle notices run out: a refusal's notice queued behind earlier ones, or
+        // dropped as equal to one still rising, would show only after the tour looked.
+        auto* centre = lm ? dynamic_cast<Center_notice*>(lm->getPanelByName("Center_notice")) : nullptr;
+        for (int waited = 0; centre && centre->list() && waited < 900; waited += 10) {
+            if (!centre->list()->onScreen() && !centre->list()->waiting()) break;
+            frames(10);
+            centre = dynamic_cast<Center_notice*>(lm->getPanelByName("Center_notice"));
         }
     }
 
@@ -202,6 +217,9 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     if (!shot(beforeFile, before)) return {"failed", {"the frame before opening could not be saved"}};
     std::filesystem::remove(beforeFile);
 
+    // The main-screen layers stay open for the whole stay: nothing before may have closed one.
+    if (LayerManager::isMainScreenLayer(name) && !lm->isPanelOpened(name))
+        out.notes.push_back("the main-screen layer was closed before its visit");
     const size_t logMark = w_.log.lines().size();
     FunManager* gate = FunManager::current();
     const bool gated = gate && !gate->isOpen(name, true);
@@ -248,8 +266,7 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
 
 void ScreenTour::measure(const std::string& name, Node& widget, const desktoptest::Shot& before,
                          const desktoptest::Shot& open, size_t logMark, std::vector<std::string>& notes, Rect& frameRect) {
-    PanelComponent* row = LayerManager::current()->getComponentByName(name);
-    const int level = row ? row->layerLv : 2;
+    const int level = tourLevel(name);
     const Rect window = tour::visibleRect();
     const std::vector<tour::Frame> frames = tour::framesOf(widget);
     // The main-screen layers and boards (levels 0 and 1) are pieces of the main screen, no framed
@@ -297,7 +314,7 @@ void ScreenTour::closeAndCheck(const std::string& name, Node& widget, const Rect
                                std::vector<std::string>& notes) {
     LayerManager* lm = LayerManager::current();
     PanelComponent* row = lm->getComponentByName(name);
-    const int level = row ? row->layerLv : 2;
+    const int level = tourLevel(name);
     NodeRef ref(&widget);
     // Its close button, shown and inside its frame; else a tap outside where its own shade
     // closes it; else a dialog's (level 3) cancel or confirm, or the closer it names; else a tap

@@ -523,11 +523,14 @@ void LayerManager::setPanelState(const std::string& pName, const std::string& st
     if (r && s) r->curState = *s;
 }
 
+bool LayerManager::isMainScreenLayer(const std::string& key) {
+    for (const char* n : kMainScreenLayers)
+        if (key == n) return true;
+    return false;
+}
+
 void LayerManager::showBottomUI() {
-    static const char* names[] = {"Center_notice", "minitask",   "rightcenter", "minitop",      "minimap",
-                                  "miniskill",     "minibottom", "miniself",    "minirocker",   "minichat",
-                                  "Top_notice",    "Bottom_notice", "Panel_addexp"};
-    for (auto* n : names) open(n, PanelEvent{});
+    for (const char* n : kMainScreenLayers) open(n, PanelEvent{});
     if (Session* s = Session::current()) {
         auto& first = s->gameVars().mFirstLogin;
         if (first.value_or(false)) {

@@ -30,6 +30,12 @@ public:
                                                   "tips_layer"};
     static constexpr const char* kLayerNames[5] = {"UI_BOTTOM_LAYER", "UI_BOARD_LAYER", "UI_CENTER_LAYER",
                                                    "UI_TOP_LAYER", "UI_TIPS_LAYER"};
+    // The main-screen components showBottomUI opens, in its order; they stay open for the whole
+    // stay in the game scene, whatever their layer level.
+    static constexpr const char* kMainScreenLayers[13] = {
+        "Center_notice", "minitask",   "rightcenter", "minitop",    "minimap",       "miniskill",   "minibottom",
+        "miniself",      "minirocker", "minichat",    "Top_notice", "Bottom_notice", "Panel_addexp"};
+    static bool isMainScreenLayer(const std::string& key);
 
     explicit LayerManager(EventBus& bus);
     ~LayerManager() override;
