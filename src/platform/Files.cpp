@@ -302,10 +302,13 @@ std::string findAboveExecutable(std::string_view relative, int levels) {
 std::string generatedResPath() {
     std::string dir = envValue("CLIENT_GEN_RES_DIR");
     if (!dir.empty()) return withSlash(dir);
-    // The client sits at the build tree's top, tests and benchmarks one folder down.
-    std::string built = findAboveExecutable("gen/res", 2);
-    if (!built.empty() && isDirectory(built)) return withSlash(built);
-    return "gen/res/";
+    // The client sits at the build tree's top, tests and benchmarks one folder down. Every asset
+    // lookup asks, and the executable does not move: found once.
+    static const std::string beside = [] {
+        std::string built = findAboveExecutable("gen/res", 2);
+        return !built.empty() && isDirectory(built) ? withSlash(built) : std::string("gen/res/");
+    }();
+    return beside;
 }
 
 }  // namespace platform
