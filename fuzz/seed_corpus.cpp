@@ -4,7 +4,10 @@
 // server-script messages of the test server's builders. Each message becomes one seed in the
 // fuzzer's aimed form, and the whole road one seed as the raw framed stream.
 //
-//   seed_corpus OUT_DIR [MAP_DIR]
+//   seed_corpus TARGET OUT_DIR   (net, panel, markup, layout, map, update, settings; the net, map and
+//                                layout seeds read res/ of the working folder)
+#include "SeedWriters.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,14 +38,9 @@ std::string hex(size_t n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: seed_corpus OUT_DIR [MAP_DIR]\n");
-        return 2;
-    }
-    std::string out = argv[1];
+int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
+    std::string out = dir;
     if (out.back() != '/') out += '/';
-    const std::string mapDir = argc > 2 ? argv[2] : "res/map";
     platform::LogCapture quiet;
 
     testserver::GameServer server;
@@ -180,4 +178,21 @@ int main(int argc, char** argv) {
     platform::writeFile(out + "road", std::string(stream.begin(), stream.end()));
     std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
     return heard.empty() ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: seed_corpus TARGET OUT_DIR\n");
+        return 2;
+    }
+    const std::string target = argv[1], out = argv[2];
+    if (target == "net") return seeds::writeNet(out, "res/map");
+    if (target == "panel") return seeds::writePanel(out);
+    if (target == "markup") return seeds::writeMarkup(out);
+    if (target == "layout") return seeds::writeLayout(out, "res/uilayout");
+    if (target == "map") return seeds::writeMap(out, "res/map");
+    if (target == "update") return seeds::writeUpdate(out);
+    if (target == "settings") return seeds::writeSettings(out);
+    std::fprintf(stderr, "seed_corpus: no target %s\n", target.c_str());
+    return 2;
 }

@@ -1,54 +1,93 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang (ASan + UBSan) in build/fuzz and runs it over a seed
-# corpus written from the test server's own messages, with a dictionary of the message ids.
+# Builds the libFuzzer targets with clang (ASan + UBSan) in build/fuzz and runs each over a seed
+# corpus written by the project's own builders (fuzz_seed_corpus), with its dictionary.
 #
-# By default the run is the reproducible bounded stage the suite runs: a fixed seed, a fresh
-# corpus and a fixed number of inputs (FUZZ_SEED, FUZZ_RUNS), capped at FUZZ_SECONDS.
-# An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker (-1: until
-# FUZZ_SECONDS), FUZZ_WORKERS processes, FUZZ_CORPUS a corpus folder that is kept, FUZZ_FLAGS
-# more libFuzzer flags (e.g. -entropic=0). FUZZ_SANITIZE=undefined builds without ASan in
-# build/fuzz-fast for a faster exploring run (replay its corpus here afterwards, docs/fuzz.md).
-# Crashes are written to BUILD/crashes/.
+# By default the run is the reproducible bounded stage the suite runs: per target a fixed seed, a
+# fresh corpus and a fixed number of inputs, each capped in time (the table below).
+# FUZZ_TARGETS picks targets (default: all, "net panel markup layout map update settings").
+#
+# An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker and target
+# (-1: until FUZZ_SECONDS), FUZZ_SECONDS per target, FUZZ_WORKERS processes, FUZZ_CORPUS a folder
+# whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -entropic=0).
+# FUZZ_SANITIZE=undefined builds without ASan in build/fuzz-fast for a faster exploring run.
+#
+# FUZZ_REPLAY=1 replays the kept corpora (FUZZ_CORPUS/TARGET), the seeds and the regression
+# inputs under the ASan + UBSan build with leak checks instead of fuzzing; with
+# FUZZ_COVERAGE=FILE it also writes the edge coverage by layer of those inputs to FILE.
+# Crashes are written to BUILD/crashes/TARGET/; once mended, a finding is kept as a regression
+# input in fuzz/regressions/TARGET/, which the suite replays on every run (ctest fuzz.replay.*).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$root"
-seconds="${FUZZ_SECONDS:-300}"
+
+targets="${FUZZ_TARGETS:-net panel markup layout map update settings}"
 seed="${FUZZ_SEED:-1}"
-runs="${FUZZ_RUNS:-30000}"
 workers="${FUZZ_WORKERS:-1}"
 sanitize="${FUZZ_SANITIZE:-address,undefined}"
 build=build/fuzz
 if [ "$sanitize" != "address,undefined" ]; then build=build/fuzz-fast; fi
-corpus="${FUZZ_CORPUS:-$build/corpus}"
-# Frames up to the limit (1 MiB body and its 4-byte length); inputs grow toward it slowly.
-max_len="${FUZZ_MAX_LEN:-1048580}"
+corpus_base="${FUZZ_CORPUS:-$build/corpus}"
+
+# The bounded stage, per target: inputs, at most seconds, most bytes per input, dictionary.
+declare -A runs=([net]=15000 [panel]=1500 [markup]=40000 [layout]=20000 [map]=20000 [update]=20000 [settings]=4000)
+declare -A secs=([net]=50 [panel]=35 [markup]=20 [layout]=20 [map]=15 [update]=15 [settings]=15)
+# Network frames reach the 1 MiB body limit and its 4-byte length; inputs grow toward it slowly.
+declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
+declare -A dict=([net]=$build/ids.dict [panel]=fuzz/dict/json.dict [markup]=fuzz/dict/markup.dict
+                 [layout]=fuzz/dict/layout.dict [update]=fuzz/dict/json.dict [settings]=fuzz/dict/json.dict)
+
 # clang 16 compiles the C++20 the client uses (clang 14 lacks captured structured bindings).
 cxx=clang++ cc=clang
 if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
 configure_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS="$sanitize" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target fuzz_net fuzz_seed_corpus
+build_targets=(fuzz_seed_corpus)
+for t in $targets; do build_targets+=("fuzz_$t"); done
+cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Seeds: a recorded sign-in and game-state road of the test server.
-rm -rf $build/seeds
-ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus $build/seeds res/map
-# Dictionary: every message id as its two wire bytes.
+# Dictionary of the network target: every message id as its two wire bytes.
 sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/app/net/MessageIds.def \
   > $build/ids.dict
-# The empty input alone first: libFuzzer runs it first from an empty corpus, and the harness is
-# set up on the first input, so a fault there is reported as the empty input's.
-: > $build/empty-input
-$build/fuzz/fuzz_net $build/empty-input
-if [ "$seed" != 0 ]; then rm -rf "$corpus"; fi
-mkdir -p "$corpus" $build/crashes
-echo "fuzz: fuzz_net, seed $seed, $runs inputs x $workers, at most ${seconds} s"
-args=(-seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -max_len="$max_len"
-      -dict=$build/ids.dict -print_final_stats=1 -artifact_prefix="$build/crashes/")
-# shellcheck disable=SC2206
-args+=(${FUZZ_FLAGS:-})
-if [ "$workers" -gt 1 ]; then
-  args+=(-jobs="$workers" -workers="$workers")
+
+fuzz_one() {
+  local t="$1" bin="$build/fuzz/fuzz_$1" seeds="$build/seeds/$1" corpus="$corpus_base/$1"
+  local t0=$(date +%s)
+  rm -rf "$seeds"
+  ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus "$t" "$seeds"
+  mkdir -p "$build/crashes/$t"
+  # The empty input alone first: the harness is set up on the first input, so a fault there is
+  # reported as the empty input's.
+  : > $build/empty-input
+  "$bin" $build/empty-input
+  local args=(-timeout=30 -max_len="${maxlen[$t]}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
+  if [ -n "${dict[$t]:-}" ]; then args+=(-dict="${dict[$t]}"); fi
+  if [ "${FUZZ_REPLAY:-0}" = 1 ]; then
+    mkdir -p "$corpus"
+    local cov=()
+    if [ -n "${FUZZ_COVERAGE:-}" ]; then cov=(-print_coverage=1); fi
+    echo "fuzz: replaying $t: $(ls "$corpus" | wc -l) kept, $(ls "$seeds" | wc -l) seeds, $(ls fuzz/regressions/$t | wc -l) regressions"
+    local status=0
+    "$bin" "${args[@]}" -runs=0 "${cov[@]}" "$corpus" "$seeds" "fuzz/regressions/$t" > "$build/replay-$t.log" 2>&1 || status=$?
+    grep -v '^\(UN\)\?COVERED_FUNC' "$build/replay-$t.log" | tail -n 20
+    if [ "$status" != 0 ]; then echo "fuzz: replaying $t failed ($status)"; return "$status"; fi
+  else
+    local n="${FUZZ_RUNS:-${runs[$t]}}" s="${FUZZ_SECONDS:-${secs[$t]}}"
+    if [ "$seed" != 0 ]; then rm -rf "$corpus"; fi
+    mkdir -p "$corpus"
+    echo "fuzz: fuzz_$t, seed $seed, $n inputs x $workers, at most ${s} s"
+    args+=(-seed="$seed" -runs="$n" -max_total_time="$s")
+    # shellcheck disable=SC2206
+    args+=(${FUZZ_FLAGS:-})
+    if [ "$workers" -gt 1 ]; then args+=(-jobs="$workers" -workers="$workers"); fi
+    "$bin" "${args[@]}" "$corpus" "$seeds" "fuzz/regressions/$t"
+  fi
+  echo "fuzz: $t took $(( $(date +%s) - t0 )) s"
+}
+
+for t in $targets; do fuzz_one "$t"; done
+if [ "${FUZZ_REPLAY:-0}" = 1 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
+  cat $build/replay-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
+  echo "fuzz: coverage by layer in $FUZZ_COVERAGE"
 fi
-$build/fuzz/fuzz_net "${args[@]}" "$corpus" $build/seeds

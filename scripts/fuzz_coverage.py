@@ -1,34 +1,62 @@
 #!/usr/bin/env python3
 """Edge coverage per source file from libFuzzer's -print_coverage=1 output (stdin), as a
-Markdown table of the client's own sources (src/), largest first."""
+Markdown table of the client's own sources (src/), largest first.
+
+The output of several targets may be given together: a function reached by more than one counts
+with its best figure, so the union of their coverage is at least what is printed. With --layers
+only the table by layer (platform, engine, native, app/net, app/panels, the rest of app) is
+printed."""
 import re
 import sys
 from collections import defaultdict
 
-line_re = re.compile(r'^(UN)?COVERED_FUNC: hits: \d+ edges: (\d+)/(\d+) .* (\S+):\d+$')
-files = defaultdict(lambda: [0, 0, 0, 0])  # covered edges, edges, covered functions, functions
+line_re = re.compile(r'^(UN)?COVERED_FUNC: hits: \d+ edges: (\d+)/(\d+) (.*) (\S+):\d+$')
+funcs = {}  # (function, file) -> [covered edges, edges]
 for line in sys.stdin:
     m = line_re.match(line.rstrip('\n'))
     if not m:
         continue
-    path = m.group(4)
+    path = m.group(5)
     at = path.rfind('/src/')
     if at < 0:
         continue
-    f = files[path[at + 1:]]
-    f[0] += int(m.group(2))
-    f[1] += int(m.group(3))
-    f[2] += 0 if m.group(1) else 1
+    key = (m.group(4), path[at + 1:])
+    got = funcs.setdefault(key, [0, int(m.group(3))])
+    got[0] = max(got[0], int(m.group(2)))
+
+files = defaultdict(lambda: [0, 0, 0, 0])  # covered edges, edges, covered functions, functions
+for (_, name), (c, t) in funcs.items():
+    f = files[name]
+    f[0] += c
+    f[1] += t
+    f[2] += 1 if c else 0
     f[3] += 1
+
+def pct(c, t):
+    return f'{100.0 * c / t:.1f} %' if t else '-'
+
+if '--layers' in sys.argv:
+    def layer(name):
+        for prefix in ('src/app/net', 'src/app/panels', 'src/engine/richtext', 'src/platform', 'src/engine',
+                       'src/native', 'src/app'):
+            if name.startswith(prefix + '/'):
+                return prefix
+        return 'other'
+    layers = defaultdict(lambda: [0, 0])
+    for name, (c, t, _, _) in files.items():
+        layers[layer(name)][0] += c
+        layers[layer(name)][1] += t
+    print('| Layer | Edges covered | Edges | Coverage |')
+    print('|---|---:|---:|---:|')
+    for name, (c, t) in sorted(layers.items()):
+        print(f'| {name} | {c} | {t} | {pct(c, t)} |')
+    sys.exit(0)
 
 areas = defaultdict(lambda: [0, 0])
 for name, (c, t, _, _) in files.items():
     area = name.rsplit('/', 1)[0]
     areas[area][0] += c
     areas[area][1] += t
-
-def pct(c, t):
-    return f'{100.0 * c / t:.1f} %' if t else '-'
 
 total = [sum(v[0] for v in files.values()), sum(v[1] for v in files.values())]
 print(f'All client sources: {total[0]} of {total[1]} edges ({pct(*total)}).\n')

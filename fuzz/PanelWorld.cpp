@@ -1,0 +1,153 @@
+#include "PanelWorld.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "app/MyApp.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/TipsManager.h"
+#include "app/net/NetProtocol.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "native/net/ByteArray.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/SocketManager.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
+
+namespace fuzzpanel {
+namespace {
+
+constexpr int64_t kBaseMs = 1000000;
+
+// A socket layer without a server: sends go to the world's hook, deliveries wait for the next poll.
+class WorldSocket final : public native::SocketManager {
+public:
+    explicit WorldSocket(PanelWorld& world) : world_(world) {}
+    native::ByteArray& getSendByteArray() override {
+        buf_.clear();
+        return buf_;
+    }
+    void sendPacket() override {
+        const std::vector<uint8_t> bytes = buf_.bytes();
+        buf_.clear();
+        if (world_.onSend) world_.onSend(bytes);
+    }
+    void startSocketAsync(const std::string&, int, ConnectCallback callback) override {
+        if (callback) connecting_.push_back(std::move(callback));
+    }
+    void stopSocket() override {}
+    void poll() override {
+        for (auto& cb : std::exchange(connecting_, {})) cb(true);
+        std::deque<std::vector<uint8_t>> now;
+        now.swap(inbox_);
+        for (auto& bytes : now) {
+            native::ByteArray m(std::move(bytes));
+            if (tap_) {
+                tap_(m);
+                m.setPosition(0);
+            }
+            native::EventRegistry::instance().raise(native::NativeEvent::ON_MESSAGE, {int64_t{0}, &m});
+        }
+    }
+    bool isConnected() const override { return true; }
+    void deliver(std::vector<uint8_t> m) { inbox_.push_back(std::move(m)); }
+
+private:
+    PanelWorld& world_;
+    native::ByteArray buf_;
+    std::deque<std::vector<uint8_t>> inbox_;
+    std::vector<ConnectCallback> connecting_;
+};
+
+std::vector<std::string> registryScreens() {
+    std::ifstream f("res/config/panels.json");
+    std::stringstream text;
+    text << f.rdbuf();
+    const platform::Json doc = platform::Json::parse(text.str(), nullptr, false);
+    std::vector<std::string> names;
+    if (doc.is_object() && doc.contains("rows") && doc["rows"].is_object())
+        for (const auto& [name, row] : doc["rows"].items()) names.push_back(name);
+    return names;
+}
+
+}  // namespace
+
+struct PanelWorld::Parts {
+    platform::ScopedManualClock clock{kBaseMs};
+    double stepped = 0;
+    WorldSocket* socket = nullptr;
+    std::unique_ptr<platform::FileUtils> files;
+    std::unique_ptr<MyApp> app;
+    engine::ScenePtr scene;
+};
+
+PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform::setUserDefaultPath(":memory:");
+    engine::director().reset();
+    auto socket = std::make_unique<WorldSocket>(*this);
+    parts_->socket = socket.get();
+    native::SocketManager::setInstance(std::move(socket));
+    const char* tmp = std::getenv("TMPDIR");
+    parts_->files = std::make_unique<platform::FileUtils>();
+    parts_->files->setWritablePath(std::string(tmp && *tmp ? tmp : "/tmp") + "/client_fuzz_panels/");
+    MyApp::Options o;
+    o.files = parts_->files.get();
+    parts_->app = std::make_unique<MyApp>(std::move(o));
+    parts_->app->session().requireAll();
+    parts_->scene = engine::Scene::create();
+    engine::director().runWithScene(parts_->scene);
+    if (LayerManager* lm = LayerManager::current())
+        if (engine::NodePtr root = lm->init()) parts_->scene->addChild(root, 10);
+    if (TipsManager* tips = TipsManager::current()) tips->init();
+    step(0.1);
+    screens_ = registryScreens();
+}
+
+PanelWorld::~PanelWorld() = default;
+
+void PanelWorld::step(double seconds) {
+    const double frame = 1.0 / 60;
+    for (double left = seconds; left > 1e-9; left -= frame) {
+        const double dt = std::min(frame, left);
+        parts_->stepped += dt;
+        parts_->clock->set(kBaseMs + int64_t(parts_->stepped * 1000 + 0.5));
+        engine::director().step(dt);
+    }
+}
+
+void PanelWorld::deliver(std::vector<uint8_t> message) { parts_->socket->deliver(std::move(message)); }
+
+void PanelWorld::visit(const std::string& screen, const platform::Json& openData, const platform::Json& pushData) {
+    LayerManager* lm = LayerManager::current();
+    if (!lm) return;
+    std::vector<std::string> before;
+    for (const std::string& s : screens_)
+        if (lm->isPanelOpened(s)) before.push_back(s);
+    lm->open(screen, PanelEvent(openData.is_object() ? openData : platform::Json::object()));
+    step(0.25);
+    if (Panel* p = lm->getPanelByName(screen)) {
+        deliver(pushMessage(p->name(), pushData.dump(-1, ' ', false, platform::Json::error_handler_t::replace)));
+        step(0.25);
+    }
+    for (const std::string& s : screens_)
+        if (lm->isPanelOpened(s) && std::find(before.begin(), before.end(), s) == before.end()) lm->close(s, true);
+    // Close steps, fades and the timers the screen left behind.
+    step(1.0);
+}
+
+std::vector<uint8_t> pushMessage(const std::string& type, const std::string& data) {
+    native::ByteArray m;
+    m.writeShort(static_cast<int16_t>(NetProtocol::cNotifyPushLuaTable));
+    m.writeString(type);
+    m.writeString(data);
+    return m.bytes();
+}
+
+}  // namespace fuzzpanel

@@ -1,0 +1,56 @@
+// Chat lines and rich-text strings from outside: the chat's readers (sanitiser, player lines,
+// others' bodies) and the raw markup a server sends, each read by the markup reader and laid out
+// by the rich-text components and the plain label, with the size bounds the client applies.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/net/ChatMarkup.h"
+#include "app/ui/UIRichText.h"
+#include "engine/richtext/Markup.h"
+#include "engine/richtext/RichLayout.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
+#include "platform/Log.h"
+
+namespace {
+
+// Fixed metrics: the layout's own work, not the font's.
+class SteadyMeasurer final : public engine::richtext::TextMeasurer {
+public:
+    float advance(const engine::richtext::FontSpec& font, char32_t cp) override {
+        return engine::richtext::isCjk(cp) ? font.size : font.size * 0.5f;
+    }
+    float lineHeight(const engine::richtext::FontSpec& font) override { return font.size * 1.2f; }
+};
+
+void layOut(const std::string& markup) {
+    SteadyMeasurer measurer;
+    engine::richtext::LayoutParams params;
+    params.width = 400;
+    params.boxHeight = 100;
+    engine::richtext::layoutElements(engine::richtext::parseMarkup(markup), params, measurer);
+    auto rich = engine::ui::RichText::create();
+    rich->setBoxSize({400, 100});
+    rich->setString(markup);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    platform::LogCapture quiet;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The forms a chat line takes before it is shown.
+    layOut(ChatMarkup::sanitize(text));
+    layOut(ChatMarkup::playerLine(text));
+    layOut(ChatMarkup::foreignBody(text));
+    ChatMarkup::isGuildName(text);
+    // A server's own markup, as the screens hand it to their rich texts.
+    auto own = UIRichText::create();
+    own->setString(text);
+    own->setString(UIRichText::sanitize(text));
+    // A notice row as a plain label.
+    auto label = engine::ui::Text::create(text, "DFYuan.ttf", 22);
+    label->setTextAreaSize({600, 0});
+    return 0;
+}

@@ -1,0 +1,207 @@
+// Seeds of the targets other than the network one, each from the project's own builders: the
+// screens' data from the test server's script areas, markup from what those areas and the chat
+// write, layouts and maps from res/, hot-update records from the update stand-in's builders,
+// settings from the stores the client writes.
+#include "SeedWriters.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "PanelWorld.h"
+#include "app/UserConfig.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/ChatMarkup.h"
+#include "app/net/NetProtocol.h"
+#include "native/map/LogicMap.h"
+#include "native/map/MapFormat.h"
+#include "native/net/ByteArray.h"
+#include "platform/Crypto.h"
+#include "platform/Files.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "testserver/script/ScriptRouter.h"
+#include "testserver/web/UpdateStandIn.h"
+
+namespace seeds {
+namespace {
+
+class Out {
+public:
+    explicit Out(std::string dir) : dir_(std::move(dir)) {
+        if (dir_.back() != '/') dir_ += '/';
+        std::filesystem::create_directories(dir_);
+    }
+    // Keeps each distinct seed once.
+    void add(const std::string& bytes) {
+        if (!seen_.insert(bytes).second) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "seed-%05zu", seen_.size());
+        std::ofstream(dir_ + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    size_t count() const { return seen_.size(); }
+
+private:
+    std::string dir_;
+    std::set<std::string> seen_;
+};
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every text inside a JSON value that carries markup.
+void markupIn(const platform::Json& v, std::vector<std::string>& out) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.find('<') != std::string::npos) out.push_back(s);
+    } else if (v.is_structured()) {
+        for (const auto& item : v) markupIn(item, out);
+    }
+}
+
+// Opens every screen with the test server's script areas answering its requests; calls `seen`
+// with the screen's number and every push the areas sent while it was open.
+void visitScreens(const std::function<void(size_t, const std::string& type, const platform::Json& data)>& seen) {
+    fuzzpanel::PanelWorld world;
+    testserver::script::Router router;
+    testserver::script::addScriptAreas(router);
+    size_t current = 0;
+    world.onSend = [&](const std::vector<uint8_t>& bytes) {
+        native::ByteArray m(bytes);
+        if (m.readUShort() != NetProtocol::cReqPushLuaTable) return;
+        std::string entry = m.readString();
+        std::string payload = m.readString();
+        if (m.bad()) return;
+        auto request = testserver::script::Request::of(0, std::move(entry), std::move(payload));
+        request.reply = [&](const testserver::Writer& w) {
+            native::ByteArray r(w.bytes());
+            if (r.readUShort() == NetProtocol::cNotifyPushLuaTable) {
+                const std::string type = r.readString();
+                const platform::Json data = platform::Json::parse(r.readString(), nullptr, false);
+                if (!r.bad() && !data.is_discarded()) seen(current, type, data);
+            }
+            world.deliver(w.bytes());
+        };
+        router.route(std::move(request));
+    };
+    for (current = 0; current < world.screens().size(); ++current)
+        world.visit(world.screens()[current], platform::Json::object(), platform::Json::object());
+}
+
+std::string screenSeed(size_t screen, const std::string& json) {
+    std::string s{static_cast<char>(screen >> 8), static_cast<char>(screen)};
+    return s + json;
+}
+
+}  // namespace
+
+int writePanel(const std::string& dir) {
+    Out out(dir);
+    std::vector<std::string> screens;
+    {
+        fuzzpanel::PanelWorld probe;
+        screens = probe.screens();
+    }
+    for (size_t i = 0; i < screens.size(); ++i) out.add(screenSeed(i, "{}"));
+    visitScreens([&](size_t screen, const std::string&, const platform::Json& data) { out.add(screenSeed(screen, data.dump())); });
+    std::printf("seed_corpus: %zu panel seeds for %zu screens\n", out.count(), screens.size());
+    return out.count() > screens.size() ? 0 : 1;
+}
+
+int writeMarkup(const std::string& dir) {
+    Out out(dir);
+    std::vector<std::string> lines;
+    visitScreens([&](size_t, const std::string&, const platform::Json& data) { markupIn(data, lines); });
+    for (const std::string& line : lines) out.add(line);
+    // What the chat itself writes from typed text.
+    for (const char* typed : {"你好 ##屠龙刀## 来", "<b>x</b> & 'y'", "[龙门] 招人"})
+        out.add(ChatMarkup::playerLine(typed)), out.add(ChatMarkup::escape(typed));
+    std::printf("seed_corpus: %zu markup seeds\n", out.count());
+    return out.count() > 3 ? 0 : 1;
+}
+
+int writeLayout(const std::string& dir, const std::string& layouts) {
+    Out out(dir);
+    for (const auto& e : std::filesystem::directory_iterator(layouts))
+        if (e.path().extension() == ".json") out.add(readAll(e.path()));
+    std::printf("seed_corpus: %zu layout seeds\n", out.count());
+    return out.count() ? 0 : 1;
+}
+
+int writeMap(const std::string& dir, const std::string& maps) {
+    Out out(dir);
+    for (const auto& e : std::filesystem::directory_iterator(maps))
+        if (e.path().extension() == ".map") out.add(readAll(e.path()));
+    // A small map with blocks, an exit and its path tables.
+    native::LogicMap map("seed", 24, 16, 64, 32);
+    for (int x = 4; x < 20; ++x) map.setLogicBlock(x, 8, true);
+    map.addGate({2, 2, "novice", "新手村", 10, 10, 1});
+    map.buildPathTables();
+    const std::vector<uint8_t> bytes = native::mapfile::encode(map);
+    out.add(std::string(bytes.begin(), bytes.end()));
+    std::printf("seed_corpus: %zu map seeds\n", out.count());
+    return out.count() > 1 ? 0 : 1;
+}
+
+int writeUpdate(const std::string& dir) {
+    using Stand = testserver::UpdateStandIn;
+    Out out(dir);
+    const std::map<std::string, Stand::Asset> assets = {
+        {"res/a.png", Stand::Asset("picture")},
+        {"pkg/base.zip", Stand::Asset(Stand::zip({{"a.txt", "A"}, {"sub/b.txt", "BB"}}), true)},
+    };
+    out.add('\0' + Stand::manifest("1.0.1", false, assets));
+    out.add('\0' + Stand::manifest("1.0.2", true, {}));
+    out.add(std::string("\0{\"version\":\"1.0.2\"}", 20));
+    for (const auto& entries : std::vector<std::vector<std::pair<std::string, std::string>>>{
+             {{"a.txt", "A"}, {"sub/b.txt", "BB"}}, {{"dir/", ""}, {"dir/c.bin", std::string(300, 'c')}}}) {
+        const std::string zip = Stand::zip(entries);
+        out.add('\1' + zip);
+        out.add('\3' + zip);
+    }
+    std::printf("seed_corpus: %zu update seeds\n", out.count());
+    return 0;
+}
+
+int writeSettings(const std::string& dir) {
+    Out out(dir);
+    const std::string scratch = std::filesystem::temp_directory_path() / ("seed_settings_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string path = scratch + "/preferences.db";
+    {
+        platform::KeyValueStore store(path);
+        store.setString("account", "looker");
+        store.setInt("LastServerId", 3);
+        store.setBool("MusicOn", true);
+        store.setDouble("LastLoginTime", 1.5e9);
+        store.flush();
+    }
+    out.add('\0' + readAll(path));
+    // The settings record as the per-role settings write it.
+    platform::setUserDefaultPath(":memory:");
+    {
+        UserConfig config;
+        config.setConf("AutoDrugHp", 45);
+        config.save();
+    }
+    const std::string stored = platform::userDefault().getString(UserConfig::kDeviceKey);
+    out.add('\1' + stored);
+    if (auto text = platform::base64Decode(stored)) out.add('\3' + *text);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    std::printf("seed_corpus: %zu settings seeds\n", out.count());
+    return out.count() >= 2 ? 0 : 1;
+}
+
+}  // namespace seeds
