@@ -36,11 +36,13 @@ declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [m
 declare -A dict=([net]=$build/ids.dict [panel]=fuzz/dict/json.dict [markup]=fuzz/dict/markup.dict
                  [layout]=fuzz/dict/layout.dict [update]=fuzz/dict/json.dict [settings]=fuzz/dict/json.dict)
 
+# No precompiled header here: clang's records the checkout's own paths and times, so the compiler
+# cache could not serve this tree to another clone.
 # clang 16 compiles the C++20 the client uses (clang 14 lacks captured structured bindings).
 cxx=clang++ cc=clang
 if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
 configure_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS="$sanitize" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF -DCLIENT_PCH=OFF
 build_targets=(fuzz_seed_corpus)
 for t in $targets; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"

@@ -39,14 +39,30 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The suite gives desktop tests a display; without one they fail rather than skip.
 export CI="${CI:-1}"
 
+# The fuzz stage (its own clang tree, then one fuzzing process at a time) runs beside the suites,
+# which leave cores idle at their ends; its output follows theirs. FUZZ=0 leaves it out (a quicker
+# local check; CI always runs it).
+fuzz_pid=
+if [ "${FUZZ:-1}" != 0 ] && [ -x scripts/fuzz.sh ]; then
+  mkdir -p build
+  ( t0=$(date +%s); status=0; bash scripts/fuzz.sh > build/fuzz-stage.log 2>&1 || status=$?
+    echo "test: fuzzing took $(( $(date +%s) - t0 )) s" >> build/fuzz-stage.log; exit $status ) &
+  fuzz_pid=$!
+  # A failing suite ends the run: the fuzz stage with it.
+  trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
+fi
+
 stage "release suite" run_ctest build/release
 stage "sanitizer suite" run_ctest build/asan -LE desktop
 # The display stack (X and GL drivers loaded at run time) keeps allocations past exit that leak
 # checking cannot attribute; the desktop tests still run with every other sanitizer check.
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" stage "sanitizer suite, desktop tests" run_ctest build/asan -L desktop
 
-# FUZZ=0 leaves the fuzz stage out (a quicker local check; CI always runs it).
-if [ "${FUZZ:-1}" != 0 ] && [ -x scripts/fuzz.sh ]; then
-  stage "fuzzing" bash scripts/fuzz.sh
+if [ -n "$fuzz_pid" ]; then
+  echo "test: fuzzing (beside the suites)"
+  fuzz_status=0
+  wait "$fuzz_pid" || fuzz_status=$?
+  cat build/fuzz-stage.log
+  if [ "$fuzz_status" != 0 ]; then echo "test: fuzzing failed"; exit "$fuzz_status"; fi
 fi
 echo "test: done in $(( $(date +%s) - start )) s"
