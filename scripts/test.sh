@@ -48,8 +48,9 @@ if [ "${FUZZ:-1}" != 0 ] && [ -x scripts/fuzz.sh ]; then
   ( t0=$(date +%s); status=0; bash scripts/fuzz.sh > build/fuzz-stage.log 2>&1 || status=$?
     echo "test: fuzzing took $(( $(date +%s) - t0 )) s" >> build/fuzz-stage.log; exit $status ) &
   fuzz_pid=$!
-  # A failing suite ends the run: the fuzz stage with it.
-  trap 'kill "$fuzz_pid" 2>/dev/null || true' EXIT
+  # A failing suite ends the run: the fuzz stage and what it started with it.
+  kill_tree() { local c; for c in $(pgrep -P "$1" || true); do kill_tree "$c"; done; kill "$1" 2>/dev/null || true; }
+  trap 'kill_tree "$fuzz_pid"' EXIT
 fi
 
 stage "release suite" run_ctest build/release
