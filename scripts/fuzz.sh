@@ -7,7 +7,7 @@
 # FUZZ_TARGETS picks targets (default: all, "net panel markup layout map update settings").
 #
 # An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker and target
-# (-1: until FUZZ_SECONDS), FUZZ_SECONDS per target, FUZZ_WORKERS processes, FUZZ_CORPUS a folder
+# (-1: until FUZZ_SECONDS), FUZZ_SECONDS per target, FUZZ_WORKERS processes, FUZZ_MAX_LEN, FUZZ_CORPUS a folder
 # whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -entropic=0).
 # FUZZ_SANITIZE=undefined builds without ASan in build/fuzz-fast for a faster exploring run.
 #
@@ -63,7 +63,7 @@ fuzz_one() {
   # reported as the empty input's.
   : > $build/empty-input
   "$bin" $build/empty-input
-  local args=(-timeout=30 -max_len="${maxlen[$t]}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
+  local args=(-timeout=30 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
   if [ -n "${dict[$t]:-}" ]; then args+=(-dict="${dict[$t]}"); fi
   if [ "${FUZZ_REPLAY:-0}" = 1 ]; then
     mkdir -p "$corpus"
