@@ -131,15 +131,16 @@ void PanelWorld::visit(const std::string& screen, const platform::Json& openData
     for (const std::string& s : screens_)
         if (lm->isPanelOpened(s)) before.push_back(s);
     lm->open(screen, PanelEvent(openData.is_object() ? openData : platform::Json::object()));
-    step(0.25);
+    // The open steps and their animation (at most 0.45 s).
+    step(0.5);
     if (Panel* p = lm->getPanelByName(screen)) {
         deliver(pushMessage(p->name(), pushData.dump(-1, ' ', false, platform::Json::error_handler_t::replace)));
-        step(0.25);
+        step(0.1);
     }
     for (const std::string& s : screens_)
         if (lm->isPanelOpened(s) && std::find(before.begin(), before.end(), s) == before.end()) lm->close(s, true);
     // Close steps, fades and the timers the screen left behind.
-    step(1.0);
+    step(0.6);
 }
 
 std::vector<uint8_t> pushMessage(const std::string& type, const std::string& data) {

@@ -4,8 +4,9 @@
 // server-script messages of the test server's builders. Each message becomes one seed in the
 // fuzzer's aimed form, and the whole road one seed as the raw framed stream.
 //
-//   seed_corpus TARGET OUT_DIR   (net, panel, markup, layout, map, update, settings; the net, map and
-//                                layout seeds read res/ of the working folder)
+//   seed_corpus TARGET OUT_DIR   (net, layout, map, update, settings; the net, map and layout seeds
+//                                read res/ of the working folder)
+//   seed_corpus screens PANEL_DIR MARKUP_DIR   (the panel and the markup seeds)
 #include "SeedWriters.h"
 
 #include <cstdio>
@@ -187,8 +188,7 @@ int main(int argc, char** argv) {
     }
     const std::string target = argv[1], out = argv[2];
     if (target == "net") return seeds::writeNet(out, "res/map");
-    if (target == "panel") return seeds::writePanel(out);
-    if (target == "markup") return seeds::writeMarkup(out);
+    if (target == "screens") return argc > 3 ? seeds::writeScreens(out, argv[3]) : 2;
     if (target == "layout") return seeds::writeLayout(out, "res/uilayout");
     if (target == "map") return seeds::writeMap(out, "res/map");
     if (target == "update") return seeds::writeUpdate(out);

@@ -60,11 +60,11 @@ std::string readAll(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every text inside a JSON value that carries markup.
+// Every text inside a JSON value that the screens may show (markup or plain).
 void markupIn(const platform::Json& v, std::vector<std::string>& out) {
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
-        if (s.find('<') != std::string::npos) out.push_back(s);
+        if (s.size() >= 2) out.push_back(s);
     } else if (v.is_structured()) {
         for (const auto& item : v) markupIn(item, out);
     }
@@ -106,29 +106,26 @@ std::string screenSeed(size_t screen, const std::string& json) {
 
 }  // namespace
 
-int writePanel(const std::string& dir) {
-    Out out(dir);
+int writeScreens(const std::string& panelDir, const std::string& markupDir) {
+    Out panels(panelDir), markup(markupDir);
     std::vector<std::string> screens;
     {
         fuzzpanel::PanelWorld probe;
         screens = probe.screens();
     }
-    for (size_t i = 0; i < screens.size(); ++i) out.add(screenSeed(i, "{}"));
-    visitScreens([&](size_t screen, const std::string&, const platform::Json& data) { out.add(screenSeed(screen, data.dump())); });
-    std::printf("seed_corpus: %zu panel seeds for %zu screens\n", out.count(), screens.size());
-    return out.count() > screens.size() ? 0 : 1;
-}
-
-int writeMarkup(const std::string& dir) {
-    Out out(dir);
-    std::vector<std::string> lines;
-    visitScreens([&](size_t, const std::string&, const platform::Json& data) { markupIn(data, lines); });
-    for (const std::string& line : lines) out.add(line);
+    for (size_t i = 0; i < screens.size(); ++i) panels.add(screenSeed(i, "{}"));
+    std::vector<std::string> texts;
+    visitScreens([&](size_t screen, const std::string&, const platform::Json& data) {
+        panels.add(screenSeed(screen, data.dump()));
+        markupIn(data, texts);
+    });
+    for (const std::string& text : texts) markup.add(text);
     // What the chat itself writes from typed text.
     for (const char* typed : {"你好 ##屠龙刀## 来", "<b>x</b> & 'y'", "[龙门] 招人"})
-        out.add(ChatMarkup::playerLine(typed)), out.add(ChatMarkup::escape(typed));
-    std::printf("seed_corpus: %zu markup seeds\n", out.count());
-    return out.count() > 3 ? 0 : 1;
+        markup.add(ChatMarkup::playerLine(typed)), markup.add(ChatMarkup::escape(typed));
+    std::printf("seed_corpus: %zu panel seeds for %zu screens, %zu markup seeds\n", panels.count(), screens.size(),
+                markup.count());
+    return panels.count() > screens.size() && markup.count() > 3 ? 0 : 1;
 }
 
 int writeLayout(const std::string& dir, const std::string& layouts) {

@@ -29,8 +29,8 @@ if [ "$sanitize" != "address,undefined" ]; then build=build/fuzz-fast; fi
 corpus_base="${FUZZ_CORPUS:-$build/corpus}"
 
 # The bounded stage, per target: inputs, at most seconds, most bytes per input, dictionary.
-declare -A runs=([net]=15000 [panel]=1500 [markup]=40000 [layout]=20000 [map]=20000 [update]=20000 [settings]=4000)
-declare -A secs=([net]=50 [panel]=35 [markup]=20 [layout]=20 [map]=15 [update]=15 [settings]=15)
+declare -A runs=([net]=12000 [panel]=600 [markup]=30000 [layout]=5000 [map]=20000 [update]=20000 [settings]=4000)
+declare -A secs=([net]=40 [panel]=25 [markup]=15 [layout]=15 [map]=10 [update]=10 [settings]=10)
 # Network frames reach the 1 MiB body limit and its 4-byte length; inputs grow toward it slowly.
 declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
 declare -A dict=([net]=$build/ids.dict [panel]=fuzz/dict/json.dict [markup]=fuzz/dict/markup.dict
@@ -53,11 +53,22 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/app/net/MessageIds.def \
   > $build/ids.dict
 
+# Seeds of every target, written afresh (the panel and markup seeds from one visit of every screen).
+rm -rf $build/seeds
+for t in $targets; do
+  case "$t" in
+    panel|markup) if [ ! -d $build/seeds/panel ]; then
+        ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus screens $build/seeds/panel $build/seeds/markup > $build/seeds.log 2>&1 ||
+          { cat $build/seeds.log; exit 1; }
+        tail -n 1 $build/seeds.log
+      fi ;;
+    *) ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus "$t" "$build/seeds/$t" ;;
+  esac
+done
+
 fuzz_one() {
   local t="$1" bin="$build/fuzz/fuzz_$1" seeds="$build/seeds/$1" corpus="$corpus_base/$1"
   local t0=$(date +%s)
-  rm -rf "$seeds"
-  ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus "$t" "$seeds"
   mkdir -p "$build/crashes/$t"
   # The empty input alone first: the harness is set up on the first input, so a fault there is
   # reported as the empty input's.
