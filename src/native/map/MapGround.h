@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +30,13 @@ public:
     size_t tileCount() const { return tiles_.size(); }
 
 private:
-    std::string mapKey_;
+    // The map the tiles belong to and the rows and columns last shown.
+    struct Shown {
+        std::string id;
+        float width = 0, height = 0;
+    };
+    Shown map_;
+    std::array<int, 4> range_{};
     std::map<std::pair<int, int>, engine::Node*> tiles_;
     bool missingReported_ = false;
 };
