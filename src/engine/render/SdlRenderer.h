@@ -11,6 +11,7 @@
 
 #include <SDL_blendmode.h>
 #include <SDL_pixels.h>
+#include <SDL_rect.h>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -87,7 +88,11 @@ private:
     // false, drawing nothing, otherwise.
     bool submitRects(SDL_Texture* texture, SDL_BlendMode mode);
     // A texture of one opaque colour at least w x h (null: too big, too many colours, or failed).
+    static constexpr int kSolidSide = 256;
     SDL_Texture* solidBlock(SDL_Color color, int w, int h);
+    // Copies a fill of the colour (blended at its alpha when mode blends) from its block; false
+    // when there is no block for it.
+    bool copySolid(SDL_Color color, SDL_BlendMode mode, const SDL_FRect& dst);
     void labelPlaceholder(const Texture& texture);
     void applyClip();
 
