@@ -181,10 +181,10 @@ void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style, bool opaq
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
 }
 
-SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
+SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, bool blended, int w, int h) {
     constexpr size_t kMaxColours = 32;
     if (w > kSolidSide || h > kSolidSide) return nullptr;
-    const uint32_t key = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16;
+    const uint32_t key = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(blended) << 24;
     auto it = std::find_if(solids_.begin(), solids_.end(), [&](const SolidFill& s) { return s.colour == key; });
     if (it != solids_.end() && it->w >= w && it->h >= h) return it->texture;
     if (it == solids_.end() && solids_.size() >= kMaxColours) return nullptr;
@@ -192,10 +192,12 @@ SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
     int nw = 16, nh = 16;
     while (nw < std::max(w, it != solids_.end() ? it->w : 0)) nw *= 2;
     while (nh < std::max(h, it != solids_.end() ? it->h : 0)) nh *= 2;
-    // No alpha channel: blended at one opacity it takes SDL's fast surface-alpha blit.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_RGB888);
+    // Copied, a block in the target's format is a plain copy of rows; blended at one opacity, a
+    // block without an alpha channel takes SDL's fast surface-alpha blit (one with an alpha
+    // channel would be blended a pixel at a time).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, blended ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, color.r, color.g, color.b));
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, color.r, color.g, color.b, 255));
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
@@ -212,7 +214,7 @@ bool SdlRenderer::copySolid(SDL_Color color, SDL_BlendMode mode, const SDL_FRect
     // The software renderer places both at whole pixels the same way; a large fill is copied in
     // blocks of at most kSolidSide a side.
     const int w = int(dst.w), h = int(dst.h);
-    SDL_Texture* solid = solidBlock(color, std::min(w, kSolidSide), std::min(h, kSolidSide));
+    SDL_Texture* solid = solidBlock(color, mode != SDL_BLENDMODE_NONE, std::min(w, kSolidSide), std::min(h, kSolidSide));
     if (!solid) return false;
     SDL_SetTextureBlendMode(solid, mode);
     SDL_SetTextureAlphaMod(solid, color.a);
