@@ -102,8 +102,6 @@ void BM_PanelClose(benchmark::State& state) {
     }
 }
 
-// The settings screen's store and search paths: a scratch store (the newest, so the screen's), the
-// project's res/.
 // The scratch folder goes when the stage does, after everything that writes into it.
 struct ScratchFolder {
     ScratchFolder() : path(std::filesystem::temp_directory_path() / ("bench-settings-" + std::to_string(::getpid()))) {
@@ -116,6 +114,8 @@ struct ScratchFolder {
     std::filesystem::path path;
 };
 
+// The settings screen's store and search paths: a scratch store (the newest, so the screen's), the
+// project's res/.
 struct SettingsStage {
     SettingsStage() {
         platform::setUserDefaultPath((dir.path / "preferences.db").string());

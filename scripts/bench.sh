@@ -10,9 +10,10 @@
 #   --build DIR   the build tree (default build/release; built by scripts/build.sh)
 #   --markdown    print the table as Markdown (the table of docs/performance.md)
 #
-# The programs run from the project folder with a temporary CLIENT_DATA_DIR; without a display
-# the run goes under xvfb-run when it is installed (the window benchmarks need one, the others do
-# not). The exit status is 1 when a goal is missed or a program fails.
+# The programs run from the project folder with a scratch CLIENT_DATA_DIR and TMPDIR, removed
+# after each; without a display the run goes under xvfb-run when it is installed (the window
+# benchmarks need one, the others do not). The exit status is 1 when a goal is missed or a
+# program fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,20 +57,24 @@ fi
 out="$(mktemp -d "${TMPDIR:-/tmp}/bench-sh.XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 pin=()
-[[ -n "$cores" ]] && pin=(taskset -c "$cores")
+if [[ -n "$cores" ]]; then
+  command -v taskset > /dev/null || { echo "bench.sh: --cores needs taskset (util-linux)" >&2; exit 2; }
+  taskset -c "$cores" true 2> /dev/null || { echo "bench.sh: cannot pin to cores $cores on this machine" >&2; exit 2; }
+  pin=(taskset -c "$cores")
+fi
 failed=()
 cd "$root"
 for p in "${programs[@]}"; do
   name="$(basename "$p")"
   echo "bench.sh: $name ($runs runs${cores:+, cores $cores})" >&2
-  mkdir -p "$out/data"
-  if ! CLIENT_DATA_DIR="$out/data" "${pin[@]}" "$p" --benchmark_repetitions="$runs" \
+  mkdir -p "$out/data" "$out/tmp"
+  if ! CLIENT_DATA_DIR="$out/data" TMPDIR="$out/tmp" "${pin[@]}" "$p" --benchmark_repetitions="$runs" \
       --benchmark_out="$out/$name.json" --benchmark_out_format=json > "$out/$name.log" 2>&1; then
     echo "bench.sh: $name failed; the end of its output:" >&2
     tail -n 5 "$out/$name.log" >&2
     failed+=("$name")
   fi
-  rm -rf "$out/data"
+  rm -rf "$out/data" "$out/tmp"
 done
 
 echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg)${cores:+; pinned to cores $cores}; $runs runs each, medians"

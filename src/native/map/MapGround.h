@@ -14,8 +14,8 @@ class LogicMap;
 
 // The ground art of the current map under the actor views: square pictures of kTile map pixels
 // named "map/<id>/<id>_r<row>_c<column>.jpg", row 1 at the top of the map and column 1 at its
-// left. Only the tiles around the view are kept; a map without its pictures shows no ground and
-// says so once on the console.
+// left. Only the tiles around the view are kept, and pictures are looked up only when the view
+// enters other tiles; a map without its pictures shows no ground and says so once on the console.
 class MapGround : public engine::Node {
 public:
     static constexpr int kTile = 512;
