@@ -16,6 +16,11 @@ def run(name, real_time, unit="ms", cpu_time=None, **counters):
     return entry
 
 
+def goal(benchmark, value, limit, figure, unit="ms"):
+    """A goal table row of the program bench_a."""
+    return ("bench_a", benchmark, value, unit, limit, figure)
+
+
 class BenchTableTest(unittest.TestCase):
     def table(self, goals, results, markdown=False):
         with tempfile.TemporaryDirectory() as d:
@@ -37,12 +42,12 @@ class BenchTableTest(unittest.TestCase):
 
     def test_verdicts_take_the_median_of_the_runs(self):
         goals = [
-            ("bench_a", "BM_Fast", "time", "ms", "<= 2", "fast figure"),
-            ("bench_a", "BM_Slow", "time", "ms", "<= 2", "slow figure"),
-            ("bench_a", "BM_Rate", "items_per_second", "messages/s", ">= 10e6", "rate figure"),
-            ("bench_a", "BM_Micro", "time", "ms", "<= 0.5", "micro figure"),
-            ("bench_a", "BM_Cpu", "cpu", "ms", "<= 1", "cpu figure"),
-            ("bench_a", "BM_Query/1024", "median_ms", "ms", "-", "no-goal figure"),
+            goal("BM_Fast", "time", "<= 2", "fast figure"),
+            goal("BM_Slow", "time", "<= 2", "slow figure"),
+            goal("BM_Rate", "items_per_second", ">= 10e6", "rate figure", unit="messages/s"),
+            goal("BM_Micro", "time", "<= 0.5", "micro figure"),
+            goal("BM_Cpu", "cpu", "<= 1", "cpu figure"),
+            goal("BM_Query/1024", "median_ms", "-", "no-goal figure"),
         ]
         results = {"bench_a": [
             # One slow run of three does not decide: the median does.
@@ -53,6 +58,8 @@ class BenchTableTest(unittest.TestCase):
             run("BM_Micro", 450, unit="us"), run("BM_Micro", 480, unit="us"),
             run("BM_Cpu", 5.0, cpu_time=0.8),
             run("BM_Query/1024/iterations:400", 0.5, median_ms=0.47),
+            # A longer argument is another benchmark, not a run of BM_Query/1024.
+            run("BM_Query/10240/iterations:400", 9.0, median_ms=8.5),
         ]}
         rc, out, _ = self.table(goals, results)
         self.assertEqual(rc, 1, out)
@@ -64,17 +71,17 @@ class BenchTableTest(unittest.TestCase):
             ("cpu figure", "at most 1 ms", "0.8 ms", "met"),
             ("no-goal figure", "", "0.47 ms", ""),
         ]
-        for figure, goal, measured, verdict in cases:
+        for figure, wanted_goal, measured, verdict in cases:
             with self.subTest(figure):
                 line = self.line(out, figure)
-                self.assertIn(goal, line)
+                self.assertIn(wanted_goal, line)
                 self.assertIn(measured, line)
                 self.assertEqual(line.rstrip().endswith(verdict), True, line)
                 if not verdict:
                     self.assertNotIn("met", line)
 
     def test_all_goals_met_exits_zero_and_unnamed_benchmarks_are_listed(self):
-        goals = [("bench_a", "BM_Fast", "time", "ms", "<= 2", "fast figure"),
+        goals = [goal("BM_Fast", "time", "<= 2", "fast figure"),
                  ("bench_gone", "BM_X", "time", "ms", "<= 2", "figure of a program not run")]
         results = {"bench_a": [run("BM_Fast", 1.0), run("BM_Other", 3000, unit="us"),
                                {"name": "BM_Fast_median", "run_name": "BM_Fast", "run_type": "aggregate",
@@ -87,10 +94,10 @@ class BenchTableTest(unittest.TestCase):
 
     def test_missing_figures_and_skipped_benchmarks(self):
         goals = [
-            ("bench_a", "BM_Renamed", "time", "ms", "<= 2", "renamed figure"),
-            ("bench_a", "BM_Fast", "no_such_counter", "ms", "<= 2", "counter figure"),
-            ("bench_a", "BM_Q", "time", "ms", "<= 2", "ambiguous figure"),
-            ("bench_a", "BM_Window", "time", "ms", "<= 4", "window figure"),
+            goal("BM_Renamed", "time", "<= 2", "renamed figure"),
+            goal("BM_Fast", "no_such_counter", "<= 2", "counter figure"),
+            goal("BM_Q", "time", "<= 2", "ambiguous figure"),
+            goal("BM_Window", "time", "<= 4", "window figure"),
         ]
         results = {"bench_a": [
             run("BM_Fast", 1.0), run("BM_Q/1", 1.0), run("BM_Q/2", 1.0),
@@ -105,7 +112,7 @@ class BenchTableTest(unittest.TestCase):
         self.assertIn("skipped: no display", self.line(out, "window figure"))
 
     def test_markdown_has_the_command_column(self):
-        rc, out, _ = self.table([("bench_a", "BM_Fast", "time", "ms", "<= 2", "fast | figure")],
+        rc, out, _ = self.table([goal("BM_Fast", "time", "<= 2", "fast | figure")],
                                 {"bench_a": [run("BM_Fast", 1.0)]}, markdown=True)
         self.assertEqual(rc, 0, out)
         self.assertIn("| Figure | Goal | Measured | Verdict | Command |", out)
@@ -113,8 +120,8 @@ class BenchTableTest(unittest.TestCase):
 
     def test_bad_goal_lines_are_refused_with_their_line(self):
         bad = [
-            (("bench_a", "BM_Fast", "time", "ms", "< 2", "figure"), "goal '< 2'"),
-            (("bench_a", "BM_Fast", "time", "minutes", "<= 2", "figure"), "time unit 'minutes'"),
+            (goal("BM_Fast", "time", "< 2", "figure"), "goal '< 2'"),
+            (goal("BM_Fast", "time", "<= 2", "figure", unit="minutes"), "time unit 'minutes'"),
             (("bench_a", "BM_Fast", "time", "ms", "<= 2"), "wants 6 tab-separated columns"),
         ]
         for row, message in bad:
