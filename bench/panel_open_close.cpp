@@ -102,19 +102,30 @@ void BM_PanelClose(benchmark::State& state) {
     }
 }
 
+// The scratch folder goes when the stage does, after everything that writes into it.
+struct ScratchFolder {
+    ScratchFolder() : path(std::filesystem::temp_directory_path() / ("bench-settings-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
 // The settings screen's store and search paths: a scratch store (the newest, so the screen's), the
 // project's res/.
 struct SettingsStage {
     SettingsStage() {
-        auto dir = std::filesystem::temp_directory_path() / ("bench-settings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        platform::setUserDefaultPath((dir / "preferences.db").string());
+        platform::setUserDefaultPath((dir.path / "preferences.db").string());
         saved = platform::fileUtils().searchPaths();
         platform::fileUtils().addSearchPath("res/", true);
     }
     ~SettingsStage() {
         platform::fileUtils().setSearchPaths(saved);
     }
+    ScratchFolder dir;
     std::vector<std::string> saved;
     UserConfig config;
     engine::OffscreenTarget target{1334, 750};

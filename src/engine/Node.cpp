@@ -282,12 +282,14 @@ void Node::setCascadeColorEnabled(bool v) {
 
 const AffineTransform& Node::getNodeToParentTransform() const {
     if (!localDirty_) return local_;
-    float rx = rad(rotX_), ry = rad(rotY_);
-    // Clockwise rotation; the x axis follows the y rotation skew, the y axis the x one.
-    AffineTransform r{std::cos(ry), -std::sin(ry), std::sin(rx), std::cos(rx), 0, 0};
-    AffineTransform k{1, std::tan(rad(skewY_)), std::tan(rad(skewX_)), 1, 0, 0};
-    AffineTransform s{scaleX_, 0, 0, scaleY_, 0, 0};
-    AffineTransform m = r.concat(k).concat(s);
+    AffineTransform m{scaleX_, 0, 0, scaleY_, 0, 0};
+    if (rotX_ != 0 || rotY_ != 0 || skewX_ != 0 || skewY_ != 0) {
+        float rx = rad(rotX_), ry = rad(rotY_);
+        // Clockwise rotation; the x axis follows the y rotation skew, the y axis the x one.
+        AffineTransform r{std::cos(ry), -std::sin(ry), std::sin(rx), std::cos(rx), 0, 0};
+        AffineTransform k{1, std::tan(rad(skewY_)), std::tan(rad(skewX_)), 1, 0, 0};
+        m = r.concat(k).concat(m);
+    }
     Vec2 ap = getAnchorPointInPoints();
     Vec2 pos = position_;
     if (ignoreAnchor_) pos += ap;

@@ -26,7 +26,8 @@ protected:
         ASSERT_EQ(IMG_SavePNG(s, file_.c_str()), 0);
         SDL_FreeSurface(s);
         std::string path = file_.string();
-        engine::setAssetResolver([path](std::string_view name) -> std::string {
+        engine::setAssetResolver([this, path](std::string_view name) -> std::string {
+            lookups_.insert(std::string(name));
             return name.starts_with("map/big/") ? path : std::string();
         });
     }
@@ -41,6 +42,7 @@ protected:
         return out;
     }
     std::filesystem::path file_;
+    std::set<std::string> lookups_;  // names looked up (a picture made is looked up again by its sprite)
 };
 
 TEST_F(MapGroundTest, KeepsTheTilesAroundTheViewAndDropsTheRest) {
@@ -76,6 +78,31 @@ TEST_F(MapGroundTest, AnotherMapReplacesTheGroundAndAMapWithoutPicturesSaysSoOnc
     EXPECT_NE(log.lines()[0].find("bare"), std::string::npos);
     g.show(nullptr, engine::Rect(0, 0, 1334, 750));
     EXPECT_EQ(g.tileCount(), 0u);
+}
+
+TEST_F(MapGroundTest, LooksPicturesUpOnlyWhenTheViewEntersOtherTiles) {
+    // 100 x 60 tiles of 48 x 32: 4800 x 1920 pixels; "bare" is as large but has no pictures.
+    LogicMap big("big", 100, 60, 48, 32), bare("bare", 100, 60, 48, 32);
+    struct Case {
+        const char* what;
+        const LogicMap* map;
+        engine::Rect next;
+        int lookups;
+    } cases[] = {
+        {"a still camera", &big, {0, 0, 1334, 750}, 0},
+        {"a still camera over missing pictures", &bare, {0, 0, 1334, 750}, 0},
+        {"a pan inside the same tiles", &bare, {40, 30, 1334, 750}, 0},
+        {"a pan into column 5: its three rows", &big, {600, 0, 1334, 750}, 3},
+        {"a pan into column 5 of missing pictures: the five columns looked up again", &bare, {600, 0, 1334, 750}, 15},
+    };
+    for (const Case& c : cases) {
+        MapGround g;
+        g.show(c.map, engine::Rect(0, 0, 1334, 750));
+        lookups_.clear();
+        g.show(c.map, c.next);
+        g.show(c.map, c.next);
+        EXPECT_EQ(int(lookups_.size()), c.lookups) << c.what;
+    }
 }
 
 }  // namespace

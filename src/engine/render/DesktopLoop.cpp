@@ -95,6 +95,12 @@ bool DesktopLoop::open() {
     return true;
 }
 
+std::string DesktopLoop::rendererName() const {
+    SDL_RendererInfo info{};
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &info) != 0 || !info.name) return "";
+    return info.name;
+}
+
 void DesktopLoop::applyFit() {
     int pw = opt_.width, ph = opt_.height;
     if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);

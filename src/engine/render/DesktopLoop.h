@@ -48,6 +48,8 @@ public:
     // with the design resolution fitted to it. False, with a console line, when no window can
     // be opened.
     bool open();
+    // The SDL renderer's name ("software", "opengl", ...); "" before open() and when headless.
+    std::string rendererName() const;
     // Runs frames until quit; 0 when the run ended normally (a requested screenshot written).
     int run();
     void requestQuit() { quit_ = true; }

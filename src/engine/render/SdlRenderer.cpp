@@ -181,11 +181,10 @@ void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style, bool opaq
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), nullptr, 0);
 }
 
-SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
-    constexpr int kMaxSide = 256;
+SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, bool blended, int w, int h) {
     constexpr size_t kMaxColours = 32;
-    if (w > kMaxSide || h > kMaxSide) return nullptr;
-    const uint32_t key = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16;
+    if (w > kSolidSide || h > kSolidSide) return nullptr;
+    const uint32_t key = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(blended) << 24;
     auto it = std::find_if(solids_.begin(), solids_.end(), [&](const SolidFill& s) { return s.colour == key; });
     if (it != solids_.end() && it->w >= w && it->h >= h) return it->texture;
     if (it == solids_.end() && solids_.size() >= kMaxColours) return nullptr;
@@ -193,13 +192,15 @@ SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
     int nw = 16, nh = 16;
     while (nw < std::max(w, it != solids_.end() ? it->w : 0)) nw *= 2;
     while (nh < std::max(h, it != solids_.end() ? it->h : 0)) nh *= 2;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_RGBA32);
+    // Copied, a block in the target's format is a plain copy of rows; blended at one opacity, a
+    // block without an alpha channel takes SDL's fast surface-alpha blit (one with an alpha
+    // channel would be blended a pixel at a time).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, blended ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, color.r, color.g, color.b, 255));
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     if (it == solids_.end()) {
         solids_.push_back({key, nw, nh, t});
     } else {
@@ -207,6 +208,23 @@ SDL_Texture* SdlRenderer::solidBlock(SDL_Color color, int w, int h) {
         *it = {key, nw, nh, t};
     }
     return t;
+}
+
+bool SdlRenderer::copySolid(SDL_Color color, SDL_BlendMode mode, const SDL_FRect& dst) {
+    // The software renderer places both at whole pixels the same way; a large fill is copied in
+    // blocks of at most kSolidSide a side.
+    const int w = int(dst.w), h = int(dst.h);
+    SDL_Texture* solid = solidBlock(color, mode != SDL_BLENDMODE_NONE, std::min(w, kSolidSide), std::min(h, kSolidSide));
+    if (!solid) return false;
+    SDL_SetTextureBlendMode(solid, mode);
+    SDL_SetTextureAlphaMod(solid, color.a);
+    for (int y = 0; y < h; y += kSolidSide)
+        for (int x = 0; x < w; x += kSolidSide) {
+            const SDL_Rect part{0, 0, std::min(kSolidSide, w - x), std::min(kSolidSide, h - y)};
+            const SDL_FRect at{dst.x + float(x), dst.y + float(y), float(part.w), float(part.h)};
+            SDL_RenderCopyF(renderer_, solid, &part, &at);
+        }
+    return true;
 }
 
 bool SdlRenderer::submitRects(SDL_Texture* texture, SDL_BlendMode mode) {
@@ -266,23 +284,17 @@ bool SdlRenderer::submitRects(SDL_Texture* texture, SDL_BlendMode mode) {
     } else {
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
     }
-    // An opaque fill on the software renderer is copied from a block of its colour: SDL fills
-    // each row with streaming stores, which costs far more per row than a plain copy.
-    const bool copyFill = !texture && software_ && col.a == 255 && mode == SDL_BLENDMODE_NONE;
+    // A fill on the software renderer is copied from a block of its colour: SDL fills each row
+    // of an opaque one with streaming stores, which costs far more per row than a plain copy,
+    // and blends a translucent one a pixel at a time, about six times slower than blending the
+    // block at the fill's opacity.
+    const bool copyFill = !texture && software_ &&
+                          ((col.a == 255 && mode == SDL_BLENDMODE_NONE) || mode == SDL_BLENDMODE_BLEND);
     for (const QuadRect& q : rects_) {
         const SDL_FRect dst{q.dx, q.dy, q.dw, q.dh};
         const SDL_Rect src{q.sx, q.sy, q.sw, q.sh};
         if (dst.w <= 0 || dst.h <= 0) continue;
-        if (copyFill && dst.w >= 1 && dst.h >= 1) {
-            // The software renderer places both at whole pixels the same way.
-            const int w = int(dst.w), h = int(dst.h);
-            if (SDL_Texture* solid = solidBlock(col, w, h)) {
-                const SDL_Rect part{0, 0, w, h};
-                const SDL_FRect whole{dst.x, dst.y, float(w), float(h)};
-                SDL_RenderCopyF(renderer_, solid, &part, &whole);
-                continue;
-            }
-        }
+        if (copyFill && dst.w >= 1 && dst.h >= 1 && copySolid(col, mode, dst)) continue;
         if (!texture) SDL_RenderFillRectF(renderer_, &dst);
         else if (src.w <= 0 || src.h <= 0) continue;
         else if (q.flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, texture, &src, &dst);

@@ -11,6 +11,7 @@
 
 #include <SDL_blendmode.h>
 #include <SDL_pixels.h>
+#include <SDL_rect.h>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -86,8 +87,13 @@ private:
     // quads (SDL's software renderer blits rectangles far faster than it fills triangles);
     // false, drawing nothing, otherwise.
     bool submitRects(SDL_Texture* texture, SDL_BlendMode mode);
-    // A texture of one opaque colour at least w x h (null: too big, too many colours, or failed).
-    SDL_Texture* solidBlock(SDL_Color color, int w, int h);
+    // A texture of one opaque colour at least w x h, made for copying or for blending (null: too
+    // big, too many colours, or failed).
+    static constexpr int kSolidSide = 256;
+    SDL_Texture* solidBlock(SDL_Color color, bool blended, int w, int h);
+    // Copies a fill of the colour (blended at its alpha when mode blends) from its block; false
+    // when there is no block for it.
+    bool copySolid(SDL_Color color, SDL_BlendMode mode, const SDL_FRect& dst);
     void labelPlaceholder(const Texture& texture);
     void applyClip();
 
@@ -107,7 +113,7 @@ private:
     };
     std::vector<QuadRect> rects_;
     struct SolidFill {
-        uint32_t colour;
+        uint32_t colour;  // red, green, blue and whether it is the block for blending
         int w, h;
         SDL_Texture* texture;
     };

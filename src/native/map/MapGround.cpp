@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/display/AssetPaths.h"
@@ -17,11 +18,12 @@ std::string MapGround::tileName(const std::string& mapId, int row, int column) {
 }
 
 void MapGround::show(const LogicMap* map, const engine::Rect& view) {
-    const std::string key = map ? fmt::format("{}:{}x{}", map->mapId(), map->pixelWidth(), map->pixelHeight()) : "";
-    if (key != mapKey_) {
+    const bool sameMap = map ? map_.id == map->mapId() && map_.width == map->pixelWidth() && map_.height == map->pixelHeight()
+                             : map_.id.empty() && map_.width == 0;
+    if (!sameMap) {
         removeAllChildren();
         tiles_.clear();
-        mapKey_ = key;
+        map_ = map ? Shown{map->mapId(), map->pixelWidth(), map->pixelHeight()} : Shown{};
         missingReported_ = false;
     }
     if (!map) return;
@@ -31,6 +33,11 @@ void MapGround::show(const LogicMap* map, const engine::Rect& view) {
     const int c0 = std::max(1, int(std::floor(view.minX() / kTile))), c1 = std::min(cols, int(std::floor(view.maxX() / kTile)) + 2);
     const int r0 = std::max(1, int(std::floor((ph - view.maxY()) / kTile))),
               r1 = std::min(rows, int(std::floor((ph - view.minY()) / kTile)) + 2);
+    // The tiles change only when the view enters another tile; a still or slowly moving camera
+    // looks nothing up.
+    const std::array<int, 4> range{r0, r1, c0, c1};
+    if (sameMap && range == range_) return;
+    range_ = range;
     for (auto it = tiles_.begin(); it != tiles_.end();) {
         auto [r, c] = it->first;
         if (r < r0 || r > r1 || c < c0 || c > c1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +14,8 @@ class LogicMap;
 
 // The ground art of the current map under the actor views: square pictures of kTile map pixels
 // named "map/<id>/<id>_r<row>_c<column>.jpg", row 1 at the top of the map and column 1 at its
-// left. Only the tiles around the view are kept; a map without its pictures shows no ground and
-// says so once on the console.
+// left. Only the tiles around the view are kept, and pictures are looked up only when the view
+// enters other tiles; a map without its pictures shows no ground and says so once on the console.
 class MapGround : public engine::Node {
 public:
     static constexpr int kTile = 512;
@@ -29,7 +30,13 @@ public:
     size_t tileCount() const { return tiles_.size(); }
 
 private:
-    std::string mapKey_;
+    // The map the tiles belong to and the rows and columns last shown.
+    struct Shown {
+        std::string id;
+        float width = 0, height = 0;
+    };
+    Shown map_;
+    std::array<int, 4> range_{};
     std::map<std::pair<int, int>, engine::Node*> tiles_;
     bool missingReported_ = false;
 };

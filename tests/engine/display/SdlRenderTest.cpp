@@ -265,6 +265,18 @@ int painted(const OffscreenTarget& t, int x0, int y0, int x1, int y1, uint32_t c
     return n;
 }
 
+// The pixels [x0, x1) x [y0, y1) (top-left origin) a rectangle of design points covers on a
+// target of the given height at one pixel per point.
+struct PixelBox {
+    int x0, y0, x1, y1;
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    int area() const { return (x1 - x0) * (y1 - y0); }
+};
+PixelBox pixelsOf(const Rect& rect, int height) {
+    const int x0 = int(rect.minX()), y0 = int(float(height) - rect.maxY());
+    return {x0, y0, x0 + int(rect.size.width), y0 + int(rect.size.height)};
+}
+
 }  // namespace
 
 // Axis-aligned fills and pictures are drawn as rectangles; each must cover exactly its own
@@ -296,10 +308,9 @@ TEST(SdlRenderTest, RectangleFillsCoverExactlyTheirPixels) {
         int covered = 0;
         for (const Fill& f : c.fills) {
             const uint32_t rgb = uint32_t(f.colour.r) << 16 | uint32_t(f.colour.g) << 8 | f.colour.b;
-            const int x0 = int(f.rect.minX()), x1 = x0 + int(f.rect.size.width);
-            const int y0 = int(float(H) - f.rect.maxY()), y1 = y0 + int(f.rect.size.height);
-            EXPECT_EQ(painted(t, x0, y0, x1, y1, rgb), (x1 - x0) * (y1 - y0)) << f.rect.minX() << "," << f.rect.minY();
-            covered += (x1 - x0) * (y1 - y0);
+            const PixelBox p = pixelsOf(f.rect, H);
+            EXPECT_EQ(painted(t, p.x0, p.y0, p.x1, p.y1, rgb), p.area()) << f.rect.minX() << "," << f.rect.minY();
+            covered += p.area();
         }
         // The "growing" fills do not overlap, so nothing beyond them is inked.
         EXPECT_EQ(inked(t, 0, 0, W, H, 0), covered);
@@ -327,4 +338,54 @@ TEST(SdlRenderTest, OpaquePictureAtPartOpacityBlendsAndTurnedQuadDraws) {
     EXPECT_NEAR(int(mixed >> 8 & 0xFF), 127, 3) << std::hex << mixed;
     EXPECT_EQ(t.pixel(70, 50), 0xFF0000u);  // the diamond's centre
     EXPECT_EQ(t.pixel(52, 32), 0xFFFFFFu);  // outside it, inside its bounds
+}
+
+// Translucent fills blend over what lies under them and cover exactly their own pixels, small or
+// larger than a block of their colour, at whole and fractional places, one over another.
+TEST(SdlRenderTest, TranslucentFillsBlendOverExactlyTheirPixels) {
+    constexpr int W = 600, H = 400;
+    const Color4B under(40, 160, 220, 255);
+    OffscreenTarget t(W, H);
+    ASSERT_TRUE(t.ok());
+    auto& r = t.renderer();
+    // The expected channel of a colour c at alpha a over the background channel b.
+    auto mix = [](int c, int a, int b) { return (c * a + b * (255 - a)) / 255; };
+    struct Case {
+        const char* name;
+        Rect rect;
+        Color4B colour;
+    } cases[] = {
+        {"small", Rect(10, 10, 30, 20), Color4B(0, 0, 0, 120)},
+        {"larger than a block both ways", Rect(5, 7, 590, 380), Color4B(255, 255, 255, 64)},
+        {"fractional place", Rect(20.5f, 30.25f, 300, 25), Color4B(250, 10, 0, 200)},
+        {"nearly clear", Rect(100, 100, 50, 50), Color4B(255, 0, 255, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.beginFrame(under);
+        r.fillRect(AffineTransform::identity(), c.rect, c.colour);
+        r.endFrame();
+        const PixelBox box = pixelsOf(c.rect, H);
+        const int want[3] = {mix(c.colour.r, c.colour.a, under.r), mix(c.colour.g, c.colour.a, under.g),
+                             mix(c.colour.b, c.colour.a, under.b)};
+        int wrongInside = 0, wrongOutside = 0;
+        const uint32_t bg = uint32_t(under.r) << 16 | uint32_t(under.g) << 8 | under.b;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = t.pixel(x, y);
+                if (!box.contains(x, y)) {
+                    wrongOutside += p != bg;
+                    continue;
+                }
+                const int got[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+                for (int k = 0; k < 3; ++k) wrongInside += std::abs(got[k] - want[k]) > 2;
+            }
+        EXPECT_EQ(wrongInside, 0);
+        EXPECT_EQ(wrongOutside, 0);
+    }
+    // Two fills over one another: each blends over the result of the one before.
+    r.beginFrame({255, 255, 255, 255});
+    for (int i = 0; i < 2; ++i) r.fillRect(AffineTransform::identity(), Rect(0, 0, 400, 300), Color4B(0, 0, 0, 128));
+    r.endFrame();
+    EXPECT_NEAR(int(t.pixel(200, 200) & 0xFF), 255 * 127 / 255 * 127 / 255, 3);
 }
