@@ -1,24 +1,82 @@
 // Map files through the map reader, its path section included; a map read is then asked what the
-// client asks of one: blocks, exits, tiles under pixels and a walk across it.
+// client asks of one: blocks, exits, tiles under pixels and a walk across it. A file refused for a
+// check that does not match is read again with its checks made to match, so mutations reach the
+// sections behind them.
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "native/AstarPath.h"
 #include "native/map/LogicMap.h"
 #include "native/map/MapFormat.h"
 #include "platform/Log.h"
 
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// The file's own check of its map part: FNV-1a, 32 bits.
+uint32_t fnv1a(std::span<const uint8_t> bytes) {
+    uint32_t h = 2166136261u;
+    for (uint8_t c : bytes) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Rewrites the checks of a version 1 or 2 file to match its bytes, where its lengths allow.
+void repairChecks(std::vector<uint8_t>& b) {
+    if (b.size() < 12) return;
+    const unsigned version = b[4] | (b[5] << 8);
+    size_t base = b.size() - 4;
+    if (version == 2) {
+        base = le32(b, b.size() - 8);
+        if (base < 6 || base > b.size() - 8) return;
+        const size_t sectionAt = base, sectionSize = b.size() - 8 - base;
+        if (sectionSize >= 16 && b[sectionAt] == 'P' && b[sectionAt + 1] == 'A') {
+            const size_t length = le32(b, sectionAt + 4);
+            if (length == sectionSize - 16) {
+                const uint64_t check = native::mapfile::check64(std::span<const uint8_t>(b).subspan(sectionAt + 8, length));
+                put32(b, sectionAt + 8 + length, uint32_t(check));
+                put32(b, sectionAt + 12 + length, uint32_t(check >> 32));
+            }
+        }
+    }
+    put32(b, b.size() - 4, fnv1a(std::span<const uint8_t>(b).first(base)));
+}
+
+void exercise(native::LogicMap& map) {
+    const int w = map.LogicWidth(), h = map.LogicHeight();
+    for (int i = 0; i < 16; ++i) map.getLogicBlock((i * 7919) % (w + 2) - 1, (i * 104729) % (h + 2) - 1);
+    for (const auto& gate : map.gates()) map.gateAt(gate.x, gate.y);
+    map.pixesToLogic(map.pixelWidth() / 2, map.pixelHeight() / 2);
+    map.tileCenterY(h - 1);
+    // A walk corner to corner, over the tables the file carried.
+    if (map.pathTables()) map.pathFinder().findPath({0, 0}, {w - 1, h - 1});
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::LogCapture quiet;
-    auto map = native::mapfile::decode(std::span<const uint8_t>(data, size), "fuzz");
-    if (!map) return 0;
-    const int w = map->LogicWidth(), h = map->LogicHeight();
-    for (int i = 0; i < 16; ++i) map->getLogicBlock((i * 7919) % (w + 2) - 1, (i * 104729) % (h + 2) - 1);
-    for (const auto& gate : map->gates()) map->gateAt(gate.x, gate.y);
-    map->pixesToLogic(map->pixelWidth() / 2, map->pixelHeight() / 2);
-    map->tileCenterY(h - 1);
-    // A walk corner to corner, over the tables the file carried (or the plain search).
-    if (map->pathTables()) map->pathFinder().findPath({0, 0}, {w - 1, h - 1});
+    std::string why;
+    auto map = native::mapfile::decode(std::span<const uint8_t>(data, size), "fuzz", &why);
+    if (!map && why.find("checksum") != std::string::npos) {
+        std::vector<uint8_t> repaired(data, data + size);
+        repairChecks(repaired);
+        map = native::mapfile::decode(repaired, "fuzz");
+    }
+    if (map) exercise(*map);
     return 0;
 }
