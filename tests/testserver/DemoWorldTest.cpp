@@ -9,6 +9,8 @@
 
 #include "LiveWorldFixture.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
+#include "testserver/world/ActorLooks.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/world/PlayerTalk.h"
@@ -119,6 +121,31 @@ TEST(LiveWorld, TheRaidComesWhenTheCountdownEndsAndComesAgainAfterItIsBeaten) {
     ASSERT_TRUE(t.until([&] { return pack().size() == 2; }, 3000)) << "the next pack";
     ASSERT_TRUE(t.until([&] { return taskCounts().size() == 3; }, 1000));
     EXPECT_EQ(taskCounts(), (std::vector<int>{0, 5, 0}));
+}
+
+// The role's fashion choice is taken: its looks again to those who see it, no console line; a
+// cut request is a console line and gets nothing.
+TEST(LiveWorld, TheFashionChoiceIsTakenAndACutOneDropped) {
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3020, "hp": 5, "hit": [1, 1], "at": [[30, 30]]})");
+    testserver::installFashionShow(t.server, t.world);
+    t.enter(10, 14);
+    platform::LogCapture log;
+    auto looks = [&] {
+        size_t n = 0;
+        for (auto m : t.client.of(np::cNotifyAvatarChange)) n += m.readUInt() == 1;
+        return n;
+    };
+    const size_t before = looks();
+    auto& b = t.client.request(np::cReqShowFashion);
+    b.writeInt(1);
+    b.writeInt(0);
+    t.client.send();
+    ASSERT_TRUE(t.until([&] { return looks() == before + 1; }, 1000));
+    t.client.request(np::cReqShowFashion).writeInt(1);
+    t.client.send();
+    ASSERT_TRUE(t.until([&] { return log.contains("cReqShowFashion without its two flags dropped"); }, 1000));
+    EXPECT_EQ(looks(), before + 1);
+    EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
 }
 
 }  // namespace

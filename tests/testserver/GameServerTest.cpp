@@ -200,7 +200,7 @@ TEST(GameServer, PlayScriptSaysWhatItLeavesUnansweredOnceASession) {
          "script newgui.PanelBag.onPanelData 'sort', no answer yet"},
         {"item names", [](Client& c, int n) { c.sendItemDesp(-1, n % 2 ? "获得:" : "经验" + std::to_string(n)); },
          "no item definition for -1"},
-        {"item id", [](Client& c, int) { c.sendItemDesp(987654, ""); }, "no item definition for 987654"},
+        {"item ids", [](Client& c, int n) { c.sendItemDesp(987654 + n, ""); }, "no item definition for 98765"},
     };
     for (const Case& k : cases) {
         platform::LogCapture log;

@@ -71,29 +71,23 @@ void coinPile(cairo_t* cr, double w, double h) {
     const struct {
         double x, y;
     } coins[] = {{0.3, 0.78}, {0.52, 0.8}, {0.72, 0.76}, {0.42, 0.62}, {0.62, 0.6}, {0.52, 0.45}};
+    // The coin's rim as a path: an ellipse about (x, y), dropped by `down` of its height.
+    auto rim = [&](double x, double y, double down) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, rx, ry);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, down, 1, 0, 2 * kPi);
+        cairo_restore(cr);
+    };
     for (const auto& c : coins) {
         const double x = (w - s) / 2 + c.x * s, y = (h - s) / 2 + c.y * s;
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, rx, ry);
-        cairo_new_path(cr);
-        cairo_arc(cr, 0, 0.9, 1, 0, 2 * kPi);
-        cairo_restore(cr);
+        rim(x, y, 0.9);
         setColour(cr, 0x8a5a14);
         cairo_fill(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, rx, ry);
-        cairo_new_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
+        rim(x, y, 0);
         radial(cr, x - rx / 3, y - ry / 2, rx * 1.4, 0xfff0b0, 1, 0xd09a28, 1);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, rx, ry);
-        cairo_new_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_restore(cr);
+        rim(x, y, 0);
         cairo_set_line_width(cr, 1.2);
         setColour(cr, 0x6a4a10);
         cairo_stroke(cr);

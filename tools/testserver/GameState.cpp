@@ -222,10 +222,12 @@ void install(GameServer& server, bool answerSkills) {
                 return;
             }
         }
-        // The client asks by name for every piece of a rich text: the unknown names are told once.
-        if (s.firstTime(id == -1 ? std::string("item name") : "item " + std::to_string(id)))
-            platform::log("testserver: session {}: no item definition for {} \"{}\"{}", s.number(), id, name,
-                          id == -1 ? "; other unknown names are not said again this session" : "");
+        // The client asks for every piece of a rich text (by name, or by number for a number):
+        // the unknown ones are told once a session.
+        if (s.firstTime(id == -1 ? "item name" : "item id"))
+            platform::log("testserver: session {}: no item definition for {} \"{}\"; other unknown {} are not said "
+                          "again this session",
+                          s.number(), id, name, id == -1 ? "names" : "ids");
     });
     server.on(np::cReqChangeAttackMode, [](Session& s, Message& m) {
         const int32_t mode = m.body.readInt();

@@ -14,6 +14,7 @@
 #include "testserver/TeamState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/WolfRaid.h"
+#include "testserver/world/ActorLooks.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
 #include "testserver/script/mainscreen.h"
@@ -54,6 +55,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     script::installTower(*router, *play->world);
     script::installEscort(*router, *play->world);
     installRaid(server, *router, *play->world, *play->live);
+    installFashionShow(server, *play->world);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})

@@ -37,6 +37,7 @@ struct RaidState {
     std::map<int, int64_t> due;  // count-down ends, by session; gone once told of the pack
     std::vector<int> told;       // sessions told of the pack that is out
     std::vector<uint32_t> pack;  // the pack's monsters (empty: none is out)
+    int raids = 0;               // packs sent so far
 };
 
 Writer taskCount(int seconds) {
@@ -79,8 +80,8 @@ void installRaid(GameServer& server, script::Router& router, World& world, LiveW
             }
             if (state->pack.empty()) {
                 state->pack = l->spawnOnce(raid->monster, raid->map, raid->at);
-                platform::log("testserver: the raid of {} came to {} ({} of them)", raid->monster, raid->map,
-                              state->pack.size());
+                platform::log("testserver: raid {} of {} came to {} ({} of them)", ++state->raids, raid->monster,
+                              raid->map, state->pack.size());
             }
             s->send(state::alert(kTopNotice, 0, raid->alert));
             s->send(taskCount(0));
