@@ -120,7 +120,8 @@ std::vector<Look> catalogue() {
         hen.kind = Kind::Bird;
         hen.cloth = rgb(0xC98A4B);
         hen.trim = rgb(0x5E3218);
-        body(3020, hen, 40);
+        hen.size = 1.5;  // a big village hen, taller than an actor's placeholder box
+        body(3020, hen, 60);
         BodyStyle wolf;
         wolf.kind = Kind::Beast;
         wolf.ears = true;
