@@ -7,7 +7,8 @@ if(NOT DEFINED CLIENT_GEN_RES_DIR)
   set(CLIENT_GEN_RES_DIR ${CMAKE_BINARY_DIR}/gen/res)
 endif()
 
-add_executable(animgen ${PROJECT_SOURCE_DIR}/tools/animgen/main.cpp ${PROJECT_SOURCE_DIR}/tools/animgen/Draw.cpp)
+add_executable(animgen ${PROJECT_SOURCE_DIR}/tools/animgen/main.cpp ${PROJECT_SOURCE_DIR}/tools/animgen/Draw.cpp
+               ${PROJECT_SOURCE_DIR}/tools/animgen/Creatures.cpp)
 target_link_libraries(animgen PRIVATE client_native CLI11::CLI11 PkgConfig::ANIMGEN_CAIRO)
 
 set(ANIMGEN_STAMP ${CMAKE_BINARY_DIR}/gen/animgen.stamp)

@@ -123,6 +123,34 @@ TEST_F(Generator, DrawsNamedPicturesSheetsGroundAndMinimaps) {
     EXPECT_TRUE(fs::is_regular_file(out / "minimap/00012.jpg"));
 }
 
+// Frames go to the sheet the loading scene reads them from: those only the main screen's layouts
+// name to "ui_main", the others to "ui_com", and a manifest's sheet= wins over both.
+TEST_F(Generator, FramesJoinTheSheetsOfWhereTheyAreShown) {
+    std::ofstream(root_ / "res/uilayout/UI_main_a.json") << R"({"root": {"kind": "Layout", "children": [
+        {"kind": "Button", "props": {"normal": {"frame": "btn_main_only.png"}}},
+        {"kind": "Button", "props": {"normal": {"frame": "btn_common.png"}}},
+        {"kind": "ImageView", "props": {"texture": {"frame": "img_biaoqing3.png"}}}]}})";
+    std::ofstream(root_ / "names.txt") << "frame img_biaoqing{1..3}.png w=24 h=24 sheet=ui_emoj\n";
+    artgen::Report r = artgen::generate(options_);
+    EXPECT_TRUE(r.errors.empty()) << ::testing::PrintToString(r.errors);
+    const struct {
+        const char* sheet;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"ui_main", {"btn_main_only.png"}},
+        {"ui_com", {"btn_common.png"}},
+        {"ui_emoj", {"img_biaoqing1.png", "img_biaoqing2.png", "img_biaoqing3.png"}},
+    };
+    for (const auto& c : cases) {
+        auto sheet = platform::Json::parse(bytes(options_.out / "images" / (std::string(c.sheet) + ".json")), nullptr, false);
+        ASSERT_TRUE(sheet.is_object()) << c.sheet;
+        std::vector<std::string> names;
+        for (const auto& [name, f] : sheet["frames"].items()) names.push_back(name);
+        EXPECT_EQ(names, c.frames) << c.sheet;
+        EXPECT_TRUE(fs::is_regular_file(options_.out / "images" / (std::string(c.sheet) + ".png"))) << c.sheet;
+    }
+}
+
 // A title ribbon carries the word its manifest line gives; one without a word stays plain.
 TEST_F(Generator, TitleRibbonsCarryTheirWord) {
     std::ofstream(root_ / "names.txt") << "file title_plain.png w=300 h=48\nfile hall_title.png text=藏宝阁 w=300 h=48\n";

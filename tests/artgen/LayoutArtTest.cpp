@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -70,6 +71,40 @@ TEST(LayoutArt, EveryPictureOfEveryLayoutResolves) {
     for (const char* skin : {engine::layout::kDefaultButtonNormal, engine::layout::kDefaultButtonPressed,
                              engine::layout::kDefaultButtonDisabled})
         EXPECT_FALSE(engine::resolveAsset(skin).empty()) << skin;
+}
+
+// The three sheets the loading scene reads before the game screen are generated, each with the
+// frames it is read for: the main screen's own, the shared ones, the emoticons.
+TEST(LayoutArt, TheSheetsTheLoadingSceneReadsAreThere) {
+    const struct {
+        const char* sheet;
+        const char* frame;
+    } cases[] = {{"ui_main", "main_rocker_slot.png"}, {"ui_com", "img_itemBg.png"}, {"ui_emoj", "img_biaoqing24.png"}};
+    for (const auto& c : cases) {
+        const fs::path base = fs::path(platform::generatedResPath()) / "images" / c.sheet;
+        auto doc = readJson(base.string() + ".json");
+        ASSERT_TRUE(doc.is_object() && doc.contains("frames")) << c.sheet;
+        EXPECT_GE(doc["frames"].size(), 1u) << c.sheet;
+        if (c.frame) {
+            EXPECT_TRUE(doc["frames"].contains(c.frame)) << c.sheet << " " << c.frame;
+        }
+        EXPECT_TRUE(fs::is_regular_file(base.string() + ".png")) << c.sheet;
+    }
+}
+
+// Every skill icon the client names is a picture of its own: no two skills look the same.
+TEST(LayoutArt, EverySkillIconIsItsOwn) {
+    std::map<std::string, std::string> byPicture;
+    int icons = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(platform::generatedResPath()) / "skill")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto [it, fresh] = byPicture.emplace(bytes.str(), e.path().filename().string());
+        EXPECT_TRUE(fresh) << e.path().filename() << " looks like " << it->second;
+        ++icons;
+    }
+    EXPECT_GE(icons, 90);
 }
 
 // The ground tiles and minimaps of every shipped logic map are there.

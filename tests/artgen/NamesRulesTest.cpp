@@ -81,6 +81,8 @@ TEST(ArtRules, NamesChooseTheLook) {
     const Case cases[] = {
         {"uiimage/img_login_bg.jpg", Kind::Background},
         {"btn_common.png", Kind::Button},
+        {"main_rocker_slot.png", Kind::Joystick},
+        {"main_rocker_btn.png", Kind::JoystickKnob},
         {"btn_common_pressed.png", Kind::Button, State::Pressed},
         {"btn_ok_disabled.png", Kind::Button, State::Disabled},
         {"btn_close.png", Kind::Close},
@@ -145,6 +147,13 @@ TEST(ArtRules, SizesHintsAndItemClasses) {
     EXPECT_EQ(l->item, ItemClass::Potion);
     EXPECT_EQ(l->quality, 4);
     EXPECT_EQ(l->width, 2048) << "sizes are bounded";
+    // Gold's icon is a coin pile, not an item of the class its number would give.
+    Request gold;
+    gold.name = "picicon/61.png";
+    gold.hints = {{"item", "gold"}};
+    auto g = lookFor(gold);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->kind, Kind::CoinPile);
 
     // The doll's figure comes without the weapon in hand; its weapon is a picture of the same size
     // that stacks over it.

@@ -1,8 +1,9 @@
 // The boss screen in a real window, opened in local play against the test server's play world:
 // the list, the boss's details and its drops are drawn, and the personal go takes the role to the
-// boss's map; then the material dungeons and the result board a sweep opens.
+// boss's map; then the material dungeons: the first one entered and its boss felled, then swept.
 #include "LocalPlayShots.h"
 
+#include "app/MainRole.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/battle/Panel_boss.h"
 #include "app/ui/Com_listView.h"
@@ -62,7 +63,7 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
     });
     EXPECT_EQ(*net()->mNetMap.mMapID, "field");
 
-    // The material dungeons: the first one sweeps, and the sweep opens the result board.
+    // The material dungeons: a new role has not felled the first one's boss, so it goes in.
     runUntil("fuben", [&] {
         static int frames = 0;
         if (frames++ == 0) openFeature("Panel_fuben");
@@ -71,6 +72,30 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
     });
     EXPECT_GT(inkOf("Panel_fuben", "btn_xfu"), 0.05);
     EXPECT_GT(inkOf("Panel_fuben", "list_items"), 0.1) << "the rewards";
+    EXPECT_GT(inkOf("Panel_fuben", "btn_enter"), 0.05);
+    runUntil("fuben_in", [&] {
+        static bool tapped = false;
+        if (!tapped) {
+            tapped = true;
+            find("Panel_fuben", "btn_enter")->doClickEventListener();
+        }
+        return net()->mNetMap.mMapID && *net()->mNetMap.mMapID == "fuben";
+    });
+    // Fighting on its own the role fells the boss, whose fall opens the result board; from then
+    // on the dungeon sweeps, and the sweep opens the board at once.
+    runUntil("fuben_cleared", [&] {
+        static bool fighting = false;
+        if (!fighting && MainRole::current()) fighting = (MainRole::current()->startAutoFight(), true);
+        return panels()->isPanelVisible("Panel_fuben_result");
+    });
+    MainRole::current()->stopAutoFight();
+    panels()->close("Panel_fuben_result");
+    runUntil("fuben_sweeps", [&] {
+        static int frames = 0;
+        if (frames++ == 0) panels()->close("Panel_fuben");
+        if (frames == 5) panels()->open("Panel_fuben");
+        return panels()->isPanelVisible("Panel_fuben") && label("Panel_fuben", "txt_fb_num") == "2/3";
+    });
     EXPECT_GT(inkOf("Panel_fuben", "btn_saod"), 0.05);
     runUntil("fuben_result", [&] {
         static bool tapped = false;

@@ -38,7 +38,7 @@ TEST_F(GeneratedFigures, EveryLookHasEveryActionInFiveDirections) {
         std::vector<int> looks;
     };
     const Row rows[] = {
-        {BIZ_GROUP_CLOTH, {1000, 1001, 2000, 2001, 2010, 2011, 2020, 2021, 1, 12, 3000, 3001, 3002, 3003, 3011}},
+        {BIZ_GROUP_CLOTH, {1000, 1001, 2000, 2001, 2010, 2011, 2020, 2021, 1, 12, 3000, 3001, 3002, 3003, 3011, 3020, 3021, 3030, 3031}},
         {BIZ_GROUP_WEAPON, {1000, 1001, 1005, 6000, 6005}},
         {BIZ_GROUP_FABAO, {1001, 1010}},
     };

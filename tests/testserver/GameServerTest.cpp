@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <asio.hpp>
 
 #include "app/net/NetProtocol.h"
@@ -49,6 +51,13 @@ struct Client {
         b.writeShort(NetProtocol::cReqPushLuaTable);
         b.writeString(entry);
         b.writeString(payload);
+        socket.sendPacket();
+    }
+    void sendItemDesp(int32_t id, std::string_view name) {
+        auto& b = socket.getSendByteArray();
+        b.writeShort(NetProtocol::cReqGetItemDesp);
+        b.writeInt(id);
+        b.writeString(name);
         socket.sendPacket();
     }
 };
@@ -175,6 +184,52 @@ TEST(GameServer, PlayScriptLogsUnansweredRequests) {
     c.sendScript("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
     ASSERT_TRUE(server.pumpUntil([&] { return log.contains("entered the game view"); }));
     EXPECT_TRUE(log.contains("testserver: session 1 entered the game view (android)"));
+}
+
+// What the play script leaves unanswered is said once a session: a request sent again, a
+// script action sent again, and the item names of rich-text pieces it does not know.
+TEST(GameServer, PlayScriptSaysWhatItLeavesUnansweredOnceASession) {
+    struct Case {
+        const char* what;
+        std::function<void(Client&, int)> send;  // the n-th sending
+        const char* logged;                      // in the one line it says
+    };
+    const Case cases[] = {
+        {"request", [](Client& c, int) { c.send(NetProtocol::cReqRelive, 1); }, "cReqRelive (6 bytes), no answer yet"},
+        {"script", [](Client& c, int) { c.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})"); },
+         "script newgui.PanelBag.onPanelData 'sort', no answer yet"},
+        {"item names", [](Client& c, int n) { c.sendItemDesp(-1, n % 2 ? "获得:" : "经验" + std::to_string(n)); },
+         "no item definition for -1"},
+        {"item ids", [](Client& c, int n) { c.sendItemDesp(987654 + n, ""); }, "no item definition for 98765"},
+    };
+    for (const Case& k : cases) {
+        platform::LogCapture log;
+        GameServer server;
+        testserver::installPlayScript(server);
+        auto lines = [&](int session) {
+            int n = 0;
+            const std::string key = "session " + std::to_string(session) + ": ";
+            for (const auto& line : log.lines()) n += line.find(key) != std::string::npos && line.find(k.logged) != std::string::npos;
+            return n;
+        };
+        // The game view's entry is logged after what came before it on the connection.
+        auto entered = [&](int session) {
+            return log.contains("testserver: session " + std::to_string(session) + " entered the game view");
+        };
+        Client first;
+        first.connect(server);
+        for (int n = 0; n < 4; ++n) k.send(first, n);
+        first.sendScript("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
+        ASSERT_TRUE(server.pumpUntil([&] { return entered(1); })) << k.what;
+        EXPECT_EQ(lines(1), 1) << k.what;
+        // Another session is told again.
+        Client second;
+        second.connect(server);
+        k.send(second, 0);
+        second.sendScript("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
+        ASSERT_TRUE(server.pumpUntil([&] { return entered(2); })) << k.what;
+        EXPECT_EQ(lines(2), 1) << k.what;
+    }
 }
 
 TEST(GameServer, ASecondHandlerForAnIdIsReported) {

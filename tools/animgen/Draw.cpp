@@ -1,84 +1,12 @@
 #include "Draw.h"
 
+#include "DrawKit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
 namespace animgen {
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-void setColor(cairo_t* cr, Rgb c, double a = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
-
-Rgb shade(Rgb c, double f) { return {std::clamp(c.r * f, 0.0, 1.0), std::clamp(c.g * f, 0.0, 1.0), std::clamp(c.b * f, 0.0, 1.0)}; }
-
-void line(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c, double a = 1) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_width(cr, width);
-    setColor(cr, c, a);
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-}
-
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
-void fillOutlined(cairo_t* cr, Rgb fill, double a = 1) {
-    setColor(cr, fill, a);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 1.4);
-    setColor(cr, shade(fill, 0.55), a);
-    cairo_stroke(cr);
-}
-
-// Ground offset (forward, side) to screen (x, y down); the ground is seen at a slant.
-void ground(const Facing& f, double fwd, double side, double& x, double& y) {
-    x = f.fx * fwd + f.sx * side;
-    y = (f.fy * fwd + f.sy * side) * 0.5;
-}
-
-void shadow(cairo_t* cr, double rx) {
-    ellipse(cr, 0, 0, rx, rx * 0.38);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.28);
-    cairo_fill(cr);
-}
-
-struct Stop {
-    double at;
-    Rgb c;
-    double a;
-};
-
-// Fills the current path with a gradient: linear from (x0, y0) to (x1, y1), or radial about
-// (x0, y0) out to r when r > 0.
-void fillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops,
-                  double r = 0, bool preserve = false) {
-    cairo_pattern_t* g = r > 0 ? cairo_pattern_create_radial(x0, y0, 0, x0, y0, r)
-                               : cairo_pattern_create_linear(x0, y0, x1, y1);
-    for (const Stop& s : stops) cairo_pattern_add_color_stop_rgba(g, s.at, s.c.r, s.c.g, s.c.b, s.a);
-    cairo_set_source(cr, g);
-    preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
-    cairo_pattern_destroy(g);
-}
-
-// A round glow of radius r about (x, y).
-void glow(cairo_t* cr, double x, double y, double r, std::initializer_list<Stop> stops) {
-    cairo_new_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
-    fillGradient(cr, x, y, x, y, stops, r);
-}
-
-double wave(int frame, int frames, double phase = 0) { return std::sin(2 * kPi * (double(frame) / frames + phase)); }
-
-}  // namespace
 
 Rgb rgb(uint32_t hex) { return {((hex >> 16) & 255) / 255.0, ((hex >> 8) & 255) / 255.0, (hex & 255) / 255.0}; }
 
@@ -229,8 +157,6 @@ Skeleton skeletonOf(const BodyStyle& st, const Pose& p, const Facing& f) {
     return k;
 }
 
-namespace {
-
 void drawHuman(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f, const Skeleton& k) {
     const double s = st.size;
     const bool facingViewer = f.fy > -0.2;
@@ -350,6 +276,8 @@ void drawHuman(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f,
     arm(nearLeg);
 }
 
+namespace {
+
 void drawBeast(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f) {
     const double s = st.size;
     const double bodyY = -26 * s - p.bob;
@@ -370,6 +298,7 @@ void drawBeast(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f)
             line(cr, hx, bodyY + hy + 4 * s, tx, ty - ((phase > 0) ? p.lift : 0), 4.5 * s, shade(st.cloth, 0.75));
         }
         if (pass == 0) {
+            if (st.ears) drawBeastTail(cr, st, p, bx * 1.2, bodyY + by * 1.2 - 4 * s);
             // Body along the facing.
             const double len = std::hypot(fx - bx, fy - by) / 2 + 9 * s;
             cairo_save(cr);
@@ -390,6 +319,7 @@ void drawBeast(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f)
     }
     ellipse(cr, hx, hy, 7.5 * s, 6.5 * s);
     fillOutlined(cr, mix(st.cloth, Rgb{1, 1, 1}, 0.12));
+    if (st.ears) drawBeastHead(cr, st, f, hx, hy);
     if (f.fy > -0.3) {
         ellipse(cr, hx + f.fx * 3 * s - 2.5 * s, hy - 1, 1.2 * s, 1.4 * s);
         ellipse(cr, hx + f.fx * 3 * s + 2.5 * s, hy - 1, 1.2 * s, 1.4 * s);
@@ -473,7 +403,7 @@ void drawCart(cairo_t* cr, const BodyStyle& st, const Pose& p, const Facing& f) 
 void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
     const Facing f = facingOf(dir);
     const Skeleton k = skeletonOf(st, p, f);
-    shadow(cr, (st.kind == Kind::Beast ? 20 : 15) * st.size * (1 + 0.4 * p.fall));
+    shadow(cr, (st.kind == Kind::Beast || st.kind == Kind::Fiend ? 20 : 15) * st.size * (1 + 0.4 * p.fall));
     cairo_save(cr);
     cairo_rotate(cr, k.rot);
     if (p.fall > 0) cairo_translate(cr, 0, 6 * p.fall);
@@ -484,6 +414,8 @@ void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
             case Kind::Slime: drawSlime(cr, st, p, f); break;
             case Kind::Bat: drawBat(cr, st, p, f, int(p.bob * 10)); break;
             case Kind::Cart: drawCart(cr, st, p, f); break;
+            case Kind::Bird: drawBird(cr, st, p, f); break;
+            case Kind::Fiend: drawFiend(cr, st, p, f, k); break;
         }
     };
     cairo_push_group(cr);
@@ -499,7 +431,7 @@ void drawBody(cairo_t* cr, const BodyStyle& st, const Pose& p, int dir) {
         cairo_mask(cr, mask);
         cairo_pattern_destroy(mask);
     }
-    if (p.cast > 0) {
+    if (p.cast > 0 && (st.kind == Kind::Human || st.kind == Kind::Fiend)) {
         const double gx = (k.handX[0] + k.handX[1]) / 2, gy = std::min(k.handY[0], k.handY[1]) - 4;
         glow(cr, gx, gy, 14 * p.cast + 2,
              {{0, {1, 1, 0.85}, 0.95 * p.cast}, {0.5, {0.5, 0.8, 1}, 0.6 * p.cast}, {1, {0.3, 0.5, 1}, 0}});

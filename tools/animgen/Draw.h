@@ -19,8 +19,8 @@ Rgb mix(Rgb a, Rgb b, double t);
 // A stable colour for a number (a hue on a calm wheel).
 Rgb hueOf(uint32_t seed, double sat = 0.45, double val = 0.75);
 
-// What kind of figure a look draws.
-enum class Kind { Human, Beast, Slime, Bat, Cart };
+// What kind of figure a look draws: a fiend is a horned, winged giant in a human frame.
+enum class Kind { Human, Beast, Slime, Bat, Cart, Bird, Fiend };
 
 // The look of a body: kind, clothes and build.
 struct BodyStyle {
@@ -32,6 +32,7 @@ struct BodyStyle {
     int hat = 0;            // 0 none, 1 pointed, 2 topknot, 3 round cap
     double size = 1.0;      // overall scale
     bool horns = false;     // beasts: antlers
+    bool ears = false;      // beasts: pointed ears, a long snout and a bushy tail
 };
 
 // The pose of a frame: the motion of one state at one point of its cycle.

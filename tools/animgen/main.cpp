@@ -38,6 +38,8 @@ struct Look {
     std::string folder;  // "cloth", "weapon", "wing"
     BodyStyle body;
     int height = 80;
+    // The frame cell and the feet's row in it: a giant needs a larger one.
+    int cellW = kCellW, cellH = kCellH, feetY = kFeetY;
 };
 
 BodyStyle playerStyle(int job, bool female) {
@@ -111,6 +113,38 @@ std::vector<Look> catalogue() {
             default: st.kind = Kind::Bat; height = 64; break;
         }
         body(id, st, height);
+    }
+    // The monsters of the demo world: the hen, the wolf, and the two bosses as winged giants.
+    {
+        BodyStyle hen;
+        hen.kind = Kind::Bird;
+        hen.cloth = rgb(0xC98A4B);
+        hen.trim = rgb(0x5E3218);
+        hen.size = 1.5;  // a big village hen, taller than an actor's placeholder box
+        body(3020, hen, 60);
+        BodyStyle wolf;
+        wolf.kind = Kind::Beast;
+        wolf.ears = true;
+        wolf.cloth = rgb(0x7E7F88);
+        wolf.trim = rgb(0x3A3B42);
+        wolf.size = 1.1;
+        body(3021, wolf, 58);
+        const struct {
+            int id;
+            uint32_t skin, cloth, wing;
+            double size;
+        } fiends[] = {{3030, 0x9A3028, 0x2C2230, 0x5C1A26, 1.7}, {3031, 0x4C6E9E, 0x362A48, 0x263A5C, 1.5}};
+        for (const auto& d : fiends) {
+            BodyStyle st;
+            st.kind = Kind::Fiend;
+            st.skin = rgb(d.skin);
+            st.cloth = rgb(d.cloth);
+            st.trim = rgb(d.wing);
+            st.hair = rgb(0x141014);
+            st.armour = true;
+            st.size = d.size;
+            looks.push_back({native::BIZ_GROUP_CLOTH, d.id, "cloth", st, int(std::lround(104 * d.size)), 256, 210, 190});
+        }
     }
     // Escort carts of grades 1 to 4: 7000 + grade, the chest in the grade's colour.
     const uint32_t cartColours[] = {0xB8B8C0, 0xE0B040, 0x40B070, 0xB040C0};
@@ -285,7 +319,7 @@ std::string frameName(const std::string& folder, int look, int state, int dir, i
 std::vector<native::AnimClip> renderLook(const Look& look, const fs::path& out) {
     std::vector<native::AnimClip> clips;
     std::vector<Trimmed> frames;
-    const int16_t offX = 0, offY = int16_t(kFeetY - kCellH);
+    const int16_t offX = 0, offY = int16_t(look.feetY - look.cellH);
     for (int s = 0; s < STATE_COUNT; ++s) {
         const State state = State(s);
         native::AnimClip clip;
@@ -297,8 +331,8 @@ std::vector<native::AnimClip> renderLook(const Look& look, const fs::path& out) 
             for (int f = 0; f < n; ++f) {
                 const Pose pose = poseOf(state, f, n);
                 const std::string name = frameName(look.folder, look.id, s, dir, f);
-                frames.push_back(drawFrame(name, kCellW, kCellH, [&](cairo_t* cr) {
-                    cairo_translate(cr, kCellW / 2.0, kFeetY);
+                frames.push_back(drawFrame(name, look.cellW, look.cellH, [&](cairo_t* cr) {
+                    cairo_translate(cr, look.cellW / 2.0, look.feetY);
                     if (look.group == native::BIZ_GROUP_CLOTH) drawBody(cr, look.body, pose, dir);
                     else if (look.group == native::BIZ_GROUP_WEAPON) drawWeapon(cr, look.id, pose, dir);
                     else drawWing(cr, look.id, pose, dir);

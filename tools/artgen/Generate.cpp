@@ -174,8 +174,7 @@ Report generate(const Options& o) {
             else write(s.get(), o, name, report, report.files);
         }
         if (request.frame) {
-            auto sheet = request.hints.find("sheet");
-            sheets[sheet == request.hints.end() ? "ui_com" : sheet->second].push_back({name, std::move(s)});
+            sheets[sheetOf(request)].push_back({name, std::move(s)});
             ++report.frames;
         }
     }

@@ -23,7 +23,7 @@ Request& entry(Requests& out, const std::string& name) {
 }
 
 // A picture value of a layout: {"frame": n}, {"file": n} or a bare n (frame when loaded, else file).
-void addPicture(Requests& out, const nlohmann::json& v, const nlohmann::json& widget, bool stretched) {
+void addPicture(Requests& out, const nlohmann::json& v, const nlohmann::json& widget, bool stretched, bool mainScreen) {
     std::string name;
     bool frame = false, file = false;
     if (v.is_string()) {
@@ -37,6 +37,7 @@ void addPicture(Requests& out, const nlohmann::json& v, const nlohmann::json& wi
     Request& r = entry(out, name);
     r.frame = r.frame || frame;
     r.file = r.file || file;
+    if (frame) (mainScreen ? r.mainScreen : r.elsewhere) = true;
     if (r.widget.empty()) r.widget = widget.value("kind", std::string());
     auto size = widget.find("size");
     bool sized = size != widget.end() && size->is_array() && size->size() == 2 && (*size)[0].is_number() &&
@@ -49,17 +50,17 @@ void addPicture(Requests& out, const nlohmann::json& v, const nlohmann::json& wi
     r.stretched = r.stretched || stretched;
 }
 
-void walkWidget(const nlohmann::json& w, Requests& out) {
+void walkWidget(const nlohmann::json& w, Requests& out, bool mainScreen) {
     if (!w.is_object()) return;
     if (auto props = w.find("props"); props != w.end() && props->is_object()) {
         bool stretched = props->value("scale9", false) || props->value("backgroundScale9", false);
         const std::string kind = w.value("kind", std::string());
         // Bars and sliders stretch their pictures to the widget.
         if (kind == "LoadingBar" || kind == "Slider") stretched = true;
-        for (const auto& [key, v] : props->items()) addPicture(out, v, w, stretched || key == "backgroundImage");
+        for (const auto& [key, v] : props->items()) addPicture(out, v, w, stretched || key == "backgroundImage", mainScreen);
     }
     if (auto c = w.find("children"); c != w.end() && c->is_array())
-        for (const auto& child : *c) walkWidget(child, out);
+        for (const auto& child : *c) walkWidget(child, out, mainScreen);
 }
 
 std::string trim(std::string_view s) {
@@ -82,6 +83,11 @@ bool parseInt(std::string_view s, int& out) {
 
 }  // namespace
 
+std::string sheetOf(const Request& r) {
+    if (auto it = r.hints.find("sheet"); it != r.hints.end()) return it->second;
+    return r.mainScreen && !r.elsewhere ? "ui_main" : "ui_com";
+}
+
 void collectLayouts(const std::filesystem::path& folder, Requests& out, std::vector<std::string>& errors) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
@@ -98,7 +104,7 @@ void collectLayouts(const std::filesystem::path& folder, Requests& out, std::vec
             errors.push_back(f.filename().string() + ": not a layout");
             continue;
         }
-        walkWidget(doc["root"], out);
+        walkWidget(doc["root"], out, f.filename().string().starts_with("UI_main"));
     }
 }
 

@@ -17,14 +17,20 @@ struct Request {
     int width = 0, height = 0;     // the size a widget draws it at (0: none given)
     bool stretched = false;        // drawn as a nine-slice or stretched picture
     std::string widget;            // the widget kind that names it ("Button", "ImageView", ...)
+    bool mainScreen = false;       // a frame of a main-screen layout
+    bool elsewhere = false;        // a frame of another layout
     std::map<std::string, std::string> hints;
 };
+
+// The sprite sheet a frame joins: its `sheet` hint, "ui_main" for one only the main screen's
+// layouts name, else "ui_com".
+std::string sheetOf(const Request& r);
 
 // Names merged by resource name, in name order.
 using Requests = std::map<std::string, Request>;
 
-// Every picture named by the layouts (*.json) of a folder. A malformed layout adds a line to
-// `errors` and nothing else.
+// Every picture named by the layouts (*.json) of a folder, with where frames are named (main-screen
+// layouts are "UI_main*"). A malformed layout adds a line to `errors` and nothing else.
 void collectLayouts(const std::filesystem::path& folder, Requests& out, std::vector<std::string>& errors);
 
 // The pictures a manifest lists: one pattern a line, "file" or "frame" (or both) before it and

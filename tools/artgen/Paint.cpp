@@ -569,9 +569,12 @@ void itemIcon(cairo_t* cr, const Face& face, double w, double h, const Look& l) 
     cairo_restore(cr);
 }
 
+// A skill's glyph follows its id's remainder by 6, its colour the id's sixes, and the gold pips
+// along its top its hundreds (the job): every id of a hundred up to 35 looks its own.
 void skillIcon(cairo_t* cr, double w, double h, int id) {
     static constexpr uint32_t kHue[] = {0xd0602a, 0x3a8ad8, 0xe0c040, 0x58b870, 0x8a4ac0, 0xb0b0c0};
-    const uint32_t c = kHue[id % 6];
+    id = std::max(0, id);
+    const uint32_t c = kHue[(id / 6) % 6];
     const double s = std::min(w, h);
     cairo_save(cr);
     cairo_translate(cr, (w - s) / 2, (h - s) / 2);
@@ -615,6 +618,12 @@ void skillIcon(cairo_t* cr, double w, double h, int id) {
             glyphLines(cr, {{s * 0.26, s * 0.74}, {s * 0.74, s * 0.26}}, s / 10, light);
             glyphLines(cr, {{s * 0.3, s * 0.56}, {s * 0.44, s * 0.7}}, s / 12, kGold);
             break;
+    }
+    const int pips = std::min(5, (id / 100) % 10);
+    for (int i = 0; i < pips; ++i) {
+        circle(cr, s * (0.5 + (i - (pips - 1) / 2.0) * 0.13), s * 0.11, s * 0.045);
+        setColour(cr, kGoldLight);
+        cairo_fill(cr);
     }
     cairo_restore(cr);
 }
@@ -924,6 +933,9 @@ void paint(cairo_t* cr, const Look& l, const Face& face, uint64_t seed) {
         case Kind::ItemIcon: itemIcon(cr, face, w, h, l); break;
         case Kind::SkillIcon: skillIcon(cr, w, h, l.number); break;
         case Kind::Coin: coin(cr, w, h); break;
+        case Kind::CoinPile: coinPile(cr, w, h); break;
+        case Kind::Joystick: joystickBase(cr, w, h); break;
+        case Kind::JoystickKnob: joystickKnob(cr, w, h); break;
         case Kind::Ingot: ingot(cr, w, h, l.colour); break;
         case Kind::Check:
             circle(cr, w / 2, h / 2, std::min(w, h) / 2 - 1.5);

@@ -43,6 +43,11 @@ uint64_t seedOf(const std::string& text);
 // Draws the look over a transparent surface of the look's size.
 void paint(cairo_t* cr, const Look& look, const Face& face, uint64_t seed);
 
+// The joystick's base ring and its knob, and a pile of coins (Controls.cpp), filling w x h.
+void joystickBase(cairo_t* cr, double w, double h);
+void joystickKnob(cairo_t* cr, double w, double h);
+void coinPile(cairo_t* cr, double w, double h);
+
 // Colour helpers shared with the map drawing.
 void setColour(cairo_t* cr, uint32_t rgb, double alpha = 1);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);

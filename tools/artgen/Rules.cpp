@@ -105,6 +105,7 @@ void defaultSize(Look& l) {
         {Kind::UpArrow, 24, 28},       {Kind::Tag, 44, 44},       {Kind::Emblem, 26, 26},    {Kind::Dot, 24, 24},
         {Kind::ClickRing, 96, 64},     {Kind::Bubble, 60, 40},    {Kind::Banner, 220, 60},    {Kind::Blank, 16, 16},
         {Kind::Shade, 88, 88},         {Kind::DollWeapon, 360, 520}, {Kind::Vignette, 334, 188},
+        {Kind::CoinPile, 72, 72},      {Kind::Joystick, 200, 200}, {Kind::JoystickKnob, 90, 90},
     };
     for (const auto& s : kSizes)
         if (s.kind == l.kind) l.width = s.w, l.height = s.h;
@@ -117,6 +118,11 @@ std::optional<Look> classify(const Words& w, const Request& r, bool jpg) {
 
     // An empty picture: a box that shows what lies behind it.
     if (w.any({"null", "empty", "blank", "transparent"})) return is(Kind::Blank);
+    // The on-screen joystick: its ring and its knob.
+    if (w.any({"rocker", "yaogan", "joystick"}))
+        return is(w.any({"btn", "ball", "knob", "point"}) ? Kind::JoystickKnob : Kind::Joystick);
+    // Gold, as its icon in bags and on the ground: a pile of coins.
+    if (hint(r, "item") == "gold") return is(Kind::CoinPile);
     if (w.inFolder("picicon/") || !hint(r, "item").empty()) {
         l.kind = Kind::ItemIcon;
         l.number = w.lastNumber();

@@ -15,7 +15,7 @@ enum class Kind {
     SliderBar, SliderBall, BarTrack, BarFill, BarLight, Globe, TextField, RedDot, Badge, Slot,
     LockedSlot, Lock, Highlight, Glow, Spinner, Logo, Portrait, EmptyRole, Marker, ItemIcon,
     SkillIcon, Coin, Ingot, Check, UpArrow, Tag, Emblem, Dot, ClickRing, Bubble, Blank, Shade,
-    DollWeapon, Vignette, Banner,
+    DollWeapon, Vignette, Banner, CoinPile, Joystick, JoystickKnob,
 };
 
 enum class State { Normal, Pressed, Disabled };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,8 @@ public:
     // Closes after what is queued has been written.
     void close();
     size_t requestsReceived() const { return received_; }
+    // True the first time the key is given in this session: what the log says once a session.
+    bool firstTime(const std::string& key) { return told_.insert(key).second; }
 
 private:
     friend class GameServer;
@@ -70,6 +73,7 @@ private:
     bool open_ = true;
     bool closeAfterWrite_ = false;
     size_t received_ = 0;
+    std::set<std::string> told_;
 };
 
 // The game server stand-in on loopback: the fixture of the integration tests and the server of the

@@ -164,7 +164,7 @@ std::map<int32_t, Def>& defTable() {
         {20001, {"布衣", 20001, 1, 1, 20001}},
         {30001, {.name = "金创药", .type = 30001, .stackMax = 20, .icon = 6, .color = 0x00ff00}},
         {30002, {.name = "魔法药", .type = 30002, .stackMax = 20, .icon = 17, .color = 0x3a9bff}},
-        {19000, {.name = "金币", .type = 19000, .stackMax = 1, .icon = 45}},
+        {19000, {.name = "金币", .type = 19000, .stackMax = 1, .icon = 61}},
         // The demo bag's items (tools/testserver/Bag.cpp).
         {20011, {.name = "青铜剑", .type = 20011, .icon = 22, .resource = 1020, .color = 0x00ff00, .needLevel = 60}},
         {20021, {.name = "铁剑", .type = 20021, .icon = 11, .resource = 1010, .color = 0xffffff, .needLevel = 30}},
@@ -222,7 +222,12 @@ void install(GameServer& server, bool answerSkills) {
                 return;
             }
         }
-        platform::log("testserver: no item definition for {} \"{}\"", id, name);
+        // The client asks for every piece of a rich text (by name, or by number for a number):
+        // the unknown ones are told once a session.
+        if (s.firstTime(id == -1 ? "item name" : "item id"))
+            platform::log("testserver: session {}: no item definition for {} \"{}\"; other unknown {} are not said "
+                          "again this session",
+                          s.number(), id, name, id == -1 ? "names" : "ids");
     });
     server.on(np::cReqChangeAttackMode, [](Session& s, Message& m) {
         const int32_t mode = m.body.readInt();

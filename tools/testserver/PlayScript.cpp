@@ -13,6 +13,8 @@
 #include "testserver/SocialState.h"
 #include "testserver/TeamState.h"
 #include "testserver/world/PlayerTalk.h"
+#include "testserver/world/WolfRaid.h"
+#include "testserver/world/ActorLooks.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
 #include "testserver/script/mainscreen.h"
@@ -52,6 +54,8 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     script::installBattles(*router, *play->world, *play->live);
     script::installTower(*router, *play->world);
     script::installEscort(*router, *play->world);
+    installRaid(server, *router, *play->world, *play->live);
+    installFashionShow(server, *play->world);
     // The death dialog's two revivals.
     LiveWorld* live = play->live.get();
     for (auto [action, inPlace] : {std::pair{"reliveback", false}, std::pair{"relivelocal", true}})
@@ -159,11 +163,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
             native::ByteArray body = request.body;
             const std::string entry = body.readString();
             const std::string action = script::actionOf(platform::decodeJson(body.readString()).value_or(nullptr));
-            platform::log("testserver: session {}: script {} '{}', no answer yet", session.number(), entry, action);
+            if (session.firstTime("script " + entry + " " + action))
+                platform::log("testserver: session {}: script {} '{}', no answer yet (said once a session)",
+                              session.number(), entry, action);
             return;
         }
-        platform::log("testserver: session {}: {} ({} bytes), no answer yet", session.number(), request.name(),
-                      request.body.size());
+        if (session.firstTime("request " + request.name()))
+            platform::log("testserver: session {}: {} ({} bytes), no answer yet (said once a session)", session.number(),
+                          request.name(), request.body.size());
     });
     return kept;
 }

@@ -70,6 +70,9 @@ public:
     // The items of a connection's bag by position, when the server keeps bags (the play script
     // sets it); answers that take or give items change them and tell the client themselves.
     std::function<std::map<int32_t, state::Item>*(int session)> keptItems;
+    // The seconds until the world's monster raid reaches the role of a connection (0: it has
+    // come), when the world keeps one; the tracker's count-down starts from it.
+    std::function<int(int session)> raidCountdown;
 
 private:
     std::map<std::pair<std::string, std::string>, Answer, std::less<>> answers_;

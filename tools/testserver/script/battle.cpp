@@ -109,15 +109,15 @@ Json realmBosses() {
 }
 
 struct Dungeon {
-    int zslv, needlv, sdlv, fcon, fbdouble, fbmax, needpz;
+    int zslv, needlv, sdlv, fbdouble, fbmax, needpz;
 };
-const Dungeon kDungeons[] = {{0, 1, 0, 1, 20, 3, 1}, {0, 60, 1, 1, 30, 3, 1}, {2, 1, 2, 0, 40, 2, 1},
-                             {0, 80, 3, 0, 50, 2, 2}, {1, 1, 4, 1, 60, 2, 1}};
+const Dungeon kDungeons[] = {{0, 1, 0, 20, 3, 1}, {0, 60, 1, 30, 3, 1}, {2, 1, 2, 40, 2, 1}, {0, 80, 3, 50, 2, 2},
+                             {1, 1, 4, 60, 2, 1}};
 
 Json fubenReply(const BattleLedger& l, int tab) {
     const Dungeon& d = kDungeons[tab - 1];
     const auto used = l.fubenUsed.find(tab);
-    Json fb{{"cloth", kLook}, {"zslv", d.zslv}, {"needlv", d.needlv}, {"sdlv", d.sdlv}, {"fcon", d.fcon},
+    Json fb{{"cloth", kLook}, {"zslv", d.zslv}, {"needlv", d.needlv}, {"sdlv", d.sdlv}, {"fcon", l.fubenCleared.count(tab) ? 1 : 0},
             {"fbdouble", d.fbdouble}, {"fbmax", d.fbmax}, {"fbnum", used == l.fubenUsed.end() ? 0 : used->second},
             {"needpz", d.needpz}};
     return {{"cmd", "freshfb"},
@@ -198,6 +198,7 @@ void addFuben(Router& router) {
             if (!validTab(tab, 5)) return notice(r, "副本数据有误");
             BattleLedger& l = battleLedger(router, r.session);
             const Dungeon& d = kDungeons[tab - 1];
+            if (!l.fubenCleared.count(tab)) return notice(r, "通关后开启扫荡");
             if (l.fubenUsed[tab] >= d.fbmax) return notice(r, "今日次数已用完");
             ++l.fubenUsed[tab];
             r.push("Panel_fuben", fubenReply(l, tab));
@@ -324,7 +325,7 @@ void installBattles(Router& router, World& world, LiveWorld& live) {
         if (moveTo(r, kDungeonMap, 16, 12)) ++l.groupUsed[level];
     });
     auto killed = live.onKilled;
-    live.onKilled = [killed, entered, w](uint32_t by, const World::Actor& dead) {
+    live.onKilled = [killed, entered, w, self](uint32_t by, const World::Actor& dead) {
         if (killed) killed(by, dead);
         if (dead.map != kDungeonMap || dead.name != "恶魔首领") return;
         Session* s = w->sessionOfRole(by);
@@ -333,6 +334,8 @@ void installBattles(Router& router, World& world, LiveWorld& live) {
         if (it == entered->end()) return;
         const int tab = it->second;
         entered->erase(it);
+        // Felled once, the dungeon can be swept.
+        battleLedger(*self, s->number()).fubenCleared.insert(tab);
         s->send(Writer(NetProtocol::cNotifyPushLuaTable).z("openPanel").z(
             Json{{"name", "Panel_fuben_result"}, {"event", resultBoard(tab)}}.dump()));
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/Json.h"
@@ -27,6 +28,7 @@ struct BattleLedger {
     int vip = 2, zsLevel = 1, level = 70;
     int personalRtime = 75;                // seconds until personal boss 2 is back
     std::map<int, int> fubenUsed;          // material-dungeon entries used, by tab
+    std::set<int> fubenCleared;            // material dungeons whose boss the role has felled
     int vouchers = 3;
     std::map<int, int> groupUsed;          // team-dungeon entries used, by difficulty
 };

@@ -7,7 +7,20 @@
 // box's event line; the player menu's usage count is taken without an answer.
 namespace testserver::script {
 
-platform::Json demoTasks() {
+platform::Json activityTask(int count) {
+    return {{"mTaskID", 3010},
+            {"mState", 2},
+            {"mParam_1", 0},
+            {"mInfo",
+             {{"task_type", "活动"},
+              {"task_name", "野狼"},
+              {"target_type", "actmap"},
+              {"target_name", "荒野"},
+              {"task_count", count},
+              {"task_target", "local_walkto_field_3_18_守卫"}}}};
+}
+
+platform::Json demoTasks(int raidCount) {
     using platform::Json;
     const Json mainTask = {{"mTaskID", 1000},
                            {"mState", 2},
@@ -19,17 +32,7 @@ platform::Json demoTasks() {
                              {"target_name", kMainTaskNpc},
                              {"doner", kMainTaskNpc},
                              {"task_target", std::string("local_walkto_novice_12_11_") + kMainTaskNpc}}}};
-    const Json activity = {{"mTaskID", 3010},
-                           {"mState", 2},
-                           {"mParam_1", 0},
-                           {"mInfo",
-                            {{"task_type", "活动"},
-                             {"task_name", "野狼"},
-                             {"target_type", "actmap"},
-                             {"target_name", "荒野"},
-                             {"task_count", 300},
-                             {"task_target", "local_walkto_field_3_18_守卫"}}}};
-    return {{"cmd", "addTasks"}, {"tasks", Json::array({mainTask, activity})}};
+    return {{"cmd", "addTasks"}, {"tasks", Json::array({mainTask, activityTask(raidCount)})}};
 }
 
 namespace {
@@ -73,12 +76,13 @@ std::vector<Writer> npcTaskHandedIn(const std::string& task) {
             state::alert(1, 0, "完成任务：" + task)};
 }
 
-void sendMainScreenDemo(const Request& r) {
-    r.push("minitask", demoTasks());
+void sendMainScreenDemo(const Request& r, int raidCount) {
+    r.push("minitask", demoTasks(raidCount));
     if (r.reply) {
         r.reply(state::alert(1, 0, "欢迎来到新手村"));
         r.reply(state::alert(100, 0, "村东的出口通往荒野"));
-        r.reply(state::alert(1000, 0, "野狼将在5分钟后来袭"));
+        r.reply(state::alert(1000, 0,
+                             raidCount >= 60 ? "野狼将在" + std::to_string(raidCount / 60) + "分钟后来袭" : "野狼即将来袭"));
         r.reply(state::alert(10000, 0, "系统公告：本服为测试服务器"));
     }
     r.push("Bottom_notice", {{"cmd", "alert"}, {"params", {{"mType", "flsbact"}}}});

@@ -11,13 +11,17 @@
 // alert box, sent once a client has entered the game view.
 namespace testserver::script {
 
+// The seconds of the activity task's monster count-down when the world keeps no raid.
+inline constexpr int kRaidCountdownS = 300;
+// The activity task 3010 (the wolves of the field) with its count-down in seconds (0: they came).
+platform::Json activityTask(int count);
 // The "minitask" push that gives the demo tasks: the main task walking to the village chief and
 // the activity task with its monster count-down.
-platform::Json demoTasks();
+platform::Json demoTasks(int raidCount = kRaidCountdownS);
 // The NPC that completes the main task.
 inline constexpr const char* kMainTaskNpc = "村长";
 // Sends the demo tasks, notices and the event alert to the client of the request.
-void sendMainScreenDemo(const Request& r);
+void sendMainScreenDemo(const Request& r, int raidCount = kRaidCountdownS);
 // The messages that complete the main task when the role talks to the village chief: the task
 // removed, the next main task (walking to the guard) and a notice.
 std::vector<Writer> mainTaskDone();

@@ -12,13 +12,13 @@
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
-    router.add("player.onPanelData", "afterEnterGame", [](const Request& r) {
+    router.add("player.onPanelData", "afterEnterGame", [&router](const Request& r) {
         const std::string platform = r.data.value("platform", std::string("?"));
         platform::log("testserver: session {} entered the game view ({})", r.session, platform);
         openDemoPanels(r);
         syncRedDots(r);
         pushGlobalDef(r);
-        sendMainScreenDemo(r);
+        sendMainScreenDemo(r, router.raidCountdown ? router.raidCountdown(r.session) : kRaidCountdownS);
         greetInChat(r);
     });
 }

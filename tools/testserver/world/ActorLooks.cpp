@@ -1,7 +1,9 @@
 #include "testserver/world/ActorLooks.h"
 
+#include "app/net/NetProtocol.h"
 #include "native/GameDefs.h"
 #include "native/NetIds.h"
+#include "platform/Log.h"
 
 namespace testserver {
 
@@ -33,6 +35,20 @@ Writer avatarChange(const World::Actor& a, const std::vector<native::ActorTailEn
     w.u(a.id).i(a.look).i(World::weaponLook(a.job, a.gender)).i(0).i(0).i(0);
     if (!tail.empty()) writeActorTail(w, tail);
     return w;
+}
+
+void installFashionShow(GameServer& server, World& world) {
+    server.on(NetProtocol::cReqShowFashion, [&world](Session& s, Message& m) {
+        const int32_t weapon = m.body.readInt(), cloth = m.body.readInt();
+        const World::Actor* role = world.role(s);
+        if (m.body.bad() || weapon < 0 || weapon > 1 || cloth < 0 || cloth > 1) {
+            platform::log("testserver: session {}: cReqShowFashion without its two flags dropped", s.number());
+            return;
+        }
+        if (!role) return;
+        const World::Actor me = *role;
+        world.tellViewers(me, [&](Session& to) { to.send(avatarChange(me, decorationTail(me))); });
+    });
 }
 
 }  // namespace testserver

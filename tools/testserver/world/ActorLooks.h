@@ -21,4 +21,9 @@ std::vector<native::ActorTailEntry> decorationTail(const World::Actor& a);
 // no mount, wing or fashion), then the tail when it has entries.
 Writer avatarChange(const World::Actor& a, const std::vector<native::ActorTailEntry>& tail);
 
+// Takes the role's fashion choice (cReqShowFashion: i show weapon, i show clothes, 1 or 0): the
+// role's avatar change again to those who see it (the play world dresses no fashion, so its
+// looks stay its own). A body without both flags is a console line and dropped.
+void installFashionShow(GameServer& server, World& world);
+
 }  // namespace testserver

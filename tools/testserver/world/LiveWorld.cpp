@@ -18,6 +18,7 @@
 #include "testserver/script/funopen.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/ActorLooks.h"
+#include "testserver/world/DataReader.h"
 #include "testserver/world/WorldFight.h"
 
 namespace testserver {
@@ -35,57 +36,6 @@ Writer pushLua(std::string_view type, const platform::Json& data) {
 constexpr int kLowerNotice = 1;
 
 int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
-
-// Reads one field of an object; a missing optional field keeps the default.
-struct Reader {
-    const platform::Json& obj;
-    std::string where;
-    std::string& error;
-
-    bool has(const char* key) const { return obj.contains(key); }
-    bool fail(const std::string& why) {
-        if (error.empty()) error = where + ": " + why;
-        return false;
-    }
-    bool integer(const char* key, int& out, bool required = false) {
-        if (!has(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
-        if (!obj[key].is_number_integer()) return fail(std::string("\"") + key + "\" is not a whole number");
-        out = obj[key].get<int>();
-        return true;
-    }
-    bool text(const char* key, std::string& out, bool required = false) {
-        if (!has(key)) return required ? fail(std::string("\"") + key + "\" is missing") : true;
-        if (!obj[key].is_string()) return fail(std::string("\"") + key + "\" is not a text");
-        out = obj[key].get<std::string>();
-        return true;
-    }
-    bool range(const char* key, LiveWorldData::Range& out) {
-        if (!has(key)) return true;
-        const auto& v = obj[key];
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
-            v[0].get<int>() > v[1].get<int>() || v[0].get<int>() < 0)
-            return fail(std::string("\"") + key + "\" is not [low, high]");
-        out = {v[0].get<int>(), v[1].get<int>()};
-        return true;
-    }
-};
-
-bool isObject(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_object(); }
-bool isArray(const platform::Json& j, const char* key) { return j.contains(key) && j[key].is_array(); }
-
-// Reads every object of the list under key (entries named "label 1", "label 2", ...); false at the
-// first entry that is not an object or that read refuses.
-template <class Read>
-bool eachEntry(const platform::Json& j, const char* key, const std::string& label, std::string& error, Read read) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_array()) return Reader{j, "world", error}.fail(std::string("\"") + key + "\" is not a list");
-    for (size_t i = 0; i < j[key].size(); ++i) {
-        Reader r{j[key][i], label + " " + std::to_string(i + 1), error};
-        if (!r.obj.is_object()) return r.fail("not an object");
-        if (!read(r)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -205,7 +155,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
               r.integer("y", p.y, true) && r.integer("look", p.look) && r.integer("job", p.job) &&
               r.integer("gender", p.gender) && r.integer("vip", p.vip) && r.text("spouse", p.spouse) &&
               r.text("guild", p.guild) && r.integer("team", p.team) && r.integer("aura", p.aura) &&
-              r.integer("shield", p.shield) && r.text("chat", p.chat) && r.text("reply", p.reply) &&
+              r.integer("shield", p.shield) && r.lines("chat", p.chat) && r.text("reply", p.reply) &&
               r.integer("chatMs", p.chatMs) && r.integer("level", p.level) && r.integer("power", p.power) &&
               r.integer("wing", p.wing) && r.text("title", p.title) && r.integer("guildRank", p.guildRank) &&
               r.integer("fabao", p.fabao)))
@@ -249,6 +199,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     };
     if (ok && !namedNumbers("minimaps", 0, 99999, "a picture number", d.minimaps)) return std::nullopt;
     if (ok && !namedNumbers("accountLevels", 1, 1000, "a level from 1 to 1000", d.accountLevels)) return std::nullopt;
+    if (ok && isObject(j, "raid")) ok = parseRaid(Reader{j["raid"], "raid", error}, d);
     if (!ok) return std::nullopt;
     return d;
 }
@@ -298,6 +249,15 @@ uint32_t LiveWorld::spawn(Mob mob) {
                                  .y = y, .dir = 4, .hp = mob.kind->hp, .maxHp = mob.kind->hp, .look = mob.kind->look,
                                  .boss = mob.kind->boss});
     return id;
+}
+
+std::vector<uint32_t> LiveWorld::spawnOnce(const std::string& kind, const std::string& map,
+                                           const std::vector<std::pair<int, int>>& at) {
+    std::vector<uint32_t> ids;
+    for (const auto& k : data_.monsters)
+        if (k.name == kind)
+            for (const auto& [x, y] : at) ids.push_back(spawn(Mob{.kind = &k, .map = map, .spawnX = x, .spawnY = y, .once = true}));
+    return ids;
 }
 
 void LiveWorld::install() {
@@ -500,7 +460,7 @@ void LiveWorld::kill(uint32_t id, Mob mob, uint32_t by) {
     const World::Actor dead = *world_.actor(id);
     world_.tellViewers(dead, [&](Session& to) { to.send(state::die(id)); });
     const int64_t now = platform::nowMs();
-    respawns_.push_back({mob, now + mob.kind->respawnMs});
+    if (!mob.once) respawns_.push_back({mob, now + mob.kind->respawnMs});
     mobs_.erase(id);
     if (data_.corpseMs > 0) corpses_[id] = now + data_.corpseMs;
     else world_.removeActor(id);

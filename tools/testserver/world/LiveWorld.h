@@ -52,8 +52,10 @@ struct LiveWorldData {
     struct Player {
         std::string name, map, spouse, guild;
         int x = 0, y = 0, look = 0, job = 100, gender = 200, vip = 0, team = 0, aura = 0, shield = 0;
-        // Talk: a world-channel line every chatMs to the roles around, the answer to a whisper.
-        std::string chat, reply;
+        // Talk: world-channel lines taken in turn about every chatMs to the roles around (none
+        // said again within a minute), the answer to a whisper.
+        std::vector<std::string> chat;
+        std::string reply;
         int chatMs = 20000;
         // What another role's equipment view shows: level, power, wing stage, worn {position, type}.
         int level = 1, power = 0, wing = 0;
@@ -85,6 +87,15 @@ struct LiveWorldData {
         std::optional<Drop> drop;
         std::vector<std::pair<int, int>> at;
     };
+    // The activity task's monster raid: when the tracker's count-down ends, a pack of the monster
+    // kind comes to the map at the tiles, told with the alert; when the last of them is down the
+    // cleared line is told and the count-down of countdownS seconds starts again.
+    struct Raid {
+        std::string monster, map, alert, cleared;
+        int countdownS = 300;
+        std::vector<std::pair<int, int>> at;
+    };
+    std::optional<Raid> raid;
     std::string startMap = "novice";
     int startX = 20, startY = 12;
     std::vector<std::pair<std::string, std::string>> mapGraph;
@@ -164,6 +175,11 @@ public:
     // 1 dungeons, 2 special places). False for an index out of its list or a session without a
     // living role.
     bool teleportOnRequest(int sessionNumber, int list, int index);
+    // Monsters of the named kind near the tiles of the map that do not come back once killed (an
+    // event's); their ids, none for a kind the world does not have.
+    std::vector<uint32_t> spawnOnce(const std::string& kind, const std::string& map,
+                                    const std::vector<std::pair<int, int>>& at);
+    bool alive(uint32_t monster) const { return mobs_.count(monster) != 0; }
     // A direct fly to the NPC of that fly id: the free tile nearest to it. False when none has it.
     bool directFly(Session& s, int flyId);
 
@@ -175,6 +191,7 @@ private:
         uint32_t target = 0;  // the role it fights
         uint32_t spokeTo = 0;  // the foe it shouted at
         int64_t nextMove = 0, nextAttack = 0;
+        bool once = false;  // an event's: gone for good when killed
     };
     struct Respawn {
         Mob mob;

@@ -29,6 +29,19 @@ Demo findDemo(World& world, const LiveWorldData& d, const std::string& name) {
     return {};
 }
 
+// A demo player's turn to talk: when, the how-manieth, and the line it comes to next.
+struct Turn {
+    int64_t at = 0;
+    int count = 0;
+    size_t next = 0;
+};
+
+// A line said on the world channel is not said again for a minute, by anyone.
+constexpr int64_t kQuietMs = 60000;
+
+// The wait before a turn: three quarters of the pace, the pace or a quarter more, in turn.
+int64_t paced(int chatMs, int count) { return int64_t(chatMs) * (3 + count % 3) / 4; }
+
 // The chat text prefix: head digit, two VIP digits, "||".
 std::string prefixed(int vip, const std::string& text) {
     vip = vip < 0 ? 0 : vip > 99 ? 99 : vip;
@@ -59,20 +72,30 @@ void installPlayerTalk(GameServer& server, World& world, const LiveWorldData& da
                                    .power = p.power, .level = p.level, .vip = p.vip, .wing = p.wing, .job = p.job}));
         for (auto [pos, type] : p.worn) s.send(social::infoItem(demo.id, pos, type));
     });
-    auto due = std::make_shared<std::map<uint32_t, int64_t>>();
-    server.onTick([w, d, due] {
+    auto turns = std::make_shared<std::map<uint32_t, Turn>>();
+    auto said = std::make_shared<std::map<std::string, int64_t>>();
+    server.onTick([w, d, turns, said] {
         const int64_t now = platform::nowMs();
         for (const auto& p : d->players) {
             if (p.chat.empty()) continue;
             Demo demo = findDemo(*w, *d, p.name);
             const World::Actor* a = demo.id ? w->actor(demo.id) : nullptr;
             if (!a) continue;
-            int64_t& at = (*due)[demo.id];
-            if (at == 0) at = now + p.chatMs;
-            if (now < at) continue;
-            at = now + p.chatMs;
-            const std::string text = prefixed(p.vip, p.chat);
-            w->tellViewers(*a, [&](Session& to) { to.send(social::chatNotify(np::cNotifyWorldChat, demo.id, p.name, text)); });
+            Turn& turn = (*turns)[demo.id];
+            if (turn.at == 0) turn.at = now + paced(p.chatMs, turn.count);
+            if (now < turn.at) continue;
+            turn.at = now + paced(p.chatMs, ++turn.count);
+            // The next line in turn that nobody said within the minute; none: quiet this time.
+            for (size_t k = 0; k < p.chat.size(); ++k) {
+                const std::string& line = p.chat[(turn.next + k) % p.chat.size()];
+                auto last = said->find(line);
+                if (last != said->end() && now - last->second < kQuietMs) continue;
+                (*said)[line] = now;
+                turn.next = (turn.next + k + 1) % p.chat.size();
+                const std::string text = prefixed(p.vip, line);
+                w->tellViewers(*a, [&](Session& to) { to.send(social::chatNotify(np::cNotifyWorldChat, demo.id, p.name, text)); });
+                break;
+            }
         }
     });
 }

@@ -61,6 +61,7 @@ protected:
 
 TEST_F(DungeonScreens, EachTabAsksAndShowsItsCaseEntriesVouchersAndRewards) {
     role(70, 1);
+    ledger().fubenCleared.insert(1);
     openFuben();
     EXPECT_EQ(sentTo(kFuben), std::vector<std::string>{R"({"actionid":"freshfb","curid":1})"});
     EXPECT_TRUE(highlighted("btn_xfu"));
@@ -122,6 +123,23 @@ TEST_F(DungeonScreens, EachTabAsksAndShowsItsCaseEntriesVouchersAndRewards) {
     EXPECT_EQ(awardTexts("Panel_fuben", "list_items", "txt_item"), std::vector<std::string>{"1.5亿"});
 }
 
+// A role that has not felled the first dungeon's boss yet is offered its way in, bright, and the
+// server refuses to sweep it.
+TEST_F(DungeonScreens, AnUnclearedDungeonOffersItsWayInAndNoSweep) {
+    role(1, 0);
+    openFuben();
+    EXPECT_TRUE(shown("btn_enter"));
+    EXPECT_TRUE(bright("btn_enter"));
+    EXPECT_FALSE(shown("btn_saod"));
+    EXPECT_EQ(labelOf("Panel_fuben", "txt_fbsdvcoin"), "通关后开启扫荡");
+    tapNow("btn_enter");
+    EXPECT_EQ(sentTo(kFuben), std::vector<std::string>{R"({"actionid":"enterfb","curid":1})"});
+    net().PushLuaTable(kFuben, platform::Json{{"actionid", "saod"}, {"curid", 1}}.dump());
+    step(0.1);
+    EXPECT_EQ(notices, std::vector<std::string>{"通关后开启扫荡"});
+    EXPECT_FALSE(panels().isPanelOpened("Panel_fuben_result"));
+}
+
 TEST_F(DungeonScreens, AGuideInAnyPushIsQueued) {
     role(1, 0);
     openFuben();
@@ -136,6 +154,7 @@ TEST_F(DungeonScreens, AGuideInAnyPushIsQueued) {
 TEST_F(DungeonScreens, TheSweepOpensTheResultBoardAndItsButtonsSendOrOfferTheRecharge) {
     role(70, 1);
     setMoney(0, 0, 20, 0);
+    ledger().fubenCleared.insert(1);
     openFuben();
     tapNow("btn_saod2");
     EXPECT_EQ(sentTo(kFuben).front(), R"({"actionid":"saod2","curid":1})");
