@@ -9,9 +9,11 @@
 #include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
+#include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -32,13 +34,10 @@ NetClient* net() {
 bool readNotice(const Json& params, int& lv, std::string& msg) {
     if (!params.is_object() || !params.contains("lv") || !params.contains("msg") || !params["msg"].is_string()) return false;
     const Json& v = params["lv"];
-    if (v.is_number_integer())
-        lv = v.get<int>();
-    else if (v.is_number_float())
-        lv = static_cast<int>(v.get<double>());
-    else
-        return false;
-    msg = params["msg"].get<std::string>();
+    if (!v.is_number()) return false;
+    lv = platform::checkedInt<int>(v.get<double>());
+    // A notice row is as long as a chat line at most.
+    msg = platform::utf8Head(params["msg"].get_ref<const std::string&>(), ChatMarkup::kMaxLineBytes);
     return !msg.empty();
 }
 
