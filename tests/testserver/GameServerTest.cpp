@@ -251,3 +251,23 @@ TEST(GameServer, SeveralClientsAreToldApart) {
     EXPECT_EQ(a.got.size() + b.got.size(), 3u);
     EXPECT_TRUE(a.got.size() == 2 || b.got.size() == 2);
 }
+
+// A client request with a number where the play script reads a text ends the handling of that
+// request only: the session and the server go on answering.
+TEST(GameServer, AMalformedRequestEndsItsOwnHandlingOnly) {
+    GameServer server;
+    testserver::installPlayScript(server);
+    Client c;
+    c.connect(server);
+    platform::LogCapture logs;
+    c.sendScript("npc.zhanchang.onPanelData", R"({"actionid":"reqOpen","panel":12345})");
+    ASSERT_TRUE(server.pumpUntil([&] { return logs.contains("request cReqPushLuaTable dropped"); }, 5000));
+    EXPECT_TRUE(server.session()->open());
+    // The same request well formed is answered on the same session.
+    c.sendScript("npc.zhanchang.onPanelData", R"({"actionid":"reqOpen","panel":"nothing_such"})");
+    ASSERT_TRUE(server.pumpUntil([&] { return !c.got.empty(); }, 5000));
+    native::ByteArray r(c.got.back());
+    EXPECT_EQ(r.readUShort(), NetProtocol::cNotifyAlert);
+    EXPECT_EQ(server.sessionCount(), 1u);
+    EXPECT_TRUE(c.errors.empty());
+}
