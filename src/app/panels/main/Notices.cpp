@@ -9,10 +9,10 @@
 #include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
+#include "engine/display/TextBounds.h"
 #include "platform/Checked.h"
 #include "platform/Log.h"
 
@@ -36,8 +36,9 @@ bool readNotice(const Json& params, int& lv, std::string& msg) {
     const Json& v = params["lv"];
     if (!v.is_number()) return false;
     lv = platform::checkedInt<int>(v.get<double>());
-    // A notice row is as long as a chat line at most.
-    msg = platform::utf8Head(params["msg"].get_ref<const std::string&>(), ChatMarkup::kMaxLineBytes);
+    // The network client cuts a notice to a chat line before marking it up; the markup a row
+    // takes is bounded here too.
+    msg = platform::utf8Head(params["msg"].get_ref<const std::string&>(), engine::kMaxMarkupBytes);
     return !msg.empty();
 }
 

@@ -11,8 +11,10 @@
 #include "app/net/NetClient.h"
 #include "app/panels/main/Notices.h"
 #include "app/ui/UIRichText.h"
+#include "engine/display/TextBounds.h"
 #include "app/screen/ScreenFixture.h"
 #include "native/net/ByteArray.h"
+#include "testserver/GameState.h"
 
 namespace {
 
@@ -86,7 +88,21 @@ TEST_F(NoticeTest, TheDigitsOfTheLevelPickThePlaces) {
     EXPECT_EQ(centre(), 0u);
 }
 
-// Alerts on every list at once (level 11111) whose texts are far longer than any notice: each row
+namespace {
+// A row's text without its markup tags.
+std::string withoutTags(const std::string& markup) {
+    std::string out;
+    bool inTag = false;
+    for (char c : markup) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out += c;
+    }
+    return out;
+}
+}  // namespace
+
+// Alerts from the server on every list at once (level 11111) whose texts are far longer than any notice: each row
 // shows at most a chat line's bytes, laid out by the real measure, and the frames go on.
 TEST_F(NoticeTest, HugeAlertsShowAsLongAsAChatLine) {
     notices::measureHook() = {};
@@ -103,7 +119,7 @@ TEST_F(NoticeTest, HugeAlertsShowAsLongAsAChatLine) {
     for (const auto& [what, msg] : cases) {
         SCOPED_TRACE(what);
         const size_t c0 = centre(), l0 = lowerLeft(), t0 = top(), b0 = banner();
-        notice(11111, msg);
+        deliver(testserver::state::alert(11111, 0, msg));  // cNotifyAlert
         EXPECT_EQ(centre() - c0, 1u);
         EXPECT_EQ(lowerLeft() - l0, 1u);
         EXPECT_EQ(top() - t0, 1u);
@@ -111,9 +127,11 @@ TEST_F(NoticeTest, HugeAlertsShowAsLongAsAChatLine) {
         size_t rows = 0;
         std::function<void(engine::Node*)> visit = [&](engine::Node* n) {
             auto* t = dynamic_cast<UIRichText*>(n);
-            if (t && t->getString().starts_with(msg.substr(0, 16))) {
+            const std::string shown = t ? withoutTags(t->getString()) : std::string();
+            if (shown.starts_with(msg.substr(0, 16))) {
                 ++rows;
-                EXPECT_LE(t->getString().size(), ChatMarkup::kMaxLineBytes);
+                EXPECT_LE(shown.size(), ChatMarkup::kMaxLineBytes);
+                EXPECT_LE(t->getString().size(), engine::kMaxMarkupBytes);
             }
             for (const auto& c : n->getChildren()) visit(c.get());
         };
