@@ -271,3 +271,23 @@ TEST(GameServer, AMalformedRequestEndsItsOwnHandlingOnly) {
     EXPECT_EQ(server.sessionCount(), 1u);
     EXPECT_TRUE(c.errors.empty());
 }
+
+// The server keeps nothing of a finished session's script requests; an open one's stay.
+TEST(GameServer, AFinishedSessionsScriptRequestsAreForgotten) {
+    GameServer server;
+    auto router = testserver::script::installScriptAreas(server);
+    Client open;
+    open.connect(server);
+    open.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+    ASSERT_TRUE(server.expect(NetProtocol::cReqPushLuaTable)) << server.error();
+    {
+        Client done;
+        done.connect(server);
+        for (int i = 0; i < 20; ++i) done.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+        ASSERT_TRUE(server.pumpUntil([&] { return router->requests().size() == 21; }));
+        done.socket.stopSocket();
+        ASSERT_TRUE(server.waitForClose());
+    }
+    ASSERT_EQ(router->requests().size(), 1u);
+    EXPECT_EQ(router->requests()[0].session, 1);
+}
