@@ -12,6 +12,8 @@
 #include "native/GuiTextTyper.h"
 #include "native/NameBounds.h"
 #include "native/map/LogicMap.h"
+#include "native/net/ByteArray.h"
+#include "testserver/GameState.h"
 
 namespace {
 
@@ -170,10 +172,19 @@ TEST_F(NamePlatesTest, PlateRowsForSpouseGuildAndTitles) {
 TEST_F(NamePlatesTest, HugeNamesShowAsLongAsANameMayBe) {
     std::string huge;
     while (huge.size() < 300000) huge += "名";
-    auto& g = player(8, huge);
-    g.setNetValue(native::net_love_name, huge);
+    testserver::state::Meet meet;
+    meet.id = 8;
+    meet.type = native::GHOST_PLAYER;
+    meet.name = meet.spouse = meet.guild = huge;
+    meet.x = meet.y = 5;
+    native::ByteArray message(testserver::state::mapMeet(meet).bytes());  // cNotifyMeet
+    cc().handleMessage(message);
+    message.setPosition(0);
+    net().ParseMsg(message);
+    ASSERT_TRUE(ghosts().getPixesGhostByID(8));
+    ASSERT_TRUE(cc().getGhostByID(8));
+    auto& g = *cc().getGhostByID(8);
     g.setNetValue(native::net_gender, int64_t(200));
-    g.setNetValue(native::net_guild_name, huge);
     g.setNetValue(native::net_guild_title, int64_t(1000));
     redraw(8);
     engine::Node* p = plate(8);
