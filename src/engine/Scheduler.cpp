@@ -103,14 +103,24 @@ void Scheduler::update(double dt) {
     bool outer = !updating_;
     updating_ = true;
     // Timers added by callbacks are appended behind n; they wait for the next step.
-    size_t n = timers_.size();
+    const size_t n = timers_.size();
+    std::vector<Timer*> due;
     for (size_t i = 0; i < n; ++i) {
         Timer* t = timers_[i].get();
         if (t->cancelled) continue;
         if (t->owner && !t->owner->isRunning()) continue;
         t->elapsed += dt;
         t->sinceFire += dt;
-        if (t->elapsed + kEpsilon < t->interval) continue;
+        if (t->elapsed + kEpsilon >= t->interval) due.push_back(t);
+    }
+    // One long frame may make several timers due: they fire in the order they fell due, so a
+    // short step always runs before a longer guard set up with it.
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Timer* a, const Timer* b) { return a->elapsed - a->interval > b->elapsed - b->interval; });
+    for (Timer* t : due) {
+        // An earlier callback of this step may have cancelled it or taken its owner off-stage.
+        if (t->cancelled) continue;
+        if (t->owner && !t->owner->isRunning()) continue;
         if (t->once) {
             t->cancelled = true;
             needCompact_ = true;

@@ -48,6 +48,21 @@ bool append(const std::string& path, const std::string& text) {
     return ok;
 }
 
+// The head of a text, marked when cut.
+std::string head(std::string_view text, size_t bytes) {
+    if (text.size() <= bytes) return std::string(text);
+    return std::string(text.substr(0, bytes)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Moves a log that the entry would take past the bound aside, so the newest entries are kept.
+void rotate(const std::string& path, size_t entryBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size + entryBytes <= DesktopCrashReporter::kLogBytes) return;
+    std::filesystem::rename(path, path + ".1", ec);
+    if (ec) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 DesktopCrashReporter::DesktopCrashReporter(std::string logPath) : logPath_(std::move(logPath)) {}
@@ -57,11 +72,13 @@ std::string DesktopCrashReporter::logPath() const {
 }
 
 void DesktopCrashReporter::report(std::string_view message, std::string_view trace) {
-    log("crash report: {}", message);
-    if (!trace.empty()) log("{}", trace);
-    std::string entry = "---- " + utcNow() + "\n" + std::string(message) + "\n";
-    if (!trace.empty()) {
-        entry += trace;
+    const std::string shown = head(message, kMessageBytes);
+    const std::string stack = head(trace, kTraceBytes);
+    log("crash report: {}", shown);
+    if (!stack.empty()) log("{}", stack);
+    std::string entry = "---- " + utcNow() + "\n" + shown + "\n";
+    if (!stack.empty()) {
+        entry += stack;
         if (entry.back() != '\n') entry += '\n';
     }
     if (!breadcrumbs_.empty()) {
@@ -69,11 +86,12 @@ void DesktopCrashReporter::report(std::string_view message, std::string_view tra
         for (const auto& b : breadcrumbs_) entry += "  " + b + "\n";
     }
     std::string path = logPath();
+    rotate(path, entry.size());
     if (!append(path, entry)) log("crash report: cannot append to '{}'", path);
 }
 
 void DesktopCrashReporter::leaveBreadcrumb(std::string_view text) {
-    breadcrumbs_.emplace_back(text);
+    breadcrumbs_.push_back(head(text, kBreadcrumbBytes));
     while (breadcrumbs_.size() > kBreadcrumbs) breadcrumbs_.pop_front();
 }
 

@@ -20,10 +20,16 @@ public:
 };
 
 // The desktop reporter: prints each report and appends it, with the last breadcrumbs, to
-// "crash.log" in the writable folder (or the file given).
+// "crash.log" in the writable folder (or the file given). The log is bounded: an entry that would
+// take it past kLogBytes first moves it to "crash.log.1" (replacing the older one), and each entry
+// keeps the heads of its message, trace and breadcrumbs.
 class DesktopCrashReporter final : public CrashReporter {
 public:
     static constexpr size_t kBreadcrumbs = 32;  // kept for each report
+    static constexpr size_t kLogBytes = 1 << 20;
+    static constexpr size_t kMessageBytes = 4096;
+    static constexpr size_t kTraceBytes = 16384;
+    static constexpr size_t kBreadcrumbBytes = 256;
 
     // An empty path means fileUtils().writablePath() + "crash.log", looked up at each report.
     explicit DesktopCrashReporter(std::string logPath = {});

@@ -27,6 +27,13 @@ std::string withSlash(std::string_view folder) {
     return s;
 }
 
+// A console line shows the head of a long name only.
+std::string shownName(std::string_view name) {
+    constexpr size_t kShown = 120;
+    if (name.size() <= kShown) return std::string(name);
+    return std::string(name.substr(0, kShown)) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
 std::string envValue(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -166,10 +173,11 @@ bool isDirectory(const std::string& path) {
 std::optional<std::string> resolveInside(const std::string& folder, std::string_view name, std::string* why) {
     auto refuse = [&](const char* reason) -> std::optional<std::string> {
         if (why) *why = reason;
-        else log("files: refused the name '{}' ({})", name, reason);
+        else log("files: refused the name '{}' ({})", shownName(name), reason);
         return std::nullopt;
     };
     if (name.empty()) return refuse("empty");
+    if (name.size() > kMaxNameBytes) return refuse("too long");
     if (name.find('\0') != std::string_view::npos) return refuse("holds a NUL byte");
     std::string n(name);
     for (char& c : n)
@@ -235,13 +243,17 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
     std::string n(name);
+    if (name.size() > kMaxNameBytes) {
+        log("files: refused the name '{}' (too long)", shownName(name));
+        return {};
+    }
     if (n.front() == '/') return isFile(n) ? n : std::string();
     std::string why;
     for (const auto& folder : searchPaths_) {
         std::optional<std::string> candidate = resolveInside(folder, n, &why);
         if (candidate && isFile(*candidate)) return *candidate;
     }
-    if (!why.empty()) log("files: refused the name '{}' ({})", name, why);
+    if (!why.empty()) log("files: refused the name '{}' ({})", shownName(name), why);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,13 @@ bool isFile(const std::string& path);
 // True when a folder is at the path.
 bool isDirectory(const std::string& path);
 
+// The longest name a lookup takes; a longer one (a picture name from a server, say) is refused
+// before any path work.
+inline constexpr size_t kMaxNameBytes = 1024;
+
 // The path of an outside name (from a server, a download, a zip entry) inside folder, or nothing
-// when the name is empty, absolute, climbs out with "..", or leads out through a symbolic link.
+// when the name is empty, too long, absolute, climbs out with "..", or leads out through a
+// symbolic link.
 // Refusals are console lines; with why given, the reason is put there instead.
 std::optional<std::string> resolveInside(const std::string& folder, std::string_view name,
                                          std::string* why = nullptr);

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,7 +35,22 @@ UnzipResult fail(std::string why) {
 
 }  // namespace
 
-UnzipResult unzipInto(const std::string& zipPath, const std::string& folder, bool checkConsistency) {
+int64_t UnzipLimits::boundFor(int64_t archiveBytes) const {
+    const int64_t byRatio = archiveBytes > 0 && archiveBytes <= totalBytes / std::max<int64_t>(ratio, 1)
+                                ? archiveBytes * ratio
+                                : totalBytes;
+    return std::min(totalBytes, std::max(floorBytes, byRatio));
+}
+
+UnzipResult unzipInto(const std::string& zipPath, const std::string& folder, bool checkConsistency,
+                      const UnzipLimits& limits) {
+    std::error_code sizeError;
+    const auto archiveBytes = fs::file_size(zipPath, sizeError);
+    const int64_t bound = limits.boundFor(sizeError ? 0 : static_cast<int64_t>(archiveBytes));
+    auto tooBig = [&](int64_t bytes) {
+        return fail("the package unpacks to more than " + std::to_string(bound) + " bytes (at least " +
+                    std::to_string(bytes) + " from " + std::to_string(archiveBytes) + ")");
+    };
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open(zipPath.c_str(), ZIP_RDONLY | (checkConsistency ? ZIP_CHECKCONS : 0), &err));
     if (!zip) {
@@ -53,6 +70,7 @@ UnzipResult unzipInto(const std::string& zipPath, const std::string& folder, boo
         bool folder;
     };
     std::vector<Entry> entries;
+    int64_t stated = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!raw) return fail("an entry without a name");
@@ -61,6 +79,12 @@ UnzipResult unzipInto(const std::string& zipPath, const std::string& folder, boo
         auto path = resolveInside(folder, name, &why);
         if (!path) return fail("the entry '" + name + "' " + why);
         const bool isFolder = name.back() == '/' || name.back() == '\\';
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            stated += static_cast<int64_t>(std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(bound) + 1));
+            if (stated > bound) return tooBig(stated);
+        }
         entries.push_back({static_cast<zip_uint64_t>(i), *path, isFolder});
     }
 
@@ -88,6 +112,11 @@ UnzipResult unzipInto(const std::string& zipPath, const std::string& folder, boo
                     return fail(why);
                 }
                 if (got == 0) break;
+                if (got > bound - r.bytes) {
+                    out.reset();
+                    removeFile(temp);
+                    return tooBig(r.bytes + got);
+                }
                 if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out.get()) != static_cast<size_t>(got)) {
                     out.reset();
                     removeFile(temp);

@@ -1,6 +1,8 @@
 #include "engine/Scheduler.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 
@@ -125,4 +127,28 @@ TEST_F(SchedulerTest, CallbackMayDestroyItsOwnNode) {
     step(0.1);
     EXPECT_FALSE(ref.alive());
     EXPECT_EQ(after, 0);
+}
+
+TEST_F(SchedulerTest, OneLongFrameFiresTimersInTheOrderTheyFellDue) {
+    Scheduler s;
+    std::vector<std::string> order;
+    s.scheduleOnce([&] { order.push_back("guard 3"); }, 3.0);
+    s.scheduleRepeat([&](double) { order.push_back("repeat 1"); }, 1.0);
+    s.scheduleOnce([&] { order.push_back("step 0.001"); }, 0.001);
+    s.scheduleOnce([&] { order.push_back("first 0.001"); }, 0.001);
+    s.scheduleOnce([&] { order.push_back("late 9"); }, 9.0);
+    s.update(3.5);
+    // Equal delays keep the order they were scheduled in.
+    EXPECT_EQ(order, (std::vector<std::string>{"step 0.001", "first 0.001", "repeat 1", "guard 3"}));
+}
+
+TEST_F(SchedulerTest, AnEarlierTimerOfTheFrameMayTakeALaterOnesOwnerOffStage) {
+    auto node = Node::create();
+    scene->addChild(node);
+    int guard = 0;
+    node->scheduleOnce([&] { ++guard; }, 3.0);
+    node->scheduleOnce([&] { node->removeFromParent(); }, 0.001);
+    director().step(3.5);
+    EXPECT_EQ(guard, 0);  // its owner left the stage (and was cleaned up) before it fell due
+    EXPECT_EQ(director().scheduler().count(), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "TempDir.h"
@@ -79,6 +80,70 @@ TEST(Unzip, WritesEntriesAndRefusesNamesOutsideTheFolder) {
         EXPECT_FALSE(platform::isFile(inside + "first.txt")) << c.what;
         EXPECT_FALSE(platform::isFile(box / "escaped.txt")) << c.what;
         EXPECT_FALSE(platform::isFile(tmp / "absolute.txt")) << c.what;
+    }
+}
+
+namespace {
+// The zip with every stated uncompressed size of its entries set to `size` (local headers and
+// the directory), as a package that lies about what it unpacks to.
+std::string withStatedSizes(std::string zip, uint32_t size) {
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (size_t at = 0; at + 46 <= zip.size(); ++at) {
+        if (zip.compare(at, 4, "PK\x03\x04") == 0) put(at + 22);
+        if (zip.compare(at, 4, "PK\x01\x02") == 0) put(at + 24);
+    }
+    return zip;
+}
+}  // namespace
+
+// A small package that unpacks to far more than it may (its digest comes from the same server).
+TEST(Unzip, PackagesUnpackWithinTheirTotalAndRatioBounds) {
+    const std::string mib(1 << 20, '\0');
+    auto zeros = [&](int mibs) {
+        std::string s;
+        for (int i = 0; i < mibs; ++i) s += mib;
+        return s;
+    };
+    const std::string eight = zeros(8), twenty = zeros(20);
+    platform::UnzipLimits small;
+    small.totalBytes = 12 << 20;
+    small.floorBytes = 1 << 20;
+    struct Case {
+        const char* what;
+        std::string zip;
+        platform::UnzipLimits limits;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"within the floor, whatever its ratio", UpdateStandIn::zip({{"a.bin", eight}}), {}, true},
+        {"past the ratio and the floor", UpdateStandIn::zip({{"a.bin", eight}, {"b.bin", twenty}}), {}, false},
+        {"past the total", UpdateStandIn::zip({{"a.bin", eight}, {"b.bin", eight}}), [] {
+             platform::UnzipLimits l;
+             l.totalBytes = 12 << 20;
+             l.ratio = 1 << 20;
+             return l;
+         }(), false},
+        {"past the ratio of a small bound", UpdateStandIn::zip({{"a.bin", std::string(2 << 20, 'x')}}), small, false},
+        {"sizes stated small", withStatedSizes(UpdateStandIn::zip({{"a.bin", twenty}, {"b.bin", twenty}}), 1000), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform_test::TempDir box;
+        ASSERT_TRUE(platform::writeFile(box / "p.zip", c.zip));
+        auto r = platform::unzipInto(box / "p.zip", box / "inside/", true, c.limits);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok) continue;
+        EXPECT_FALSE(r.error.empty());
+        const int64_t bound = c.limits.boundFor(int64_t(c.zip.size()));
+        EXPECT_LE(r.bytes, bound);
+        std::error_code ec;
+        int64_t onDisk = 0;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(box / "inside/", ec))
+            if (f.is_regular_file()) onDisk += int64_t(f.file_size());
+        EXPECT_LE(onDisk, bound);
+        EXPECT_FALSE(platform::isFile(box / "inside/b.bin"));
     }
 }
 

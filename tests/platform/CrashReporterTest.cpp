@@ -55,3 +55,35 @@ TEST(CrashReporter, CurrentStackTraceNamesTheCallers) {
     EXPECT_NE(trace.find("traceFromHere"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("currentStackTrace"), std::string::npos) << "its own frame is left out";
 }
+
+// A push that fails the same way thousands of times keeps the log within its bound, the newest
+// entries in it.
+TEST(CrashReporter, TheLogStaysWithinItsBoundAndKeepsTheNewestEntries) {
+    using R = platform::DesktopCrashReporter;
+    platform_test::TempDir dir;
+    R reporter(dir / "crash.log");
+    reporter.leaveBreadcrumb(std::string(100000, 'b'));
+    platform::LogCapture logs;
+    const std::string trace(5000, 't');
+    for (int i = 0; i < 600; ++i)
+        reporter.report("push " + std::to_string(i) + ": attempt to index a nil value " + std::string(i == 7 ? 300000 : 0, 'x'),
+                        trace);
+    const std::string log = *platform::readFile(dir / "crash.log");
+    const std::string older = *platform::readFile(dir / "crash.log.1");
+    EXPECT_LE(log.size(), R::kLogBytes);
+    EXPECT_LE(older.size(), R::kLogBytes);
+    EXPECT_GT(older.size(), R::kLogBytes / 2);
+    EXPECT_NE(log.find("push 599: attempt"), std::string::npos);
+    EXPECT_EQ(log.find("push 0: attempt"), std::string::npos);
+    for (const auto& line : logs.lines()) EXPECT_LE(line.size(), R::kTraceBytes + 100);
+
+    // One huge message and breadcrumb keep their heads.
+    platform_test::TempDir other;
+    R one(other / "crash.log");
+    one.leaveBreadcrumb(std::string(100000, 'b'));
+    one.report(std::string(300000, 'm'), std::string(300000, 't'));
+    const std::string entry = *platform::readFile(other / "crash.log");
+    EXPECT_LT(entry.size(), R::kMessageBytes + R::kTraceBytes + R::kBreadcrumbBytes + 200);
+    EXPECT_NE(entry.find("... (300000 bytes)"), std::string::npos);
+    EXPECT_NE(entry.find("... (100000 bytes)"), std::string::npos);
+}

@@ -191,6 +191,21 @@ TEST(Files, OutsideNamesStayInsideTheirFolder) {
     EXPECT_TRUE(logs.contains("files: refused the name '../x'"));
 }
 
+namespace {
+// The name behind "./" steps, bytes long in all.
+std::string padded(const std::string& name, size_t bytes) {
+    std::string s;
+    while (s.size() + name.size() + 2 <= bytes) s += "./";
+    if (s.size() + name.size() < bytes) s += "/";  // odd lengths: "././/ui" is "ui"
+    return s + name;
+}
+std::string repeated(const std::string& part, size_t times) {
+    std::string s;
+    for (size_t i = 0; i < times; ++i) s += part;
+    return s;
+}
+}  // namespace
+
 // Names from outside (markup, layouts, server texts) are looked up inside the search paths only.
 TEST(Files, SearchPathLookupsNeverLeaveTheSearchPaths) {
     TempDir dir;
@@ -215,6 +230,11 @@ TEST(Files, SearchPathLookupsNeverLeaveTheSearchPaths) {
         {"ui/../../secret.txt", "", true},
         {"up/secret.txt", "", true},
         {dir / "secret.txt", dir / "secret.txt", false},  // the client's own absolute paths
+        // Names as long as a lookup takes, and longer (a picture name from a server).
+        {padded("ui/a.png", platform::kMaxNameBytes), first + "/ui/a.png", false},
+        {padded("ui/a.png", platform::kMaxNameBytes + 1), "", true},
+        {repeated("a/", 100000), "", true},
+        {dir / repeated("a/", 100000), "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,5 +242,6 @@ TEST(Files, SearchPathLookupsNeverLeaveTheSearchPaths) {
         EXPECT_EQ(files.fullPathForFilename(c.name), c.expected);
         EXPECT_EQ(files.getContents(c.name).has_value(), !c.expected.empty());
         EXPECT_EQ(logs.contains("files: refused the name"), c.refused);
+        for (const auto& line : logs.lines()) EXPECT_LT(line.size(), 400u);  // a long name shows by its head
     }
 }

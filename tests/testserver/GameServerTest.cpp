@@ -306,3 +306,43 @@ TEST(GameServer, SeveralClientsAreToldApart) {
     EXPECT_EQ(a.got.size() + b.got.size(), 3u);
     EXPECT_TRUE(a.got.size() == 2 || b.got.size() == 2);
 }
+
+// A client request with a number where the play script reads a text ends the handling of that
+// request only: the session and the server go on answering.
+TEST(GameServer, AMalformedRequestEndsItsOwnHandlingOnly) {
+    GameServer server;
+    testserver::installPlayScript(server);
+    Client c;
+    c.connect(server);
+    platform::LogCapture logs;
+    c.sendScript("npc.zhanchang.onPanelData", R"({"actionid":"reqOpen","panel":12345})");
+    ASSERT_TRUE(server.pumpUntil([&] { return logs.contains("request cReqPushLuaTable dropped"); }, 5000));
+    EXPECT_TRUE(server.session()->open());
+    // The same request well formed is answered on the same session.
+    c.sendScript("npc.zhanchang.onPanelData", R"({"actionid":"reqOpen","panel":"nothing_such"})");
+    ASSERT_TRUE(server.pumpUntil([&] { return !c.got.empty(); }, 5000));
+    native::ByteArray r(c.got.back());
+    EXPECT_EQ(r.readUShort(), NetProtocol::cNotifyAlert);
+    EXPECT_EQ(server.sessionCount(), 1u);
+    EXPECT_TRUE(c.errors.empty());
+}
+
+// The server keeps nothing of a finished session's script requests; an open one's stay.
+TEST(GameServer, AFinishedSessionsScriptRequestsAreForgotten) {
+    GameServer server;
+    auto router = testserver::script::installScriptAreas(server);
+    Client open;
+    open.connect(server);
+    open.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+    ASSERT_TRUE(server.expect(NetProtocol::cReqPushLuaTable)) << server.error();
+    {
+        Client done;
+        done.connect(server);
+        for (int i = 0; i < 20; ++i) done.sendScript("newgui.PanelBag.onPanelData", R"({"cmd":"sort"})");
+        ASSERT_TRUE(server.pumpUntil([&] { return router->requests().size() == 21; }));
+        done.socket.stopSocket();
+        ASSERT_TRUE(server.waitForClose());
+    }
+    ASSERT_EQ(router->requests().size(), 1u);
+    EXPECT_EQ(router->requests()[0].session, 1);
+}

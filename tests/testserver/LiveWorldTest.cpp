@@ -684,8 +684,8 @@ size_t heapInUse() {
 }
 
 // One short session of a returning account: sign in, list, create the role the first time, enter,
-// leave.
-void shortSession(testserver::GameServer& server, const std::string& account, bool create) {
+// send that many server-script requests, leave.
+void shortSession(testserver::GameServer& server, const std::string& account, bool create, int scripts = 0) {
     Client c;
     server.setPump([&] { c.socket.poll(); });
     ASSERT_TRUE(c.connect(server));
@@ -717,6 +717,14 @@ void shortSession(testserver::GameServer& server, const std::string& account, bo
     enter.writeString(seed);
     c.send();
     ASSERT_TRUE(server.pumpUntil([&] { return !c.of(np::cNotifyMapEnter).empty(); }));
+    const size_t asked = server.session()->requestsReceived();
+    for (int k = 0; k < scripts; ++k) {
+        auto& r = c.request(np::cReqPushLuaTable);
+        r.writeString("newgui.PanelBag.onPanelData");
+        r.writeString(R"({"cmd":"sort","note":")" + std::string(200, 'x') + "\"}");
+        c.send();
+    }
+    ASSERT_TRUE(server.pumpUntil([&] { return server.session()->requestsReceived() >= asked + size_t(scripts); }));
     c.socket.stopSocket();
     ASSERT_TRUE(server.waitForClose());
 }
@@ -738,6 +746,23 @@ TEST(PlaySessions, TwoHundredShortSessionsLeaveTheServersMemoryWhereItWas) {
     // A closed session keeps only its small record (number and counters), well under 1 KB.
     EXPECT_LT(after, before + 200 * 1024) << "before " << before << ", after " << after;
     EXPECT_EQ(server.sessionCount(), 225u);
+}
+
+// Sessions that also ask the server scripts things leave nothing of it behind either.
+TEST(PlaySessions, SessionsWithScriptRequestsLeaveTheServersMemoryWhereItWas) {
+    platform::ScopedManualClock clock{1000};
+    testserver::GameServer server;
+    server.setResDir(testenv::sourceDir() + "/res");
+    testserver::installPlayScript(server);
+    for (int k = 0; k < 5; ++k) shortSession(server, "acc" + std::to_string(k), true, 20);
+    for (int k = 0; k < 20; ++k) shortSession(server, "acc" + std::to_string(k % 5), false, 20);
+    const size_t before = heapInUse();
+    for (int k = 0; k < 100; ++k) {
+        shortSession(server, "acc" + std::to_string(k % 5), false, 20);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    const size_t after = heapInUse();
+    EXPECT_LT(after, before + 100 * 1024) << "before " << before << ", after " << after;
 }
 
 }  // namespace

@@ -127,12 +127,18 @@ void GameServer::onBody(Session& s, const uint8_t* body, size_t size) {
         platform::log("testserver: session {}: message without an id dropped", s.number_);
         return;
     }
-    if (auto h = handlers_.find(m.id); h != handlers_.end()) {
-        auto handler = h->second;
-        handler(s, m);
-        return;
+    // A malformed request (a number where a text is due, say) ends its own handling only; the
+    // session and the server go on.
+    try {
+        if (auto h = handlers_.find(m.id); h != handlers_.end()) {
+            auto handler = h->second;
+            handler(s, m);
+            return;
+        }
+        pass(s, std::move(m));
+    } catch (const std::exception& e) {
+        platform::log("testserver: session {}: request {} dropped: {}", s.number_, m.name(), e.what());
     }
-    pass(s, std::move(m));
 }
 
 void GameServer::pass(Session& s, Message m) {

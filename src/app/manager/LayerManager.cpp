@@ -406,10 +406,16 @@ void LayerManager::close(const std::string& pName, bool noSound) {
     panel_list_.erase(key);
     engine::NodePtr widget = panel->widgetPtr();
     const uint64_t gen = row->generation;
-    // Safety: when the widget is somehow still there after 3 s, end it.
+    // Safety: when the widget is somehow still there after 3 s, end it; its close steps run
+    // first when they have not (the screen must never be freed with its callbacks registered).
+    auto stepsRun = std::make_shared<bool>(false);
     engine::NodeRef wref(widget);
     engine::director().scheduler().scheduleOnce(
-        [this, key, gen, wref, panel] {
+        [this, key, gen, wref, panel, stepsRun] {
+            if (!*stepsRun) {
+                *stepsRun = true;
+                closingSteps(key, gen, panel);
+            }
             auto w = wref.lock();
             if (!w) return;
             if (panel->listeners_) panel->listeners_->removeAllEventListeners();
@@ -436,10 +442,16 @@ void LayerManager::close(const std::string& pName, bool noSound) {
     row = getComponentByName(key);
     // While disposing, the steps run at once: the widgets' timers end with the root.
     if (row && (row->closeNoDelay || disposing_)) {
+        *stepsRun = true;
         closingSteps(key, gen, panel);
     } else {
-        engine::director().scheduler().scheduleOnce([this, key, gen, panel] { closingSteps(key, gen, panel); }, 0.001,
-                                                    widget.get());
+        engine::director().scheduler().scheduleOnce(
+            [this, key, gen, panel, stepsRun] {
+                if (*stepsRun) return;
+                *stepsRun = true;
+                closingSteps(key, gen, panel);
+            },
+            0.001, widget.get());
     }
 }
 

@@ -7,7 +7,10 @@
 #include "app/net/state/ChatState.h"
 #include "app/services/ActorViews.h"
 #include "app/services/GameWorld.h"
+#include "app/net/ChatMarkup.h"
+#include "native/NameBounds.h"
 #include "native/NetCC.h"
+#include "platform/Checked.h"
 
 // Chat on the seven channels, the history of chat lines, and the talk shown outside the chat:
 // NPC, item and player dialogues, monster speech and the arrival of an automatic walk.
@@ -173,6 +176,10 @@ NetClientCore::VipAndMsg NetClientCore::SeparateVipAndMsg(std::string_view text)
 
 void NetClientCore::addToMsgHistory(NetChat chat) {
     auto& chatState = stateOf<ChatState>(*this);
+    // Lines are kept and shown as long as the chat lets them be.
+    for (std::optional<std::string>* name : {&chat.m_strName, &chat.m_MyName})
+        if (*name) platform::cutUtf8(**name, native::kMaxShownNameBytes);
+    platform::cutUtf8(chat.m_strMsg, ChatMarkup::kMaxLineBytes);
     if (chat.m_strName && *chat.m_strName != game::vars().chrName && isBlocked(*chat.m_strName)) return;
     chatState.mChatHistroy.push_back(std::move(chat));
     while (chatState.mChatHistroy.size() > kChatHistoryMax) chatState.mChatHistroy.pop_front();

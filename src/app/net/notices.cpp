@@ -1,5 +1,6 @@
 #include "app/ui/MyUtil.h"
 #include "app/services/Settings.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 #include <cctype>
 #include <charconv>
@@ -7,6 +8,7 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/game/ItemRules.h"
+#include "app/net/ChatMarkup.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/CharacterState.h"
 #include "app/net/state/CombatState.h"
@@ -90,6 +92,8 @@ void NetClientCore::alert(std::optional<int> lv, int flags, std::optional<std::s
     auto& friends = stateOf<FriendsState>(*this);
     if (!lv || !msgIn || msgIn->empty()) return;
     std::string msg = std::move(*msgIn);
+    // A notice is as long as a chat line at most, before the digits and items are marked up.
+    platform::cutUtf8(msg, ChatMarkup::kMaxLineBytes);
     if (msg.find("<font") == std::string::npos && msg.find("<a") == std::string::npos) msg = wrapDigitRuns(msg);
     msg = wrapFinalDigitRun(std::move(msg));
     msg = MyUtil::checkItemColorInMsg(msg);

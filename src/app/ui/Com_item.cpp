@@ -18,6 +18,7 @@
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 using engine::Color3B;
 using engine::NodePtr;
@@ -30,7 +31,7 @@ namespace {
 constexpr int kTagNum = 9101, kTagGlow = 9102, kTagRedraw = 9103, kTagTips = 9104, kTagBright = 9105;
 
 std::optional<int> jsonInt(const platform::Json& v) {
-    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_number()) return platform::checkedInt<int>(v.get<double>());
     if (v.is_string()) {
         std::string s = v.get<std::string>();
         if (kit::isNumeric(s)) return std::stoi(s);
@@ -624,7 +625,7 @@ Com_itemById& Com_itemById::setID(const platform::Json& arg, DefCallback callbac
         despSub_ = subscribe(std::string(Notify::EVENT_NOTIFY_GETITEMDESP), [this](Event& e) { itemDespCallBack(e); });
     if (!emptyItem_ && !noClean && mTypeID && *mTypeID > 0) {
         bool same = (arg.is_string() && arg.get<std::string>() == mName) ||
-                    (arg.is_number() && static_cast<int>(arg.get<double>()) == *mTypeID);
+                    (arg.is_number() && platform::checkedInt<int>(arg.get<double>()) == *mTypeID);
         if (!same) clean();
     }
     const ItemDef* def = nullptr;

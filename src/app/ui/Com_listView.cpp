@@ -30,7 +30,9 @@ Com_listView::Ptr Com_listView::getWidget(engine::Node* container) {
 
 ui::Widget* Com_listView::getItemByIndex(engine::Node* container, int index) {
     auto g = getWidget(container);
-    return g ? g->cellAt(index) : nullptr;
+    if (!g) return nullptr;
+    g->drawUpTo(index);
+    return g->cellAt(index);
 }
 
 Com_listView::Ptr Com_listView::create(ui::ListView* container, const platform::Json& data, const Options& o,
@@ -162,39 +164,91 @@ Com_listView& Com_listView::render() {
     setSelected(std::nullopt, true);
     if (!_listView) return *this;
     _listView->stopActionByTag(kTagSecondBatch);
+    stopFollowing();
+    _drawn = 0;
     int n = _data.is_array() ? static_cast<int>(_data.size()) : 0;
-    int last = std::max(_repeatX * _repeatY, static_cast<int>(std::ceil(double(n) / _repeatY)) * _repeatY);
+    _last = std::max(_repeatX * _repeatY, static_cast<int>(std::ceil(double(n) / _repeatY)) * _repeatY);
+    // A long list is drawn as far as it is seen, never whole in one frame.
+    const int batch = _last <= kWholeList ? _last : std::max(kWholeList, seenCells());
     if (_delayRender) {
         if (!_data.is_array()) return *this;
         float rowH = _itemSz.height + _spaceX;
         int visible = rowH > 0 ? static_cast<int>(std::ceil(_listView->getContentSize().height / rowH)) * _repeatY : n;
         int first = std::min(visible, n);
-        for (int k = 1; k <= first; ++k) renderItem(k);
-        if (first < last) {
+        drawUpTo(first, false);
+        if (first < batch) {
             std::weak_ptr<Com_listView> weak = weak_from_this();
-            auto seq = engine::Sequence::create({engine::DelayTime::create(0.01), engine::CallFunc::create([weak, first, last] {
+            auto seq = engine::Sequence::create({engine::DelayTime::create(0.01), engine::CallFunc::create([weak, first, batch] {
                                                      auto g = weak.lock();
                                                      if (!g) return;
-                                                     for (int k = first + 1; k <= last; ++k) g->renderItem(k);
+                                                     g->drawUpTo(batch, false);
                                                      g->adjustItems();
                                                      if (g->_renderFinishFunc) g->_renderFinishFunc(*g);
                                                      if (g->_selectedInd && *g->_selectedInd > first)
                                                          g->setSelected(*g->_selectedInd);
+                                                     g->followScroll();
                                                  })});
             seq->setTag(kTagSecondBatch);
             _listView->runAction(seq);
         } else {
             adjustItems();
             if (_renderFinishFunc) _renderFinishFunc(*this);
+            followScroll();
         }
         return *this;
     }
     if (_data.is_array()) {
-        for (int k = 1; k <= last; ++k) renderItem(k);
+        drawUpTo(batch, false);
         adjustItems();
     }
     if (_renderFinishFunc) _renderFinishFunc(*this);
+    followScroll();
     return *this;
+}
+
+void Com_listView::drawUpTo(int k, bool reselect) {
+    if (!_data.is_array() || !_listView) return;
+    const int from = _drawn;
+    // Whole rows: a row never shows cells of the model beside drawn ones.
+    const int to = std::min(static_cast<int>(std::ceil(double(k) / _repeatY)) * _repeatY, _last);
+    if (to <= from) return;
+    for (int i = from + 1; i <= to; ++i) renderItem(i);
+    _drawn = to;
+    if (reselect && _selectedInd && *_selectedInd > from && *_selectedInd <= to) setSelected(*_selectedInd);
+}
+
+int Com_listView::seenCells() const {
+    if (!_listView) return _last;
+    const engine::Size view = _listView->getContentSize();
+    const engine::Size inner = _listView->getInnerContainerSize();
+    const engine::Vec2 pos = _listView->getInnerContainerPosition();
+    const bool across = _listView->getDirection() == ui::ScrollView::Direction::HORIZONTAL;
+    const float step = (across ? _itemSz.width : _itemSz.height) + _spaceX;
+    if (step <= 0) return _last;
+    // How deep the view reaches from the first row, and one view further.
+    const float depth = across ? -pos.x + 2 * view.width : pos.y + inner.height + view.height;
+    const double rows = std::ceil(std::max(0.0f, depth) / step);
+    return static_cast<int>(std::min<double>(_last, rows * _repeatY));
+}
+
+void Com_listView::followScroll() {
+    if (!_listView || _followTimer || _drawn >= _last) return;
+    std::weak_ptr<Com_listView> weak = weak_from_this();
+    _followTimer = _listView->schedule(
+        [weak](double) {
+            auto g = weak.lock();
+            if (!g || !g->_listView) return;
+            const int before = g->_drawn;
+            g->drawUpTo(g->seenCells());
+            if (g->_drawn != before) g->adjustItems();
+            if (g->_drawn >= g->_last) g->stopFollowing();
+        },
+        0);
+}
+
+void Com_listView::stopFollowing() {
+    if (_followTimer && _listView) _listView->unschedule(_followTimer);
+    _followTimer = 0;
 }
 
 void Com_listView::renderItem(int k) {
@@ -313,7 +367,10 @@ void Com_listView::moveRowsAfter(int n, MoveOptions o, std::function<void()> don
 }
 
 void Com_listView::jumpToPercent(float p) {
-    if (_listView) _listView->jumpToPercentVertical(p * 100);
+    if (!_listView) return;
+    // A share of the whole list needs the whole list.
+    if (p > 0) drawUpTo(_last);
+    _listView->jumpToPercentVertical(p * 100);
 }
 
 void Com_listView::refreshView() {
@@ -326,6 +383,8 @@ void Com_listView::refreshView() {
 }
 
 void Com_listView::reset() {
+    stopFollowing();
+    _drawn = 0;
     _selectedInd.reset();
     _data = platform::Json();
     if (!_listView) return;
@@ -338,6 +397,7 @@ void Com_listView::reset() {
 }
 
 void Com_listView::clean() {
+    stopFollowing();
     _data = platform::Json();
     _itemModel.reset();
     _listView = nullptr;

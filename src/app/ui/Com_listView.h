@@ -32,7 +32,9 @@ struct ListMoveOptions {
 // container rebinds that grid (new callbacks, extra parameters and data) and redraws it, the
 // first call's other options staying in force. Cells are numbered row by row from 1:
 // repeatX counts rows (a minimum here), repeatY cells per row, spaceX is the gap between rows
-// and spaceY the gap between the cells of a row.
+// and spaceY the gap between the cells of a row. A list of up to kWholeList cells is drawn whole;
+// a longer one as far as it is seen: kWholeList cells (or the view and one more view's worth)
+// first, more as it scrolls, and up to a cell asked for by index.
 class Com_listView : public std::enable_shared_from_this<Com_listView> {
 public:
     using Ptr = std::shared_ptr<Com_listView>;
@@ -42,6 +44,7 @@ public:
     using SelectListener = Render;
 
     using Options = ListViewOptions;
+    static constexpr int kWholeList = 200;
 
     // Builds or rebinds the grid of the container; null without a container.
     static Ptr create(engine::ui::ListView* container, const platform::Json& data, const Options& options = {},
@@ -78,6 +81,14 @@ public:
 
 private:
     engine::ui::Widget* cellAt(int k) const;
+    // Draws the cells up to k (with the tail cells of the last row); the selection is applied to
+    // the new cells when reselect is set.
+    void drawUpTo(int k, bool reselect = true);
+    // The cells the view shows and one view further, counted from the first.
+    int seenCells() const;
+    // Draws what scrolls into view, frame by frame, until the whole list is drawn.
+    void followScroll();
+    void stopFollowing();
 
     engine::ui::ListView* _listView = nullptr;
     engine::NodeRef _listRef;
@@ -99,4 +110,7 @@ private:
     std::optional<int> _selectedInd;
     SelectListener _funcDoSelect, _funcUnselect;
     bool _needForceDoLayout = false;
+    int _drawn = 0;  // cells drawn, from the first
+    int _last = 0;   // the last cell of the data's rows
+    uint64_t _followTimer = 0;
 };

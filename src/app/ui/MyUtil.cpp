@@ -26,6 +26,7 @@
 #include "native/anim/AnimationManager.h"
 #include "native/map/LogicMap.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 namespace ui = engine::ui;
 using engine::Node;
@@ -454,8 +455,8 @@ std::pair<int64_t, int64_t> runNumberSteps(int64_t from, int64_t to, int steps) 
 void runNumber(ui::Text* label, const platform::Json& fromJ, const platform::Json& toJ, double seconds, int steps,
                NumberFormat format) {
     if (!label || !fromJ.is_number() || !toJ.is_number()) return;
-    auto from = static_cast<int64_t>(std::floor(fromJ.get<double>()));
-    auto to = static_cast<int64_t>(std::floor(toJ.get<double>()));
+    auto from = platform::checkedInt<int64_t>(std::floor(fromJ.get<double>()));
+    auto to = platform::checkedInt<int64_t>(std::floor(toJ.get<double>()));
     if (from == to) {
         label->setString(showNumber(format, static_cast<double>(from)));
         return;

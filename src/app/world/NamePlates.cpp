@@ -12,6 +12,7 @@
 #include "app/GlobalDef.h"
 #include "app/MainRole.h"
 #include "app/game/game.h"
+#include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/services/ActorViews.h"
 #include "app/util/Widget.h"
@@ -30,7 +31,9 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "native/NameBounds.h"
 #include "native/map/LogicMap.h"
+#include "platform/Checked.h"
 #include "native/net/EventRegistry.h"
 #include "app/services/WallClock.h"
 
@@ -64,7 +67,10 @@ native::NetGhost* ghostOf(uint32_t id) { return liveCC().getGhostByID(id); }
 native::PixesGhost* viewOf(uint32_t id) { return liveGhosts().getPixesGhostByID(id); }
 
 int64_t attrInt(native::PixesGhost& v, int id) { return native::asInt(v.NetAttr(id)); }
-std::string attrText(native::PixesGhost& v, int id) { return native::asText(v.NetAttr(id)); }
+// Names and titles from the server, as long as a plate shows them.
+std::string attrText(native::PixesGhost& v, int id) {
+    return std::string(platform::utf8Head(native::asText(v.NetAttr(id)), native::kMaxShownNameBytes));
+}
 
 engine::Label* childLabel(engine::Node& plate, std::string_view name) {
     return dynamic_cast<engine::Label*>(plate.getChildByName(name));
@@ -488,9 +494,11 @@ void attack_shunzhan(int64_t damage, uint32_t actorId, double height) {
                                                engine::RemoveSelf::create()}));
 }
 
-bool addTypewritter(uint32_t actorId, const std::string& text) {
+bool addTypewritter(uint32_t actorId, const std::string& said) {
     native::PixesGhost* v = viewOf(actorId);
     if (!v || v->getChildByName(kBubbleName)) return false;
+    // A bubble says at most a chat line.
+    const std::string text(platform::utf8Head(said, ChatMarkup::kMaxLineBytes));
     const native::AnimFrame* frame = v->getDressFrame(0);
     const BubbleSize b = bubbleSize(text);
     // The bubble stands 45 above the figure's top (the frame's height; the placeholder's own),

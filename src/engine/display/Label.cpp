@@ -6,6 +6,8 @@
 #include "engine/display/TextureCache.h"
 #include "engine/display/Utf8.h"
 #include "engine/display/WrapImpl.h"
+#include "engine/display/TextBounds.h"
+#include "platform/Checked.h"
 
 namespace engine {
 
@@ -29,7 +31,7 @@ LabelPtr Label::create() { return std::make_shared<Label>(); }
 LabelPtr Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions,
                               TextHAlignment h, TextVAlignment v) {
     auto l = create();
-    l->text_ = text;
+    l->text_ = platform::utf8Head(text, kMaxTextBytes);
     l->fontName_ = fontFile;
     l->style_.fontFile = fontFile;
     l->style_.fontSize = std::max(1, int(std::lround(fontSize)));
@@ -48,7 +50,7 @@ LabelPtr Label::createWithSystemFont(const std::string& text, const std::string&
 LabelPtr Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
                                  float maxLineWidth) {
     auto l = create();
-    l->text_ = text;
+    l->text_ = platform::utf8Head(text, kMaxTextBytes);
     l->h_ = h;
     l->maxLineWidth_ = maxLineWidth;
     l->setBMFontFilePath(fntFile);
@@ -68,8 +70,9 @@ LabelPtr Label::createWithCharMap(const std::string& imageFile, int itemWidth, i
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    const std::string_view shown = platform::utf8Head(text, kMaxTextBytes);
+    if (shown == text_) return;
+    text_ = shown;
     relayout();
 }
 

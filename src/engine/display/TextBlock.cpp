@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/display/Texture.h"
+#include "engine/display/TextBounds.h"
+#include "platform/Checked.h"
 
 namespace engine {
 
@@ -30,7 +32,7 @@ TextBlock& TextBlock::operator=(const TextBlock& o) {
 
 void TextBlock::set(std::string_view text, const TextStyle& style, Size dimensions, TextHAlignment h,
                     TextVAlignment v, float maxLineWidth) {
-    text_.assign(text);
+    text_.assign(platform::utf8Head(text, kMaxTextBytes));
     if (!font_ || style.fontFile != style_.fontFile || style.fontSize != style_.fontSize || font_->size() != style.fontSize)
         font_ = Font::get(style.fontFile, style.fontSize);
     style_ = style;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/richtext/FontMeasurer.h"
+#include "engine/display/TextBounds.h"
+#include "platform/Checked.h"
 
 namespace engine::ui {
 
@@ -127,8 +129,8 @@ RichText::RichText() {
 std::shared_ptr<RichText> RichText::create() { return std::make_shared<RichText>(); }
 
 void RichText::setString(const std::string& markup) {
-    markup_ = markup;
-    elements_ = richtext::parseMarkup(markup);
+    markup_ = platform::utf8Head(markup, engine::kMaxMarkupBytes);
+    elements_ = richtext::parseMarkup(markup_);
     formatText();
 }
 

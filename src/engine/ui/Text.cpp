@@ -1,6 +1,8 @@
 #include "engine/ui/Text.h"
 
 #include "engine/display/Utf8.h"
+#include "engine/display/TextBounds.h"
+#include "platform/Checked.h"
 
 namespace engine::ui {
 
@@ -19,8 +21,9 @@ std::shared_ptr<Text> Text::create(const std::string& text, const std::string& f
 }
 
 void Text::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    const std::string_view shown = platform::utf8Head(text, kMaxTextBytes);
+    if (shown == text_) return;
+    text_ = shown;
     relayout();
 }
 

@@ -9,7 +9,9 @@
 #include "native/NetIds.h"
 #include "native/ghost/GhostManager.h"
 #include "native/net/ByteArray.h"
+#include "native/NameBounds.h"
 #include "native/net/EventRegistry.h"
+#include "platform/Checked.h"
 
 namespace native {
 
@@ -246,7 +248,7 @@ void PixesGhost::placePlates() {
 }
 
 void PixesGhost::updateName() {
-    std::string name = asText(NetAttr(net_name));
+    const std::string name(platform::utf8Head(asText(NetAttr(net_name)), kMaxShownNameBytes));
     bool show = !name.empty() && (manager_.showNames() || type_ != GHOST_PLAYER);
     if (!show) {
         if (nameLabel_) nameLabel_->setVisible(false);

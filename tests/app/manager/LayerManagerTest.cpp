@@ -192,6 +192,27 @@ TEST_F(FrameworkTest, DoubleCloseInOneTickStillEndsCleaned) {
     EXPECT_EQ(lm->getPanelState("Panel_test"), PSTATE::Cleaned);
 }
 
+TEST_F(FrameworkTest, CloseStepsRunWhateverTheLengthOfTheNextFrame) {
+    start();
+    for (double frame : {1.0 / 60, 2.999, 3.0, 3.5, 60.0}) {
+        SCOPED_TRACE(frame);
+        Panel* p = lm->open("Panel_test");
+        ASSERT_NE(p, nullptr);
+        take();
+        lm->close("Panel_test");
+        EXPECT_EQ(take(), (V{"preClose Panel_test"}));
+        // One frame, however long, right after the close.
+        stepped_ += frame;
+        (*clock)->set(1000000 + int64_t(stepped_ * 1000 + 0.5));
+        engine::director().step(frame);
+        EXPECT_EQ(take(), (V{"close Panel_test", "EVENT_NEXT_GUIDE", "EVENT_PANEL_CLOSED Panel_test"}));
+        EXPECT_EQ(lm->getPanelState("Panel_test"), PSTATE::Cleaned);
+        EXPECT_EQ(lm->getWidgetByName("Panel_test"), nullptr);
+        step(4.0);
+        EXPECT_TRUE(take().empty());  // the steps ran once
+    }
+}
+
 TEST_F(FrameworkTest, ClosingStepsOfAnEarlierLoadLeaveANewerLoadAlone) {
     start();
     lm->open("Panel_test");

@@ -2,6 +2,7 @@
 
 #include "app/CString.h"
 #include "app/net/ChatMarkup.h"
+#include "native/NameBounds.h"
 #include "testserver/SocialState.h"
 
 namespace np = NetProtocol;
@@ -45,6 +46,27 @@ TEST(ChatHistory, The251stLineEvictsTheOldest) {
     EXPECT_EQ(f.got.back().data["msg"]["m_strMsg"], "line250");
     EXPECT_EQ(f.got.back().data["msg"]["m_vip"], 5);
     EXPECT_EQ(f.got.back().data["msg"]["m_strType"], CString::str_chat_guild);
+}
+
+// A map line from a player whose name is a 300 KB text, and lines of 1 MB: kept and shown as
+// long as a name and a chat line may be.
+TEST(ChatHistory, LongNamesAndLinesAreKeptAsLongAsTheChatAllows) {
+    gs::Fixture f;
+    f.listen({Notify::EVENT_CHAT_MSG});
+    game::vars().chrName = "我";
+    const std::string name(300000, 'N');
+    f.deliver(so::chatNotify(np::cNotifyMapChat, 9, name, "105||hello"));
+    f.deliver(so::chatNotify(np::cNotifyWorldChat, 9, "丙", "105||" + std::string(1000000, 'A')));
+    f.deliver(so::chatEcho(np::cResPrivateChat, "101||b", name));
+    const auto& h = f.net->mChatHistroy;
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h[0].m_strName, std::string(native::kMaxShownNameBytes, 'N'));
+    EXPECT_EQ(h[0].m_strMsg, "hello");
+    EXPECT_EQ(h[1].m_strMsg, std::string(ChatMarkup::kMaxLineBytes, 'A'));
+    EXPECT_EQ(h[2].m_strName, std::string(native::kMaxShownNameBytes, 'N'));
+    ASSERT_EQ(f.got.size(), 3u);
+    EXPECT_EQ(f.got[0].data["msg"]["m_strName"].get<std::string>().size(), native::kMaxShownNameBytes);
+    game::vars().chrName.clear();
 }
 
 TEST(ChatHistory, ChannelsFillTheirNameFields) {

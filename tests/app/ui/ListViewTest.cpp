@@ -160,3 +160,55 @@ TEST_F(KitListViewTest, ItemCellsSelectAndOpenTipsWithoutAGap) {
     EXPECT_NE(g3, g);
     EXPECT_NE(asItemCell(Com_listView::getItemByIndex(l.get(), 1)), nullptr);
 }
+
+// A reward list of 9,259 entries: drawn as far as it is seen, further as it scrolls, and up to a
+// cell asked for by index; never whole in one frame.
+TEST_F(KitListViewTest, ALongListIsDrawnAsFarAsItIsSeen) {
+    struct Case {
+        bool delay;
+        int perRow;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 1}, Case{true, 4}}) {
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", " << c.perRow << " a row");
+        auto l = list(4);
+        ListViewOptions o;
+        o.delayRender = c.delay;
+        o.repeatY = c.perRow;
+        int drawn = 0, finishes = 0, highest = 0;
+        auto g = Com_listView::create(
+            l.get(), entries(9259), o,
+            [&](ui::Widget*, const platform::Json&, int k, Com_listView&) {
+                ++drawn;
+                highest = std::max(highest, k);
+            },
+            [&](Com_listView&) { ++finishes; });
+        advance(50);
+        EXPECT_EQ(drawn, Com_listView::kWholeList);
+        EXPECT_EQ(highest, Com_listView::kWholeList);
+        EXPECT_EQ(finishes, 1);
+        EXPECT_EQ(int(l->getItemCount()), Com_listView::kWholeList / c.perRow);
+        // Scrolled to the end of what is drawn: the next view's rows follow, no more.
+        l->refreshView();
+        l->jumpToBottom();
+        advance(500);
+        EXPECT_GT(drawn, Com_listView::kWholeList);
+        EXPECT_LE(drawn, Com_listView::kWholeList + 8 * c.perRow);
+        EXPECT_EQ(drawn, highest);
+        // A cell asked for by index (a guide step) is drawn with all before it.
+        ui::Widget* cell = Com_listView::getItemByIndex(l.get(), 5000);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getTag(), 5000);
+        EXPECT_EQ(highest, 5000 + (c.perRow - 5000 % c.perRow) % c.perRow);
+        EXPECT_EQ(finishes, 1);
+        // New data starts over from the top.
+        drawn = 0;
+        highest = 0;
+        Com_listView::create(l.get(), entries(9000), o, [&](ui::Widget*, const platform::Json&, int k, Com_listView&) {
+            ++drawn;
+            highest = std::max(highest, k);
+        });
+        advance(50);
+        EXPECT_LE(drawn, Com_listView::kWholeList + 8 * c.perRow);
+        scene->removeChild(l);
+    }
+}

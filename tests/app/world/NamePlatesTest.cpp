@@ -2,6 +2,7 @@
 #include "WorldFixture.h"
 
 #include "app/Const.h"
+#include "app/net/ChatMarkup.h"
 #include "app/services/ActorViews.h"
 #include "app/world/NamePlates.h"
 #include "engine/Scene.h"
@@ -9,7 +10,10 @@
 #include "engine/display/Sprite.h"
 #include "native/GameDefs.h"
 #include "native/GuiTextTyper.h"
+#include "native/NameBounds.h"
 #include "native/map/LogicMap.h"
+#include "native/net/ByteArray.h"
+#include "testserver/GameState.h"
 
 namespace {
 
@@ -161,6 +165,47 @@ TEST_F(NamePlatesTest, PlateRowsForSpouseGuildAndTitles) {
     redraw(7);
     EXPECT_FALSE(p->getChildByName("mTitleSprite1")->isVisible());
     EXPECT_TRUE(p->getChildByName("mTitleSprite2")->isVisible());
+}
+
+// Another player whose name, spouse and guild are 300,000-byte texts: the plate shows each as long
+// as a name may be, cut at a character boundary.
+TEST_F(NamePlatesTest, HugeNamesShowAsLongAsANameMayBe) {
+    std::string huge;
+    while (huge.size() < 300000) huge += "名";
+    testserver::state::Meet meet;
+    meet.id = 8;
+    meet.type = native::GHOST_PLAYER;
+    meet.name = meet.spouse = meet.guild = huge;
+    meet.x = meet.y = 5;
+    native::ByteArray message(testserver::state::mapMeet(meet).bytes());  // cNotifyMeet
+    cc().handleMessage(message);
+    message.setPosition(0);
+    net().ParseMsg(message);
+    ASSERT_TRUE(ghosts().getPixesGhostByID(8));
+    ASSERT_TRUE(cc().getGhostByID(8));
+    auto& g = *cc().getGhostByID(8);
+    g.setNetValue(native::net_gender, int64_t(200));
+    g.setNetValue(native::net_guild_title, int64_t(1000));
+    redraw(8);
+    engine::Node* p = plate(8);
+    const std::string head = huge.substr(0, 63);  // 21 whole characters of 3 bytes
+    for (const char* label : {"mNameLabel", "mMarryLabel", "mGuildLabel"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(p->getChildByName(label));
+        const std::string shown = text(p->getChildByName(label));
+        EXPECT_LE(shown.size(), native::kMaxShownNameBytes + 12);  // with "的老公" or ".会长"
+        EXPECT_EQ(shown.substr(0, head.size()), head);
+        EXPECT_NE(shown.substr(head.size(), 1), "\xE5");  // no cut character
+    }
+    EXPECT_EQ(text(p->getChildByName("mNameLabel")), head);
+    // What the player says over the head is a chat line at most.
+    services::ActorViews* views = services::actorViews();
+    ASSERT_TRUE(views);
+    ASSERT_TRUE(views->addTalkBubble(8, std::string(1000000, 'A')));
+    engine::Node* bubble = ghosts().getPixesGhostByID(8)->getChildByName("img_bubble");
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->getContentSize().height,
+              world::bubbleSize(std::string(ChatMarkup::kMaxLineBytes, 'A')).height + 10);
 }
 
 TEST_F(NamePlatesTest, FemaleRowsAndEmptyGuildLabelKeepsItsRow) {

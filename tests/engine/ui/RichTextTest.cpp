@@ -4,8 +4,11 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/display/Font.h"
+#include "engine/display/Label.h"
 #include "engine/render/HeadlessRenderer.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
+#include "engine/display/TextBounds.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -157,4 +160,33 @@ TEST_F(RichTextTest, StylesReachTheDrawnPieces) {
     EXPECT_EQ(texts, 6) << "five pieces, the bold one twice";
     EXPECT_EQ(fills, 2) << "the strike and the underline";
     director().setRenderer(nullptr);
+}
+
+// Texts from outside far longer than any label shows: every text widget keeps at most its bound,
+// cut at a character boundary.
+TEST_F(RichTextTest, LongTextsAreCutToWhatALabelShows) {
+    std::string wide;
+    while (wide.size() < 300000) wide += "字";
+    std::string pairs;
+    for (int i = 0; i < 50000; ++i) pairs += "1 ";
+    for (const std::string& text : {std::string(1000000, 'A'), wide, pairs}) {
+        SCOPED_TRACE(text.substr(0, 6));
+        auto label = Label::createWithTTF(text, "", 20);
+        EXPECT_LE(label->getString().size(), kMaxTextBytes);
+        EXPECT_EQ(label->getString(), text.substr(0, label->getString().size()));
+        EXPECT_GT(label->getString().size(), kMaxTextBytes - 3);
+        label->setString(text + "x");
+        EXPECT_LE(label->getString().size(), kMaxTextBytes);
+        auto t = ui::Text::create(text, "", 20);
+        EXPECT_LE(t->getString().size(), kMaxTextBytes);
+        EXPECT_EQ(t->getString(), label->getString());
+        auto rich = ui::RichText::create();
+        rich->setBoxSize({400, 30});
+        rich->setString(text);
+        EXPECT_LE(rich->getString().size(), kMaxMarkupBytes);
+        EXPECT_GT(rich->getString().size(), kMaxMarkupBytes - 3);
+        size_t shown = 0;
+        for (auto* e : rich->getElements()) shown += e->getText().size();
+        EXPECT_LE(shown, kMaxMarkupBytes);
+    }
 }

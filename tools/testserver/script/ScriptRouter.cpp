@@ -58,7 +58,15 @@ bool Router::route(Request request) {
     return true;
 }
 
+void Router::forgetSession(int session) {
+    std::erase_if(requests_, [session](const Request& r) { return r.session == session; });
+}
+
 void serve(GameServer& server, std::shared_ptr<Router> router) {
+    // A finished session leaves nothing of its requests behind.
+    server.onClosed([weak = std::weak_ptr<Router>(router)](Session& s) {
+        if (auto r = weak.lock()) r->forgetSession(s.number());
+    });
     server.on(NetProtocol::cReqPushLuaTable, [router = std::move(router), &server](Session& s, Message& m) {
         native::ByteArray body = m.body;
         std::string entry = body.readString();

@@ -46,9 +46,11 @@ public:
     bool has(std::string_view entry, std::string_view action) const;
     // Records the request and runs its answer: false when no answer takes it.
     bool route(Request request);
-    // Every request routed so far, answered or not, in order (without their reply).
+    // Every request routed so far, answered or not, in order (without their reply); a session's
+    // requests are forgotten when it ends on a server the router serves.
     const std::vector<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
+    void forgetSession(int session);
 
     // What an area keeps for the router's life: one object of the area's own type per name, made on
     // first use (so each router, and each screen test, starts from a fresh state).

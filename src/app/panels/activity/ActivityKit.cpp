@@ -15,6 +15,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -197,7 +198,7 @@ Json shownRewards(const Json& awards, bool filterGender, int gender) {
     if (!awards.is_array()) return out;
     for (const auto& a : awards) {
         if (!a.is_object()) continue;
-        if (filterGender && a.contains("gender") && a["gender"].is_number() && a["gender"].get<int>() != gender) continue;
+        if (filterGender && a.contains("gender") && a["gender"].is_number() && platform::checkedInt<int>(a["gender"].get<double>()) != gender) continue;
         out.push_back(a);
     }
     return out;

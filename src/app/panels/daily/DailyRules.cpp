@@ -6,6 +6,7 @@
 #include "app/game/ItemRules.h"
 #include "app/net/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -15,7 +16,7 @@ int64_t integer(const Json& o, std::string_view key, int64_t otherwise) {
     if (!o.is_object()) return otherwise;
     auto it = o.find(std::string(key));
     if (it == o.end() || !it->is_number()) return otherwise;
-    return it->is_number_integer() ? it->get<int64_t>() : int64_t(it->get<double>());
+    return it->is_number_integer() ? it->get<int64_t>() : platform::checkedInt<int64_t>(it->get<double>());
 }
 
 std::string text(const Json& o, std::string_view key) { return activity::str(o, key); }

@@ -1,4 +1,5 @@
 #include "app/panels/growth/HeroRules.h"
+#include "platform/Checked.h"
 
 #include <array>
 #include <cmath>
@@ -38,7 +39,7 @@ int64_t num(const platform::Json& record, const char* key) {
     if (!record.is_object() || !record.contains(key)) return 0;
     const platform::Json& v = record[key];
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return int64_t(v.get<double>());
+    if (v.is_number()) return platform::checkedInt<int64_t>(v.get<double>());
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -58,7 +59,7 @@ std::vector<growth::LabelRow> labelRows(const std::vector<fabao::AttrRow>& rows,
 
 std::optional<int64_t> intOf(const Json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) return int64_t(v.get<double>());
+    if (v.is_number()) return platform::checkedInt<int64_t>(v.get<double>());
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "app/net/records/ItemDef.h"
 #include "app/ui/UIRichText.h"
 #include "app/util/Text.h"
+#include "platform/Checked.h"
 
 namespace guild {
 
@@ -44,7 +45,7 @@ std::string localTime(int64_t secs, const char* fmt) {
 std::optional<int> intField(const platform::Json& o, const char* key) {
     if (!o.is_object() || !o.contains(key)) return std::nullopt;
     const platform::Json& v = o[key];
-    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_number()) return platform::checkedInt<int>(v.get<double>());
     return std::nullopt;
 }
 
@@ -327,7 +328,7 @@ std::optional<std::string> skillRefusal(const platform::Json& skill, const NetGu
 // ---- activities ----
 
 int replyLevel(const platform::Json& v) {
-    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_number()) return platform::checkedInt<int>(v.get<double>());
     if (v.is_string())
         if (auto n = wholeNumber(v.get<std::string>())) return static_cast<int>(std::clamp<int64_t>(*n, -1000000, 1000000));
     return 1;

@@ -10,6 +10,7 @@
 #include "app/net/NetRecords.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/ItemSource.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -23,7 +24,7 @@ int64_t intOf(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) return 0;
     const Json& v = d[key];
     if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number_float() && std::isfinite(v.get<double>())) return int64_t(v.get<double>());
+    if (v.is_number_float() && std::isfinite(v.get<double>())) return platform::checkedInt<int64_t>(v.get<double>());
     return 0;
 }
 

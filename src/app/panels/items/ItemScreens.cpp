@@ -20,6 +20,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -31,7 +32,7 @@ std::optional<int> intOf(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) return std::nullopt;
     const Json& v = d[key];
     if (v.is_number_integer()) return v.get<int>();
-    if (v.is_number_float() && std::isfinite(v.get<double>())) return static_cast<int>(v.get<double>());
+    if (v.is_number_float() && std::isfinite(v.get<double>())) return platform::checkedInt<int>(v.get<double>());
     return std::nullopt;
 }
 

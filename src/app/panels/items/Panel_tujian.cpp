@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -98,7 +99,7 @@ constexpr Color3B kRed{255, 0, 0}, kGreen{0, 255, 0};
 
 std::optional<int> intOf(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key) || !d[key].is_number()) return std::nullopt;
-    return int(d[key].get<double>());
+    return platform::checkedInt<int>(d[key].get<double>());
 }
 
 Text* textIn(Widget* root, const char* name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(root, name)); }
@@ -369,7 +370,7 @@ void Panel_tujian::showNeeds(const Json& needs) {
     Com_listView::create(list, needs, {}, [](Widget* row, const Json& need, int, Com_listView&) {
         if (!row || !need.is_object()) return;
         const std::string name = need.value("name", std::string());
-        const int64_t amount = need.contains("num") && need["num"].is_number() ? int64_t(need["num"].get<double>()) : 0;
+        const int64_t amount = need.contains("num") && need["num"].is_number() ? platform::checkedInt<int64_t>(need["num"].get<double>()) : 0;
         Text* nameText = textIn(row, "txt_name");
         Text* numText = textIn(row, "txt_num");
         if (nameText) nameText->setString("");

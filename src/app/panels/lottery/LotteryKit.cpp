@@ -15,6 +15,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -92,7 +93,7 @@ Com_itemById* cellOn(Widget* holder, const Json& item) {
         return made.get();
     }
     const bool same = item.is_string() ? cell->getItemName() == item.get<std::string>()
-                                       : item.is_number() && cell->typeId() == item.get<int>();
+                                       : item.is_number() && cell->typeId() == platform::checkedInt<int>(item.get<double>());
     if (!same) cell->setID(item);
     return cell;
 }

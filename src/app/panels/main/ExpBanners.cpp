@@ -10,6 +10,7 @@
 #include "app/ui/MyUtil.h"
 #include "engine/Actions.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using platform::Json;
@@ -26,7 +27,7 @@ Vec2 worldCentre(const Node& n) {
 
 std::string figure(const Json& v) {
     if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    if (v.is_number()) return std::to_string(int64_t(v.get<double>()));
+    if (v.is_number()) return std::to_string(platform::checkedInt<int64_t>(v.get<double>()));
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 

@@ -12,6 +12,8 @@
 #include "app/net/NetClient.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
+#include "engine/display/TextBounds.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -32,13 +34,11 @@ NetClient* net() {
 bool readNotice(const Json& params, int& lv, std::string& msg) {
     if (!params.is_object() || !params.contains("lv") || !params.contains("msg") || !params["msg"].is_string()) return false;
     const Json& v = params["lv"];
-    if (v.is_number_integer())
-        lv = v.get<int>();
-    else if (v.is_number_float())
-        lv = static_cast<int>(v.get<double>());
-    else
-        return false;
-    msg = params["msg"].get<std::string>();
+    if (!v.is_number()) return false;
+    lv = platform::checkedInt<int>(v.get<double>());
+    // The network client cuts a notice to a chat line before marking it up; the markup a row
+    // takes is bounded here too.
+    msg = platform::utf8Head(params["msg"].get_ref<const std::string&>(), engine::kMaxMarkupBytes);
     return !msg.empty();
 }
 

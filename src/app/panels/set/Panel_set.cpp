@@ -10,6 +10,7 @@
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -222,7 +223,7 @@ void Panel_set::buildAssistPage() {
         auto v = s->getConf(key);
         if (!v) return "";
         if (v->is_number_integer()) return std::to_string(v->get<int64_t>());
-        if (v->is_number()) return std::to_string(int64_t(v->get<double>()));
+        if (v->is_number()) return std::to_string(platform::checkedInt<int64_t>(v->get<double>()));
         if (v->is_string()) return v->get<std::string>();
         return "";
     };

@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -39,7 +40,7 @@ bool inTeam(const NetClient& n) { return !n.mGroupMembers.empty(); }
 int setting(const char* key, int fallback) {
     UserConfig* c = UserConfig::current();
     auto v = c ? c->getConf(key) : std::nullopt;
-    return v && v->is_number() ? v->get<int>() : fallback;
+    return v && v->is_number() ? platform::checkedInt<int>(v->get<double>()) : fallback;
 }
 
 void store(std::initializer_list<std::pair<const char*, int>> values) {

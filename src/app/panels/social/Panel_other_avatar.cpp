@@ -10,6 +10,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -23,7 +24,7 @@ std::string nameOf(const PanelEvent& e) {
 }
 
 int intOf(const Json& o, const char* key, int fallback = 0) {
-    return o.is_object() && o.contains(key) && o[key].is_number() ? o[key].get<int>() : fallback;
+    return o.is_object() && o.contains(key) && o[key].is_number() ? platform::checkedInt<int>(o[key].get<double>()) : fallback;
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ void Panel_other_avatar::drawWing() {
     Node* doll = maintop::child(getWidget(), "box_doll");
     Node* sprite = doll ? doll->getChildByName("sprite_wing") : nullptr;
     if (!sprite || !info_.is_object() || !info_.contains("wingLv") || !info_["wingLv"].is_number()) return;
-    MyUtil::showWing2(sprite, info_["wingLv"].get<int>());
+    MyUtil::showWing2(sprite, platform::checkedInt<int>(info_["wingLv"].get<double>()));
 }
 
 void Panel_other_avatar::close() {

@@ -11,6 +11,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -89,7 +90,7 @@ void Panel_rank::draw(const Json& e) {
     maintop::setText(root, "txt_tips", b->tip);
     const auto rank = e.find("chartRank");
     maintop::setText(root, "txt_myRank",
-                     rank != e.end() && rank->is_number() ? std::to_string(rank->get<int>()) : std::string("未上榜"));
+                     rank != e.end() && rank->is_number() ? std::to_string(platform::checkedInt<int>(rank->get<double>())) : std::string("未上榜"));
     Json front = Json::array(), other = Json::array();
     const Json& data = e.contains("chartData") && e["chartData"].is_array() ? e["chartData"] : Json::array();
     for (size_t i = 0; i < data.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using activity::ButtonDraw;
@@ -247,7 +248,7 @@ void OnlineGifts::draw(const Json& r) {
     rows_ = listOf(r, style_.rowsKey);
     cells_.clear();
     const Json tabs = listOf(r, "lqtabs");
-    const int first = !tabs.empty() && tabs[0].is_number() ? int(tabs[0].get<double>()) : 1;
+    const int first = !tabs.empty() && tabs[0].is_number() ? platform::checkedInt<int>(tabs[0].get<double>()) : 1;
     if (style_.bindClaim) {
         Widget* root = rootOf(ch_);
         setChildText(root, "txt_last", activity::str(r, "lastvcoin"));

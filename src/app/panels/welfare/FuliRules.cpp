@@ -8,6 +8,7 @@
 #include "app/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/ui/ItemSource.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -82,7 +83,7 @@ std::vector<int> signInOrder(const Json& tiers) {
 
 int fifteenPreselect(const Json& record) {
     const Json tabs = listOf(record, "lqtabs");
-    if (!tabs.empty() && tabs[0].is_number()) return int(tabs[0].get<double>());
+    if (!tabs.empty() && tabs[0].is_number()) return platform::checkedInt<int>(tabs[0].get<double>());
     return int(integer(record, "ljdays", 0));
 }
 

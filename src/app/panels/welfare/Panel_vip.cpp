@@ -15,6 +15,7 @@
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -27,7 +28,7 @@ constexpr int kVipDot = 59;
 void send(const Json& request) { activity::send(pay::kVipScript, request); }
 
 int intOf(const Json& o, const char* key) {
-    return o.is_object() && o.contains(key) && o[key].is_number() ? int(o[key].get<double>()) : 0;
+    return o.is_object() && o.contains(key) && o[key].is_number() ? platform::checkedInt<int>(o[key].get<double>()) : 0;
 }
 
 // The (item, count) pairs of a level gift; entries that are no pair of an item are left out.

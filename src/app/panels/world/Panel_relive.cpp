@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -24,7 +25,7 @@ namespace {
 int intField(const Json& d, const char* key, int fallback) {
     if (!d.is_object() || !d.contains(key)) return fallback;
     const Json& v = d[key];
-    if (v.is_number()) return v.get<int>();
+    if (v.is_number()) return platform::checkedInt<int>(v.get<double>());
     return fallback;
 }
 }  // namespace

@@ -1,15 +1,20 @@
 // The notice lists and the alert box on the running main screen, under the stepped clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/manager/LayerManager.h"
 #include "app/net/NetProtocol.h"
+#include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Notices.h"
+#include "app/ui/UIRichText.h"
+#include "engine/display/TextBounds.h"
 #include "app/screen/ScreenFixture.h"
 #include "native/net/ByteArray.h"
+#include "testserver/GameState.h"
 
 namespace {
 
@@ -81,6 +86,60 @@ TEST_F(NoticeTest, TheDigitsOfTheLevelPickThePlaces) {
     net().DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {});
     net().DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", 1}}}});
     EXPECT_EQ(centre(), 0u);
+}
+
+namespace {
+// A row's text without its markup tags.
+std::string withoutTags(const std::string& markup) {
+    std::string out;
+    bool inTag = false;
+    for (char c : markup) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out += c;
+    }
+    return out;
+}
+}  // namespace
+
+// Alerts from the server on every list at once (level 11111) whose texts are far longer than any notice: each row
+// shows at most a chat line's bytes, laid out by the real measure, and the frames go on.
+TEST_F(NoticeTest, HugeAlertsShowAsLongAsAChatLine) {
+    notices::measureHook() = {};
+    std::string pairs;
+    for (int i = 0; i < 50000; ++i) pairs += "1 ";
+    std::string wide;
+    while (wide.size() < 300000) wide += "字";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a million A", std::string(1000000, 'A')},
+        {"100,000 A", std::string(100000, 'A')},
+        {"50,000 times '1 '", pairs},
+        {"300,000 bytes of three-byte characters", wide},
+    };
+    for (const auto& [what, msg] : cases) {
+        SCOPED_TRACE(what);
+        const size_t c0 = centre(), l0 = lowerLeft(), t0 = top(), b0 = banner();
+        deliver(testserver::state::alert(11111, 0, msg));  // cNotifyAlert
+        EXPECT_EQ(centre() - c0, 1u);
+        EXPECT_EQ(lowerLeft() - l0, 1u);
+        EXPECT_EQ(top() - t0, 1u);
+        EXPECT_EQ(banner() - b0, 1u);
+        size_t rows = 0;
+        std::function<void(engine::Node*)> visit = [&](engine::Node* n) {
+            auto* t = dynamic_cast<UIRichText*>(n);
+            const std::string shown = t ? withoutTags(t->getString()) : std::string();
+            if (shown.starts_with(msg.substr(0, 16))) {
+                ++rows;
+                EXPECT_LE(shown.size(), ChatMarkup::kMaxLineBytes);
+                EXPECT_LE(t->getString().size(), engine::kMaxMarkupBytes);
+            }
+            for (const auto& c : n->getChildren()) visit(c.get());
+        };
+        visit(panels().root());
+        // The centre, lower-left and top rows (the banner's text may wait for the one rolling).
+        EXPECT_GE(rows, 3u);
+        step(30);
+    }
 }
 
 TEST_F(NoticeTest, EqualTextsAreLimitedPerList) {
