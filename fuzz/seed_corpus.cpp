@@ -7,6 +7,8 @@
 //   seed_corpus TARGET OUT_DIR   (net, layout, map, update, settings; the net, map and layout seeds
 //                                read res/ of the working folder)
 //   seed_corpus screens PANEL_DIR MARKUP_DIR   (the panel and the markup seeds)
+//   seed_corpus hostile OUT_DIR   (the network target's kept inputs of hostile texts, written once
+//                                  into fuzz/regressions/net)
 #include "SeedWriters.h"
 
 #include <cstdio>
@@ -38,6 +40,44 @@ std::string hex(size_t n) {
 }
 
 }  // namespace
+
+// Server texts far longer than the game allows, each one message in the target's aimed form:
+// another player whose name, spouse and guild are 300,000 bytes (then a map chat line from it),
+// alerts on every list of a million "A", of 100,000 "A" and of 50,000 "1 ", a chat line from a
+// 300 KB sender name.
+int seeds::writeHostile(const std::string& dir) {
+    namespace st = testserver::state;
+    namespace so = testserver::social;
+    namespace np = NetProtocol;
+    std::string out = dir;
+    if (out.back() != '/') out += '/';
+    platform::createDirectory(out);
+    auto aimed = [](const testserver::Writer& w) {
+        const std::vector<uint8_t>& body = w.bytes();
+        std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                         static_cast<char>(body.size())};
+        return seed.append(body.begin(), body.end());
+    };
+    std::string huge;
+    while (huge.size() < 300000) huge += "名";
+    testserver::state::Meet meet;
+    meet.id = 0x20008;
+    meet.type = 501;  // a player
+    meet.name = meet.spouse = meet.guild = huge;
+    meet.x = meet.y = 5;
+    std::string pairs;
+    for (int i = 0; i < 50000; ++i) pairs += "1 ";
+    const std::pair<const char*, std::string> inputs[] = {
+        {"meet-huge-names", aimed(st::mapMeet(meet)) + aimed(so::chatNotify(np::cNotifyMapChat, 0x20008, huge, "你好"))},
+        {"alert-million-a", aimed(st::alert(11111, 0, std::string(1000000, 'A')))},
+        {"alert-100k-a", aimed(st::alert(11111, 0, std::string(100000, 'A')))},
+        {"alert-50k-digit-pairs", aimed(st::alert(11111, 0, pairs))},
+        {"chat-300k-sender", aimed(so::chatNotify(np::cNotifyWorldChat, 9, std::string(300000, 'N'), "你好"))},
+    };
+    for (const auto& [name, bytes] : inputs) platform::writeFile(out + name, bytes);
+    std::printf("seed_corpus: %zu hostile inputs into %s\n", std::size(inputs), out.c_str());
+    return 0;
+}
 
 int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     std::string out = dir;
@@ -188,6 +228,7 @@ int main(int argc, char** argv) {
     }
     const std::string target = argv[1], out = argv[2];
     if (target == "net") return seeds::writeNet(out, "res/map");
+    if (target == "hostile") return seeds::writeHostile(out);
     if (target == "screens") return argc > 3 ? seeds::writeScreens(out, argv[3]) : 2;
     if (target == "layout") return seeds::writeLayout(out, "res/uilayout");
     if (target == "map") return seeds::writeMap(out, "res/map");
