@@ -151,6 +151,10 @@ public:
 class FriendsView : public AreaView<FriendsState> {
 public:
     using AreaView::AreaView;
+    static constexpr int kRelationBlocked = NetClientCore::kRelationBlocked;
+    static constexpr int kRelationFriend = NetClientCore::kRelationFriend;
+    static constexpr int kRelationEnemy = NetClientCore::kRelationEnemy;
+    SCREEN_VIEW_CALL(isBlocked)
     SCREEN_VIEW_CALL(FriendChange)
     SCREEN_VIEW_CALL(FriendFresh)
     SCREEN_VIEW_CALL(InfoPlayer)
@@ -205,6 +209,19 @@ public:
     SCREEN_VIEW_CALL(removeGuildGift)
     SCREEN_VIEW_CALL(pruneGuildGifts)
     const NetGuild* findGuild(std::string_view name) const { return net().findGuild(name); }
+    // The guild screens keep the guild list and the own guild's members in the order they show
+    // them, and find a row by its index into that list.
+    void orderGuildList(void (*sort)(std::vector<NetGuild>&)) const { sort(mutableState().mGuildList); }
+    void orderMembers(std::string_view guild, void (*sort)(std::vector<GuildMember>&)) const {
+        if (NetGuild* g = net().findGuild(guild)) sort(g->mRealMembers);
+    }
+    void orderNotices(int kind, void (*sort)(std::vector<std::string>&)) const { sort(mutableState().GuildNotices[kind]); }
+    // The guild's notices of one kind (2 the log, 1 the red-packet record); empty before any came.
+    const std::vector<std::string>& notices(int kind) const {
+        static const std::vector<std::string> none;
+        auto it = state().GuildNotices.find(kind);
+        return it == state().GuildNotices.end() ? none : it->second;
+    }
 };
 
 // Trades, shops, rankings and the collect state.
@@ -248,6 +265,11 @@ public:
     SCREEN_VIEW_CALL(MarryAgreeOrNot)
     SCREEN_VIEW_CALL(DivorceAgreeOrNot)
     SCREEN_VIEW_CALL(coupleInfo)
+    // The mail screen marks a mail opened when it shows it (its place in the lasting mail list).
+    void markOpened(size_t index) const {
+        auto& mails = stateOf<LastingState>(net()).mails;
+        if (index < mails.size()) mails[index].isOpen = 1;
+    }
 };
 
 // The notice queues and the notices a screen raises.
@@ -295,9 +317,9 @@ public:
 
     // The client's event bus: what a screen raises for others and listens to.
     EventBus& bus() const { return *net_; }
-    template <class... A>
-    void DispatchEvent(A&&... a) const {
-        net_->DispatchEvent(std::forward<A>(a)...);
+    void DispatchEvent(std::string_view name) const { net_->DispatchEvent(name); }
+    void DispatchEvent(std::string_view name, platform::Json fields, bool checkMainRole = false) const {
+        net_->DispatchEvent(name, std::move(fields), checkMainRole);
     }
     native::NetCC* netCC() const { return net_->netCC(); }
     native::CCGhostManager* ghosts() const { return net_->ghosts(); }

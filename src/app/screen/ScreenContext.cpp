@@ -1,6 +1,7 @@
 #include "app/screen/ScreenContext.h"
 
 #include "app/Session.h"
+#include "app/net/NetClient.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/Notices.h"
 #include "app/services/PanelFramework.h"
