@@ -4,10 +4,9 @@
 #include <numeric>
 
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
@@ -249,8 +248,7 @@ std::vector<Com_item*> cellsOf(engine::ui::ListView* list) {
 
 void drawButton(engine::ui::Button* b, const ButtonDraw& d) {
     if (!b) return;
-    Session* s = Session::current();
-    services::RedDots* dots = s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    services::RedDots* dots = screen::ctx().redDots();
     engine::NodeRef ref(b);
     if (dots) dots->removeBinEffectFrom(ref);
     MyUtil::removeBinEffectFrom(b);
@@ -273,13 +271,12 @@ void drawButton(engine::ui::Button* b, const ButtonDraw& d) {
 }
 
 bool send(const std::string& script, const Json& request) {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
+    auto net = screen::ctx().net();
     if (!net) {
         platform::log("activity: no network client for {}", script);
         return false;
     }
-    net->PushLuaTable(script, request.dump());
+    net->script().PushLuaTable(script, request.dump());
     return true;
 }
 
@@ -297,9 +294,8 @@ void openScreen(const std::string& name) {
 bool expectFlight(bool claimable, int freeCells) {
     if (!claimable) return false;
     if (freeCells <= 0) return true;
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
-    return net && net->getLeftBagNum() >= freeCells;
+    auto net = screen::ctx().net();
+    return net && net->items().getLeftBagNum() >= freeCells;
 }
 
 void fly(const std::vector<Com_item*>& cells) {
@@ -307,8 +303,7 @@ void fly(const std::vector<Com_item*>& cells) {
 }
 
 void notice(const std::string& text) {
-    Session* s = Session::current();
-    if (NetClient* net = s ? s->netClient() : nullptr) net->alert(1, 0, text);
+    if (auto net = screen::ctx().net()) net->notices().alert(1, 0, text);
 }
 
 }  // namespace activity

@@ -1,9 +1,9 @@
 #include "app/panels/activity/Panel_module_activity.h"
 
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/util/Widget.h"
@@ -23,8 +23,7 @@ ListView* rowList(const Panel& p) {
 }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 // The flag of a row's type in the server's red-dot data: an object keyed by type, or a list

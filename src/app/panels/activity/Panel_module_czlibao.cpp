@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityPage.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -59,11 +59,6 @@ std::vector<Com_item*> fillGrid(ListView* list, const Json& awards, GridShape sh
     for (Widget* w : grid->getItems())
         if (auto* c = dynamic_cast<Com_item*>(w); c && cells.size() < entries.size()) cells.push_back(c);
     return cells;
-}
-
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
 }
 
 std::vector<engine::NodeRef> heldCells(const std::vector<Com_item*>& cells) {
@@ -239,8 +234,7 @@ protected:
         const double per = num(d, "oneBxNeed");
         const double p = chestProgress(num(d, "xiaofeiNum"), num(d, "bxCishu"), per);
         setText("txt_jifen", kit::numberText(p) + "/" + str(d, "oneBxNeed"));
-        Session* s = Session::current();
-        services::RedDots* dots = s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+        services::RedDots* dots = ctx().redDots();
         Button* b = btn("btn_get");
         if (!dots || !b) return;
         engine::NodeRef ref(b);

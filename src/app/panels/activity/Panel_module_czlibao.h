@@ -10,7 +10,6 @@
 #include "platform/Json.h"
 
 class Com_item;
-class NetClient;
 
 namespace activity {
 
@@ -33,7 +32,6 @@ struct GridShape {
 std::vector<Com_item*> fillGrid(engine::ui::ListView* list, const platform::Json& awards, GridShape shape);
 
 // The session's network client (null without one).
-NetClient* liveNet();
 // Item cells held weakly for a later flight, and those of them still on the screen.
 std::vector<engine::NodeRef> heldCells(const std::vector<Com_item*>& cells);
 std::vector<Com_item*> liveCells(const std::vector<engine::NodeRef>& cells);

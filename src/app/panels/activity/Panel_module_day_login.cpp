@@ -7,10 +7,9 @@
 #include <string>
 
 #include "app/CString.h"
-#include "app/Session.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityPage.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -209,9 +208,9 @@ private:
     void tapDay(int d, int s, int con, const std::vector<engine::NodeRef>& refs) {
         send({{"cmd", k_.claim}, {"index", d}});
         kit::playClickSound();
-        NetClient* net = liveNet();
-        const int free = net ? net->getLeftBagNum() : 0;
-        const long long vcoin = net ? net->mCharacter.mVCoin.value_or(0) : 0;
+        auto net = ctx().net();
+        const int free = net ? net->items().getLeftBagNum() : 0;
+        const long long vcoin = net ? net->character()->mCharacter.mVCoin.value_or(0) : 0;
         switch (dayGuess(k_.kind, d, s, con, free, vcoin)) {
             case DayGuess::Fly: fly(liveCells(refs)); break;
             case DayGuess::Recharge: openScreen("Panel_chongzhi"); break;

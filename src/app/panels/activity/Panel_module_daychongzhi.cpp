@@ -5,9 +5,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/Session.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -118,8 +117,8 @@ private:
             b.onTap = [this, index, reached, cells](Widget*) {
                 send({{"cmd", "reqChongzhiAward"}, {"index", index}});
                 kit::playClickSound();
-                NetClient* net = liveNet();
-                if (reached && net && net->getLeftBagNum() > 3) fly(liveCells(cells));
+                auto net = ctx().net();
+                if (reached && net && net->items().getLeftBagNum() > 3) fly(liveCells(cells));
             };
         }
         drawButton(button(row, "btn_get"), b);

@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -61,14 +60,14 @@ protected:
             f.onTap = [this, room, freeCells](Widget*) {
                 send({{"cmd", "freeLingqu"}});
                 kit::playClickSound();
-                NetClient* net = liveNet();
-                if (net && net->getLeftBagNum() >= room) fly(liveCells(freeCells));
+                auto net = ctx().net();
+                if (net && net->items().getLeftBagNum() >= room) fly(liveCells(freeCells));
             };
             v.onTap = [this, room, paidCells](Widget*) {
                 send({{"cmd", "vcoinLingqu"}});
                 kit::playClickSound();
-                NetClient* net = liveNet();
-                if (net && net->mCharacter.mVCoin.value_or(0) >= kGiftBoxVcoin && net->getLeftBagNum() >= room)
+                auto net = ctx().net();
+                if (net && net->character()->mCharacter.mVCoin.value_or(0) >= kGiftBoxVcoin && net->items().getLeftBagNum() >= room)
                     fly(liveCells(paidCells));
             };
         } else {
@@ -81,8 +80,7 @@ protected:
 };
 
 services::RedDots* dotsOf() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 // ---- the seven-day pack ----

@@ -4,7 +4,7 @@
 
 #include "app/Const.h"
 #include "app/panels/items/ItemScreens.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -44,7 +44,7 @@ void setVisible(Node* w, bool visible) {
 }
 
 void notice(const std::string& text) {
-    if (NetClient* n = items::net()) n->alert(1, 1, text);
+    if (auto n = screen::ctx().net()) n->notices().alert(1, 1, text);
 }
 
 void send(const std::string& entry, const Json& request) { items::sendScript(entry, request); }

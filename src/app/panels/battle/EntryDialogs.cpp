@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/Const.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
 
@@ -110,8 +110,8 @@ public:
 
 protected:
     void opened(const PanelEvent&) override {
-        NetClient* n = items::net();
-        const int64_t count = n ? n->getTypeItemNum(10014) : 0;
+        auto n = ctx().net();
+        const int64_t count = n ? n->items().getTypeItemNum(10014) : 0;
         battle::setLine(control(*this, "txt_jznum"), {std::to_string(count), count >= 1});
     }
 };
@@ -147,10 +147,10 @@ public:
     NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_shengxiao.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        NetClient* n = items::net();
+        auto n = ctx().net();
         std::vector<int> worn;
         for (int pos : Const::birthPoses) {
-            const NetItem* item = n ? n->getNetItem(pos) : nullptr;
+            const NetItem* item = n ? n->items().getNetItem(pos) : nullptr;
             worn.push_back(item ? item->mTypeID : 0);
         }
         const std::array<bool, 4> open = war::zodiacDoors(worn);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "engine/ui/ListView.h"
 
@@ -49,30 +49,30 @@ void Panel_drfuben::handlePanelData(const Json& d) {
 }
 
 void Panel_drfuben::runCode(int code) {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
     switch (code) {
-        case battle::kCreate: net->CreateGroup(0); break;
-        case battle::kLeave: net->LeaveGroup(); break;
+        case battle::kCreate: net->team().CreateGroup(0); break;
+        case battle::kLeave: net->team().LeaveGroup(); break;
         case battle::kEnter: battle::send(kEntry, {{"actionid", "enterfb"}, {"curid", curIndex_}}); break;
         case battle::kJoin:
             // Only a team chosen from the list can be joined.
             if (curGroup_ == 0) return battle::notice("请先选择要加入的队伍");
-            net->JoinGroup(curGroup_);
+            net->team().JoinGroup(curGroup_);
             break;
         default: break;
     }
 }
 
 void Panel_drfuben::refreshTeam() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
-    const bool inTeam = !net->mGroupMembers.empty();
+    const bool inTeam = !net->team()->mGroupMembers.empty();
     // The chosen team is forgotten once it is no longer near.
     bool chosenNear = false;
-    for (const auto& [actor, g] : net->nearByGroupInfo) chosenNear = chosenNear || g.group_id == curGroup_;
+    for (const auto& [actor, g] : net->lasting()->nearByGroupInfo) chosenNear = chosenNear || g.group_id == curGroup_;
     if (!chosenNear) curGroup_ = 0;
-    const battle::TeamView v = battle::teamView(inTeam, !net->nearByGroupInfo.empty());
+    const battle::TeamView v = battle::teamView(inTeam, !net->lasting()->nearByGroupInfo.empty());
     codes_ = {v.a, v.b};
     battle::setText(control(*this, "btn_teama"), battle::teamTitle(v.a));
     battle::setText(control(*this, "btn_teamb"), battle::teamTitle(v.b));
@@ -82,11 +82,11 @@ void Panel_drfuben::refreshTeam() {
     if (!list) return;
     Json rows = Json::array();
     if (v.ownTeam) {
-        for (const GroupMember& m : net->mGroupMembers)
+        for (const GroupMember& m : net->team()->mGroupMembers)
             rows.push_back({{"head", battle::headPicture(m.job, m.gender)}, {"power", "战力:" + std::to_string(m.power)},
                             {"name", m.name}, {"group", 0}});
     } else {
-        for (const auto& [actor, g] : net->nearByGroupInfo)
+        for (const auto& [actor, g] : net->lasting()->nearByGroupInfo)
             rows.push_back({{"head", battle::headPicture(g.group_job, g.group_gender)},
                             {"power", "战力:" + std::to_string(g.group_fight)},
                             {"name", "队长:" + g.group_leader},

@@ -2,10 +2,10 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/ListView.h"
@@ -122,9 +122,9 @@ private:
 
     void press(const Json& command, const std::string& lua, double price) {
         const std::string cmd = battle::shownField(command, "cmd");
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (price > 0 && cmd == "getDouble") {
-            const double held = net && net->mCharacter.mVCoin ? *net->mCharacter.mVCoin : 0;
+            const double held = net && net->character()->mCharacter.mVCoin ? *net->character()->mCharacter.mVCoin : 0;
             if (held < price) {
                 if (PromptManager* p = PromptManager::current()) p->alertChongZhi(battle::shown(Json(price)));
                 return;
@@ -134,7 +134,7 @@ private:
             platform::log("result board: a command without its script entry dropped");
             return;
         }
-        if (net) net->PushLuaTable(lua, Json{{"cmd", command.value("cmd", Json())}, {"data", command.value("data", Json())}}.dump());
+        if (net) net->script().PushLuaTable(lua, Json{{"cmd", command.value("cmd", Json())}, {"data", command.value("data", Json())}}.dump());
         close();
     }
 

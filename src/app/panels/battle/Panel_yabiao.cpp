@@ -3,11 +3,11 @@
 
 #include "app/CString.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Text.h"
 
@@ -54,7 +54,7 @@ private:
 
     void redraw() {
         if (const auto refusal = war::redrawRefusal(curStatus_, numDone_, numTotal_, curLevel_)) {
-            if (NetClient* n = items::net()) n->alertLocalMsg(std::string(*refusal));
+            if (auto n = ctx().net()) n->notices().alertLocalMsg(std::string(*refusal));
             return;
         }
         battle::send(kEntry, {{"cmd", "reqRefresh"}});

@@ -10,6 +10,7 @@
 #include "app/panels/battle/TowerRules.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/actions/ComposeActions.h"
@@ -150,7 +151,7 @@ private:
         Widget* avatar = control(*this, "box_avatar");
         Node* root = getWidget();
         if (avatar && root) {
-            if (NetClient* net = items::net()) {
+            if (auto net = ctx().net()) {
                 MyUtil::showCloth(avatar->getChildByName("sprite_cloth"),
                                   items::dollClothId(*net, items::roleAttr(Const::net_gender), Const::ITEM_CLOTH_POSITION));
                 MyUtil::showWeapon(avatar->getChildByName("sprite_weapon"), items::dollWeaponId(*net, Const::ITEM_WEAPON_POSITION));

@@ -1,8 +1,8 @@
 #include "app/panels/battle/TowerKit.h"
 
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/GuideManager.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
@@ -21,9 +21,7 @@ namespace {
 constexpr int kRollTag = 900025;
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    services::PanelFramework* f = s ? s->layerManager() : nullptr;
-    return f ? f->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 }  // namespace
 

@@ -2,12 +2,11 @@
 
 #include "app/ActionLink.h"
 #include "app/game/game.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/services/Guides.h"
@@ -76,21 +75,14 @@ void notice(const std::string& t) { activity::notice(t); }
 
 int vipLevel() { return items::vipLevel(); }
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 LayerManager* layers() { return LayerManager::current(); }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 services::Guides* guides() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->guideService() : nullptr;
+    return screen::ctx().guides();
 }
 
 bool open(const std::string& name, const Json& args) {
@@ -110,13 +102,13 @@ void run(const GoAction& a) {
 }
 
 bool npcReply(std::string_view reply) {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     if (!n) return false;
-    if (n->m_nNpcTalkId <= 0) {
+    if (n->chat()->m_nNpcTalkId <= 0) {
         platform::log("daily: reply \"{}\" dropped, no NPC dialogue is open", reply);
         return false;
     }
-    n->NpcTalk(uint32_t(n->m_nNpcTalkId), reply);
+    n->chat().NpcTalk(uint32_t(n->chat()->m_nNpcTalkId), reply);
     return true;
 }
 

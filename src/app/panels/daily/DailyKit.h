@@ -12,7 +12,6 @@
 
 class Com_item;
 class LayerManager;
-class NetClient;
 namespace services {
 class RedDots;
 class Guides;
@@ -43,7 +42,6 @@ void click();
 void playSound(const std::string& name);
 void notice(const std::string& text);
 int vipLevel();
-NetClient* net();
 LayerManager* layers();
 services::RedDots* redDots();
 services::Guides* guides();

@@ -5,10 +5,10 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
@@ -135,8 +135,8 @@ private:
         } else {
             // The run's count lives in the task map; without task 2000 there is no count to show.
             std::string count;
-            if (NetClient* n = kit::net())
-                if (auto it = n->mTasks.find(kChumoTask); it != n->mTasks.end()) count = text(it->second.mInfo, "target_num");
+            if (auto n = ctx().net())
+                if (auto it = n->combat()->mTasks.find(kChumoTask); it != n->combat()->mTasks.end()) count = text(it->second.mInfo, "target_num");
             kit::setText(root, "txt_num", count.empty() ? std::string() : "任意怪物*" + count);
         }
         showExp(integer(data, "exp"));

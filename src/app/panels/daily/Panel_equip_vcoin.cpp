@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -26,14 +26,14 @@ constexpr const char* kModule = "Panel_equip_vcoin";
 
 // The lowest bag position holding a piece that claims the bounty of that type.
 std::optional<int> matchingPiece(int typeId) {
-    NetClient* n = kit::net();
+    auto n = screen::ctx().net();
     if (!n) return std::nullopt;
     const int job = activity::roleJob(), gender = activity::roleGender();
-    const int end = bagSearchEnd(n->mBagSlotAdd);
-    for (const auto& [pos, item] : n->mItems) {
+    const int end = bagSearchEnd(n->items()->mBagSlotAdd);
+    for (const auto& [pos, item] : n->items()->mItems) {
         if (pos < 0 || pos >= end) continue;
-        auto def = n->mItemDesp.find(item.mTypeID);
-        const ItemDef* d = def == n->mItemDesp.end() ? nullptr : &def->second;
+        auto def = n->items()->mItemDesp.find(item.mTypeID);
+        const ItemDef* d = def == n->items()->mItemDesp.end() ? nullptr : &def->second;
         if (matchesBounty({pos, item.mTypeID, item.mTag}, d, typeId, job, gender)) return pos;
     }
     return std::nullopt;

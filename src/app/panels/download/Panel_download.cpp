@@ -1,12 +1,11 @@
 #include "app/panels/download/Panel_download.h"
 
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/AssetsManager.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/Button.h"
@@ -26,11 +25,6 @@ Widget* control(const Panel& p, const std::string& name) {
 
 void clickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
-}
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
 }
 
 }  // namespace
@@ -123,11 +117,11 @@ void Panel_download::handlePanelData(const Json& data) {
 void Panel_download::claim() {
     clickSound();
     if (!AssetsManager::instance().checkFinished()) {
-        if (NetClient* n = net()) n->alert(1, 0, kNotAll);
+        if (auto n = ctx().net()) n->notices().alert(1, 0, kNotAll);
         return;
     }
     showFinished();
-    if (NetClient* n = net()) n->PushLuaTable(AssetsManager::kEntry, Json{{"actionid", "reqLingqu"}}.dump());
+    if (auto n = ctx().net()) n->script().PushLuaTable(AssetsManager::kEntry, Json{{"actionid", "reqLingqu"}}.dump());
 }
 
 void Panel_download::manualDownload() {

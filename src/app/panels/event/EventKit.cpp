@@ -1,8 +1,8 @@
 #include "app/panels/event/EventKit.h"
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -32,8 +32,7 @@ void setText(engine::Node* w, const std::string& text, std::optional<uint32_t> c
 }
 
 void redDot(engine::Node* control, bool on, engine::Vec2 offset) {
-    Session* s = Session::current();
-    services::RedDots* dots = s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    services::RedDots* dots = screen::ctx().redDots();
     if (!control || !dots) return;
     engine::NodeRef ref(control);
     dots->removeRedNodeFrom(ref);
@@ -47,7 +46,6 @@ void openWith(const std::string& screen, const platform::Json& args) {
 void figure(engine::Node* holder, const platform::Json& look) { battle::showLook(holder, look, true); }
 
 void onTap(engine::Node* control, std::function<void()> fn) { battle::onTap(control, std::move(fn)); }
-
 
 void chanceBadge(engine::Node* cell) {
     if (!cell || cell->getChildByName("img_youjilv")) return;

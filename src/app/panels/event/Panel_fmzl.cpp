@@ -2,14 +2,13 @@
 // demon-sealing road's floor teleporter and its in-map board.
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/ActivityPage.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -55,9 +54,8 @@ public:
                 MyUtil::delayEnabled(w, 0.3, true);
             });
         if (e.countKeys) {
-            Session* s = Session::current();
-            NetClient* net = s ? s->netClient() : nullptr;
-            const int64_t n = net ? net->getTypeItemNum(10012) : 0;
+            auto net = ctx().net();
+            const int64_t n = net ? net->items().getTypeItemNum(10012) : 0;
             event::setText(ctl("txt_jznum"), std::to_string(n), n >= 1 ? kGreen : kRed);
         }
         onUpdate(ev);

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/net/NetClient.h"
 #include "app/net/records/NetItem.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
@@ -26,7 +25,6 @@ namespace {
 
 using namespace activity;
 
-
 class Birthday : public EventPage {
 protected:
     std::string layoutName() const override { return "UI_module_birthdh"; }
@@ -36,10 +34,10 @@ protected:
         fillRewards(list("list_award"), listOf(d, "items"), {false});
         int found = -1;
         if (num(d, "haslq") == 0)
-            if (NetClient* net = liveNet()) {
-                const int end = 80 + net->mBagSlotAdd;
+            if (auto net = ctx().net()) {
+                const int end = 80 + net->items()->mBagSlotAdd;
                 for (int pos = 0; pos < end && found < 0; ++pos)
-                    if (const NetItem* it = net->getNetItem(pos))
+                    if (const NetItem* it = net->items().getNetItem(pos))
                         if (birthItemCounts(*it, d.value("needid", Json()), num(d, "startDate"), num(d, "endDate"))) found = pos;
             }
         ButtonDraw b;
@@ -96,8 +94,8 @@ private:
             b.onTap = [this, index, cells](Widget*) {
                 send({{"cmd", "duihuan"}, {"index", index}});
                 kit::playClickSound();
-                NetClient* net = liveNet();
-                if (net && net->getLeftBagNum() > 3) fly(liveCells(cells));
+                auto net = ctx().net();
+                if (net && net->items().getLeftBagNum() > 3) fly(liveCells(cells));
             };
         } else {
             b.look = Look::Disabled;

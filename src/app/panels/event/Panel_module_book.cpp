@@ -7,8 +7,8 @@
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
-#include "app/net/NetClient.h"
 #include "app/net/records/ItemDef.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
@@ -113,8 +113,8 @@ private:
                 b.onTap = [this, n, cells](Widget*) {
                     send({{"cmd", "reqDuihuanAward"}, {"index", n}});
                     kit::playClickSound();
-                    NetClient* net = liveNet();
-                    if (net && net->getLeftBagNum() > 1) fly(liveCells(cells));
+                    auto net = ctx().net();
+                    if (net && net->items().getLeftBagNum() > 1) fly(liveCells(cells));
                 };
                 break;
             case RankClaim::NotHanded:

@@ -1,10 +1,13 @@
 #include "app/panels/framework/Panel.h"
 
+#include "app/screen/ScreenContext.h"
 #include "engine/ui/Widget.h"
 
 #define PANEL(Cls) void clientPanelAnchor_##Cls();
 #include "app/panels/PanelLinks.def"
 #undef PANEL
+
+screen::ScreenContext& Panel::ctx() const { return screen::ctx(); }
 
 engine::Node* Panel::varNode(const std::string& field) const {
     auto it = vars_.find(field);

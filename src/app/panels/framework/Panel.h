@@ -13,6 +13,9 @@
 #include "platform/Json.h"
 
 class LayerManager;
+namespace screen {
+class ScreenContext;
+}
 
 // The opener's parameters. `data` is the record the opener gave (server opens and events carry
 // only this); the callbacks are what a local caller adds and JSON cannot carry.
@@ -65,6 +68,9 @@ public:
     // Names controls that sit anywhere under `root` (inside boxes) as fields of their own names,
     // each the first control of that name; a name without a control is left out.
     void setVarsByName(engine::Node* root, const std::vector<std::string_view>& names);
+
+    // What the screen reaches of the game: the network areas and the session's services.
+    screen::ScreenContext& ctx() const;
 
     // Subscriptions bound to the widget: they end when the panel closes or its widget goes.
     ListenerGroup& listeners();

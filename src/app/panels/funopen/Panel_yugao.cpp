@@ -5,12 +5,11 @@
 
 #include "app/CString.h"
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
@@ -53,19 +52,13 @@ std::string countText(double v) {
     return std::to_string(v);
 }
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 void sendFunManager(const char* cmd) {
-    if (NetClient* n = net()) n->PushLuaTable(Panel_yugao::kScript, Json{{"cmd", cmd}}.dump());
+    if (auto n = screen::ctx().net()) n->script().PushLuaTable(Panel_yugao::kScript, Json{{"cmd", cmd}}.dump());
     else platform::log("function preview: no network client for '{}'", cmd);
 }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 }  // namespace
@@ -132,10 +125,10 @@ void Panel_yugao::onOpen(const PanelEvent&) {
     });
     listeners().addEventListener(Notify::EVENT_TASK_CHANGE, [this](Event& e) {
         if (bar_.goal != YugaoGoal::Task || numberOf(e.data, "cur_id") != kMainTask) return;
-        NetClient* n = net();
+        auto n = ctx().net();
         if (!n) return;
-        auto it = n->mTasks.find(kMainTask);
-        if (it == n->mTasks.end()) return;
+        auto it = n->combat()->mTasks.find(kMainTask);
+        if (it == n->combat()->mTasks.end()) return;
         runPercent(Const::taskStateExtra(it->second.mState), bar_.target);
     });
 }
@@ -241,13 +234,13 @@ void Panel_show_yugao::onUpdate(const PanelEvent& event) {
             summon_ = root->scheduleOnce(
                 [this, lm] {
                     summon_ = 0;
-                    NetClient* n = net();
-                    const std::string map = n && n->mNetMap.mMapID ? *n->mNetMap.mMapID : std::string();
+                    auto n = ctx().net();
+                    const std::string map = n && n->map()->mNetMap.mMapID ? *n->map()->mNetMap.mMapID : std::string();
                     if (map.rfind("fubenjsd", 0) == 0) {
                         if (lm) lm->setPanelVisible(panelName(), true);
                         return;
                     }
-                    if (n) n->PushLuaTable("newgui.PanelHero.onPanelData", Json{{"actionid", "genhero"}, {"curid", 0}}.dump());
+                    if (n) n->script().PushLuaTable("newgui.PanelHero.onPanelData", Json{{"actionid", "genhero"}, {"curid", 0}}.dump());
                     if (lm) lm->close(panelName());
                 },
                 kSummonAfter);
@@ -296,7 +289,7 @@ void Panel_show_yugao::showPictures(const Json& yg, const std::string& pName) {
         if (textOf(yg, "guide") == "richang") show->setPosition(show->getPosition() + engine::Vec2{14, -30});
     }
     if (show2 && !textOf(yg, "img2").empty()) MyUtil::loadTextureToVirutalSize(show2, textOf(yg, "img2"));
-    NetClient* n = net();
+    auto n = ctx().net();
     if (pName == "Panel_huti" && n) {
         // The protective aura shows the role's own looks.
         MyUtil::showCloth(show, items::dollClothId(*n, items::roleAttr(Const::net_gender), Const::ITEM_CLOTH_POSITION));

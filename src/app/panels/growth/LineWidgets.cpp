@@ -1,7 +1,7 @@
 #include "app/panels/growth/LineWidgets.h"
 
 #include "app/CString.h"
-#include "app/Session.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/RedDots.h"
 #include "app/Const.h"
@@ -123,9 +123,7 @@ void showCost(const Panel& panel, const Json& need, const std::string& nameSuffi
 
 namespace {
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    services::PanelFramework* f = s ? s->layerManager() : nullptr;
-    return f ? f->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 }  // namespace
 

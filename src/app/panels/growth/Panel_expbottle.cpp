@@ -8,9 +8,9 @@
 #include "app/panels/growth/LineRules.h"
 #include "app/panels/growth/LineWidgets.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/RedDots.h"
-#include "app/Session.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
@@ -218,9 +218,7 @@ void Panel_explianzhi::onOpen(const PanelEvent&) {
     items::sendScript(kEntry, Json{{"actionid", "reqLianzhiInfo"}});
     if (Widget* b = items::control(*this, "btn_lianzhi"))
         b->addClickEventListener([](Widget*) { items::sendScript(kEntry, Json{{"actionid", "reqLianzhi"}}); });
-    Session* s = Session::current();
-    services::PanelFramework* f = s ? s->layerManager() : nullptr;
-    if (services::RedDots* dots = f ? f->redDotService() : nullptr) dots->setOneTimeRedNode(55, false);
+    if (services::RedDots* dots = ctx().redDots()) dots->setOneTimeRedNode(55, false);
 }
 
 void Panel_explianzhi::handlePanelData(const Json& d) {

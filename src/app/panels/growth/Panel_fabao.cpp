@@ -4,13 +4,12 @@
 
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
@@ -36,9 +35,7 @@ constexpr const char* kSlotGlow = "btn_big5";
 constexpr int kChooserColumns = 3;
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    auto* lm = s ? s->layerManager() : nullptr;
-    return lm ? lm->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 using growth::show;
@@ -73,17 +70,17 @@ const std::map<int, RoleStatus>& roleStatuses() {
 
 const fabao::StatusDesps& statusDesps() {
     static const fabao::StatusDesps none;
-    NetClient* n = items::net();
-    return n ? n->mStatusDesp : none;
+    auto n = screen::ctx().net();
+    return n ? n->combat()->mStatusDesp : none;
 }
 
 // The open bag positions in rising order.
 template <class Fn>
 void forOpenBag(Fn fn) {
-    NetClient* n = items::net();
+    auto n = screen::ctx().net();
     if (!n) return;
-    const int end = 80 + n->mBagSlotAdd;
-    for (auto it = n->mItems.lower_bound(0); it != n->mItems.end() && it->first < end; ++it) fn(it->second);
+    const int end = 80 + n->items()->mBagSlotAdd;
+    for (auto it = n->items()->mItems.lower_bound(0); it != n->items()->mItems.end() && it->first < end; ++it) fn(it->second);
 }
 
 // A scrolling grid of item cells by bag position, three to a row, each with a tip kind; slot is
@@ -159,9 +156,9 @@ bool Panel_fabao::selectTab(int index) {
         return true;
     }
     if (index != 2 && index != 3) return false;
-    NetClient* n = items::net();
-    if (!n || !n->getNetItem(fabao::kPosition)) {
-        if (n) n->alert(1, 1, std::string(kNoWeapon));
+    auto n = ctx().net();
+    if (!n || !n->items().getNetItem(fabao::kPosition)) {
+        if (n) n->notices().alert(1, 1, std::string(kNoWeapon));
         return false;
     }
     send({{"cmd", index == 2 ? "reqZengfu" : "reqFumo"}});
@@ -185,11 +182,11 @@ void Panel_fabao::showBox(const char* shown) {
 }
 
 bool Panel_fabao::readWorn() {
-    NetClient* n = items::net();
-    const NetItem* item = n ? n->getNetItem(fabao::kPosition) : nullptr;
+    auto n = ctx().net();
+    const NetItem* item = n ? n->items().getNetItem(fabao::kPosition) : nullptr;
     if (!item) return false;
     worn_ = *item;
-    const ItemDef* def = n->getItemDefByID(item->mTypeID);
+    const ItemDef* def = n->items().getItemDefByID(item->mTypeID);
     if (!def) return false;
     def_ = *def;
     return true;
@@ -228,8 +225,8 @@ void Panel_fabao::fillBase(bool coloured) {
 void Panel_fabao::showAttrView() {
     showBox("box_all_attr");
     show(control("box_fabaos"), false);
-    NetClient* n = items::net();
-    const NetItem* item = n ? n->getNetItem(fabao::kPosition) : nullptr;
+    auto n = ctx().net();
+    const NetItem* item = n ? n->items().getNetItem(fabao::kPosition) : nullptr;
     show(control("txt_info"), !item);
     if (!item) {
         const std::vector<fabao::AttrRow> zero = fabao::rowsOf(fabao::Values{}, job());
@@ -259,9 +256,9 @@ void Panel_fabao::openFabaoChooser() {
     if (!box) return;
     box->setVisible(true);
     std::vector<int> positions;
-    NetClient* n = items::net();
+    auto n = ctx().net();
     forOpenBag([&](const NetItem& it) {
-        const ItemDef* def = n->getItemDefByID(it.mTypeID);
+        const ItemDef* def = n->items().getItemDefByID(it.mTypeID);
         if (def && def->SubType == 15) positions.push_back(it.position);
     });
     fillItemGrid(Widget::seekWidgetByName(box, "list_item"), positions, "fabao", std::nullopt);
@@ -285,8 +282,8 @@ void Panel_fabao::showZengfu(const Json& d) {
     const bool hasNext = need.is_object();
     const fabao::Values next = fabao::boosted(fabao::ofItem(*def_, job()), field(need, "zf"));
     fillRows(in("box_zengfu", "listZfAttr"), hasNext ? fabao::rowsOf(next, job()) : std::vector<fabao::AttrRow>{}, true);
-    NetClient* n = items::net();
-    const int64_t gold = n ? int64_t(n->mCharacter.mGameMoney.value_or(0)) : 0;
+    auto n = ctx().net();
+    const int64_t gold = n ? int64_t(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
     const int64_t needGold = field(need, "needgold"), needStones = field(need, "needyuansu"), has = field(d, "hasys");
     setText(in("box_zengfu", "txt_hasgold"), fabao::wanText(gold), gold >= needGold ? fabao::kGreen : fabao::kRed);
     setText(in("box_zengfu", "txt_needgold"), hasNext ? "/" + fabao::wanText(needGold) : std::string());

@@ -4,13 +4,12 @@
 
 #include "app/CString.h"
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/HeroRules.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -40,9 +39,7 @@ void picture(Widget* w, const std::string& name) {
 }
 
 bool guiding(const char* guide) {
-    Session* s = Session::current();
-    auto* lm = s ? s->layerManager() : nullptr;
-    services::Guides* g = lm ? lm->guideService() : nullptr;
+    services::Guides* g = screen::ctx().guides();
     return g && g->isGuiding(guide);
 }
 
@@ -117,7 +114,7 @@ void Panel_hero::bindButtons() {
         b->addClickEventListener([this](Widget*) {
             items::playClick();
             if (tier_ < hero::kMeridianTier) {
-                if (NetClient* n = items::net()) n->alert(1, 0, std::string(kNoMeridians));
+                if (auto n = ctx().net()) n->notices().alert(1, 0, std::string(kNoMeridians));
                 return;
             }
             show(control("box_herojm"), true);
@@ -266,8 +263,8 @@ void Panel_hero::showMeridians(const Json& d) {
         setText(inBox("txt_jmneed12"), kTopMeridian);
         return;
     }
-    NetClient* n = items::net();
-    const int64_t money = n ? int64_t(n->mCharacter.mGameMoney.value_or(0)) : 0;
+    auto n = ctx().net();
+    const int64_t money = n ? int64_t(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
     const hero::Coloured g = hero::goldHave(money, hero::num(d, "needmoney"));
     setColoured(gold, g.text, g.ok);
     setText(goldNeed, hero::goldNeed(hero::num(d, "needmoney")));

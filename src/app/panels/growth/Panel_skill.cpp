@@ -3,11 +3,10 @@
 #include <string>
 
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -32,15 +31,13 @@ constexpr const char* kTopLevel = "已满级";
 constexpr float kSwitchKnobX = 86;
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    auto* lm = s ? s->layerManager() : nullptr;
-    return lm ? lm->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
-std::string levelText(NetClient* n, int id) {
+std::string levelText(screen::NetViews n, int id) {
     if (!n) return {};
-    auto it = n->m_netSkill.find(id);
-    return it == n->m_netSkill.end() ? std::string("未学习") : "LV." + std::to_string(it->second.mLevel);
+    auto it = n->combat()->m_netSkill.find(id);
+    return it == n->combat()->m_netSkill.end() ? std::string("未学习") : "LV." + std::to_string(it->second.mLevel);
 }
 
 }  // namespace
@@ -65,7 +62,7 @@ NodePtr Panel_skill::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_skill.csb");
     if (!w) return nullptr;
     auto* root = dynamic_cast<Widget*>(w.get());
-    if (NetClient* n = items::net()) jobSkills_ = growth::jobSkills(n->m_skillsDesp, int(items::roleAttr(Const::net_job)));
+    if (auto n = ctx().net()) jobSkills_ = growth::jobSkills(n->combat()->m_skillsDesp, int(items::roleAttr(Const::net_job)));
     // The red dots 17 to 23 reach the rows through this name.
     if (Widget* list = Widget::seekWidgetByName(root, "list_action")) setVar("list_skill", list);
     const Json rich = {{"width", 480}, {"fontSize", 18}, {"fontColor", "#ECCB8E"}};
@@ -91,9 +88,9 @@ NodePtr Panel_skill::init(const PanelEvent&) {
 }
 
 void Panel_skill::onOpen(const PanelEvent&) {
-    NetClient* n = items::net();
+    auto n = ctx().net();
     bool learned = false;
-    for (int id : kFirstSkills) learned = learned || (n && n->m_netSkill.count(id) > 0);
+    for (int id : kFirstSkills) learned = learned || (n && n->combat()->m_netSkill.count(id) > 0);
     // A role without any job's first skill gets the screen as the layout built it.
     if (!learned) {
         inert_ = true;
@@ -124,7 +121,7 @@ void Panel_skill::fillSkillList() {
         const int id = entry.is_number_integer() ? entry.get<int>() : 0;
         if (auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "img_btn_icon"))) icon->loadTextureAny(skillIcon(id));
         growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_name"), skillName(id));
-        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), id));
+        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(ctx().net(), id));
     });
     if (!grid) return;
     grid->addSelectListener([this](Widget*, const Json&, int index, Com_listView&) { selectRow(index, false); }, {});
@@ -223,7 +220,7 @@ void Panel_skill::showSkillInfo(const Json& reply) {
     if (auto grid = Com_listView::getWidget(control("list_action")))
         for (Widget* cell : grid->getItems())
             if (cell && cell->getTag() == chosenRow_)
-                growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(items::net(), shown));
+                growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(ctx().net(), shown));
 }
 
 void Panel_skill::showCosts(const Json& next, bool topLevel) {

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "app/Const.h"
-#include "app/net/NetClient.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/Panel_skill.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -89,15 +89,15 @@ void Panel_skill::fillSources() {
                              });
         list->refreshView();
     }
-    NetClient* n = items::net();
+    auto n = ctx().net();
     auto* list = dynamic_cast<ListView*>(control("list_item"));
     if (!n || !list) return;
     Json positions = Json::array();
-    const int open = Const::ITEM_BAG_SIZE + n->mBagSlotAdd;
+    const int open = Const::ITEM_BAG_SIZE + n->items()->mBagSlotAdd;
     for (int pos = 0; pos < open; ++pos) {
-        const NetItem* item = n->getNetItem(pos);
+        const NetItem* item = n->items().getNetItem(pos);
         if (!item || item->mTypeID <= 0) continue;
-        const ItemDef* def = n->getItemDefByID(Json(item->mTypeID));
+        const ItemDef* def = n->items().getItemDefByID(Json(item->mTypeID));
         if (growth::keyItemAllowed(item->mTypeID, def ? def->SubType : 0)) positions.push_back(pos);
     }
     Com_listView::create(list, positions, growth::gridOptions(3, 6, 13, 15, false), [](Widget* cell, const Json& entry, int, Com_listView&) {
@@ -222,8 +222,8 @@ void Panel_skill::dragEnded(Vec2 p) {
             if (source_ == Source::Skills) {
                 icon->loadTextureAny(skillIcon(id));
             } else {
-                NetClient* n = items::net();
-                const ItemDef* def = n ? n->getItemDefByID(Json(id)) : nullptr;
+                auto n = ctx().net();
+                const ItemDef* def = n ? n->items().getItemDefByID(Json(id)) : nullptr;
                 icon->loadTextureAny("picicon/" + std::to_string(def ? def->mIconID : 0) + ".png");
             }
             icon->setVisible(true);

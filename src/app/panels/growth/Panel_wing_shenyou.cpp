@@ -1,10 +1,10 @@
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/growth/LineRules.h"
 #include "app/panels/growth/LineWidgets.h"
 #include "app/panels/growth/Panel_wing.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
@@ -154,8 +154,8 @@ void Panel_wing_shenyou::showPart(const Json& d) {
             list->refreshView();
         }
         const double price = lines::num(d, "needVcoin");
-        NetClient* net = items::net();
-        const double own = net ? double(net->mCharacter.mVCoin.value_or(0)) : 0;
+        auto net = ctx().net();
+        const double own = net ? double(net->character()->mCharacter.mVCoin.value_or(0)) : 0;
         lines::setOkText(control("txt_yuanbao"), price > 0 ? lines::shown(d["needVcoin"]) + "元宝" : "元宝", own >= price);
     }
     if (auto* name = dynamic_cast<ImageView*>(control("img_name")); name && ind >= 1 && ind <= kParts)

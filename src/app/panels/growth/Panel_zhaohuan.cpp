@@ -1,11 +1,11 @@
 #include <memory>
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/growth/HeroRules.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -24,9 +24,7 @@ public:
         Widget* button = items::control(*this, "btn_genhero");
         if (button) {
             button->addClickEventListener([this](Widget*) { summon(); });
-            Session* s = Session::current();
-            auto* lm = s ? s->layerManager() : nullptr;
-            if (services::RedDots* dots = lm ? lm->redDotService() : nullptr) dots->showBinEffect(NodeRef(button), "btn_mid9", {});
+            if (services::RedDots* dots = ctx().redDots()) dots->showBinEffect(NodeRef(button), "btn_mid9", {});
         }
         showCount();
         std::weak_ptr<bool> alive = alive_;

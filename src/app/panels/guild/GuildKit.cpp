@@ -5,10 +5,10 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
@@ -23,16 +23,14 @@ using platform::Json;
 
 namespace guild {
 
-NetClient* net() { return maintop::net(); }
-
 int ownTitle() { return static_cast<int>(kit::ownAttr(Const::net_guild_title)); }
 
 std::string ownGuildName() { return game::GetGuildName(); }
 
-NetGuild* ownGuild() {
-    NetClient* n = net();
+const NetGuild* ownGuild() {
+    auto n = screen::ctx().net();
     const std::string name = ownGuildName();
-    return n && !name.empty() ? n->findGuild(name) : nullptr;
+    return n && !name.empty() ? n->guild().findGuild(name) : nullptr;
 }
 
 std::string ownName() { return game::GetRoleName(); }
@@ -66,11 +64,11 @@ void onTap(Widget* w, std::function<void(Widget*)> fn, bool sound, double lock, 
 }
 
 void notice(const std::string& text) {
-    if (NetClient* n = net()) n->alert(1, 0, text);
+    if (auto n = screen::ctx().net()) n->notices().alert(1, 0, text);
 }
 
 void localNotice(const std::string& text) {
-    if (NetClient* n = net()) n->alertLocalMsg(text, "alert");
+    if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text, "alert");
 }
 
 void prompt(const std::string& text, std::function<void()> ok) {
@@ -115,9 +113,8 @@ std::shared_ptr<Com_pageViewLarge> drawRows(Node* root, const RowPages& spec, Js
     return g;
 }
 
-std::shared_ptr<Com_pageViewLarge> drawTextRows(Node* root, const RowPages& spec, std::vector<std::string>& texts,
+std::shared_ptr<Com_pageViewLarge> drawTextRows(Node* root, const RowPages& spec, const std::vector<std::string>& texts,
                                                 float width, int fontSize, std::string (*line)(const std::string&)) {
-    sortByTime(texts);
     Json rows = Json::array();
     for (const auto& t : texts) rows.push_back(t);
     return drawRows(root, spec, std::move(rows), [width, fontSize, line](Widget* cell, const Json& t, int, Com_pageViewLarge&) {

@@ -12,18 +12,15 @@
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
-class NetClient;
-
 // What the guild screens share: the own guild as the main role and the network client know it,
 // controls by name, taps, notices and the row pages with their labels.
 namespace guild {
 
-NetClient* net();
 // The own title (no role or no title: GUILD_NONE) and the own guild's name.
 int ownTitle();
 std::string ownGuildName();
 // The own guild's record in the guild list, or null.
-NetGuild* ownGuild();
+const NetGuild* ownGuild();
 std::string ownName();
 // The device clock in seconds since the epoch (the network client's hook when it has one).
 int64_t deviceSeconds();
@@ -57,9 +54,9 @@ struct RowPages {
 };
 std::shared_ptr<Com_pageViewLarge> drawRows(engine::Node* root, const RowPages& spec, platform::Json data,
                                             Com_pageViewLarge::Render render);
-// Notice texts (sorted newest first in place) as rich-text rows of that width and font size, each
+// Notice texts, in the order given, as rich-text rows of that width and font size, each
 // line made by `line`.
-std::shared_ptr<Com_pageViewLarge> drawTextRows(engine::Node* root, const RowPages& spec, std::vector<std::string>& texts,
+std::shared_ptr<Com_pageViewLarge> drawTextRows(engine::Node* root, const RowPages& spec, const std::vector<std::string>& texts,
                                                 float width, int fontSize, std::string (*line)(const std::string&));
 void wirePageButtons(engine::Node* root, const RowPages& spec);
 void showPageLabel(engine::Node* root, const RowPages& spec);

@@ -3,12 +3,12 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/guild/GuildLists.h"
 #include "app/panels/guild/GuildRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Layout.h"
@@ -45,13 +45,13 @@ void drawGuildRow(Widget* cell, const NetGuild& g) {
 
 // The row's action: apply, withdraw or the notice why not.
 void applyTo(const std::string& name) {
-    NetClient* n = guild::net();
-    const NetGuild* g = n ? n->findGuild(name) : nullptr;
+    auto n = screen::ctx().net();
+    const NetGuild* g = n ? n->guild().findGuild(name) : nullptr;
     if (!g) return;
     switch (guild::applyAction(*g, guild::ownTitle())) {
         case guild::Apply::Dissolved: guild::localNotice("该公会已解散"); break;
-        case guild::Apply::Join: n->JoinGuild(name, 0); break;
-        case guild::Apply::Withdraw: n->LeaveGuild(name); break;
+        case guild::Apply::Join: n->guild().JoinGuild(name, 0); break;
+        case guild::Apply::Withdraw: n->guild().LeaveGuild(name); break;
         case guild::Apply::HaveGuild: guild::localNotice("您已经拥有公会了"); break;
     }
 }
@@ -60,9 +60,8 @@ void applyTo(const std::string& name) {
 
 namespace guild {
 
-std::shared_ptr<Com_pageViewLarge> drawGuildList(Node* root, const RowPages& spec, std::vector<NetGuild>& list,
+std::shared_ptr<Com_pageViewLarge> drawGuildList(Node* root, const RowPages& spec, const std::vector<NetGuild>& list,
                                                  bool actions, GuildAt at) {
-    sortGuilds(list);
     Json rows = Json::array();
     for (size_t i = 0; i < list.size(); ++i) rows.push_back(int(i));
     const int title = actions ? ownTitle() : 0;
@@ -94,14 +93,15 @@ namespace {
 
 // The network client's guild list at draw time.
 const NetGuild* liveGuild(size_t i) {
-    NetClient* n = guild::net();
-    return n && i < n->mGuildList.size() ? &n->mGuildList[i] : nullptr;
+    auto n = screen::ctx().net();
+    return n && i < n->guild()->mGuildList.size() ? &n->guild()->mGuildList[i] : nullptr;
 }
 
 void drawLive(Node* root, const guild::RowPages& spec, bool actions) {
-    NetClient* n = guild::net();
+    auto n = screen::ctx().net();
     if (!n) return;
-    guild::drawGuildList(root, spec, n->mGuildList, actions, liveGuild);
+    n->guild().orderGuildList(guild::sortGuilds);
+    guild::drawGuildList(root, spec, n->guild()->mGuildList, actions, liveGuild);
 }
 
 }  // namespace
@@ -114,10 +114,10 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr root = LayerManager::LoadWidget("uilayout/UI_guild_all.csb");
         if (!root) return root;
-        if (NetClient* n = guild::net()) n->ListGuild(0);
+        if (auto n = ctx().net()) n->guild().ListGuild(0);
         // Before the first list: page 1 of the pages there are ("0/0" for none).
-        NetClient* n = guild::net();
-        const int count = n ? MyUtil::ceilDiv(int(n->mGuildList.size()), guild::kGuildRows) : 0;
+        auto n = ctx().net();
+        const int count = n ? MyUtil::ceilDiv(int(n->guild()->mGuildList.size()), guild::kGuildRows) : 0;
         guild::setText(root.get(), "txt_page", items::pageText(count == 0 ? 0 : 1, count));
         return root;
     }
@@ -150,13 +150,13 @@ public:
         Node* root = getWidget();
         if (auto* model = guild::at(root, "item_model")) model->setVisible(false);
         listeners().addEventListener(Notify::EVENT_GUILD_LIST, [this](Event&) { draw(); });
-        if (NetClient* n = guild::net()) n->ListGuild(0);
+        if (auto n = ctx().net()) n->guild().ListGuild(0);
         guild::wirePageButtons(root, kPages);
         guild::onTap(guild::at(root, "btn_quit"), [](Widget*) {
             guild::prompt("退出公会后仓库积分将清零，是否确认退出？", [] {
-                NetClient* n = guild::net();
+                auto n = screen::ctx().net();
                 if (!n) return;
-                if (guild::ownTitle() >= Const::GUILD_MEMBER) n->LeaveGuild(guild::ownGuildName());
+                if (guild::ownTitle() >= Const::GUILD_MEMBER) n->guild().LeaveGuild(guild::ownGuildName());
                 else guild::localNotice("您已经退出了公会");
             });
         });
@@ -184,18 +184,18 @@ public:
 private:
     void create() {
         auto* in = dynamic_cast<TextField*>(guild::at(getWidget(), "txt_input"));
-        NetClient* n = guild::net();
+        auto n = ctx().net();
         if (!in || !n) return;
         const std::string name = in->getString();
         const auto refusal = guild::createRefusal(name, guild::ownTitle());
         if (!refusal) {
-            n->CreateGuild(name, 0);
+            n->guild().CreateGuild(name, 0);
             if (LayerManager* m = manager()) m->close(panelName());
             return;
         }
         // The sender refuses a name of characters not allowed with its own prompt; the dialog stays.
         if (*refusal == "名称中包含非法字符") {
-            n->CreateGuild(name, 0);
+            n->guild().CreateGuild(name, 0);
             return;
         }
         guild::notice(*refusal);

@@ -6,12 +6,12 @@
 #include "app/GlobalDef.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/ItemSource.h"
@@ -52,7 +52,7 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr root = LayerManager::LoadWidget("uilayout/UI_guild_depot.csb");
         if (root)
-            if (NetClient* n = guild::net()) n->GuildReperotry();
+            if (auto n = ctx().net()) n->guild().GuildReperotry();
         return root;
     }
 
@@ -132,9 +132,9 @@ private:
     }
 
     void drawBag() {
-        NetClient* n = guild::net();
+        auto n = ctx().net();
         Json kept = Json::array();
-        const int end = 80 + (n ? n->mBagSlotAdd : 0);
+        const int end = 80 + (n ? n->items()->mBagSlotAdd : 0);
         for (int pos = 0; pos < end; ++pos) {
             const NetItem* item = kit::netItem(pos);
             if (!item || item->mTypeID <= 0) continue;

@@ -3,11 +3,11 @@
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/ImageView.h"
@@ -23,8 +23,8 @@ namespace {
 constexpr int kRedPackets = 64;
 
 void redDot64() {
-    NetClient* n = guild::net();
-    if (services::RedDots* r = maintop::redDots()) r->checkRedNode(kRedPackets, Json(n && !n->guildGifts.empty()), false);
+    auto n = screen::ctx().net();
+    if (services::RedDots* r = maintop::redDots()) r->checkRedNode(kRedPackets, Json(n && !n->lasting()->guildGifts.empty()), false);
 }
 
 Json giftOf(const GuildGift& g, bool withTakers) {
@@ -45,9 +45,9 @@ void showSender(Node* root, const Json& gift, const char* tail) {
 
 // The first packet that can still be taken opens the grab pop-up, unless either pop-up is up.
 void announceNext(LayerManager* m) {
-    NetClient* n = guild::net();
-    if (!m || !n || n->guildGifts.empty() || m->isPanelOpened("Panel_hongbao")) return;
-    m->open("Panel_hongbao", PanelEvent(giftOf(n->guildGifts.front(), true)));
+    auto n = screen::ctx().net();
+    if (!m || !n || n->lasting()->guildGifts.empty() || m->isPanelOpened("Panel_hongbao")) return;
+    m->open("Panel_hongbao", PanelEvent(giftOf(n->lasting()->guildGifts.front(), true)));
 }
 
 bool isGift(const PanelEvent& e) { return e.given && e.data.is_object() && e.data.contains("gname"); }
@@ -72,22 +72,22 @@ public:
         listeners().addEventListener(Notify::EVENT_GUILD_NOTICE, [this](Event& e) {
             if (e.data.is_object() && e.data.value("noticeType", 0) == 1) drawRecord();
         });
-        if (NetClient* n = guild::net()) {
-            n->RequestGuildNotices(guild::ownGuildName(), 1);
-            n->RequestMyGuildGift();
+        if (auto n = ctx().net()) {
+            n->guild().RequestGuildNotices(guild::ownGuildName(), 1);
+            n->guild().RequestMyGuildGift();
         }
         keypad("txt_vcoin", 10, 20000, 100);
         keypad("txt_num", 1, 20, 10);
         guild::onTap(guild::at(root, "btn_ok"), [](Widget*) { send(); }, true, 0.3, true);
         guild::onTap(guild::at(root, "btn_qiang"), [](Widget*) {
-            NetClient* n = guild::net();
+            auto n = screen::ctx().net();
             if (!n) return;
-            if (n->guildGifts.empty()) {
+            if (n->lasting()->guildGifts.empty()) {
                 guild::notice("暂无红包可抢");
             } else {
-                const GuildGift first = n->guildGifts.front();
+                const GuildGift first = n->lasting()->guildGifts.front();
                 sendGrab(giftOf(first, true));
-                n->removeGuildGift(first.gname, first.gdate);
+                n->guild().removeGuildGift(first.gname, first.gdate);
             }
             redDot64();
         }, true, 0.3, true);
@@ -107,7 +107,7 @@ private:
 
     static void send() {
         Panel* p = maintop::openPanel("Panel_guild_hongbao");
-        NetClient* n = guild::net();
+        auto n = screen::ctx().net();
         if (!p || !n) return;
         auto read = [p](const char* name) {
             auto* t = dynamic_cast<Text*>(guild::at(p->getWidget(), name));
@@ -118,7 +118,7 @@ private:
             guild::notice(*r);
             return;
         }
-        if (n->mCharacter.mVCoin.value_or(0) < sum) {
+        if (n->character()->mCharacter.mVCoin.value_or(0) < sum) {
             if (PromptManager* pm = PromptManager::current()) pm->alertChongZhi(std::to_string(sum));
             return;
         }
@@ -162,8 +162,10 @@ private:
     }
 
     void drawRecord() {
-        NetClient* n = guild::net();
-        if (n) guild::drawTextRows(getWidget(), kPages, n->GuildNotices[1], 430, 17, guild::recordLine);
+        auto n = ctx().net();
+        if (!n) return;
+        n->guild().orderNotices(1, guild::sortByTime);
+        guild::drawTextRows(getWidget(), kPages, n->guild().notices(1), 430, 17, guild::recordLine);
     }
 
     int64_t left_ = 0;
@@ -194,21 +196,21 @@ private:
     }
 
     void grab() {
-        NetClient* n = guild::net();
+        auto n = ctx().net();
         LayerManager* m = manager();
         if (!n || !m) return;
         if (!gift_.is_null()) {
-            if (n->guildGifts.empty()) {
+            if (n->lasting()->guildGifts.empty()) {
                 guild::notice("暂无红包可抢");
             } else {
                 const std::string name = gift_.value("gname", std::string());
                 const int date = gift_.value("gdate", 0);
-                for (const GuildGift& g : n->guildGifts) {
+                for (const GuildGift& g : n->lasting()->guildGifts) {
                     if (g.gname != name || g.gdate != date) continue;
                     const GuildGift found = g;
                     sendGrab(giftOf(found, false));
                     m->open("Panel_hongbaolog", PanelEvent(giftOf(found, true)));
-                    n->removeGuildGift(found.gname, found.gdate);
+                    n->guild().removeGuildGift(found.gname, found.gdate);
                     break;
                 }
             }

@@ -2,10 +2,10 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -40,7 +40,7 @@ public:
             in->setMaxLength(kNoticeChars);
         }
         listeners().addEventListener(Notify::EVENT_GUILD_INFO, [this](Event&) { show(); });
-        if (NetClient* n = guild::net()) n->GetGuildInfo(guild::ownGuildName(), 0);
+        if (auto n = ctx().net()) n->guild().GetGuildInfo(guild::ownGuildName(), 0);
         guild::setText(guild::at(root, "box_name"), "txt_value", guild::ownGuildName());
         if (auto* s = guild::at(root, "btn_shenhe")) s->setVisible(guild::ownTitle() > Const::GUILD_MEMBER);
         guild::onTap(guild::at(root, "btn_shenhe"), [this](Widget*) {
@@ -59,7 +59,7 @@ public:
             attrs(d, "nowAttr", "txt_");
             attrs(d, "nextAttr", "txt_nxt");
         } else if (cmd == "guildDonate") {
-            if (NetClient* n = guild::net()) n->GetGuildInfo(guild::ownGuildName(), 0);
+            if (auto n = ctx().net()) n->guild().GetGuildInfo(guild::ownGuildName(), 0);
         }
     }
 
@@ -105,9 +105,9 @@ private:
         } else {
             t->setString(in->getString());
             setMode(false);
-            if (NetClient* n = guild::net()) {
-                n->SetGuildInfo(guild::ownGuildName(), "", t->getString());
-                n->GetGuildInfo(guild::ownGuildName(), 0);
+            if (auto n = ctx().net()) {
+                n->guild().SetGuildInfo(guild::ownGuildName(), "", t->getString());
+                n->guild().GetGuildInfo(guild::ownGuildName(), 0);
             }
         }
         if (t->getString().empty()) setMode(true);

@@ -1,10 +1,10 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
+#include "app/screen/ScreenContext.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -22,13 +22,15 @@ public:
         listeners().addEventListener(Notify::EVENT_GUILD_NOTICE, [this](Event& e) {
             if (e.data.is_object() && e.data.value("noticeType", 0) == 2) draw();
         });
-        if (NetClient* n = guild::net()) n->RequestGuildNotices(guild::ownGuildName(), 2);
+        if (auto n = ctx().net()) n->guild().RequestGuildNotices(guild::ownGuildName(), 2);
         guild::wirePageButtons(getWidget(), kPages);
     }
 
     void draw() {
-        NetClient* n = guild::net();
-        if (n) guild::drawTextRows(getWidget(), kPages, n->GuildNotices[2], 925, 19, guild::logLine);
+        auto n = ctx().net();
+        if (!n) return;
+        n->guild().orderNotices(2, guild::sortByTime);
+        guild::drawTextRows(getWidget(), kPages, n->guild().notices(2), 925, 19, guild::logLine);
     }
 };
 

@@ -3,12 +3,12 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -28,7 +28,7 @@ void drawPerson(Widget* row, const GuildMember& m) {
 
 // Members of the own guild's list by row index.
 const GuildMember* memberAt(bool applicants, const Json& row) {
-    NetGuild* g = guild::ownGuild();
+    const NetGuild* g = guild::ownGuild();
     if (!g || !row.is_number_integer()) return nullptr;
     const auto& list = applicants ? g->mEnteringMembers : g->mRealMembers;
     const size_t i = row.get<size_t>();
@@ -56,7 +56,7 @@ public:
             });
         }
         listeners().addEventListener(Notify::EVENT_GUILD_MEMBER, [this](Event&) { draw(); });
-        if (NetClient* n = guild::net()) n->ListGuildMember(guild::ownGuildName(), Const::GUILD_MEMBER_TYPE_REAL);
+        if (auto n = ctx().net()) n->guild().ListGuildMember(guild::ownGuildName(), Const::GUILD_MEMBER_TYPE_REAL);
         for (const char* b : {"btn_left", "btn_right"}) {
             Widget* w = guild::at(root, b);
             if (!w) continue;
@@ -71,9 +71,9 @@ public:
     }
 
     void draw() {
-        NetGuild* g = guild::ownGuild();
+        const NetGuild* g = guild::ownGuild();
         if (!g) return;
-        guild::sortMembers(g->mRealMembers);
+        if (auto n = ctx().net()) n->guild().orderMembers(guild::ownGuildName(), guild::sortMembers);
         Json rows = Json::array();
         for (size_t i = 0; i < g->mRealMembers.size(); ++i) rows.push_back(int(i));
         const int64_t now = guild::deviceSeconds();
@@ -133,7 +133,7 @@ private:
 
     void act(int a, const GuildMember& m, bool self) {
         LayerManager* lm = manager();
-        NetClient* n = guild::net();
+        auto n = ctx().net();
         if (!lm || !n) return;
         if (a == guild::Look) {
             if (m.online != 1) notice("玩家不在线，无法查看");
@@ -149,11 +149,11 @@ private:
         if (!title) return;
         const std::string name = m.nick_name;
         auto send = [name, t = *title] {
-            NetClient* c = guild::net();
+            auto c = screen::ctx().net();
             if (!c) return;
             const std::string g = guild::ownGuildName();
-            c->ChangeGuildMemberTitle(g, name, t);
-            c->ListGuildMember(g, Const::GUILD_MEMBER_TYPE_REAL);
+            c->guild().ChangeGuildMemberTitle(g, name, t);
+            c->guild().ListGuildMember(g, Const::GUILD_MEMBER_TYPE_REAL);
         };
         if (auto q = guild::actionPrompt(a, name)) guild::prompt(*q, send);
         else send();
@@ -174,7 +174,7 @@ public:
         listeners().addEventListener(Notify::EVENT_GUILD_MEMBER, [this](Event&) { draw(); });
         guildName_ = guild::ownGuildName();
         hasRecord_ = guild::ownGuild() != nullptr;
-        if (NetClient* n = guild::net()) n->ListGuildMember(guildName_, Const::GUILD_MEMBER_TYPE_ENTERING);
+        if (auto n = ctx().net()) n->guild().ListGuildMember(guildName_, Const::GUILD_MEMBER_TYPE_ENTERING);
         Node* root = getWidget();
         guild::onTap(guild::at(root, "btn_ok_all"), [this](Widget*) { all(Const::GUILD_MEMBER); }, false);
         guild::onTap(guild::at(root, "btn_refuse_all"), [this](Widget*) { all(Const::GUILD_NONE); }, false);
@@ -182,7 +182,7 @@ public:
 
     void draw() {
         auto* list = dynamic_cast<ListView*>(guild::at(getWidget(), "list_member"));
-        NetGuild* g = guild::ownGuild();
+        const NetGuild* g = guild::ownGuild();
         if (!list || !g) return;
         if (!model_) {
             if (list->getItemCount() == 0) return;
@@ -204,11 +204,11 @@ public:
 
 private:
     static void one(Widget* b, const std::string& name, int title) {
-        NetClient* n = guild::net();
+        auto n = screen::ctx().net();
         if (n && guild::ownTitle() > Const::GUILD_MEMBER) {
             const std::string g = guild::ownGuildName();
-            n->ChangeGuildMemberTitle(g, name, title);
-            n->ListGuildMember(g, Const::GUILD_MEMBER_TYPE_ENTERING);
+            n->guild().ChangeGuildMemberTitle(g, name, title);
+            n->guild().ListGuildMember(g, Const::GUILD_MEMBER_TYPE_ENTERING);
         } else {
             guild::notice("对不起，您没有权限！");
         }
@@ -216,12 +216,12 @@ private:
     }
 
     void all(int title) {
-        NetClient* n = guild::net();
-        NetGuild* g = hasRecord_ && n ? n->findGuild(guildName_) : nullptr;
+        auto n = ctx().net();
+        const NetGuild* g = hasRecord_ && n ? n->guild().findGuild(guildName_) : nullptr;
         if (!g || guild::ownTitle() <= Const::GUILD_MEMBER || g->mEnteringMembers.empty()) return;
         const std::vector<GuildMember> list = g->mEnteringMembers;
-        for (const GuildMember& m : list) n->ChangeGuildMemberTitle(guildName_, m.nick_name, title);
-        n->ListGuildMember(guildName_, Const::GUILD_MEMBER_TYPE_ENTERING);
+        for (const GuildMember& m : list) n->guild().ChangeGuildMemberTitle(guildName_, m.nick_name, title);
+        n->guild().ListGuildMember(guildName_, Const::GUILD_MEMBER_TYPE_ENTERING);
     }
 
     std::string guildName_;

@@ -2,10 +2,10 @@
 
 #include "app/CString.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "engine/ui/ImageView.h"

@@ -3,14 +3,13 @@
 #include <set>
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/hequ/HequRules.h"
 #include "app/panels/lottery/LotteryKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -222,8 +221,8 @@ class Panel_hequ_libao : public HequPage {
             draw.onTap = [this, day, fly = look.today, refs](Widget*) {
                 send({{"cmd", "reqLibaoAward"}, {"index", day}}, false);
                 kit::playClickSound();
-                NetClient* net = lottery::net();
-                if (fly && net && net->getLeftBagNum() > 2) activity::fly(activity::liveCells(refs));
+                auto net = ctx().net();
+                if (fly && net && net->items().getLeftBagNum() > 2) activity::fly(activity::liveCells(refs));
             };
         activity::drawButton(b, draw);
     }

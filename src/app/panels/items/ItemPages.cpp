@@ -6,9 +6,9 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/game/ItemRules.h"
-#include "app/net/NetClient.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/ItemSource.h"
 #include "platform/Checked.h"
 
@@ -119,14 +119,14 @@ std::string grantMarkup(int64_t points, int64_t boxes) {
 
 // ---- old-job exchange ----
 
-TierPieces oldJobPieces(NetClient& net, int perjob) {
+TierPieces oldJobPieces(const screen::NetViews& net, int perjob) {
     TierPieces out;
     if (perjob <= 0) return out;
-    const int end = Const::ITEM_BAG_SIZE + net.mBagSlotAdd;
+    const int end = Const::ITEM_BAG_SIZE + net.items()->mBagSlotAdd;
     for (int pos = Const::ITEM_BAG_BEGIN; pos < end; ++pos) {
-        const NetItem* it = net.getNetItem(pos);
+        const NetItem* it = net.items().getNetItem(pos);
         if (!it || !game::IsEquipmentSmall(it->mTypeID)) continue;
-        const ItemDef* def = net.getItemDefByID(it->mTypeID);
+        const ItemDef* def = net.items().getItemDefByID(it->mTypeID);
         if (!def || def->mJob != perjob || def->mNeedZsLevel <= 0 || def->mNeedZsLevel > kTiers) continue;
         out[size_t(def->mNeedZsLevel - 1)].push_back({it->mTypeID, pos});
     }

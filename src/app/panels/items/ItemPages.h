@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/panels/items/JobExchange.h"
+#include "app/screen/AreaViews.h"
 #include "platform/Json.h"
 
-class NetClient;
 struct NetSkill;
 
 // The rules of the fashion, zodiac, rebirth, job-change and NPC sale screens, apart from their
@@ -76,7 +76,7 @@ struct BagPiece {
     int typeId = 0, pos = 0;
 };
 using TierPieces = std::array<std::vector<BagPiece>, kTiers>;
-TierPieces oldJobPieces(NetClient& net, int perjob);
+TierPieces oldJobPieces(const screen::NetViews& net, int perjob);
 // The first bag piece of a type in a tier, if any.
 std::optional<BagPiece> firstPiece(const TierPieces& pieces, int tier, int typeId);
 

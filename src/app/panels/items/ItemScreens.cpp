@@ -7,9 +7,9 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/GlobalDef.h"
-#include "app/Session.h"
+#include "app/game/game.h"
 #include "app/manager/FrameworkModule.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/GameWorld.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
@@ -51,26 +51,21 @@ std::string shownValue(const Json& v) {
 bool depotAllowed() { return vipLevel() >= 3 || (G().has("G_ZHIZUN_ZHIZUN") && G().num("G_ZHIZUN_ZHIZUN") > 1); }
 
 void sendScript(const std::string& entry, const Json& request) {
-    if (NetClient* n = net()) n->PushLuaTable(entry, request.dump());
+    if (auto n = screen::ctx().net()) n->script().PushLuaTable(entry, request.dump());
 }
 
 void notice(const std::string& text) {
-    if (NetClient* n = net()) n->alert(1, 0, text);
+    if (auto n = screen::ctx().net()) n->notices().alert(1, 0, text);
 }
 
 void playClick() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
 }
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 int vipLevel() {
     if (services::Avatar* a = util::live::mainAvatar()) return static_cast<int>(a->numAttr(Const::net_vip));
-    Session* s = Session::current();
-    return s ? s->gameVars().viplevel : 0;
+    const game::Vars* vars = screen::ctx().vars();
+    return vars ? vars->viplevel : 0;
 }
 
 int64_t roleAttr(int attrId) { return kit::ownAttr(attrId); }
@@ -118,9 +113,9 @@ std::string slotPromptText(int price) {
 }
 
 std::optional<BoostOffer> boostOffer(const Json& push, bool book) {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     if (!n) return std::nullopt;
-    const NetItem* fabao = n->getNetItem(Const::ITEM_FABAO_POSITION);
+    const NetItem* fabao = n->items().getNetItem(Const::ITEM_FABAO_POSITION);
     if (!fabao || fabao->mTypeID == 0) {
         notice("尚未穿戴法宝");
         return std::nullopt;
@@ -128,10 +123,10 @@ std::optional<BoostOffer> boostOffer(const Json& push, bool book) {
     const auto itemId = intOf(push, "item_id");
     if (!itemId) return std::nullopt;
     const auto pos = intOf(push, "pos");
-    const NetItem* boost = pos ? n->getNetItem(*pos) : nullptr;
+    const NetItem* boost = pos ? n->items().getNetItem(*pos) : nullptr;
     if (!boost || boost->mTypeID != *itemId) return std::nullopt;
-    const ItemDef* fabaoDef = n->getItemDefByID(fabao->mTypeID);
-    const ItemDef* boostDef = n->getItemDefByID(*itemId);
+    const ItemDef* fabaoDef = n->items().getItemDefByID(fabao->mTypeID);
+    const ItemDef* boostDef = n->items().getItemDefByID(*itemId);
     if (!fabaoDef || !boostDef) return std::nullopt;
     BoostOffer o;
     o.fbId = fabao->mTypeID;
@@ -160,14 +155,14 @@ std::optional<DepotPages> depotPagesOf(const Json& reply) {
     return p;
 }
 
-std::vector<int> takeOutAllPositions(const NetClient& net, int free) {
-    return takeOutAllPositions(net, free, Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + net.mDepotSlotAdd);
+std::vector<int> takeOutAllPositions(const screen::NetViews& net, int free) {
+    return takeOutAllPositions(net, free, Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_BEGIN + Const::ITEM_DEPOT_SIZE + net.items()->mDepotSlotAdd);
 }
 
-std::vector<int> takeOutAllPositions(const NetClient& net, int free, int begin, int end) {
+std::vector<int> takeOutAllPositions(const screen::NetViews& net, int free, int begin, int end) {
     std::vector<int> out;
     for (int pos = begin; pos < end && int(out.size()) < free; ++pos) {
-        const NetItem* it = net.getNetItem(pos);
+        const NetItem* it = net.items().getNetItem(pos);
         if (it && it->mTypeID != 0) out.push_back(pos);
     }
     return out;
@@ -189,8 +184,8 @@ std::string percentText(int64_t hundredths) {
 
 std::string secondsText(int64_t ms) { return kit::numberText(static_cast<double>(ms) / 1000.0) + " 秒"; }
 
-std::vector<AttrRow> baseAttrRows(const NetClient& net) {
-    const CharAttrs a = net.mCharacter.attrs.value_or(CharAttrs{});
+std::vector<AttrRow> baseAttrRows(const screen::NetViews& net) {
+    const CharAttrs a = net.character()->mCharacter.attrs.value_or(CharAttrs{});
     auto range = [](int32_t lo, int32_t hi) { return std::to_string(lo) + "-" + std::to_string(hi); };
     return {{"物理防御:", range(a.mAC, a.mMaxAC)},
             {"魔法防御:", range(a.mMAC, a.mMaxMAC)},
@@ -199,8 +194,8 @@ std::vector<AttrRow> baseAttrRows(const NetClient& net) {
             {"道术攻击:", range(a.mSC, a.mMaxSC)}};
 }
 
-std::vector<AttrRow> subAttrRows(const NetClient& net, int64_t pkValue) {
-    const CharAttrs a = net.mCharacter.attrs.value_or(CharAttrs{});
+std::vector<AttrRow> subAttrRows(const screen::NetViews& net, int64_t pkValue) {
+    const CharAttrs a = net.character()->mCharacter.attrs.value_or(CharAttrs{});
     auto n = [](int64_t v) { return std::to_string(v); };
     return {{"PK      值:", n(pkValue)},
             {"准       确:", n(a.mAccuracy)},
@@ -220,15 +215,15 @@ std::vector<AttrRow> subAttrRows(const NetClient& net, int64_t pkValue) {
             {"魔法换血:", n(a.mReplaceHp)}};
 }
 
-int dollClothId(const NetClient& net, int64_t gender, int clothPos) {
-    const NetItem* cloth = net.getNetItem(clothPos);
+int dollClothId(const screen::NetViews& net, int64_t gender, int clothPos) {
+    const NetItem* cloth = net.items().getNetItem(clothPos);
     if (!cloth || cloth->mTypeID == 0) return gender == Const::SEX_FEMALE ? 1001 : 1000;
     const ItemDef* def = kit::itemDefById(cloth->mTypeID);
     return def ? def->mResourceID : -1;
 }
 
-int dollWeaponId(const NetClient& net, int weaponPos) {
-    const NetItem* weapon = net.getNetItem(weaponPos);
+int dollWeaponId(const screen::NetViews& net, int weaponPos) {
+    const NetItem* weapon = net.items().getNetItem(weaponPos);
     if (!weapon || weapon->mTypeID == 0) return 1000;
     const ItemDef* def = kit::itemDefById(weapon->mTypeID);
     return def ? def->mResourceID : 1000;

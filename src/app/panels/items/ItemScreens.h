@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/panels/framework/Panel.h"
+#include "app/screen/AreaViews.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
 class Com_item;
 class Com_pageView;
-class NetClient;
 struct ItemDef;
 
 // What the bag, warehouse and role screens share: the requests they send, the rules of bag slots
@@ -25,7 +25,6 @@ void sendScript(const std::string& entry, const platform::Json& request);
 // A level-1 notice (the lower-middle list).
 void notice(const std::string& text);
 void playClick();
-NetClient* net();
 // The role's VIP level (the main avatar's, else the session's record of it).
 int vipLevel();
 // The own role's number attribute (Const::net_*).
@@ -82,9 +81,9 @@ inline constexpr int kMaxDepotPages = 4;
 // fields are not integers.
 std::optional<DepotPages> depotPagesOf(const platform::Json& reply);
 // The warehouse positions take-out-all asks for, lowest first, at most `free` of them.
-std::vector<int> takeOutAllPositions(const NetClient& net, int free);
+std::vector<int> takeOutAllPositions(const screen::NetViews& net, int free);
 // The same over the positions begin .. end - 1 of any store.
-std::vector<int> takeOutAllPositions(const NetClient& net, int free, int begin, int end);
+std::vector<int> takeOutAllPositions(const screen::NetViews& net, int free, int begin, int end);
 
 // ---- role header and attributes ----
 std::string levelText(int64_t zsLevel, int64_t level);
@@ -99,16 +98,16 @@ struct AttrRow {
     std::string name, value;
 };
 // The five main and fifteen secondary rows of the role page.
-std::vector<AttrRow> baseAttrRows(const NetClient& net);
-std::vector<AttrRow> subAttrRows(const NetClient& net, int64_t pkValue);
+std::vector<AttrRow> baseAttrRows(const screen::NetViews& net);
+std::vector<AttrRow> subAttrRows(const screen::NetViews& net, int64_t pkValue);
 
 // ---- paper doll ----
 // The clothes picture id: the worn clothes' resource, the bare body 1000 / 1001 without clothes,
 // -1 (hidden) while the worn clothes' definition has not arrived.
-int dollClothId(const NetClient& net, int64_t gender, int clothPos);
+int dollClothId(const screen::NetViews& net, int64_t gender, int clothPos);
 // The weapon picture id before the doll's gender rule (MyUtil::showWeapon): the worn weapon's
 // resource, 1000 without a weapon or its definition.
-int dollWeaponId(const NetClient& net, int weaponPos);
+int dollWeaponId(const screen::NetViews& net, int weaponPos);
 // The wing stage of a "getWingData" reply (`lvInfo`.`curJie`).
 std::optional<int> wingStage(const platform::Json& reply);
 // The doll's three stacked sprites ("sprite_wing" behind, "sprite_cloth", "sprite_weapon"),

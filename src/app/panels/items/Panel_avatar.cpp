@@ -3,10 +3,10 @@
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/items/Panel_role.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
@@ -95,7 +95,7 @@ Node* Panel_avatar::dollSprite(const char* name) const {
 
 void Panel_avatar::showDoll() {
     Node* w = getWidget();
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!w || !net) return;
     MyUtil::showCloth(dollSprite("sprite_cloth"),
                       items::dollClothId(*net, items::roleAttr(Const::net_gender), Const::ITEM_CLOTH_POSITION));
@@ -103,9 +103,9 @@ void Panel_avatar::showDoll() {
 }
 
 void Panel_avatar::showMainAttrs() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
-    const int64_t fight = net->mCharacter.attrs ? net->mCharacter.attrs->mFightPoint : 0;
+    const int64_t fight = net->character()->mCharacter.attrs ? net->character()->mCharacter.attrs->mFightPoint : 0;
     if (auto* atlas = dynamic_cast<Text*>(items::control(*this, "atlas_fight"))) atlas->setString(std::to_string(fight));
     const std::pair<int, int> bars[] = {{Const::net_hp, Const::net_maxhp}, {Const::net_mp, Const::net_maxmp}};
     for (int k = 1; k <= 2; ++k) {
@@ -121,7 +121,7 @@ void Panel_avatar::showMainAttrs() {
 }
 
 void Panel_avatar::showSubAttrs() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
     fillRows(dynamic_cast<ListView*>(items::control(*this, "list_subAttr")),
              items::subAttrRows(*net, items::roleAttr(Const::net_pkvalue)));
@@ -142,8 +142,8 @@ void Panel_avatar::bindButtons() {
         b->addClickEventListener([m](Widget*) {
             if (items::roleAttr(Const::net_zslevel) > 3) {
                 m->open("Panel_birth");
-            } else if (NetClient* net = items::net()) {
-                net->alertLocalMsg("4转以后开启十二生肖");
+            } else if (auto net = screen::ctx().net()) {
+                net->notices().alertLocalMsg("4转以后开启十二生肖");
             }
         });
     if (auto* b = items::control(*this, "btn_huanzhuang"))

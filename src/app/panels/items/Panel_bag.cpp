@@ -6,9 +6,9 @@
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
@@ -66,9 +66,9 @@ void Panel_bag::buildGrid() {
 
 void Panel_bag::drawCell(Widget* w, int pos) {
     Com_item* cell = asItemCell(w);
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!cell || !net) return;
-    if (items::bagSlotOpen(pos, net->mBagSlotAdd)) {
+    if (items::bagSlotOpen(pos, net->items()->mBagSlotAdd)) {
         cell->setLocked(false);
         cell->setPos(pos);
         cell->setTipsType(1);  // "bag"
@@ -87,9 +87,9 @@ void Panel_bag::drawCell(Widget* w, int pos) {
 void Panel_bag::showPage() { items::showPageText(items::control(*this, "txt_page"), grid().get()); }
 
 void Panel_bag::showMoney() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
-    const auto& c = net->mCharacter;
+    const auto& c = net->character()->mCharacter;
     const std::pair<const char*, int64_t> boxes[] = {
         {"box_vcoin", c.mVCoin.value_or(0)},
         {"box_bcoin", c.mVCoinBind.value_or(0)},
@@ -115,11 +115,11 @@ void Panel_bag::refreshArrows() {
 }
 
 void Panel_bag::askToBuySlots() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     PromptManager* prompts = PromptManager::current();
     if (!net || !prompts) return;
     // The purchase always opens the next five slots, whichever locked cell was tapped.
-    const int bought = net->mBagSlotAdd;
+    const int bought = net->items()->mBagSlotAdd;
     const int group = items::slotGroup(bought);
     const auto price = items::slotPrice(group);
     if (!price) return;  // beyond the table: nothing to offer
@@ -168,7 +168,7 @@ void Panel_bag::bindButtons() {
     LayerManager* m = manager();
     if (auto* b = items::control(*this, "btn_sort"))
         b->addClickEventListener([](Widget* w) {
-            if (NetClient* net = items::net()) net->SortItem(0);
+            if (auto net = screen::ctx().net()) net->items().SortItem(0);
             items::playClick();
             MyUtil::delayEnabled(w, 0.3, true);
         });

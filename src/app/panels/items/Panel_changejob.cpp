@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -46,9 +45,9 @@ public:
     void onOpen(const PanelEvent&) override {
         const auto choices = itempages::changeChoices(ownJob());
         if (!choices) return;  // a job outside the three: the layout's buttons, without actions
-        NetClient* net = items::net();
+        auto net = ctx().net();
         // The grants as they stand at opening.
-        const int64_t boxes = net ? itempages::skillBoxes(net->m_netSkill, ownJob()) : 0;
+        const int64_t boxes = net ? itempages::skillBoxes(net->combat()->m_netSkill, ownJob()) : 0;
         const int points = itempages::equipJifen(items::roleAttr(Const::net_zslevel));
         for (int k = 0; k < 2; ++k) {
             const int job = (*choices)[size_t(k)];
@@ -138,7 +137,7 @@ private:
     }
 
     void showEquipList(int perjob) {
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (!net) return;
         perjob_ = perjob;
         const int own = ownJob();
@@ -178,8 +177,7 @@ private:
     }
 
     static services::RedDots* redDots() {
-        Session* s = Session::current();
-        return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+        return screen::ctx().redDots();
     }
 
     void pickTier(int t) {

@@ -6,8 +6,8 @@
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
@@ -79,12 +79,12 @@ void Panel_depot::handlePanelData(const Json& d) {
 }
 
 void Panel_depot::drawBag() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!net) return;
     Json occupied = Json::array();
-    const int end = Const::ITEM_BAG_SIZE + net->mBagSlotAdd;
+    const int end = Const::ITEM_BAG_SIZE + net->items()->mBagSlotAdd;
     for (int pos = Const::ITEM_BAG_BEGIN; pos < end; ++pos)
-        if (const NetItem* it = net->getNetItem(pos); it && it->mTypeID != 0) occupied.push_back(pos);
+        if (const NetItem* it = net->items().getNetItem(pos); it && it->mTypeID != 0) occupied.push_back(pos);
     auto g = grid(
         dynamic_cast<PageView*>(items::control(*this, "page_bag")), occupied,
         [](Widget* w, const Json& pos, int, Com_pageView&) {
@@ -144,18 +144,18 @@ void Panel_depot::restartRedraw() {
 }
 
 void Panel_depot::takeOutAll(Widget* button) {
-    if (NetClient* net = items::net()) {
-        const int free = net->getLeftBagNum();
+    if (auto net = ctx().net()) {
+        const int free = net->items().getLeftBagNum();
         if (free <= 0) {
             items::notice("背包已满，请先整理背包");
         } else {
             const std::vector<int> positions = items::takeOutAllPositions(*net, free);
-            for (int pos : positions) net->UndressItem(pos);
+            for (int pos : positions) net->items().UndressItem(pos);
             if (positions.empty()) {
                 items::notice("暂无装备可提取");
             } else {
                 items::notice("共提取" + std::to_string(positions.size()) + "件物品");
-                net->SortItem(1);
+                net->items().SortItem(1);
             }
         }
     }
@@ -168,7 +168,7 @@ void Panel_depot::bindButtons() {
     for (const auto& [name, flag] : sorts)
         if (auto* b = items::control(*this, name))
             b->addClickEventListener([flag = flag](Widget* w) {
-                if (NetClient* net = items::net()) net->SortItem(flag);
+                if (auto net = screen::ctx().net()) net->items().SortItem(flag);
                 items::playClick();
                 MyUtil::delayEnabled(w, 0.3);
             });

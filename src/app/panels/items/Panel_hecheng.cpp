@@ -5,9 +5,9 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ForgeRules.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
@@ -100,7 +100,7 @@ bool Panel_hecheng::selectTab(int index) {
     Widget* box = tab ? items::control(*this, tab->box) : nullptr;
     if (!box) return false;
     if (auto refusal = forge::tabRefusal(index, items::roleAttr(Const::net_zslevel))) {
-        if (NetClient* net = items::net()) net->alertLocalMsg(*refusal);
+        if (auto net = ctx().net()) net->notices().alertLocalMsg(*refusal);
         return false;
     }
     if (Widget* hz = items::control(*this, "list_hz")) hz->setVisible(index == 8);
@@ -209,11 +209,11 @@ void Panel_hecheng::showEquips(const Json& r) {
 void Panel_hecheng::showGem(int cls) {
     ListView* l = list("list_hc");
     if (!l || cls < 1 || cls > 4) return;
-    NetClient* net = items::net();
+    auto net = ctx().net();
     drawList(l, Json(rowsOf(12)), [this, cls, net](Widget* row, const Json&, int i, Com_listView&) {
         const int level = i + 1;
         const int target = forge::gemId(cls, level), lower = forge::gemId(cls, level - 1);
-        const int64_t have = net ? net->getGemNumByType(lower) : 0;
+        const int64_t have = net ? net->items().getGemNumByType(lower) : 0;
         showTarget(row, target);
         setText(row, "txt_desp", forge::gemNeedLine(cls, level));
         showCounts(row, have, 3, false);
@@ -226,12 +226,12 @@ void Panel_hecheng::showGem(int cls) {
 void Panel_hecheng::showMeterial(const Json& r) {
     ListView* l = list("list_hc");
     if (!l || !r.is_array()) return;
-    NetClient* net = items::net();
+    auto net = ctx().net();
     const int cl = selectCl_;
     drawList(l, r, [this, net, cl](Widget* row, const Json& e, int, Com_listView&) {
         const int typeId = static_cast<int>(forge::intOf(e.value("typeid", Json())).value_or(0));
         const Json needtype = e.value("needtype", Json());
-        const int64_t have = net && forge::intOf(needtype) ? net->getTypeItemNum(needtype) : 0;
+        const int64_t have = net && forge::intOf(needtype) ? net->items().getTypeItemNum(needtype) : 0;
         const int64_t need = forge::intOf(e.value("num", Json())).value_or(0);
         const std::string title = forge::shown(e.value("name", Json()));
         setText(row, "txt_itemname", title);

@@ -2,13 +2,12 @@
 
 #include "app/CString.h"
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ForgeRules.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -39,8 +38,7 @@ void setText(Widget* w, const std::string& s, std::optional<Color3B> colour = {}
 }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 Json levelText(const Json& v) { return "+" + forge::shown(v); }
@@ -104,7 +102,7 @@ void Panel_qianghua::sendForge(const char* actionid, bool withAutoBuy) {
 void Panel_qianghua::loadEquip() {
     auto* list = dynamic_cast<ListView*>(control("list_equip"));
     Widget* model = control("item_model");
-    NetClient* net = items::net();
+    auto net = ctx().net();
     if (!list || !model) return;
     list->removeAllItems();
     equip_info_.clear();
@@ -115,7 +113,7 @@ void Panel_qianghua::loadEquip() {
         if (auto* di = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell.get(), "img_equip_di")))
             di->loadTexture(std::string(s.picture) + ".png");
         Com_item* item = MyUtil::showItemByPos(Widget::seekWidgetByName(cell.get(), "img_equip"), s.pos);
-        if (item && (!net || !net->getNetItem(s.pos))) item->setItemBgVisible(false);
+        if (item && (!net || !net->items().getNetItem(s.pos))) item->setItemBgVisible(false);
         equip_info_.emplace_back(item ? NodeRef(item) : NodeRef());
         list->pushBackCustomItem(cell);
     }
@@ -190,8 +188,8 @@ void Panel_qianghua::showChoseEquip(const std::vector<Json>& levels, int cell, i
     curIndex_ = forge::stripLeftFor(cell);
     if (list) list->jumpToItem(size_t(curIndex_), {0, 0.5f}, {0, 0.5f});
 
-    NetClient* net = items::net();
-    const bool worn = net && net->getNetItem(slot.pos);
+    auto net = ctx().net();
+    const bool worn = net && net->items().getNetItem(slot.pos);
     if (Com_item* big = MyUtil::showItemByPos(control("img_curPos"), slot.pos)) {
         big->setItemBgVisible(false);
         big->setScale(1.3f);
@@ -240,8 +238,8 @@ void Panel_qianghua::showCosts(const Json& next, const Json& haveStones, const J
             setText(control("txt_stone"), stone->name, game::getColor(stone->colour));
     }
     if (!next.is_object()) return;
-    NetClient* net = items::net();
-    const double money = net ? net->mCharacter.mGameMoney.value_or(0) : 0;
+    auto net = ctx().net();
+    const double money = net ? net->character()->mCharacter.mGameMoney.value_or(0) : 0;
     const double needGood = forge::numberOf(next.value("needGood", Json())).value_or(0);
     setText(control("txt_hasgold"), forge::wanText(money), money >= needGood ? kGreen : kRed);
     setText(control("txt_needgold"), "/" + forge::wanText(needGood));

@@ -8,10 +8,10 @@
 #include "app/extends/cca.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
@@ -45,8 +45,8 @@ Com_pageView::Options gridOptions(int rows) {
 
 // The type of the item at a position, 0 for none.
 int typeAt(int pos) {
-    NetClient* net = items::net();
-    const NetItem* it = net ? net->getNetItem(pos) : nullptr;
+    auto net = screen::ctx().net();
+    const NetItem* it = net ? net->items().getNetItem(pos) : nullptr;
     return it ? it->mTypeID : 0;
 }
 
@@ -66,11 +66,11 @@ NodePtr Panel_recycle::init(const PanelEvent&) {
 
 void Panel_recycle::onOpen(const PanelEvent&) {
     listeners().addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event& e) { handleItemChange(e.data); });
-    NetClient* net = items::net();
+    auto net = ctx().net();
     bagItems_.assign(size_t(bagEnd()), kNoSlot);
     for (int pos = 0; pos < bagEnd(); ++pos) {
-        const NetItem* it = net ? net->getNetItem(pos) : nullptr;
-        const ItemDef* def = it && it->mTypeID > 0 ? net->getItemDefByID(it->mTypeID) : nullptr;
+        const NetItem* it = net ? net->items().getNetItem(pos) : nullptr;
+        const ItemDef* def = it && it->mTypeID > 0 ? net->items().getItemDefByID(it->mTypeID) : nullptr;
         if (def && recycle::isRecyclable(*def)) bagItems_[size_t(pos)] = pos;
     }
     filters_ = recycle::defaultFilters();
@@ -86,8 +86,8 @@ void Panel_recycle::onClose() {
 }
 
 int Panel_recycle::bagEnd() const {
-    NetClient* net = items::net();
-    return std::min(kBagPosEnd, Const::ITEM_BAG_SIZE + (net ? net->mBagSlotAdd : 0));
+    auto net = ctx().net();
+    return std::min(kBagPosEnd, Const::ITEM_BAG_SIZE + (net ? net->items()->mBagSlotAdd : 0));
 }
 
 bool Panel_recycle::preselected(int pos) const {
@@ -95,13 +95,13 @@ bool Panel_recycle::preselected(int pos) const {
 }
 
 void Panel_recycle::computePreselection() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     const recycle::Role role{items::roleAttr(Const::net_level), items::roleAttr(Const::net_zslevel)};
     shouldSelect_.assign(size_t(bagEnd()), false);
     if (!net) return;
     for (int pos = 0; pos < bagEnd(); ++pos) {
-        const NetItem* it = net->getNetItem(pos);
-        const ItemDef* def = it && it->mTypeID > 0 ? net->getItemDefByID(it->mTypeID) : nullptr;
+        const NetItem* it = net->items().getNetItem(pos);
+        const ItemDef* def = it && it->mTypeID > 0 ? net->items().getItemDefByID(it->mTypeID) : nullptr;
         if (!def) continue;
         recycle::Candidate c;
         c.typeId = it->mTypeID;
@@ -191,11 +191,11 @@ void Panel_recycle::showRecycleItems() {
 }
 
 void Panel_recycle::showPreview() {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     recycle::Preview preview;
     for (int pos : list_.positions()) {
-        const NetItem* it = net ? net->getNetItem(pos) : nullptr;
-        const ItemDef* def = it && it->mTypeID > 0 ? net->getItemDefByID(it->mTypeID) : nullptr;
+        const NetItem* it = net ? net->items().getNetItem(pos) : nullptr;
+        const ItemDef* def = it && it->mTypeID > 0 ? net->items().getItemDefByID(it->mTypeID) : nullptr;
         if (!def) continue;
         preview.add(*def, game::IsFabao(it->mTypeID), game::IsMohe(it->mTypeID), it->mLuck);
     }
@@ -337,7 +337,7 @@ void Panel_recycle::doRecycle(Widget* button) {
         showRecycleItems();
     }
     if (list_.empty()) {
-        if (NetClient* net = items::net()) net->alertLocalMsg(std::string(CString::select_item_to_recycle));
+        if (auto net = ctx().net()) net->notices().alertLocalMsg(std::string(CString::select_item_to_recycle));
     } else {
         if (auto g = recycleGrid()) {
             const int page = g->getCurrentPageIndex();

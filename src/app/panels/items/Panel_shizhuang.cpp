@@ -6,11 +6,11 @@
 #include "app/UserConfig.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/Com_tab.h"
@@ -112,7 +112,7 @@ private:
 
     void switchLooks() {
         const bool weapon = ticked(1), cloth = ticked(2);
-        if (NetClient* net = items::net()) net->ShowFashion(weapon ? 1 : 0, cloth ? 1 : 0);
+        if (auto net = ctx().net()) net->items().ShowFashion(weapon ? 1 : 0, cloth ? 1 : 0);
         // The player's choice stays whatever the server answers.
         if (UserConfig* conf = UserConfig::current()) {
             conf->setConf(kShieldKeys[0], itempages::shieldOf(weapon));
@@ -132,7 +132,7 @@ private:
     }
 
     void showDoll() {
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (!net) return;
         MyUtil::showFashionCloth(dollSprite(*this, "sprite_cloth"),
                                  items::dollClothId(*net, items::roleAttr(Const::net_gender),
@@ -144,12 +144,12 @@ private:
     // The open bag positions holding a known piece of the tab's kind, in order.
     Json bagPieces() const {
         Json out = Json::array();
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (!net) return out;
-        const int end = Const::ITEM_BAG_SIZE + net->mBagSlotAdd;
+        const int end = Const::ITEM_BAG_SIZE + net->items()->mBagSlotAdd;
         for (int pos = Const::ITEM_BAG_BEGIN; pos < end; ++pos) {
-            const NetItem* it = net->getNetItem(pos);
-            if (!it || it->mTypeID == 0 || !net->getItemDefByID(it->mTypeID)) continue;
+            const NetItem* it = net->items().getNetItem(pos);
+            if (!it || it->mTypeID == 0 || !net->items().getItemDefByID(it->mTypeID)) continue;
             if (tab_ == 1 ? game::isFashionCloth(it->mTypeID) : game::isFashionWeapon(it->mTypeID)) out.push_back(pos);
         }
         return out;
@@ -229,13 +229,13 @@ private:
         auto node = selected_.lock();
         auto* cell = dynamic_cast<Com_item*>(node.get());
         const NetItem* item = cell ? cell->getNetItem() : nullptr;
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (!net) return;
         if (!item || item->mTypeID == 0) {
-            net->alertLocalMsg("请先选择要更换的时装");
+            net->notices().alertLocalMsg("请先选择要更换的时装");
             return;
         }
-        net->BagUseItem(item->position, item->mTypeID, 1);
+        net->items().BagUseItem(item->position, item->mTypeID, 1);
     }
 
     void showPage() {
@@ -286,7 +286,7 @@ public:
             });
         items::showWornCells(items::control(*this, "box_items"),
                              {Const::huanZhuangPoses.begin(), Const::huanZhuangPoses.end()}, kCellFade);
-        if (NetClient* net = items::net()) {
+        if (auto net = ctx().net()) {
             MyUtil::showCloth(dollSprite(*this, "sprite_cloth"),
                               items::dollClothId(*net, items::roleAttr(Const::net_gender), Const::ITEM_CLOTH_POSITION));
             MyUtil::showWeapon(dollSprite(*this, "sprite_weapon"), items::dollWeaponId(*net, Const::ITEM_WEAPON_POSITION));

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
@@ -60,13 +60,13 @@ void showCount(Text* t, int have, int need) {
 }
 
 int bagCount(int typeId) {
-    NetClient* net = items::net();
-    return net ? int(net->getTypeItemNum(typeId)) : 0;
+    auto net = screen::ctx().net();
+    return net ? int(net->items().getTypeItemNum(typeId)) : 0;
 }
 
 const ItemDef* defOf(int typeId) {
-    NetClient* net = items::net();
-    return net ? net->getItemDefByID(typeId) : nullptr;
+    auto net = screen::ctx().net();
+    return net ? net->items().getItemDefByID(typeId) : nullptr;
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 
 #include "app/CString.h"
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
@@ -115,20 +114,18 @@ const Json* halfOf(const Json& pair, int half) {
 }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    services::PanelFramework* f = s ? s->layerManager() : nullptr;
-    return f ? f->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 // What the player holds of a need: the three currencies, else the bag count of that name.
 int64_t holding(const std::string& name) {
-    NetClient* net = items::net();
+    auto net = screen::ctx().net();
     if (!net) return 0;
-    const auto& c = net->mCharacter;
+    const auto& c = net->character()->mCharacter;
     if (name == "金币") return int64_t(c.mGameMoney.value_or(0));
     if (name == "绑定元宝") return c.mVCoinBind.value_or(0);
     if (name == "元宝") return c.mVCoin.value_or(0);
-    return net->getTypeItemNum(name);
+    return net->items().getTypeItemNum(name);
 }
 
 Com_itemById* cellOf(Widget* holder, float scale = 1) {
@@ -267,7 +264,7 @@ Widget* Panel_tujian::picture(int n) const { return items::control(*this, "img_e
 void Panel_tujian::showTaoZhuangInfo(const Json& info) {
     if (!info.contains("eqInfo") || !info["eqInfo"].is_array() || !intOf(info, "ind")) return;
     const int tab = selectedTab();
-    NetClient* net = items::net();
+    auto net = ctx().net();
     bool hasPieces[3] = {}, canPut[3] = {}, complete[3] = {false, true, true};
     for (const Json& e : info["eqInfo"]) {
         const auto id = intOf(e, "id");
@@ -277,7 +274,7 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
         p.typeId = *id;
         p.num = intOf(e, "num").value_or(0);
         p.need = intOf(e, "need").value_or(0);
-        p.bagCount = net ? int(net->getTypeItemNum(*id)) : 0;
+        p.bagCount = net ? int(net->items().getTypeItemNum(*id)) : 0;
         p.putIn = false;
         const int half = tujian::halfOf(*pic);
         p.visible = half == tab;
@@ -403,13 +400,13 @@ void Panel_tujian::showAttr(const char* listName, const Json& attrs) {
 // ---- put in, submit, activate ----
 
 void Panel_tujian::putIn(Widget* button) {
-    NetClient* net = items::net();
+    auto net = ctx().net();
     const int64_t level = items::roleAttr(Const::net_level), zs = items::roleAttr(Const::net_zslevel);
     std::vector<std::pair<int, std::optional<bool>>> candidates;
     for (int n = 1; n <= tujian::kPictures; ++n) {
         const Piece& p = pieces_[size_t(n - 1)];
         if (p.typeId == 0 || !p.visible || p.num >= p.need || p.bagCount <= 0) continue;
-        const ItemDef* def = net ? net->getItemDefByID(p.typeId) : nullptr;
+        const ItemDef* def = net ? net->items().getItemDefByID(p.typeId) : nullptr;
         candidates.emplace_back(n, def ? std::optional<bool>(tujian::isBelowPlayer(*def, level, zs)) : std::nullopt);
     }
     const tujian::PutInChoice choice = tujian::choosePutIn(candidates);
@@ -450,11 +447,11 @@ void Panel_tujian::putNoCareGaojiEquip(const std::vector<int>& pictures) {
 void Panel_tujian::submit(Widget* button) {
     if (submitArmed()) {
         dot(button, false);
-        NetClient* net = items::net();
+        auto net = ctx().net();
         std::vector<std::pair<int, int>> byBag;  // (first bag position, type id)
         for (const Piece& p : pieces_)
             if (p.putIn && p.typeId > 0) {
-                const auto pos = net ? net->getNetItemById(p.typeId) : std::nullopt;
+                const auto pos = net ? net->items().getNetItemById(p.typeId) : std::nullopt;
                 byBag.emplace_back(pos.value_or(1 << 30), p.typeId);
             }
         std::stable_sort(byBag.begin(), byBag.end());

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ForgeRules.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
@@ -29,8 +29,8 @@ constexpr const char* kLockName = "img_lock";
 Com_item* showSlotCell(Node* holder, const forge::StripCell& slot) {
     Com_item* cell = MyUtil::showItemByPos(holder, slot.pos);
     if (!cell) return nullptr;
-    NetClient* net = items::net();
-    if (net && net->getNetItem(slot.pos))
+    auto net = screen::ctx().net();
+    if (net && net->items().getNetItem(slot.pos))
         cell->setItemBgVisible(false);
     else
         cell->setBg(std::string(slot.picture) + ".png");

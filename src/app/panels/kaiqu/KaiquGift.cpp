@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/kaiqu/KaiquPage.h"
 #include "app/panels/kaiqu/KaiquRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_tab.h"
@@ -28,8 +28,7 @@ constexpr int kLoginBoxes = 3;
 constexpr float kCell = 90;
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 }  // namespace

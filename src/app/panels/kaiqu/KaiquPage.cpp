@@ -2,10 +2,9 @@
 
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/kaiqu/KaiquRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -101,15 +100,13 @@ activity::ButtonDraw rowClaim(bool claimed, bool bright, const std::string& glow
 }
 
 int freeBagCells() {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
-    return net ? net->getLeftBagNum() : 0;
+    auto net = screen::ctx().net();
+    return net ? net->items().getLeftBagNum() : 0;
 }
 
 long long ownVcoin() {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
-    return net ? net->mCharacter.mVCoin.value_or(0) : 0;
+    auto net = screen::ctx().net();
+    return net ? net->character()->mCharacter.mVCoin.value_or(0) : 0;
 }
 
 std::string ownName() {
@@ -118,8 +115,7 @@ std::string ownName() {
 }
 
 void notice(const std::string& text, int flags) {
-    Session* s = Session::current();
-    if (NetClient* net = s ? s->netClient() : nullptr) net->alert(1, flags, text);
+    if (auto net = screen::ctx().net()) net->notices().alert(1, flags, text);
 }
 
 }  // namespace kaiqu

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/kaiqu/KaiquPage.h"
 #include "app/panels/kaiqu/KaiquRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -22,8 +22,7 @@ namespace {
 constexpr const char* kModule = "Panel_kaiqu";
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 }  // namespace

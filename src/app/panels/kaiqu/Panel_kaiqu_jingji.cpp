@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/RedNodeManager.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
@@ -22,8 +22,7 @@ using platform::Json;
 namespace {
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 constexpr float kSwipe = 30;

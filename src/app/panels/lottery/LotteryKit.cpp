@@ -1,10 +1,10 @@
 #include "app/panels/lottery/LotteryKit.h"
 
-#include "app/Session.h"
+#include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/lottery/LotteryRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
@@ -39,33 +39,27 @@ void checkRedLater(int subIndex, double delay) {
 }
 
 void restartRedTimer(double delay) {
-    Session* s = Session::current();
-    if (!s) return;
+    game::Vars* vars = screen::ctx().vars();
+    if (!vars) return;
     cancelRedTimer();
-    s->gameVars().scheduler_checkRed_lottery = engine::director().scheduler().scheduleOnce(
+    vars->scheduler_checkRed_lottery = engine::director().scheduler().scheduleOnce(
         [] {
-            if (Session* live = Session::current()) live->gameVars().scheduler_checkRed_lottery = 0;
+            if (game::Vars* live = screen::ctx().vars()) live->scheduler_checkRed_lottery = 0;
             requestCheckRed(1);
         },
         delay);
 }
 
 void cancelRedTimer() {
-    Session* s = Session::current();
-    if (!s) return;
-    uint64_t& timer = s->gameVars().scheduler_checkRed_lottery;
+    game::Vars* vars = screen::ctx().vars();
+    if (!vars) return;
+    uint64_t& timer = vars->scheduler_checkRed_lottery;
     if (timer) engine::director().scheduler().cancel(timer);
     timer = 0;
 }
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 Widget* find(engine::Node* root, const std::string& name) {

@@ -12,7 +12,6 @@
 
 class Com_itemById;
 class Com_listView;
-class NetClient;
 namespace services {
 class RedDots;
 }
@@ -34,7 +33,6 @@ void checkRedLater(int subIndex, double delay = 0.5);
 void restartRedTimer(double delay);
 void cancelRedTimer();
 
-NetClient* net();
 // The red-dot service of the live session; null while the framework is not loaded.
 services::RedDots* redDots();
 engine::ui::Widget* find(engine::Node* root, const std::string& name);

@@ -6,12 +6,12 @@
 #include "app/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/Panel_lottery_depot.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageViewLarge.h"
 #include "app/ui/KitSound.h"
@@ -30,7 +30,7 @@ void Panel_lottery_depot::onOpen(const PanelEvent&) {
     rebuild();
     if (Widget* b = ctl("btn_sort"))
         b->addClickEventListener([](Widget* w) {
-            if (NetClient* n = lottery::net()) n->SortItem(kSortFlag);
+            if (auto n = screen::ctx().net()) n->items().SortItem(kSortFlag);
             kit::playClickSound();
             MyUtil::delayEnabled(w, 0.3, true);
         });
@@ -85,19 +85,19 @@ void Panel_lottery_depot::showPage() {
 }
 
 void Panel_lottery_depot::takeAll(Widget* button) {
-    if (NetClient* n = lottery::net()) {
-        const int free = n->getLeftBagNum();
+    if (auto n = ctx().net()) {
+        const int free = n->items().getLeftBagNum();
         if (free <= 0) {
             items::notice("背包已满，请先整理背包");
         } else {
             const std::vector<int> positions = items::takeOutAllPositions(
                 *n, free, Const::ITEM_LOTTERYDEPOT_BEGIN, Const::ITEM_LOTTERYDEPOT_BEGIN + Const::ITEM_LOTTERYDEPOT_SIZE);
-            for (int pos : positions) n->UndressItem(pos);
+            for (int pos : positions) n->items().UndressItem(pos);
             if (positions.empty()) {
                 items::notice("暂无物品可提取");
             } else {
                 items::notice("共提取" + std::to_string(positions.size()) + "件物品");
-                n->SortItem(kSortFlag);
+                n->items().SortItem(kSortFlag);
                 lottery::checkRedLater(3);
             }
         }

@@ -6,11 +6,11 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
@@ -27,12 +27,12 @@ using platform::Json;
 
 namespace lottery {
 
-std::optional<int> exchangePosition(NetClient& net, const std::string& itemName) {
-    const ItemDef* def = net.getItemDefByName(itemName);
+std::optional<int> exchangePosition(const screen::NetViews& net, const std::string& itemName) {
+    const ItemDef* def = net.items().getItemDefByName(itemName);
     if (!def) return std::nullopt;
-    if (auto pos = net.getNetItemById(def->mTypeID)) return pos;
+    if (auto pos = net.items().getNetItemById(def->mTypeID)) return pos;
     for (int pos : Const::bodyPoses)
-        if (const NetItem* it = net.getNetItem(pos); it && it->mTypeID == def->mTypeID) return pos;
+        if (const NetItem* it = net.items().getNetItem(pos); it && it->mTypeID == def->mTypeID) return pos;
     return std::nullopt;
 }
 
@@ -164,7 +164,7 @@ private:
             const Json nd = good.value("ndItem", Json());
             if (nd.is_array() && !nd.empty()) {
                 const std::string need = activity::str(nd[0]);
-                NetClient* n = lottery::net();
+                auto n = ctx().net();
                 const auto pos = n ? lottery::exchangePosition(*n, need) : std::nullopt;
                 if (pos) {
                     req["mPos"] = *pos;

@@ -1,11 +1,11 @@
 #include "app/panels/main/ExpBanners.h"
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/panels/main/Layer_minibottom.h"
 #include "app/panels/main/MainKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Actions.h"
@@ -36,7 +36,7 @@ std::string figure(const Json& v) {
 namespace expflight {
 
 void barChange() {
-    if (NetClient* n = mainkit::net()) n->DispatchEvent(Notify::EVENT_EXPBAR_CHANGE);
+    if (auto n = screen::ctx().net()) n->DispatchEvent(Notify::EVENT_EXPBAR_CHANGE);
 }
 
 void fly(LayerManager* lm, NodeRef startNode, Vec2 startPoint, bool startIsNode, float endScale) {
@@ -81,8 +81,8 @@ void ExpBanner::listenExp() {
 void ExpBanner::onChange() {
     if (!takes()) return;
     atChange();
-    NetClient* n = mainkit::net();
-    const int32_t gain = n ? n->mCharacter.ExperienceChangeValue.value_or(0) : 0;
+    auto n = ctx().net();
+    const int32_t gain = n ? n->character()->mCharacter.ExperienceChangeValue.value_or(0) : 0;
     if (gain > kThreshold && !running_) {
         atCelebrationStart();
         MyUtil::runNumber(dynamic_cast<ui::Text*>(control(twin_.amount)), Json(0), Json(gain));
@@ -197,8 +197,8 @@ void Panel_levelup::onClose() {
 }
 
 bool Panel_levelup::takes() const {
-    NetClient* n = mainkit::net();
-    const int32_t flag = n ? n->mCharacter.mExpChangeFlag.value_or(0) : 0;
+    auto n = ctx().net();
+    const int32_t flag = n ? n->character()->mCharacter.mExpChangeFlag.value_or(0) : 0;
     return flag > 1000 && flag <= 1100;
 }
 

@@ -5,12 +5,11 @@
 
 #include "app/MainRole.h"
 #include "app/GlobalDef.h"
-#include "app/Session.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/KitSound.h"
@@ -55,8 +54,7 @@ constexpr Feature kFeatures[] = {
 std::string whole(double v) { return std::to_string(static_cast<long long>(std::floor(v))); }
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 bool hasDot(Node* n) { return n && n->getChildByName(kDotName); }
@@ -166,10 +164,10 @@ void Layer_minibottom::handleExpBarChange(bool noAnimation) {
         pending_ = true;
         return;
     }
-    NetClient* n = mainkit::net();
+    auto n = ctx().net();
     MainRole* r = mainkit::role();
-    const double e = n ? n->mCharacter.mCurExperience.value_or(0) : 0;
-    const double m = n ? n->mCharacter.mCurrentLevelMaxExp.value_or(0) : 0;
+    const double e = n ? n->character()->mCharacter.mCurExperience.value_or(0) : 0;
+    const double m = n ? n->character()->mCharacter.mCurrentLevelMaxExp.value_or(0) : 0;
     const int level = r ? int(r->getAttrInt(native::net_level)) : 0;
     const double p = barFraction(e, m);
     if (auto* t = dynamic_cast<Text*>(control("txt_exp"))) t->setString(expText(e, m, p));
@@ -213,7 +211,7 @@ void Layer_minibottom::endRun(bool levelUp) {
     running_ = false;
     if (pending_) {
         pending_ = false;
-        if (NetClient* n = mainkit::net()) n->DispatchEvent(Notify::EVENT_EXPBAR_CHANGE);
+        if (auto n = ctx().net()) n->DispatchEvent(Notify::EVENT_EXPBAR_CHANGE);
     }
 }
 
@@ -341,8 +339,8 @@ void Layer_minibottom::heroState(const Json& d) {
     if (!d.contains("herostate") || !d["herostate"].is_number()) return;
     const double heroid = d.contains("heroid") && d["heroid"].is_number() ? d["heroid"].get<double>() : 0;
     const double state = d["herostate"].get<double>();
-    NetClient* n = mainkit::net();
-    if (heroid > 0 && state == 0 && n && n->_mapnohero.value_or(0) == 0) {
+    auto n = ctx().net();
+    if (heroid > 0 && state == 0 && n && n->lasting()->_mapnohero.value_or(0) == 0) {
         if (services::MiniMap* map = services::miniMap()) map->genHeroOndead();
         else platform::log("bottom bar: no mini map to offer the companion's summon");
     }

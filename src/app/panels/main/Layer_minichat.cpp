@@ -4,10 +4,10 @@
 #include "app/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
 #include "app/panels/social/PlayerMenu.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/MyUtil.h"
@@ -120,11 +120,11 @@ std::string Layer_minichat::changeModel(const NetChat& chat) const {
 }
 
 void Layer_minichat::rebuild() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     Widget* area = maintop::child(getWidget(), "list_chat");
     if (!n || !area) return;
     Json lines = Json::array();
-    for (const NetChat& c : n->mChatHistroy) lines.push_back(changeModel(c));
+    for (const NetChat& c : n->chat()->mChatHistroy) lines.push_back(changeModel(c));
     const float width = area->getContentSize().width - 2;
     Com_listTable::Options o;
     auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}, {"outline", "#1E1E1E"}});

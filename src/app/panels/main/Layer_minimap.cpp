@@ -7,10 +7,10 @@
 #include "app/MainRole.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minitop.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/main/MainTopRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Text.h"
@@ -79,8 +79,8 @@ NodePtr Layer_minimap::init(const PanelEvent&) {
 
 void Layer_minimap::onOpen(const PanelEvent&) {
     listeners().addEventListener(Notify::EVENT_MAP_ENTER, [this](Event&) { handleMapEnter(); });
-    NetClient* n = maintop::net();
-    if (n) maintop::setText(getWidget(), "txt_mapName", util::trimNumber(n->mNetMap.mName));
+    auto n = ctx().net();
+    if (n) maintop::setText(getWidget(), "txt_mapName", util::trimNumber(n->map()->mNetMap.mName));
     tick();
     if (Node* w = getWidget()) {
         w->schedule([this](double) { tick(); }, 1.0);
@@ -101,15 +101,15 @@ void Layer_minimap::onOpen(const PanelEvent&) {
             if (!bossTap_.is_object()) return;
             if (bossTap_.value("exist", 0.0) > 0) {
                 util::clickAction(bossTap_.value("goto", std::string()));
-            } else if (NetClient* n = maintop::net()) {
-                n->alert(1, 0, std::string("当前BOSS尚未刷新，可点击小地图寻路"));
+            } else if (auto n = ctx().net()) {
+                n->notices().alert(1, 0, std::string("当前BOSS尚未刷新，可点击小地图寻路"));
             }
         });
 }
 
 std::string Layer_minimap::mapId() const {
-    NetClient* n = maintop::net();
-    return n && n->mNetMap.mMapID ? *n->mNetMap.mMapID : std::string();
+    auto n = ctx().net();
+    return n && n->map()->mNetMap.mMapID ? *n->map()->mNetMap.mMapID : std::string();
 }
 
 void Layer_minimap::tick() {
@@ -136,8 +136,8 @@ void Layer_minimap::reqHeroInfo() {
 }
 
 void Layer_minimap::handleMapEnter() {
-    NetClient* n = maintop::net();
-    if (n) maintop::setText(getWidget(), "txt_mapName", util::trimNumber(n->mNetMap.mName));
+    auto n = ctx().net();
+    if (n) maintop::setText(getWidget(), "txt_mapName", util::trimNumber(n->map()->mNetMap.mName));
     LayerManager* lm = maintop::layers();
     if (lm) lm->close("Panel_ghosthead");
     if (Node* boss = maintop::child(getWidget(), "box_boss")) boss->setVisible(false);
@@ -231,9 +231,9 @@ void Layer_minimap::genHeroOndead() {
 void Layer_minimap::openMiniMap() {
     const std::string id = mapId();
     if (maintop::matchesAny(id, maintop::noMapWindowPieces())) return;
-    NetClient* n = maintop::net();
-    if (!n || !n->mNetMap.mMapID) return;
-    if (engine::resolveAsset(maintop::miniMapPicture(n->mNetMap.mMiniMapID)).empty()) return;
+    auto n = ctx().net();
+    if (!n || !n->map()->mNetMap.mMapID) return;
+    if (engine::resolveAsset(maintop::miniMapPicture(n->map()->mNetMap.mMiniMapID)).empty()) return;
     if (LayerManager* lm = maintop::layers()) lm->open("Panel_minimap");
 }
 

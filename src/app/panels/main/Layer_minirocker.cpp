@@ -6,10 +6,10 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -182,7 +182,7 @@ void Layer_minirocker::endTouch(const Touch& t, bool cancelled) {
     // A cancelled map drag ends with nothing further; an ended one is a tap on the map.
     if (joystick || !cancelled) touchEnd(Const::center());
     if (joystick || cancelled) return;
-    if (NetClient* n = mainkit::net())
+    if (auto n = ctx().net())
         n->DispatchEvent(Notify::EVENT_MAP_TOUCHED, platform::Json{{"pos", {{"x", t.location.x}, {"y", t.location.y}}}});
 }
 

@@ -3,8 +3,8 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -113,15 +113,15 @@ void Layer_miniself::choose(int entry) {
             bg->setBrightStyle(i == entry ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
     const int mode = menu_.entries[entry - 1];
     if (!maintop::attackMode(mode)) return;
-    if (NetClient* n = maintop::net()) n->ChangeAttackMode(mode);
+    if (auto n = ctx().net()) n->character().ChangeAttackMode(mode);
 }
 
 void Layer_miniself::onAttackModeChange(const Json& event) {
     showMenu(false);
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
     const bool forced = event.is_object() && event.value("modeForce", 0) == 1;
-    menu_ = maintop::answerMode(menu_, n->mAttackMode, forced);
+    menu_ = maintop::answerMode(menu_, n->character()->mAttackMode, forced);
     drawModes();
 }
 

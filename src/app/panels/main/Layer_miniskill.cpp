@@ -7,10 +7,10 @@
 #include "app/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
 #include "app/panels/main/SkillWheelGestures.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Actions.h"
 #include "engine/ui/ImageView.h"
@@ -120,7 +120,7 @@ bool Layer_miniskill::maskSweeps(int index) const {
 }
 
 void Layer_miniskill::initTouch() {
-    NetClient* n = mainkit::net();
+    auto n = ctx().net();
     for (int i = 1; i <= kSlots; ++i) {
         Widget* s = slot(i);
         if (!s) continue;
@@ -138,7 +138,7 @@ void Layer_miniskill::initTouch() {
             pic->setGrey(id == kToggleSkill && !autoQydf_);
         } else if (kind == SlotKind::Item) {
             pic->setGrey(false);
-            const ItemDef* def = n ? n->getItemDefByID(Json(int64_t(*v))) : nullptr;
+            const ItemDef* def = n ? n->items().getItemDefByID(Json(int64_t(*v))) : nullptr;
             if (def && def->mIconID > 0) pic->loadTextureAny("picicon/" + std::to_string(def->mIconID) + ".png");
         }
     }
@@ -216,16 +216,16 @@ void Layer_miniskill::tapSlot(int index) {
         return;
     }
     sweep(index, 1.0);
-    NetClient* n = mainkit::net();
+    auto n = ctx().net();
     if (!n) return;
     const Json type = int64_t(*v);
-    const int pos = n->getItemPosByType(type);
+    const int pos = n->items().getItemPosByType(type);
     if (pos == -999) {
-        n->alertLocalMsg(kNoItem);
+        n->notices().alertLocalMsg(kNoItem);
         return;
     }
-    n->BagUseItem(pos, int(*v));
-    const ItemDef* def = n->getItemDefByID(type);
+    n->items().BagUseItem(pos, int(*v));
+    const ItemDef* def = n->items().getItemDefByID(type);
     if (def && def->mName == kRandomStone) r->stopMoveAndFight();
 }
 

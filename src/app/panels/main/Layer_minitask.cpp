@@ -5,12 +5,11 @@
 #include "app/ActionLink.h"
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/TaskTracker.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
@@ -29,11 +28,6 @@ namespace {
 Json paramsOf(const Json& fields) { return fields.is_object() ? fields.value("params", Json()) : Json(); }
 
 constexpr const char* kDescName = "__desc";
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 
 void clickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
@@ -134,7 +128,7 @@ void Layer_minitask::showTaskPanel() {
 }
 
 void Layer_minitask::handleMinitaskPush(const Json& data) {
-    NetClient* n = net();
+    auto n = ctx().net();
     if (!n || !data.is_object()) return;
     const std::string cmd = data.value("cmd", std::string());
     const Json tasks = data.value("tasks", Json());
@@ -148,7 +142,7 @@ void Layer_minitask::handleMinitaskPush(const Json& data) {
                 continue;
             }
             const int id = task->mTaskID;
-            n->mTasks[id] = std::move(*task);
+            n->combat().setTask(id, std::move(*task));
             n->DispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", id}});
         } else {
             auto id = minitask::number(Json{{"id", t}}, "id");
@@ -156,37 +150,37 @@ void Layer_minitask::handleMinitaskPush(const Json& data) {
                 platform::log("minitask: removeTasks id {} dropped", t.dump());
                 continue;
             }
-            n->mTasks.erase(static_cast<int>(*id));
+            n->combat().eraseTask(static_cast<int>(*id));
             n->DispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", *id}});
         }
     }
 }
 
 int Layer_minitask::wornCount(const Json& info) const {
-    NetClient* n = net();
+    auto n = ctx().net();
     if (!n) return 0;
     const long long need = minitask::number(info, "need_param").value_or(0);
     int count = 0;
     for (int pos : Const::bodyPoses) {
-        const NetItem* item = n->getNetItem(pos);
+        const NetItem* item = n->items().getNetItem(pos);
         if (!item || item->mTypeID == 0) continue;
-        const ItemDef* def = n->getItemDefByID(item->mTypeID);
+        const ItemDef* def = n->items().getItemDefByID(item->mTypeID);
         if (def && def->mNeedParam >= need) ++count;
     }
     return count;
 }
 
 void Layer_minitask::handleTaskChange(const Json& event) {
-    NetClient* n = net();
+    auto n = ctx().net();
     if (!n) return;
     if (event.is_object() && minitask::number(event, "cur_id") == minitask::kActivityTask) {
-        auto it = n->mTasks.find(minitask::kActivityTask);
-        if (it != n->mTasks.end() && it->second.mInfo.is_object() && !it->second.mInfo.empty())
+        auto it = n->combat()->mTasks.find(minitask::kActivityTask);
+        if (it != n->combat()->mTasks.end() && it->second.mInfo.is_object() && !it->second.mInfo.empty())
             huolongCountDown_ = minitask::number(it->second.mInfo, "task_count").value_or(0);
     }
     auto* list = dynamic_cast<ListView*>(control("list_task"));
     if (!list || !taskModel_) return;
-    const std::vector<int> ids = minitask::selectTasks(n->mTasks);
+    const std::vector<int> ids = minitask::selectTasks(n->combat()->mTasks);
     // Rows are kept and rendered again by position.
     while (list->getItemCount() > ids.size()) {
         Widget* last = list->getItem(list->getItemCount() - 1);
@@ -198,7 +192,9 @@ void Layer_minitask::handleTaskChange(const Json& event) {
     float total = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         Widget* row = list->getItem(i);
-        showTask(row, n->mTasks[ids[i]]);
+        const auto& tasks = n->combat()->mTasks;
+        const auto task = tasks.find(ids[i]);
+        showTask(row, task == tasks.end() ? NetTask{} : task->second);
         total += row->getContentSize().height + (i > 0 ? list->getItemsMargin() : 0);
     }
     list->setInnerContainerSize({list->getContentSize().width, std::max(total, list->getContentSize().height)});
@@ -306,12 +302,12 @@ void Layer_minitask::tapTask(Widget* row, bool realTap) {
         }
     }
     MainRole* role = MainRole::current();
-    NetClient* n = net();
+    auto n = ctx().net();
     const int state = ((task.mState % 10) + 10) % 10;
     if (state < 4) {
         const std::string tuijian = minitask::field(info, "tuiJianText");
-        if (n && tuijian.find("天神殿") != std::string::npos && n->mNetMap.mName.rfind("天神殿", 0) == 0) {
-            n->alert(1, 0, std::string("您已经在天神殿了！"));
+        if (n && tuijian.find("天神殿") != std::string::npos && n->map()->mNetMap.mName.rfind("天神殿", 0) == 0) {
+            n->notices().alert(1, 0, std::string("您已经在天神殿了！"));
             if (role) role->startAutoFight();
             return;
         }
@@ -338,17 +334,17 @@ void Layer_minitask::handleContinueTask(const Json& params) {
 }
 
 void Layer_minitask::continueTask(std::optional<int> taskId) {
-    if (NetClient* n = net())
+    if (auto n = screen::ctx().net())
         n->DispatchEvent(Notify::EVENT_CONTINUE_TASK, {{"params", {{"mTaskID", taskId.value_or(minitask::kMainTask)}}}});
 }
 
 void Layer_minitask::freshGroupInfo() {
-    NetClient* n = net();
+    auto n = ctx().net();
     auto* list = dynamic_cast<ListView*>(control("list_groupmembers"));
     if (!n || !list || !memberModel_) return;
-    const auto entries = minitask::memberEntries(n->mGroupMembers, n->mCharacter.mGroupLeader);
+    const auto entries = minitask::memberEntries(n->team()->mGroupMembers, n->character()->mCharacter.mGroupLeader);
     list->removeAllItems();
-    const bool inTeam = !n->mGroupMembers.empty();
+    const bool inTeam = !n->team()->mGroupMembers.empty();
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         auto row = memberModel_->clone();
@@ -365,9 +361,9 @@ void Layer_minitask::freshGroupInfo() {
         row->setTouchEnabled(true);
         const bool added = e.added;
         row->addClickEventListener([this, inTeam, added](Widget*) {
-            NetClient* c = net();
+            auto c = ctx().net();
             if (!inTeam) {
-                if (c) c->CreateGroup(0);
+                if (c) c->team().CreateGroup(0);
             } else if (added && manager()) {
                 manager()->open("Panel_group");
             }

@@ -4,9 +4,9 @@
 #include "app/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
@@ -100,8 +100,8 @@ void Layer_rightcenter::hideArrow() {
 }
 
 void Layer_rightcenter::setGuajiEffect(bool visible) {
-    NetClient* n = mainkit::net();
-    if (!visible || !n || n->_mapHideFlag != 1) {
+    auto n = ctx().net();
+    if (!visible || !n || n->lasting()->_mapHideFlag != 1) {
         hideArrow();
         return;
     }

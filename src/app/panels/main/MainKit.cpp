@@ -1,8 +1,7 @@
 #include "app/panels/main/MainKit.h"
 
 #include "app/MainRole.h"
-#include "app/Session.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/ImageView.h"
@@ -46,17 +45,12 @@ void onTap(ui::Widget* control, std::function<void()> fn) {
     control->addClickEventListener([fn](ui::Widget*) { fn(); });
 }
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 MainRole* role() { return MainRole::current(); }
 
 native::CCGhostManager& ghosts() { return native::CCGhostManager::getInstance(); }
 
 void send(const std::string& entry, const platform::Json& body) {
-    if (NetClient* n = net()) n->PushLuaTable(entry, body.dump());
+    if (auto n = screen::ctx().net()) n->script().PushLuaTable(entry, body.dump());
     else platform::log("main screen: no network client for '{}'", entry);
 }
 

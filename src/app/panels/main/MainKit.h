@@ -8,7 +8,6 @@
 #include "engine/ui/Widget.h"
 
 class Com_progressBar;
-class NetClient;
 class MainRole;
 namespace native {
 class CCGhostManager;
@@ -24,7 +23,6 @@ std::shared_ptr<Com_progressBar> barInPlaceOf(engine::ui::Widget* picture, const
 engine::ui::Widget* find(engine::Node* root, const std::string& name);
 // Binds a tap; nothing without the control.
 void onTap(engine::ui::Widget* control, std::function<void()> fn);
-NetClient* net();
 MainRole* role();
 native::CCGhostManager& ghosts();
 // A server-script request with a JSON body.

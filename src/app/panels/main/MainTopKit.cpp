@@ -2,21 +2,15 @@
 
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "engine/ui/Text.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 
 namespace maintop {
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 
 LayerManager* layers() { return LayerManager::current(); }
 
@@ -35,7 +29,7 @@ void clickSound() {
 }
 
 void sendScript(const std::string& entry, const platform::Json& data) {
-    if (NetClient* n = net()) n->PushLuaTable(entry, data.dump());
+    if (auto n = screen::ctx().net()) n->script().PushLuaTable(entry, data.dump());
 }
 
 engine::ui::Widget* child(engine::Node* root, const std::string& name) {
@@ -64,7 +58,7 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
 }
 
 native::PixesGhost* actorView(uint32_t id) {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     native::CCGhostManager* gm = n ? n->ghosts() : nullptr;
     return gm && id ? gm->getPixesGhostByID(id) : nullptr;
 }

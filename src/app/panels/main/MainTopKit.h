@@ -9,7 +9,6 @@
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
-class NetClient;
 class LayerManager;
 namespace native {
 class PixesGhost;
@@ -22,7 +21,6 @@ class RedDots;
 // requests and the kind of the main role's target.
 namespace maintop {
 
-NetClient* net();
 LayerManager* layers();
 services::RedDots* redDots();
 void clickSound();

@@ -7,9 +7,9 @@
 #include "app/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Actions.h"
@@ -337,8 +337,8 @@ void Miniboard_fuben::highlight() {
         Widget* w = control(n);
         return w && w->isVisible();
     };
-    NetClient* net = mainkit::net();
-    const int ingots = net ? net->mCharacter.mVCoin.value_or(0) : 0;
+    auto net = ctx().net();
+    const int ingots = net ? net->character()->mCharacter.mVCoin.value_or(0) : 0;
     const int days = int(G().num(GKey::G_LOGIN_DAYS));
     const fubenboard::Highlight h = fubenboard::highlightFor(shown("btn_one"), shown("btn_two"), shown("btn_exit"), ingots, days);
     MyUtil::BinEffectOptions o;

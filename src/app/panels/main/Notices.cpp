@@ -6,10 +6,9 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
 #include "engine/display/TextBounds.h"
@@ -24,11 +23,6 @@ namespace {
 
 // The `params` of an event's fields; null when there are none.
 Json paramsOf(const Json& fields) { return fields.is_object() ? fields.value("params", Json()) : Json(); }
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 
 // The notice level of an EVENT_NOTIFY_ALERT's params and its text; false without them.
 bool readNotice(const Json& params, int& lv, std::string& msg) {
@@ -61,7 +55,7 @@ std::string ownName() {
 }
 
 void refuse(const std::string& to, const std::string& text) {
-    if (NetClient* n = net()) n->PrivateChat(to, text);
+    if (auto n = screen::ctx().net()) n->chat().PrivateChat(to, text);
 }
 
 void ask(const std::string& question, std::function<void()> ok, std::function<void()> cancel, Json params = Json::object()) {
@@ -113,7 +107,7 @@ void Center_notice::handleNotifyAlert(const Json& params) {
     int lv = 0;
     std::string msg;
     if (!list_ || !readNotice(params, lv, msg)) return;
-    if (NetClient::alertPlaces(lv).lowerMiddle) list_->add(msg);
+    if (screen::NoticeView::alertPlaces(lv).lowerMiddle) list_->add(msg);
 }
 
 // ---- Top_notice ----
@@ -142,7 +136,7 @@ void Top_notice::handleNotifyAlert(const Json& params) {
     int lv = 0;
     std::string msg;
     if (!readNotice(params, lv, msg)) return;
-    const auto places = NetClient::alertPlaces(lv);
+    const auto places = screen::NoticeView::alertPlaces(lv);
     if (places.topMiddle && list_) list_->add(msg);
     if (places.banner && banner_) banner_->add(msg);
 }
@@ -172,7 +166,7 @@ void Bottom_notice::onOpen(const PanelEvent&) {
     if (manager()) manager()->registerPanelFunc("removeCurAlert", [this](const Json& args) {
         if (args.is_array() && !args.empty() && args[0].is_string()) removeCurAlert(args[0].get<std::string>());
     });
-    if (NetClient* n = net()) n->getMails();
+    if (auto n = ctx().net()) n->mail().getMails();
 }
 
 void Bottom_notice::onClose() {
@@ -184,7 +178,7 @@ void Bottom_notice::handleNotifyAlert(const Json& params) {
     int lv = 0;
     std::string msg;
     if (!list_ || !readNotice(params, lv, msg)) return;
-    if (NetClient::alertPlaces(lv).lowerLeft) list_->add(msg);
+    if (screen::NoticeView::alertPlaces(lv).lowerLeft) list_->add(msg);
 }
 
 void Bottom_notice::handlePanelData(const Json& data) {
@@ -263,7 +257,7 @@ std::string alertbox::divorceQuestion(const std::string& spouse) {
 }
 
 void Bottom_notice::runAction(const alertbox::PopAlert& a) {
-    NetClient* n = net();
+    auto n = ctx().net();
     LayerManager* panels = manager();
     const Json& d = a.data;
     const std::string me = ownName();
@@ -276,7 +270,7 @@ void Bottom_notice::runAction(const alertbox::PopAlert& a) {
         const std::string name = d.get<std::string>();
         const std::string shown = UIRichText::escape(name);
         ask(shown + "已添加您为好友，是否添加" + shown + "为好友？", [name] {
-            if (NetClient* c = net()) c->FriendChange(name, NetClient::kRelationFriend);
+            if (auto c = screen::ctx().net()) c->friends().FriendChange(name, screen::FriendsView::kRelationFriend);
         }, {});
     } else if (a.mType == "group") {
         if (!d.is_object()) return;
@@ -286,7 +280,7 @@ void Bottom_notice::runAction(const alertbox::PopAlert& a) {
             NodeRef layer(getWidget() ? getWidget()->self() : NodePtr());
             ask(UIRichText::escape(name) + "邀请您加入队伍，信息如下：<br/><br/>" + alertbox::requesterLine(d),
                 [name, groupId, layer] {
-                    if (NetClient* c = net()) c->AgreeInviteGroup(name, groupId);
+                    if (auto c = screen::ctx().net()) c->team().AgreeInviteGroup(name, groupId);
                     // The team window opens half a second later.
                     if (auto l = layer.lock())
                         l->scheduleOnce([] {
@@ -296,26 +290,26 @@ void Bottom_notice::runAction(const alertbox::PopAlert& a) {
                 [name, me] { refuse(name, "[" + me + "]的组队邀请被拒绝"); });
         } else {
             ask(alertbox::requesterLine(d), [name] {
-                if (NetClient* c = net()) c->AgreeJoinGroup(name);
+                if (auto c = screen::ctx().net()) c->team().AgreeJoinGroup(name);
             }, [name, me] { refuse(name, "[" + me + "]队长拒绝了您的入队申请"); });
         }
     } else if (a.mType == "trade") {
-        if (!n || !d.is_string() || d.get<std::string>() != n->mTradeInviter || n->mTradeInviter.empty()) return;
+        if (!n || !d.is_string() || d.get<std::string>() != n->trade()->mTradeInviter || n->trade()->mTradeInviter.empty()) return;
         const std::string inviter = d.get<std::string>();
         ask("[" + UIRichText::escape(inviter) + "]请求与您交易，是否交易？", [inviter] {
-            if (NetClient* c = net()) c->AgreeTradeInvite(inviter);
+            if (auto c = screen::ctx().net()) c->trade().AgreeTradeInvite(inviter);
         }, [inviter, me] {
-            if (NetClient* c = net()) c->CloseTrade();
+            if (auto c = screen::ctx().net()) c->trade().CloseTrade();
             refuse(inviter, "[" + me + "]拒绝了您的交易请求");
         });
     } else if (a.mType == "marry") {
         const std::string inviter = text(d, "mInviter");
-        if (!n || inviter.empty() || inviter != n->mMarryInviter) return;
+        if (!n || inviter.empty() || inviter != n->mail()->mMarryInviter) return;
         const std::string desp = text(d, "desp");
         ask(alertbox::marryQuestion(inviter), [inviter, desp, me] {
-            if (NetClient* c = net()) c->MarryAgreeOrNot(1, inviter, desp, me, "");
+            if (auto c = screen::ctx().net()) c->mail().MarryAgreeOrNot(1, inviter, desp, me, "");
         }, [inviter, desp, me] {
-            if (NetClient* c = net()) c->MarryAgreeOrNot(0, inviter, desp, me, "");
+            if (auto c = screen::ctx().net()) c->mail().MarryAgreeOrNot(0, inviter, desp, me, "");
             refuse(inviter, "[" + me + "]拒绝了您的求婚");
         }, {{"big", true}, {"okTitle", "答应他"}, {"cancelTitle", "残忍拒绝"}});
     } else if (a.mType == "divorce") {
@@ -323,9 +317,9 @@ void Bottom_notice::runAction(const alertbox::PopAlert& a) {
         MainRole* m = MainRole::current();
         if (inviter.empty() || !m || inviter != m->getAttrText(Const::net_love_name)) return;
         ask(alertbox::divorceQuestion(inviter), [] {
-            if (NetClient* c = net()) c->DivorceAgreeOrNot(1);
+            if (auto c = screen::ctx().net()) c->mail().DivorceAgreeOrNot(1);
         }, [inviter, me] {
-            if (NetClient* c = net()) c->DivorceAgreeOrNot(0);
+            if (auto c = screen::ctx().net()) c->mail().DivorceAgreeOrNot(0);
             refuse(inviter, "[" + me + "]拒绝了您的离婚申请");
         }, {{"big", true}, {"okTitle", "分就分"}, {"cancelTitle", "呵呵"}});
     } else if (const alertbox::AlertType* t = alertbox::findType(a.mType); t && !t->link.empty()) {

@@ -4,10 +4,10 @@
 #include "app/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/Layer_minimap.h"
 #include "app/panels/main/MainKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -28,9 +28,8 @@ NodePtr Panel_caijiprogress::init(const PanelEvent&) {
 double Panel_caijiprogress::percent() const { return bar_ ? bar_->getPercent() : 0; }
 
 void Panel_caijiprogress::onUpdate(const PanelEvent& event) {
-    if (NetClient* n = mainkit::net()) {
-        n->m_bCollecting = true;
-        n->m_bReqCollect = false;
+    if (auto n = ctx().net()) {
+        n->trade().setCollecting(true);
     }
     const Json& d = event.data;
     std::string info = kDefaultText;
@@ -52,11 +51,10 @@ void Panel_caijiprogress::onUpdate(const PanelEvent& event) {
 }
 
 void Panel_caijiprogress::onClose() {
-    NetClient* n = mainkit::net();
+    auto n = ctx().net();
     if (!n) return;
-    n->m_bCollecting = false;
-    n->m_bReqMountUp = false;
-    n->m_IsWaBao = false;
+    n->trade().setCollecting(false);
+    n->character().endMountAndDig();
 }
 
 // ---- low-HP overlay ----

@@ -6,9 +6,8 @@
 #include "app/Const.h"
 #include "app/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
-#include "app/Session.h"
-#include "app/net/NetClient.h"
 #include "app/scenes/UISceneGame.h"
+#include "app/screen/ScreenContext.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -82,16 +81,12 @@ std::optional<std::vector<uint32_t>> hostileCandidates(const std::vector<uint32_
 // ---- the live game ----
 
 World World::live() {
-    auto net = [] {
-        Session* s = Session::current();
-        return s ? s->netClient() : nullptr;
-    };
-    auto ghosts = [net]() -> native::CCGhostManager* {
-        NetClient* n = net();
+    auto ghosts = []() -> native::CCGhostManager* {
+        auto n = screen::ctx().net();
         return n ? n->ghosts() : nullptr;
     };
-    auto ghostOf = [net](uint32_t id) -> native::NetGhost* {
-        NetClient* n = net();
+    auto ghostOf = [](uint32_t id) -> native::NetGhost* {
+        auto n = screen::ctx().net();
         native::NetCC* cc = n ? n->netCC() : nullptr;
         return cc ? cc->getGhostByID(id) : nullptr;
     };
@@ -135,29 +130,29 @@ World World::live() {
         native::PixesAvatar* v = gm ? gm->getPixesAvatarByID(id) : nullptr;
         return v && v->isAttached();
     };
-    w.nearPlayers = [net] {
+    w.nearPlayers = [] {
         std::vector<std::pair<uint32_t, std::string>> out;
-        if (NetClient* n = net())
-            for (const auto& [id, p] : n->nearPlayers) out.emplace_back(id, p.pname);
+        if (auto n = screen::ctx().net())
+            for (const auto& [id, p] : n->lasting()->nearPlayers) out.emplace_back(id, p.pname);
         return out;
     };
-    w.facts = [net, ghostOf] {
+    w.facts = [ghostOf] {
         HostileFacts f;
-        NetClient* n = net();
+        auto n = screen::ctx().net();
         if (!n) return f;
-        f.attackMode = n->mAttackMode;
+        f.attackMode = n->character()->mAttackMode;
         try {
-            f.ownGroupId = n->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->mCharacter.mGroupID);
+            f.ownGroupId = n->character()->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->character()->mCharacter.mGroupID);
         } catch (const std::exception&) {
             f.ownGroupId = 0;
         }
-        for (const auto& [id, g] : n->nearByGroupInfo) f.groupOf[id] = g.group_id;
+        for (const auto& [id, g] : n->lasting()->nearByGroupInfo) f.groupOf[id] = g.group_id;
         // The character record keeps the own guild name as it arrives ("" without a guild).
-        f.ownGuild = n->mCharacter.mGuildName;
-        f.mapId = n->mNetMap.mMapID.value_or("");
+        f.ownGuild = n->character()->mCharacter.mGuildName;
+        f.mapId = n->map()->mNetMap.mMapID.value_or("");
         MainRole* m = MainRole::current();
         f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
-        for (const auto& [id, p] : n->nearPlayers) {
+        for (const auto& [id, p] : n->lasting()->nearPlayers) {
             if (native::NetGhost* g = ghostOf(id)) {
                 f.guildOf[id] = g->text(native::net_guild_name);
                 f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
@@ -165,8 +160,8 @@ World World::live() {
         }
         return f;
     };
-    w.prompt = [net](const std::string& text) {
-        if (NetClient* n = net()) n->alertLocalMsg(text);
+    w.prompt = [](const std::string& text) {
+        if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text);
     };
     w.random = [] {
         static std::uint64_t state = 0x9E3779B97F4A7C15ull;

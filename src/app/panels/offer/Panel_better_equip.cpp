@@ -2,12 +2,11 @@
 
 #include "app/CString.h"
 #include "app/Const.h"
-#include "app/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -24,11 +23,6 @@ using platform::Json;
 namespace {
 
 Widget* find(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 
 struct AttrPair {
     const char* low;
@@ -94,17 +88,17 @@ void Panel_better_equip::showCountdown() {
 }
 
 const ItemDef* Panel_better_equip::definition() const {
-    NetClient* n = net();
+    auto n = ctx().net();
     if (!n || !pos_) return nullptr;
-    const NetItem* item = n->getNetItem(*pos_);
+    const NetItem* item = n->items().getNetItem(*pos_);
     if (!item) return nullptr;
-    if (item_.is_string()) return n->getItemDefByName(item_.get<std::string>());
-    return n->getItemDefByID(Json(item->mTypeID));
+    if (item_.is_string()) return n->items().getItemDefByName(item_.get<std::string>());
+    return n->items().getItemDefByID(Json(item->mTypeID));
 }
 
 bool Panel_better_equip::stillOffered() const {
-    NetClient* n = net();
-    const NetItem* item = n && pos_ ? n->getNetItem(*pos_) : nullptr;
+    auto n = ctx().net();
+    const NetItem* item = n && pos_ ? n->items().getNetItem(*pos_) : nullptr;
     if (!item || !definition()) return false;
     return game::IsEquipment(item->mTypeID) && game::isBetterThanBody(item);
 }
@@ -170,16 +164,16 @@ void Panel_better_equip::wear() {
 }
 
 void Panel_better_equip::onClose() {
-    Session* s = Session::current();
+    game::Vars* vars = ctx().vars();
     auto& sched = engine::director().scheduler();
-    if (!s) return;
-    uint64_t& timer = s->gameVars().scheduler_check_better_equip;
+    if (!vars) return;
+    uint64_t& timer = vars->scheduler_check_better_equip;
     if (timer) sched.cancel(timer);
     timer = 0;
     if (dismissed_) return;
     // The next better piece, if any, is offered shortly after.
     timer = sched.scheduleOnce([] {
-        if (Session* live = Session::current()) live->gameVars().scheduler_check_better_equip = 0;
+        if (game::Vars* live = screen::ctx().vars()) live->scheduler_check_better_equip = 0;
         if (PromptManager* p = PromptManager::current()) p->checkBetterEquip();
     }, kRecheckDelay);
 }

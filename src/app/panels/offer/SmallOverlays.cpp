@@ -1,8 +1,7 @@
 #include "app/panels/offer/SmallOverlays.h"
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
@@ -61,9 +60,8 @@ void Panel_confirm::onOpen(const PanelEvent& event) {
         if (auto* t = dynamic_cast<engine::ui::Text*>(find(row, "txt_item"))) t->setString(asText(item));
         if (auto* get = find(row, "btn_get"))
             get->addClickEventListener([cmd, index](Widget*) {
-                Session* s = Session::current();
-                NetClient* net = s ? s->netClient() : nullptr;
-                if (net) net->PushLuaTable(kEntry, Json{{"cmd", cmd}, {"index", index}}.dump());
+                auto net = screen::ctx().net();
+                if (net) net->script().PushLuaTable(kEntry, Json{{"cmd", cmd}, {"index", index}}.dump());
             });
     });
 }

@@ -5,11 +5,11 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/shop/ShopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
@@ -119,7 +119,7 @@ private:
                 items::sendScript("newgui.ItemSource.onPanelData", {{"cmd", "alert"}, {"mType", "bcoin"}, {"itemName", "绑定元宝"}});
                 return close();
             }
-            if (NetClient* net = items::net()) net->NpcBuy2(type, place, item, n);
+            if (auto net = ctx().net()) net->trade().NpcBuy2(type, place, item, n);
         } else if (type == 3 || type == 4) {
             items::sendScript("newgui.PanelJifenShop.onPanelData",
                               {{"actionid", type == 3 ? "reqBuy" : "reqBuyWar"}, {"index", pos}, {"num", n}});

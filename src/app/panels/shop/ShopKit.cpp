@@ -4,8 +4,8 @@
 
 #include "app/game/game.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
@@ -20,23 +20,23 @@ using platform::Json;
 namespace shop {
 
 long long ownVcoin() {
-    NetClient* net = items::net();
-    return net ? net->mCharacter.mVCoin.value_or(0) : 0;
+    auto net = screen::ctx().net();
+    return net ? net->character()->mCharacter.mVCoin.value_or(0) : 0;
 }
 
 long long ownVcoinBind() {
-    NetClient* net = items::net();
-    return net ? net->mCharacter.mVCoinBind.value_or(0) : 0;
+    auto net = screen::ctx().net();
+    return net ? net->character()->mCharacter.mVCoinBind.value_or(0) : 0;
 }
 
 long long ownGold() {
-    NetClient* net = items::net();
-    return net ? (long long)net->mCharacter.mGameMoney.value_or(0) : 0;
+    auto net = screen::ctx().net();
+    return net ? (long long)net->character()->mCharacter.mGameMoney.value_or(0) : 0;
 }
 
 int freeBagCells() {
-    NetClient* net = items::net();
-    return net ? net->getLeftBagNum() : 0;
+    auto net = screen::ctx().net();
+    return net ? net->items().getLeftBagNum() : 0;
 }
 
 void flyWithRoom(engine::NodeRef icon) {

@@ -1,8 +1,8 @@
 #include "app/panels/social/Panel_GM.h"
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
@@ -41,7 +41,7 @@ void Panel_GM::onOpen(const PanelEvent&) {
         b->setTitleText(std::string(kCommands[size_t(n - 1)]));
         b->addClickEventListener([n](Widget* w) {
             MyUtil::delayEnabled(w, kLock);
-            if (NetClient* net = maintop::net()) net->PushLuaTable("gm.gm.onPanelData", Json{{"cmd", n}}.dump());
+            if (auto net = screen::ctx().net()) net->script().PushLuaTable("gm.gm.onPanelData", Json{{"cmd", n}}.dump());
         });
     });
 }

@@ -10,11 +10,11 @@
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minichat.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/ChatLine.h"
 #include "app/panels/social/PlayerMenu.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
@@ -42,10 +42,8 @@ constexpr const char* kPanel = "Panel_chat";
 constexpr Vec2 kDotOffset{-10, -5};
 constexpr Vec2 kDotPos{0.98f, 0.93f};
 
-NetClient* net() { return maintop::net(); }
-
 void notice(const std::string& text) {
-    if (NetClient* n = net()) n->alertLocalMsg(text, "alert");
+    if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text, "alert");
 }
 
 int64_t ownAttr(int id) {
@@ -71,8 +69,8 @@ NodePtr Panel_chat::init(const PanelEvent&) {
     auto probe = UIRichText::create({{"fontSize", kFontSize}, {"width", 400}});
     probe->setString("我");
     if (probe->getContentSize().height > 0) rowHeight_ = probe->getContentSize().height;
-    if (NetClient* n = net())
-        for (const auto& [name, record] : n->mFriends) friendList_.push_back(name);
+    if (auto n = ctx().net())
+        for (const auto& [name, record] : n->friends()->mFriends) friendList_.push_back(name);
     voice_.init();
     return root;
 }
@@ -89,7 +87,7 @@ void Panel_chat::onOpen(const PanelEvent& e) {
         first = chatline::kPrivate;
         const Json target = e.data.value("target", Json());
         if (target.is_string() && !target.get<std::string>().empty())
-            if (NetClient* n = net()) n->m_strPrivateChatTarget = target.get<std::string>();
+            if (auto n = ctx().net()) n->chat().setPrivateChatTarget(target.get<std::string>());
     } else if (type == "guild") {
         first = chatline::kGuild;
     }
@@ -165,8 +163,8 @@ void Panel_chat::onTab(int index) {
         setPrivateDot(false);
         if (list) list->setVisible(!friendList_.empty());
         if (!friendList_.empty()) showPartners();
-        NetClient* n = net();
-        if (n && !n->m_strPrivateChatTarget.empty()) setPlaceholder("私聊:" + n->m_strPrivateChatTarget);
+        auto n = ctx().net();
+        if (n && !n->chat()->m_strPrivateChatTarget.empty()) setPlaceholder("私聊:" + n->chat()->m_strPrivateChatTarget);
     } else if (list) {
         list->setVisible(false);
     }
@@ -188,7 +186,7 @@ void Panel_chat::showPartners() {
         if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "lbl_friend_name"))) t->setString(who);
         row->setTouchEnabled(true);
         row->addClickEventListener([this, who](Widget*) {
-            if (NetClient* n = net()) n->m_strPrivateChatTarget = who;
+            if (auto n = ctx().net()) n->chat().setPrivateChatTarget(who);
             setPlaceholder("私聊:" + who);
             refresh(0);
         });
@@ -254,7 +252,7 @@ void Panel_chat::fillList(Widget* area, const std::vector<std::string>& rows, fl
 }
 
 void Panel_chat::rebuild() {
-    NetClient* n = net();
+    auto n = ctx().net();
     Widget* area = control("list_world");
     if (!n || !area) return;
     ++rebuilds_;
@@ -262,7 +260,7 @@ void Panel_chat::rebuild() {
     view.ownName = game::vars().chrName;
     view.showVoiceText = G().num(GKey::G_Chat_Show_Voice_Msg) == 1;
     std::vector<std::string> voices;
-    rows_ = formatHistory(n->mChatHistroy, tab_, n->m_strPrivateChatTarget, view, &voices);
+    rows_ = formatHistory(n->chat()->mChatHistroy, tab_, n->chat()->m_strPrivateChatTarget, view, &voices);
     // The guild tab plays its voice lines by themselves when the switch is on, each once.
     if (tab_ == chatline::kGuild && G().num(GKey::G_Chat_Auto_Voice) == 1)
         for (const auto& url : voices)
@@ -275,7 +273,7 @@ void Panel_chat::send() {
         if (Widget* w = control(name)) w->setVisible(false);
     emojNum_ = 0;
     auto* input = dynamic_cast<TextField*>(control("txt_input"));
-    NetClient* n = net();
+    auto n = ctx().net();
     if (!input || !n || input->getString().empty()) return;
     const std::string typed = input->getString();
     chatline::Outgoing out;
@@ -287,8 +285,8 @@ void Panel_chat::send() {
     chatline::Speaker who;
     who.level = static_cast<int>(ownAttr(Const::net_level));
     who.guildTitle = static_cast<int>(ownAttr(Const::net_guild_title));
-    who.groupId = std::atoi(n->mCharacter.mGroupID.c_str());
-    who.partner = n->m_strPrivateChatTarget;
+    who.groupId = std::atoi(n->character()->mCharacter.mGroupID.c_str());
+    who.partner = n->chat()->m_strPrivateChatTarget;
     // A refused text stays in the input line, so the player can change it and send again.
     if (auto refused = chatline::refusal(tab_, who)) {
         notice(*refused);
@@ -297,11 +295,11 @@ void Panel_chat::send() {
     bool sent = false;
     switch (tab_) {
         case chatline::kAll:
-        case chatline::kWorld: sent = n->WorldChat(text); break;
-        case chatline::kCurrent: sent = n->MapChat(text); break;
-        case chatline::kGuild: sent = n->GuildChat(text); break;
-        case chatline::kGroup: sent = n->GroupChat(text); break;
-        case chatline::kPrivate: sent = n->PrivateChat(who.partner, text); break;
+        case chatline::kWorld: sent = n->chat().WorldChat(text); break;
+        case chatline::kCurrent: sent = n->chat().MapChat(text); break;
+        case chatline::kGuild: sent = n->chat().GuildChat(text); break;
+        case chatline::kGroup: sent = n->chat().GroupChat(text); break;
+        case chatline::kPrivate: sent = n->chat().PrivateChat(who.partner, text); break;
         default: break;
     }
     if (sent) input->setString("");
@@ -343,13 +341,13 @@ void Panel_chat::appendEmoticon(int n) {
 
 void Panel_chat::insertPosition() {
     if (Widget* w = control("box_choice")) w->setVisible(false);
-    NetClient* n = net();
+    auto n = ctx().net();
     MainRole* role = MainRole::current();
     native::PixesMainAvatar* me = role ? role->mainAvatar() : nullptr;
     if (!n || !me) return;
     const auto tile = me->tile();
-    mapInfo_ = n->mNetMap.mName;
-    posMark_ = chatline::positionLink(n->mNetMap.mMapID.value_or(""), tile.x, tile.y, mapInfo_);
+    mapInfo_ = n->map()->mNetMap.mName;
+    posMark_ = chatline::positionLink(n->map()->mNetMap.mMapID.value_or(""), tile.x, tile.y, mapInfo_);
     if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
         input->setString(input->getString() + " 我在[" + mapInfo_ + "](" + std::to_string(tile.x) + "," +
                          std::to_string(tile.y) + ")");
@@ -367,7 +365,7 @@ void Panel_chat::openEquipment() {
 }
 
 void Panel_chat::showEquipmentTab(int index) {
-    NetClient* n = net();
+    auto n = ctx().net();
     auto* worn = dynamic_cast<PageView*>(control("page_pitem"));
     auto* bag = dynamic_cast<PageView*>(control("page_bitem"));
     if (!n || !worn || !bag) return;
@@ -377,9 +375,9 @@ void Panel_chat::showEquipmentTab(int index) {
     if (index == 1) {
         for (int p : kWornPositions) positions.push_back(p);
     } else {
-        const int slots = Const::ITEM_BAG_SIZE + n->mBagSlotAdd;
+        const int slots = Const::ITEM_BAG_SIZE + n->items()->mBagSlotAdd;
         for (int p = Const::ITEM_BAG_BEGIN; p < Const::ITEM_BAG_BEGIN + slots; ++p)
-            if (const NetItem* it = n->getNetItem(p); it && game::IsEquipmentSmall(it->mTypeID)) positions.push_back(p);
+            if (const NetItem* it = n->items().getNetItem(p); it && game::IsEquipmentSmall(it->mTypeID)) positions.push_back(p);
     }
     Com_pageView::Options o;
     o.itemModel = Com_item::create();
@@ -402,11 +400,11 @@ void Panel_chat::openOperate(const std::string& name) {
 
 void Panel_chat::addEquipToMsg(int pos) {
     if (Widget* w = control("box_items")) w->setVisible(false);
-    NetClient* n = net();
-    const NetItem* item = n ? n->getNetItem(pos) : nullptr;
+    auto n = ctx().net();
+    const NetItem* item = n ? n->items().getNetItem(pos) : nullptr;
     if (!item) return;
     // Asks the server for a definition it does not hold; a later try then finds it.
-    const ItemDef* def = n->getItemDefByID(item->mTypeID);
+    const ItemDef* def = n->items().getItemDefByID(item->mTypeID);
     if (!def) return;
     if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
         input->setString(input->getString() + "##" + def->mName + "##");

@@ -2,9 +2,9 @@
 
 #include "app/UserConfig.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/PlayerMenu.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
@@ -80,9 +80,9 @@ void Panel_friend::selectTab(int index) {
 
 void Panel_friend::fillLists() {
     for (auto& l : lists_) l.clear();
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
-    for (const auto& [name, record] : n->mFriends)
+    for (const auto& [name, record] : n->friends()->mFriends)
         for (size_t k = 0; k < 3; ++k)
             if (record.title == kRelations[k]) lists_[k].push_back(record);
 }
@@ -120,19 +120,19 @@ void Panel_friend::draw() {
 void Panel_friend::addByName() {
     Widget* bottom = maintop::child(getWidget(), "box_bottom");
     auto* input = dynamic_cast<TextField*>(bottom ? Widget::seekWidgetByName(bottom, "txt_input") : nullptr);
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!input || !n) return;
     const std::string name = input->getString();
     if (name.empty()) {
-        n->alertLocalMsg("玩家姓名不能为空", "alert");
+        n->notices().alertLocalMsg("玩家姓名不能为空", "alert");
         return;
     }
-    auto it = n->mFriends.find(name);
-    if (it != n->mFriends.end() && it->second.title == NetClient::kRelationFriend) {
-        n->alertLocalMsg("该玩家已经是您的好友", "alert");
+    auto it = n->friends()->mFriends.find(name);
+    if (it != n->friends()->mFriends.end() && it->second.title == screen::FriendsView::kRelationFriend) {
+        n->notices().alertLocalMsg("该玩家已经是您的好友", "alert");
         return;
     }
-    n->FriendChange(name, NetClient::kRelationFriend);
+    n->friends().FriendChange(name, screen::FriendsView::kRelationFriend);
 }
 
 CLIENT_REGISTER_PANEL(Panel_friend)

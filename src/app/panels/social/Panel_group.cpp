@@ -7,10 +7,10 @@
 #include "app/MainRole.h"
 #include "app/UserConfig.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/PlayerMenu.h"
 #include "app/panels/social/SocialKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "engine/ui/Button.h"
@@ -32,10 +32,10 @@ constexpr const char* kTabs[] = {"btn_mygroup", "btn_neargroup", "btn_nearplayer
 constexpr const char* kBoxes[] = {"box_myteam", "box_nearteam", "box_nearplayer", "box_serach"};
 
 void notice(const std::string& text) {
-    if (NetClient* n = maintop::net()) n->alertLocalMsg(text, "alert");
+    if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text, "alert");
 }
 
-bool inTeam(const NetClient& n) { return !n.mGroupMembers.empty(); }
+bool inTeam(const screen::NetViews& n) { return !n.team()->mGroupMembers.empty(); }
 
 int setting(const char* key, int fallback) {
     UserConfig* c = UserConfig::current();
@@ -84,18 +84,18 @@ std::vector<GroupMember> Panel_group::teamRows(const std::vector<GroupMember>& m
     return out;
 }
 
-std::vector<NearGroup> Panel_group::nearTeams(const NetClient& net) {
+std::vector<NearGroup> Panel_group::nearTeams(const screen::NetViews& net) {
     std::vector<NearGroup> out;
     std::set<std::string> leaders;
-    for (const auto& [actor, g] : net.nearByGroupInfo)
+    for (const auto& [actor, g] : net.lasting()->nearByGroupInfo)
         if (leaders.insert(g.group_leader).second) out.push_back(g);
     return out;
 }
 
-std::vector<NearPlayer> Panel_group::presentPlayers(const NetClient& net) {
+std::vector<NearPlayer> Panel_group::presentPlayers(const screen::NetViews& net) {
     std::vector<NearPlayer> out;
     const native::CCGhostManager& gm = native::CCGhostManager::getInstance();
-    for (const auto& [actor, p] : net.nearPlayers) {
+    for (const auto& [actor, p] : net.lasting()->nearPlayers) {
         native::PixesAvatar* a = gm.getPixesAvatarByID(p.pid);
         if (a && a->getParent()) out.push_back(p);
     }
@@ -150,7 +150,7 @@ void Panel_group::draw(int index) {
     tab_ = index;
     showBoxes(index);
     if (menu_) menu_->hide();
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (index == 1) return drawOwnTeam();
     if (index == 2) return drawNearTeams();
     std::vector<std::vector<std::string>> cells;
@@ -166,8 +166,8 @@ void Panel_group::draw(int index) {
         return drawPlayers(cells, targets, online, true);
     }
     if (index == 4) {
-        for (const auto& [name, f] : n->mFriends) {
-            if (f.title != NetClient::kRelationFriend) continue;
+        for (const auto& [name, f] : n->friends()->mFriends) {
+            if (f.title != screen::FriendsView::kRelationFriend) continue;
             cells.push_back({f.guild_name, f.name, job(f.job), std::to_string(f.level)});
             targets.push_back(f.name);
             online.push_back(f.online_state == 0 ? -1 : 0);
@@ -178,7 +178,7 @@ void Panel_group::draw(int index) {
     MainRole* role = MainRole::current();
     if (!role || role->getAttrInt(Const::net_guild_title) < Const::GUILD_MEMBER) notice("尚未拥有行会");
     const std::string guild = role ? role->getAttrText(Const::net_guild_name) : std::string();
-    if (const NetGuild* g = guild.empty() ? nullptr : n->getGuildByName(guild))
+    if (const NetGuild* g = guild.empty() ? nullptr : n->guild().getGuildByName(guild))
         for (const GuildMember& m : g->mRealMembers) {
             if (m.online != 1) continue;
             cells.push_back({guild, m.nick_name, job(m.job), std::to_string(m.level)});
@@ -214,13 +214,13 @@ void fillTeamList(ListView* list, const Json& rows, std::function<void(int)> onT
 
 void Panel_group::drawOwnTeam() {
     rows_.clear();
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     const bool team = n && inTeam(*n);
     if (auto* b = maintop::childAs<Button>(getWidget(), "btn_disgroup")) b->setTitleText(team ? "解散队伍" : "创建队伍");
     Json rows = Json::array();
     if (team) {
         bool first = true;
-        for (const GroupMember& m : teamRows(n->mGroupMembers, n->mCharacter.mGroupLeader)) {
+        for (const GroupMember& m : teamRows(n->team()->mGroupMembers, n->character()->mCharacter.mGroupLeader)) {
             rows.push_back({{"head", headFrame(m.job, m.gender)}, {"leader", first}, {"power", m.power},
                             {"name", m.name}, {"job", m.job}, {"level", m.level}});
             rows_.push_back({m.name, first});
@@ -233,7 +233,7 @@ void Panel_group::drawOwnTeam() {
 void Panel_group::drawNearTeams() {
     rows_.clear();
     selectedTeam_ = 0;
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     Json rows = Json::array();
     std::vector<int> ids;
     if (n)
@@ -321,33 +321,33 @@ void Panel_group::wireSettings() {
 
 void Panel_group::wireButtons() {
     Node* root = getWidget();
-    auto on = [root](const char* boxName, const char* name, std::function<void(NetClient&)> fn) {
+    auto on = [root](const char* boxName, const char* name, std::function<void(const screen::NetViews&)> fn) {
         Widget* w = socialkit::inBox(root, boxName, name);
         if (!w) return;
         w->addClickEventListener([fn](Widget*) {
             maintop::clickSound();
-            if (NetClient* n = maintop::net()) fn(*n);
+            if (auto n = screen::ctx().net()) fn(*n);
         });
     };
-    on("box_myteam", "btn_disgroup", [](NetClient& n) {
-        if (inTeam(n)) n.LeaveGroup();
-        else n.CreateGroup(0);
+    on("box_myteam", "btn_disgroup", [](const screen::NetViews& n) {
+        if (inTeam(n)) n.team().LeaveGroup();
+        else n.team().CreateGroup(0);
     });
-    on("box_myteam", "btn_leavegroup", [](NetClient& n) { n.LeaveGroup(); });
-    on("box_nearteam", "btn_askcreategroup", [](NetClient& n) {
+    on("box_myteam", "btn_leavegroup", [](const screen::NetViews& n) { n.team().LeaveGroup(); });
+    on("box_nearteam", "btn_askcreategroup", [](const screen::NetViews& n) {
         if (inTeam(n)) notice("已拥有队伍");
-        else n.CreateGroup(0);
+        else n.team().CreateGroup(0);
     });
-    on("box_nearteam", "btn_askingroup", [this](NetClient& n) {
+    on("box_nearteam", "btn_askingroup", [this](const screen::NetViews& n) {
         if (inTeam(n)) notice("已拥有队伍");
         else if (selectedTeam_ == 0) notice("请先选择要加入的队伍");
-        else n.JoinGroup(selectedTeam_);
+        else n.team().JoinGroup(selectedTeam_);
     });
-    on("box_serach", "btn_search_in", [root](NetClient& n) {
+    on("box_serach", "btn_search_in", [root](const screen::NetViews& n) {
         auto* input = dynamic_cast<TextField*>(socialkit::inBox(root, "box_serach", "txt_input"));
         const std::string name = input ? input->getString() : std::string();
         if (name.empty()) notice("玩家姓名不能为空");
-        else n.InviteGroup(name);
+        else n.team().InviteGroup(name);
     });
 }
 

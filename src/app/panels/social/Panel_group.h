@@ -6,10 +6,10 @@
 
 #include "app/net/NetRecords.h"
 #include "app/panels/framework/Panel.h"
+#include "app/screen/AreaViews.h"
 
 class Com_tab;
 class PlayerMenu;
-class NetClient;
 
 // The team window: the own team, nearby teams, nearby players, friends, online guild members and
 // an invitation by name, with the three team-request settings.
@@ -25,9 +25,9 @@ public:
     // The own team with the leader taken out and put first (the order as received otherwise).
     static std::vector<GroupMember> teamRows(const std::vector<GroupMember>& members, const std::string& leader);
     // One record per leader name.
-    static std::vector<NearGroup> nearTeams(const NetClient& net);
+    static std::vector<NearGroup> nearTeams(const screen::NetViews& net);
     // The nearby players whose avatar is in the scene.
-    static std::vector<NearPlayer> presentPlayers(const NetClient& net);
+    static std::vector<NearPlayer> presentPlayers(const screen::NetViews& net);
 
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;

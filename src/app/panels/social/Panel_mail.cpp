@@ -4,9 +4,9 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/SocialKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -26,10 +26,10 @@ constexpr int kMailDot = 53;
 const Vec2 kDotPos{0.98f, 0.93f};
 const Vec2 kDotOffset{-10, -10};
 
-NetMail* mailAt(int index) {
-    NetClient* n = maintop::net();
-    if (!n || index < 1 || size_t(index) > n->mails.size()) return nullptr;
-    return &n->mails[size_t(index - 1)];
+const NetMail* mailAt(int index) {
+    auto n = screen::ctx().net();
+    if (!n || index < 1 || size_t(index) > n->lasting()->mails.size()) return nullptr;
+    return &n->lasting()->mails[size_t(index - 1)];
 }
 
 void mailDot(bool on) {
@@ -69,17 +69,17 @@ void Panel_mail::onOpen(const PanelEvent&) {
 
 void Panel_mail::refresh() {
     Node* root = getWidget();
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     auto* list = maintop::childAs<ListView>(root, "list_action");
     if (!list) return;
     Json rows = Json::array();
-    const bool empty = !n || n->mails.empty();
+    const bool empty = !n || n->lasting()->mails.empty();
     if (empty) {
         rows.push_back({{"title", "暂无邮件"}, {"dot", false}, {"empty", true}});
     } else {
-        if (curIndex_ > int(n->mails.size())) curIndex_ = int(n->mails.size());
+        if (curIndex_ > int(n->lasting()->mails.size())) curIndex_ = int(n->lasting()->mails.size());
         if (curIndex_ < 1) curIndex_ = 1;
-        for (const NetMail& m : n->mails) rows.push_back({{"title", m.title}, {"dot", m.isReceive == 0}});
+        for (const NetMail& m : n->lasting()->mails) rows.push_back({{"title", m.title}, {"dot", m.isReceive == 0}});
     }
     Com_listView::Options o;
     o.hideTailItem = true;
@@ -111,17 +111,17 @@ void Panel_mail::refresh() {
 }
 
 void Panel_mail::showMail(int index) {
-    NetClient* n = maintop::net();
-    NetMail* mail = mailAt(index);
+    auto n = ctx().net();
+    const NetMail* mail = mailAt(index);
     if (!n || !mail) return;
     Node* root = getWidget();
     curIndex_ = index;
-    mail->isOpen = 1;
+    n->mail().markOpened(size_t(index - 1));
     if (auto* list = maintop::childAs<ListView>(root, "list_action"))
         if (auto grid = Com_listView::getWidget(list)) grid->setSelected(index, true);
     maintop::setText(root, "txt_time", dateText(mail->date));
     maintop::setText(root, "txt_info", mail->content);
-    n->readMail(mail->seed);
+    n->mail().readMail(mail->seed);
     const std::string seed = mail->seed;
     if (auto* items = maintop::childAs<ListView>(root, "list_items")) {
         Com_listView::Options o;
@@ -146,27 +146,27 @@ void Panel_mail::showMail(int index) {
     }
     // The mail dot follows the whole mailbox, as the network client sets it on arrival.
     bool attention = false;
-    for (const NetMail& m : n->mails) attention = attention || util::checkMailPriority(m) == 1;
+    for (const NetMail& m : n->lasting()->mails) attention = attention || util::checkMailPriority(m) == 1;
     mailDot(attention);
     n->DispatchEvent(Notify::EVENT_CALL_PANEL_FUNC, {{"func", "removeCurAlert"}, {"params", "mail"}});
 }
 
 void Panel_mail::claimOrDelete() {
-    NetClient* n = maintop::net();
-    NetMail* mail = mailAt(curIndex_);
+    auto n = ctx().net();
+    const NetMail* mail = mailAt(curIndex_);
     if (!n || !mail) return;
-    if (mode_ == Mode::Claim) n->getMailAward(mail->seed);
-    else n->deleteMail(mail->seed);
+    if (mode_ == Mode::Claim) n->mail().getMailAward(mail->seed);
+    else n->mail().deleteMail(mail->seed);
     refresh();
 }
 
 void Panel_mail::deleteSelected() {
-    NetClient* n = maintop::net();
-    NetMail* mail = mailAt(curIndex_);
+    auto n = ctx().net();
+    const NetMail* mail = mailAt(curIndex_);
     if (!n || !mail) return;
     const std::string seed = mail->seed;
     auto remove = [this, seed] {
-        if (NetClient* net = maintop::net()) net->deleteMail(seed);
+        if (auto net = ctx().net()) net->mail().deleteMail(seed);
         refresh();
     };
     // Attachments not yet taken would go with the mail: ask first.

@@ -3,9 +3,9 @@
 #include "app/Const.h"
 #include "app/MainRole.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/SocialKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -40,11 +40,11 @@ void show(Node* root, const char* name, bool on) {
 
 }  // namespace
 
-std::vector<std::string> Panel_marry::nearbyWomen(const NetClient& net) {
+std::vector<std::string> Panel_marry::nearbyWomen(const screen::NetViews& net) {
     std::vector<std::string> out;
     const native::CCGhostManager& gm = native::CCGhostManager::getInstance();
     native::NetCC& cc = native::NetCC::getInstance();
-    for (const auto& [actor, p] : net.nearPlayers) {
+    for (const auto& [actor, p] : net.lasting()->nearPlayers) {
         native::PixesAvatar* a = gm.getPixesAvatarByID(p.pid);
         const native::NetGhost* g = cc.getGhostByID(p.pid);
         if (a && a->getParent() && g && g->attr(Const::net_gender) == Const::GENDER_FEMALE) out.push_back(p.pname);
@@ -68,11 +68,11 @@ void Panel_marry::onOpen(const PanelEvent&) {
     if (Widget* btn = maintop::child(root, "btn_in")) {
         btn->setBright(false);
         btn->addClickEventListener([this](Widget*) {
-            NetClient* n = maintop::net();
+            auto n = ctx().net();
             if (!isChosed_ || !n) return;
             maintop::clickSound();
             auto* picked = dynamic_cast<Text*>(inBox(getWidget(), "box_near", "txt_item"));
-            n->MarryInvite(picked ? picked->getString() : std::string(), "");
+            n->mail().MarryInvite(picked ? picked->getString() : std::string(), "");
             if (LayerManager* lm = maintop::layers()) lm->close(panelName());
         });
     }
@@ -81,15 +81,15 @@ void Panel_marry::onOpen(const PanelEvent&) {
         touch->addClickEventListener([this](Widget*) {
             maintop::clickSound();
             if (ownGender() == Const::GENDER_MALE) toggleWomen();
-            else if (NetClient* n = maintop::net()) n->alert(1, 1, std::string("只有男性才可以发起求婚"));
+            else if (auto n = ctx().net()) n->notices().alert(1, 1, std::string("只有男性才可以发起求婚"));
         });
     }
     for (auto [name, fn] : {std::pair<const char*, std::function<void()>>{"btn_buy", [] {
-                                if (NetClient* n = maintop::net())
-                                    n->PushLuaTable("npc.marry.onPanelData", Json{{"cmd", "buyWeapon"}}.dump());
+                                if (auto n = screen::ctx().net())
+                                    n->script().PushLuaTable("npc.marry.onPanelData", Json{{"cmd", "buyWeapon"}}.dump());
                             }},
                             {"btn_out", [this] {
-                                if (NetClient* n = maintop::net()) n->DivorceInvite(spouse());
+                                if (auto n = ctx().net()) n->mail().DivorceInvite(spouse());
                                 if (LayerManager* lm = maintop::layers()) lm->close(panelName());
                             }}})
         if (Widget* w = inBox(root, "box_shop", name))
@@ -105,7 +105,7 @@ void Panel_marry::onOpen(const PanelEvent&) {
     show(root, "btn_in", !married);
     show(root, "box_near", !married);
     if (married) {
-        if (NetClient* n = maintop::net()) n->coupleInfo();
+        if (auto n = ctx().net()) n->mail().coupleInfo();
     } else {
         show(root, "box_shop", false);
     }
@@ -113,7 +113,7 @@ void Panel_marry::onOpen(const PanelEvent&) {
 
 void Panel_marry::toggleWomen() {
     auto* list = dynamic_cast<ListView*>(inBox(getWidget(), "box_near", "list_near"));
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!list || !n) return;
     list->setVisible(!list->isVisible());
     if (!list->isVisible()) return;

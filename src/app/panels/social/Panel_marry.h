@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "app/panels/framework/Panel.h"
-
-class NetClient;
+#include "app/screen/AreaViews.h"
 
 // The marriage screen of the marriage NPC: a single male role proposes to a woman nearby; a
 // married role sees where the spouse is, buys the wedding weapon or divorces.
@@ -14,7 +13,7 @@ public:
     static constexpr int kWeaponGold = 3000;
     static constexpr int kMaleWeapon = 29996, kFemaleWeapon = 29997;
     // The names of the nearby female players whose avatar is on the map.
-    static std::vector<std::string> nearbyWomen(const NetClient& net);
+    static std::vector<std::string> nearbyWomen(const screen::NetViews& net);
 
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;

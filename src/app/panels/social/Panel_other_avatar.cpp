@@ -2,9 +2,9 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/display/Sprite.h"
@@ -69,7 +69,7 @@ void Panel_other_avatar::onUpdate(const PanelEvent& e) {
 }
 
 void Panel_other_avatar::request(const std::string& name) {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
     name_ = name;
     info_ = Json();
@@ -77,7 +77,7 @@ void Panel_other_avatar::request(const std::string& name) {
     for (const char* s : {"sprite_cloth", "sprite_weapon", "sprite_wing"})
         if (Node* sprite = doll ? doll->getChildByName(s) : nullptr) sprite->setVisible(false);
     for (const char* t : {"txt_roleName", "txt_guildName", "txt_lv", "txt_job", "atlas_fight"}) maintop::setText(getWidget(), t, "");
-    n->CheckPlayerEquip(name);
+    n->friends().CheckPlayerEquip(name);
 }
 
 void Panel_other_avatar::onInfo(const Json& event) {
@@ -107,12 +107,12 @@ void Panel_other_avatar::drawSummary() {
 }
 
 void Panel_other_avatar::drawCloth() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     Node* doll = maintop::child(getWidget(), "box_doll");
     Node* sprite = doll ? doll->getChildByName("sprite_cloth") : nullptr;
     if (!n || !sprite) return;
-    auto it = n->mOthersItems.find(Const::ITEM_CLOTH_POSITION);
-    if (it != n->mOthersItems.end()) {
+    auto it = n->trade()->mOthersItems.find(Const::ITEM_CLOTH_POSITION);
+    if (it != n->trade()->mOthersItems.end()) {
         NodeRef ref(sprite);
         const float x = clothX_;
         // Drawn once the definition is held: at once, or when the server's answer comes.
@@ -140,12 +140,12 @@ void Panel_other_avatar::drawCloth() {
 }
 
 void Panel_other_avatar::drawWeapon() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     Node* doll = maintop::child(getWidget(), "box_doll");
     Node* sprite = doll ? doll->getChildByName("sprite_weapon") : nullptr;
     if (!n || !sprite || !info_.is_object()) return;
-    auto it = n->mOthersItems.find(Const::ITEM_WEAPON_POSITION);
-    if (it == n->mOthersItems.end()) return;
+    auto it = n->trade()->mOthersItems.find(Const::ITEM_WEAPON_POSITION);
+    if (it == n->trade()->mOthersItems.end()) return;
     NodeRef ref(sprite);
     // The weapon picture is the same for either gender.
     auto show = [ref](const ItemDef& def) {

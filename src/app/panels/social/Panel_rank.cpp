@@ -2,9 +2,9 @@
 
 #include "app/Const.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/PlayerMenu.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
@@ -64,7 +64,7 @@ void Panel_rank::onOpen(const PanelEvent&) {
     tabs_ = std::make_unique<Com_tab>(getWidget(), [this](int index, Widget* button) {
         if (index < 1 || index > 4) return false;
         tab_ = index;
-        if (NetClient* n = maintop::net()) n->GetChartInfo(kBoards[index - 1].type, 0);
+        if (auto n = ctx().net()) n->trade().GetChartInfo(kBoards[index - 1].type, 0);
         if (button) MyUtil::delayEnabled(button, kTabLock, true);
         return true;
     }, 0);

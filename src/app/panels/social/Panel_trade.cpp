@@ -3,9 +3,9 @@
 #include "app/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/SocialKit.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "engine/ui/Button.h"
@@ -26,17 +26,17 @@ void setLabel(Widget* w, const std::string& s) {
     if (auto* t = dynamic_cast<Text*>(w)) t->setString(s);
 }
 
-int ownVcoin(const NetClient& n) { return n.mCharacter.mVCoin.value_or(0); }
+int ownVcoin(const screen::NetViews& n) { return n.character()->mCharacter.mVCoin.value_or(0); }
 
 }  // namespace
 
 Panel_trade* Panel_trade::live() { return maintop::livePanel<Panel_trade>(kPanel); }
 
-std::vector<int> Panel_trade::tradablePositions(const NetClient& net) {
+std::vector<int> Panel_trade::tradablePositions(const screen::NetViews& net) {
     std::vector<int> out;
-    const int slots = Const::ITEM_BAG_SIZE + net.mBagSlotAdd;
+    const int slots = Const::ITEM_BAG_SIZE + net.items()->mBagSlotAdd;
     for (int p = Const::ITEM_BAG_BEGIN; p < Const::ITEM_BAG_BEGIN + slots; ++p)
-        if (const NetItem* it = net.getNetItem(p); it && (it->mItemFlags & 0x1) == 0) out.push_back(p);
+        if (const NetItem* it = net.items().getNetItem(p); it && (it->mItemFlags & 0x1) == 0) out.push_back(p);
     return out;
 }
 
@@ -51,14 +51,14 @@ NodePtr Panel_trade::init(const PanelEvent&) {
 void Panel_trade::onOpen(const PanelEvent&) {
     game::vars().panelTradeOpen = true;
     Node* root = getWidget();
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     listeners().addEventListener(Notify::EVENT_TRADE_MONEYCHANGE, [this](Event&) { onMoneyChange(); });
     listeners().addEventListener(Notify::EVENT_TRADE_ITEMCHANGE, [this](Event&) { onItemChange(); });
     listeners().addEventListener(Notify::EVENT_SET_TARGET, [](Event& e) {
-        NetClient* net = maintop::net();
+        auto net = screen::ctx().net();
         const int pos = e.data.is_object() ? e.data.value("pos", -1) : -1;
-        const NetItem* it = net ? net->getNetItem(pos) : nullptr;
-        if (it) net->TradeAddItem(pos, it->mTypeID, 0, 0);
+        const NetItem* it = net ? net->items().getNetItem(pos) : nullptr;
+        if (it) net->trade().TradeAddItem(pos, it->mTypeID, 0, 0);
     });
     if (auto* list = maintop::childAs<ListView>(root, "list_bag"); list && n) {
         Json positions = Json::array();
@@ -100,17 +100,17 @@ void Panel_trade::onOpen(const PanelEvent&) {
 
 void Panel_trade::onClose() {
     game::vars().panelTradeOpen = false;
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
-    n->storeTradeRecord();
+    n->trade().storeTradeRecord();
     // A trade left open on the server would block the next one: every close ends it.
-    if (!n->mTradeInfo.mTradeTarget.empty() && n->mTradeInfo.mTradeResult != 1) n->CloseTrade();
+    if (!n->trade()->mTradeInfo.mTradeTarget.empty() && n->trade()->mTradeInfo.mTradeResult != 1) n->trade().CloseTrade();
 }
 
 void Panel_trade::closeSelf() {
     if (closing_) return;
     closing_ = true;
-    if (NetClient* n = maintop::net()) n->DispatchEvent(Notify::EVENT_CLOSE_PANEL, {{"str", kPanel}});
+    if (auto n = ctx().net()) n->DispatchEvent(Notify::EVENT_CLOSE_PANEL, {{"str", kPanel}});
 }
 
 int Panel_trade::typedVcoin() const {
@@ -124,20 +124,20 @@ int Panel_trade::typedVcoin() const {
 }
 
 void Panel_trade::openKeypad() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     LayerManager* layers = maintop::layers();
     Widget* field = inBox(getWidget(), "box_me", "input_vcoin");
-    if (!n || !layers || !field || locked_ || n->mTradeInfo.mTradeSubmit > 0) return;
+    if (!n || !layers || !field || locked_ || n->trade()->mTradeInfo.mTradeSubmit > 0) return;
     PanelEvent e(Json{{"min", 0}, {"max", ownVcoin(*n)}, {"init", 0}});
     e.target = field->self();
     layers->open("Panel_mini_computer", e);
 }
 
 void Panel_trade::confirm() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n || locked_) return;
-    if (const int v = typedVcoin(); v > 0) n->TradeAddVcoin(v);
-    n->TradeSubmit();
+    if (const int v = typedVcoin(); v > 0) n->trade().TradeAddVcoin(v);
+    n->trade().TradeSubmit();
     locked_ = true;
     if (auto* ok = maintop::childAs<Button>(getWidget(), "btn_ok")) {
         ok->setBright(false);
@@ -147,15 +147,15 @@ void Panel_trade::confirm() {
 }
 
 void Panel_trade::cancel() {
-    if (NetClient* n = maintop::net()) n->CloseTrade();
+    if (auto n = ctx().net()) n->trade().CloseTrade();
     closeSelf();
 }
 
 void Panel_trade::addItems(int pos) {
-    NetClient* n = maintop::net();
-    const NetItem* it = n ? n->getNetItem(pos) : nullptr;
+    auto n = ctx().net();
+    const NetItem* it = n ? n->items().getNetItem(pos) : nullptr;
     if (!it || locked_) return;  // the own side is confirmed: nothing more goes in
-    n->getItemDefByID(it->mTypeID);
+    n->items().getItemDefByID(it->mTypeID);
     // The same bag item offered again would take a second slot for nothing.
     if (mEquipNum >= kSlots || offered_.count(pos)) return;
     ++mEquipNum;
@@ -164,9 +164,9 @@ void Panel_trade::addItems(int pos) {
 }
 
 void Panel_trade::onMoneyChange() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
-    const TradeInfo& t = n->mTradeInfo;
+    const TradeInfo& t = n->trade()->mTradeInfo;
     if (t.mTradeTarget.empty()) return closeSelf();
     Node* root = getWidget();
     setLabel(inBox(root, "box_me", "txt_myname"), game::vars().chrName);
@@ -178,7 +178,7 @@ void Panel_trade::onMoneyChange() {
 }
 
 void Panel_trade::onItemChange() {
-    NetClient* n = maintop::net();
+    auto n = ctx().net();
     if (!n) return;
     Node* root = getWidget();
     auto fill = [n, root](const char* side, const std::map<int, NetItem>& items) {
@@ -186,7 +186,7 @@ void Panel_trade::onItemChange() {
         Widget* box = maintop::child(root, side);
         for (const auto& [pos, it] : items) {
             if (slot >= kSlots) break;
-            const ItemDef* def = n->getItemDefByID(it.mTypeID);
+            const ItemDef* def = n->items().getItemDefByID(it.mTypeID);
             if (!def) continue;  // shown at the next change, once the definition is in
             Widget* b = box ? Widget::seekWidgetByName(box, "box_item" + std::to_string(++slot)) : nullptr;
             if (!b) continue;
@@ -194,8 +194,8 @@ void Panel_trade::onItemChange() {
             setLabel(Widget::seekWidgetByName(b, "itemname"), def->mName + "*" + std::to_string(it.mNumber));
         }
     };
-    fill("box_hisequip", n->mDesTradeItems);
-    fill("box_myequip", n->mThisTradeItems);
+    fill("box_hisequip", n->trade()->mDesTradeItems);
+    fill("box_myequip", n->trade()->mThisTradeItems);
 }
 
 CLIENT_REGISTER_PANEL(Panel_trade)

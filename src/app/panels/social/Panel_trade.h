@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/screen/AreaViews.h"
 #include "app/services/ItemScreens.h"
 #include "app/panels/framework/Panel.h"
-
-class NetClient;
 
 // The face-to-face trade: the unbound bag items to offer, four slots and yuanbao on each side,
 // confirm (offer the yuanbao, then lock the own side) and cancel.
@@ -17,7 +16,7 @@ public:
     // The open trade window, or null.
     static Panel_trade* live();
     // The bag positions the window lists: every occupied bag slot whose item is not bound.
-    static std::vector<int> tradablePositions(const NetClient& net);
+    static std::vector<int> tradablePositions(const screen::NetViews& net);
 
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;

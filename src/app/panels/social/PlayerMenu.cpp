@@ -2,12 +2,11 @@
 
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
 #include "app/net/ChatMarkup.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
@@ -21,13 +20,8 @@ using platform::Json;
 
 namespace {
 
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
 void prompt(const std::string& text) {
-    if (NetClient* n = net()) n->alertLocalMsg(text);
+    if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text);
 }
 
 void openPanel(const std::string& name, const Json& data = Json()) {
@@ -134,9 +128,9 @@ void PlayerMenu::wire() {
             });
     };
     on("btn_checkequip", [](PlayerMenu& m) { m.checkEquip(); });
-    on("btn_addfriend", [](PlayerMenu& m) { m.addRelation(NetClient::kRelationFriend); });
-    on("btn_addenemy", [](PlayerMenu& m) { m.addRelation(NetClient::kRelationEnemy); });
-    on("btn_shield", [](PlayerMenu& m) { m.addRelation(NetClient::kRelationBlocked); });
+    on("btn_addfriend", [](PlayerMenu& m) { m.addRelation(screen::FriendsView::kRelationFriend); });
+    on("btn_addenemy", [](PlayerMenu& m) { m.addRelation(screen::FriendsView::kRelationEnemy); });
+    on("btn_shield", [](PlayerMenu& m) { m.addRelation(screen::FriendsView::kRelationBlocked); });
     on("btn_applytrade", [](PlayerMenu& m) { m.applyTrade(); });
     on("btn_privatechat", [](PlayerMenu& m) { m.privateChat(); });
     on("btn_invitegroup", [](PlayerMenu& m) { m.inviteGroup(); });
@@ -228,19 +222,19 @@ void PlayerMenu::checkEquip() {
 }
 
 void PlayerMenu::addRelation(int relation) {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     sound();
     if (!n || name_.empty()) return;
-    const bool friendly = relation == NetClient::kRelationFriend, rival = relation == NetClient::kRelationEnemy;
+    const bool friendly = relation == screen::FriendsView::kRelationFriend, rival = relation == screen::FriendsView::kRelationEnemy;
     if (refusedOwn(friendly ? "不能加自己为好友" : rival ? "不能加自己为对手" : "不能屏蔽自己")) return;
-    auto it = n->mFriends.find(name_);
-    if (it != n->mFriends.end() && it->second.title == relation) {
+    auto it = n->friends()->mFriends.find(name_);
+    if (it != n->friends()->mFriends.end() && it->second.title == relation) {
         if (friendly) prompt("该玩家已经是您的好友");
         if (rival) prompt("该玩家已经是您的对手");
         if (!friendly && !rival && copy_.blockedNotice) prompt("该玩家已在您的黑名单中");
         return;
     }
-    n->FriendChange(name_, relation);
+    n->friends().FriendChange(name_, relation);
     // The server answers the change; until then the notice says only that it was asked for.
     const std::string shown = UIRichText::escape(name_);
     prompt(friendly ? "已发送添加[" + shown + "]为好友的请求"
@@ -249,29 +243,29 @@ void PlayerMenu::addRelation(int relation) {
 }
 
 void PlayerMenu::applyTrade() {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     sound();
     if (!n || name_.empty() || refusedOwn("不能跟自己交易")) return;
-    if (!n->mTradeInviter.empty() && name_ == n->mTradeInviter) {
+    if (!n->trade()->mTradeInviter.empty() && name_ == n->trade()->mTradeInviter) {
         // Accepting raises the trade line again.
-        n->AgreeTradeInvite(name_);
+        n->trade().AgreeTradeInvite(name_);
         n->DispatchEvent(Notify::EVENT_POP_ALERT, {{"params", {{"mType", "trade"}, {"data", name_}}}});
     } else {
         if (copy_.tradeSentPrompt) prompt("交易请求已发送,请稍候");
-        n->TradeInvite(name_);
+        n->trade().TradeInvite(name_);
     }
-    n->PushLuaTable("count.onClientData", Json{{"cmd", "点击交易"}}.dump());
+    n->script().PushLuaTable("count.onClientData", Json{{"cmd", "点击交易"}}.dump());
 }
 
 void PlayerMenu::privateChat() {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     if (!n || name_.empty()) return;
     using P = PlayerMenuCopy::PrivateChat;
     if (copy_.privateChat == P::OpenWithTarget) {
         openPanel("Panel_chat", {{"type", "private"}, {"target", name_}});
         return;
     }
-    n->m_strPrivateChatTarget = name_;
+    n->chat().setPrivateChatTarget(name_);
     switch (copy_.privateChat) {
         case P::OpenWithType: openPanel("Panel_chat", {{"type", "private"}}); break;
         case P::OpenThenSwitch:
@@ -286,32 +280,32 @@ void PlayerMenu::privateChat() {
 }
 
 void PlayerMenu::inviteGroup() {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     sound();
     if (!n || name_.empty() || refusedOwn("不能邀请自己")) return;
     const NearGroup* record = nullptr;
     uint32_t id = actorId_;
     if (!copy_.teamByActorId && id == 0) {
-        for (const auto& [pid, p] : n->nearPlayers)
+        for (const auto& [pid, p] : n->lasting()->nearPlayers)
             if (p.pname == name_) id = pid;
     }
     if (id > 0) {
-        auto it = n->nearByGroupInfo.find(id);
-        if (it != n->nearByGroupInfo.end()) record = &it->second;
+        auto it = n->lasting()->nearByGroupInfo.find(id);
+        if (it != n->lasting()->nearByGroupInfo.end()) record = &it->second;
     }
-    if (n->mGroupMembers.empty()) {
+    if (n->team()->mGroupMembers.empty()) {
         if (record) {
             prompt("已申请入队，请等待批准");
-            n->JoinGroup(record->group_id);
+            n->team().JoinGroup(record->group_id);
         } else {
-            n->InviteGroup(name_);
+            n->team().InviteGroup(name_);
         }
     } else if (record) {
         prompt("对方有队伍，无法组队");
-    } else if (n->mCharacter.mGroupLeader != own().name()) {
+    } else if (n->character()->mCharacter.mGroupLeader != own().name()) {
         prompt("队长才能邀请组队");
     } else {
-        n->InviteGroup(name_);
+        n->team().InviteGroup(name_);
     }
 }
 
@@ -338,7 +332,7 @@ std::string PlayerMenu::guildInvitation(const std::string& guild, const std::str
 }
 
 void PlayerMenu::inviteGuild() {
-    NetClient* n = net();
+    auto n = screen::ctx().net();
     sound();
     if (!n || name_.empty()) return;
     const std::string guild = own().guild();
@@ -351,6 +345,6 @@ void PlayerMenu::inviteGuild() {
         platform::log("player menu: the guild name \"{}\" cannot go into an invitation", guild);
         return;
     }
-    n->m_strPrivateChatTarget = name_;
-    n->PrivateChat(name_, guildInvitation(guild, copy_.guildColour));
+    n->chat().setPrivateChatTarget(name_);
+    n->chat().PrivateChat(name_, guildInvitation(guild, copy_.guildColour));
 }

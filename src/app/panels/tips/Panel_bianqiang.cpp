@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/FrameworkModule.h"
-#include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
@@ -23,9 +22,8 @@ using platform::Json;
 namespace {
 
 void sendBianqiang(const Json& req) {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
-    if (net) net->PushLuaTable("newgui.PanelBianqiang.onPanelData", req.dump());
+    auto net = screen::ctx().net();
+    if (net) net->script().PushLuaTable("newgui.PanelBianqiang.onPanelData", req.dump());
 }
 
 }  // namespace

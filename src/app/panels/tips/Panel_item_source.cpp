@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelShade.h"
-#include "app/net/NetClient.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -24,15 +23,14 @@ using platform::Json;
 namespace tips {
 
 void sendSourceGo(const Json& name, const Json* itemToBuy) {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
+    auto net = screen::ctx().net();
     if (!net) {
         platform::log("item source: no network client for the go request");
         return;
     }
     Json req{{"cmd", "btn_go"}, {"mType", name}};
     if (itemToBuy) req["itemToBuy"] = *itemToBuy;
-    net->PushLuaTable("newgui.ItemSource.onPanelData", req.dump());
+    net->script().PushLuaTable("newgui.ItemSource.onPanelData", req.dump());
 }
 
 std::string sourceLine(const Json& way) {

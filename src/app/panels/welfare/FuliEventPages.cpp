@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "app/MainRole.h"
-#include "app/Session.h"
-#include "app/net/NetClient.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "app/panels/welfare/FuliRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -31,13 +30,7 @@ using fuli::refs;
 namespace {
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
-}
-
-NetClient* net() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
+    return screen::ctx().redDots();
 }
 
 std::string guildName() {
@@ -133,7 +126,6 @@ private:
         activity::drawButton(button("btn_go"), go);
     }
 
-
     Json data_ = Json::object();
     int tier_ = 1;
     int first_ = 0;
@@ -156,8 +148,8 @@ protected:
 
     void draw(const Json& r) override {
         const Json rows = fuli::listOf(r, "qifu");
-        NetClient* n = net();
-        const long long vcoin = n ? n->mCharacter.mVCoin.value_or(0) : 0;
+        auto n = ctx().net();
+        const long long vcoin = n ? n->character()->mCharacter.mVCoin.value_or(0) : 0;
         for (int k = 1; k <= 2; ++k) {
             const Json& row = fuli::at(rows, k - 1);
             if (!row.is_object()) continue;

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "app/panels/welfare/FuliRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/util/Http.h"
 #include "app/util/Query.h"
 #include "engine/ui/Button.h"
@@ -21,8 +21,7 @@ using platform::Json;
 namespace {
 
 std::optional<int> bridgePlatformId() {
-    Session* s = Session::current();
-    PlatformManager* pm = s ? s->platformManager() : nullptr;
+    PlatformManager* pm = screen::ctx().platformBridge();
     if (!pm || !pm->present()) return std::nullopt;
     return pm->getPlatformId();
 }

@@ -1,7 +1,7 @@
 #include "app/panels/welfare/FuliPage.h"
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/panels/welfare/FuliRules.h"
 #include "app/ui/Com_item.h"
@@ -90,8 +90,7 @@ activity::ButtonDraw look(std::string title, activity::Look l, double lock) {
 
 void glow(Button* b, const std::string& name) {
     if (!b) return;
-    Session* s = Session::current();
-    services::RedDots* dots = s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    services::RedDots* dots = screen::ctx().redDots();
     engine::NodeRef ref(b);
     if (dots) dots->removeBinEffectFrom(ref);
     MyUtil::removeBinEffectFrom(b);

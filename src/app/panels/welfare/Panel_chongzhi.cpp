@@ -4,14 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PlatformManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "engine/ui/Button.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -24,17 +23,17 @@ namespace {
 // The payment of one tier. The callback is the bridge's one slot: it outlives the screen, so it
 // reaches the network client only when it runs.
 void startPayment(const pay::Tier& tier) {
-    Session* s = Session::current();
-    PlatformManager* pm = s ? s->platformManager() : nullptr;
+    PlatformManager* pm = screen::ctx().platformBridge();
     if (!pm || !pm->present()) {
         platform::log("{}", pay::desktopPayLine(tier));
         return;
     }
     pm->setSDKPayCallBack([] {
-        if (NetClient* net = items::net()) net->alert(pay::kPaidNoticeLevel, 0, std::string(pay::kPaidNotice));
+        if (auto net = screen::ctx().net()) net->notices().alert(pay::kPaidNoticeLevel, 0, std::string(pay::kPaidNotice));
     });
-    const game::Vars& v = s->gameVars();
-    pm->doSdkPay(pay::goodsName(tier), std::to_string(tier.price), "1", v.seedName, v.mAccount);
+    const game::Vars* v = screen::ctx().vars();
+    if (!v) return;
+    pm->doSdkPay(pay::goodsName(tier), std::to_string(tier.price), "1", v->seedName, v->mAccount);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/FuliRules.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
@@ -21,8 +21,7 @@ namespace {
 constexpr const char* kModule = "Panel_fuli";
 
 services::RedDots* redDots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 
 }  // namespace

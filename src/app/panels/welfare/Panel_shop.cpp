@@ -9,11 +9,11 @@
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/Com_tab.h"
@@ -45,12 +45,12 @@ public:
             getWidget() ? Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "box_tabs") : nullptr,
             [this](int index, Widget*) {
                 tab_ = index;
-                if (NetClient* net = items::net()) net->VcoinShopList(index - 1, 0);
+                if (auto net = ctx().net()) net->trade().VcoinShopList(index - 1, 0);
                 return true;
             },
             tab);
         showBalances();
-        if (NetClient* net = items::net(); net && !net->mShopItemInfo.empty()) drawGoods();
+        if (auto net = ctx().net(); net && !net->trade()->mShopItemInfo.empty()) drawGoods();
     }
 
 private:
@@ -72,9 +72,9 @@ private:
     }
 
     void showBalances() {
-        NetClient* net = items::net();
+        auto net = ctx().net();
         if (!net) return;
-        const auto& c = net->mCharacter;
+        const auto& c = net->character()->mCharacter;
         pay::setText(pay::find(*this, "txt_vcoin"), std::to_string(c.mVCoin.value_or(0)));
         pay::setText(pay::find(*this, "txt_vcoinbind"), std::to_string(c.mVCoinBind.value_or(0)));
         pay::setText(pay::find(*this, "txt_gamemoney"), kit::numberText(c.mGameMoney.value_or(0)));
@@ -84,16 +84,16 @@ private:
 
     // The goods of the last list, as this tab shows them; each cell keeps the record it shows.
     void drawGoods() {
-        NetClient* net = items::net();
+        auto net = ctx().net();
         auto g = grid();
         if (!net || !g) return;
-        shop_ = net->mShopNpc;
+        shop_ = net->trade()->mShopNpc;
         goods_.clear();
         ++*drawing_;
         Json entries = Json::array();
-        for (int i : pay::shownGoods(tab_, activity::roleJob(), int(net->mShopItemInfo.size()))) {
+        for (int i : pay::shownGoods(tab_, activity::roleJob(), int(net->trade()->mShopItemInfo.size()))) {
             entries.push_back(int(goods_.size()));
-            goods_.push_back(net->mShopItemInfo[size_t(i)]);
+            goods_.push_back(net->trade()->mShopItemInfo[size_t(i)]);
         }
         const bool jump = pay::jumpsToFirstPage(lastDrawnTab_, tab_);
         lastDrawnTab_ = tab_;
@@ -153,19 +153,19 @@ private:
     }
 
     static void buyGood(const ShopNpc& shop, const ShopGood& good, const std::string& itemName, engine::NodeRef icon) {
-        NetClient* net = items::net();
+        auto net = screen::ctx().net();
         PromptManager* prompts = PromptManager::current();
         if (!net || !prompts) return;
-        const auto& c = net->mCharacter;
+        const auto& c = net->character()->mCharacter;
         switch (pay::refusal(good, c.mVCoin.value_or(0), c.mVCoinBind.value_or(0))) {
             case pay::Refusal::Yuanbao:
                 prompts->alertChongZhi(std::to_string(good.price));
                 return;
             case pay::Refusal::BoundYuanbao:
-                net->alertLocalMsg("绑定元宝不足，无法购买");
+                net->notices().alertLocalMsg("绑定元宝不足，无法购买");
                 return;
             case pay::Refusal::Limit:
-                net->alertLocalMsg("今日可购买次数不足");
+                net->notices().alertLocalMsg("今日可购买次数不足");
                 return;
             case pay::Refusal::None:
                 break;
@@ -175,11 +175,11 @@ private:
         prompts->showPrompt(
             "购买" + itemName,
             [shop, good, icon](double n) {
-                NetClient* net = items::net();
+                auto net = screen::ctx().net();
                 if (!net || n < 1) return;
-                if (!net->NpcBuy(shop, good, int(n))) return;
+                if (!net->trade().NpcBuy(shop, good, int(n))) return;
                 auto* cell = dynamic_cast<Com_item*>(icon.lock().get());
-                if (cell && net->getLeftBagNum() >= 1) MyUtil::flyItemsToBag({cell});
+                if (cell && net->items().getLeftBagNum() >= 1) MyUtil::flyItemsToBag({cell});
             },
             {}, params);
     }

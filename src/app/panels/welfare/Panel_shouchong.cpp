@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
@@ -45,8 +44,7 @@ public:
             b->addClickEventListener([](Widget*) { activity::openScreen("Panel_chongzhi"); });
         pay::oneTimeDotOff(kShouchongDot);
         if (e.has("first")) {
-            Session* s = Session::current();
-            if (services::Guides* g = s && s->layerManager() ? s->layerManager()->guideService() : nullptr)
+            if (services::Guides* g = ctx().guides())
                 g->addGuide("shouchong", Json::object());
             LayerManager* m = manager();
             const std::string self = panelName();
@@ -111,8 +109,8 @@ private:
             const int count = int(awards.size());
             get->addClickEventListener([this, count](Widget* b) {
                 send({{"actionid", "reqShouchongAward"}});
-                NetClient* net = items::net();
-                if (net && pay::claimFlies(count, net->getLeftBagNum())) {
+                auto net = ctx().net();
+                if (net && pay::claimFlies(count, net->items().getLeftBagNum())) {
                     std::vector<Com_item*> cells;
                     for (const auto& c : cells_)
                         if (auto* cell = dynamic_cast<Com_item*>(c.lock().get())) cells.push_back(cell);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_pageViewLarge.h"
 #include "app/ui/UIRichText.h"
 #include "engine/Director.h"
@@ -154,7 +154,7 @@ private:
                 if (dbtimes > 0) {
                     b.look = activity::Look::Dimmed;
                     b.onTap = [](Widget*) {
-                        if (NetClient* net = items::net()) net->alertLocalMsg("今日已领取多倍经验");
+                        if (auto net = screen::ctx().net()) net->notices().alertLocalMsg("今日已领取多倍经验");
                     };
                 } else {
                     b.onTap = [](Widget*) { send({{"cmd", "reqDuobei"}}); };

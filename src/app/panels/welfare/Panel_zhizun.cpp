@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_tab.h"
 #include "engine/ui/Button.h"
 

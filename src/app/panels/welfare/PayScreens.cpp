@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Session.h"
 #include "app/manager/LayerManager.h"
+#include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
@@ -57,8 +57,7 @@ void showProgress(const Panel& panel, const std::string& track, const std::strin
 
 namespace {
 services::RedDots* dots() {
-    Session* s = Session::current();
-    return s && s->layerManager() ? s->layerManager()->redDotService() : nullptr;
+    return screen::ctx().redDots();
 }
 }  // namespace
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
@@ -181,9 +181,9 @@ void Panel_buff::onOpen(const PanelEvent&) {
 
 void Panel_buff::showDescription(int id) {
     MainRole* role = MainRole::current();
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     if (!role || !net) return;
-    const auto d = describe(id, role->statusList(), net->mStatusDesp);
+    const auto d = describe(id, role->statusList(), net->combat()->mStatusDesp);
     Widget* box = tips::control(*this, "box_tips");
     if (!d || !box) return;
     if (auto* t = dynamic_cast<Text*>(tips::control(*this, "txt_buffname"))) t->setString(d->title);

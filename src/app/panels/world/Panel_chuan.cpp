@@ -1,8 +1,8 @@
 #include "app/panels/world/Panel_chuan.h"
 
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/ui/Button.h"
@@ -45,7 +45,7 @@ void Panel_chuan::fill(const char* name, const Json& entries, int minRows, const
         if (!b) return;
         b->setTitleText(entryTitle(e));
         b->addClickEventListener([act, index](Widget*) {
-            if (NetClient* n = world::liveNet()) n->PushLuaTable(kScript, Json{{"actionid", act}, {"index", index}}.dump());
+            if (auto n = screen::ctx().net()) n->script().PushLuaTable(kScript, Json{{"actionid", act}, {"index", index}}.dump());
         });
     });
 }

@@ -13,9 +13,9 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/EventBus.h"
-#include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Text.h"
@@ -135,13 +135,13 @@ std::vector<bool> Panel_minimap::dotsShown(size_t n, float scale) {
     return out;
 }
 
-int Panel_minimap::stoneCount(NetClient& net, std::string_view name) {
+int Panel_minimap::stoneCount(const screen::NetViews& net, std::string_view name) {
     int total = 0;
-    const int end = Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE + net.mBagSlotAdd;
+    const int end = Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE + net.items()->mBagSlotAdd;
     for (int pos = Const::ITEM_BAG_BEGIN; pos < end; ++pos) {
-        const NetItem* item = net.getNetItem(pos);
+        const NetItem* item = net.items().getNetItem(pos);
         if (!item || item->mTypeID <= 0) continue;
-        const ItemDef* def = net.getItemDefByID(Json(item->mTypeID));
+        const ItemDef* def = net.items().getItemDefByID(Json(item->mTypeID));
         if (def && def->mName == name) total += item->mDuration;
     }
     return total;
@@ -192,13 +192,13 @@ void Panel_minimap::onOpen(const PanelEvent&) {
 }
 
 void Panel_minimap::placeMapAndPlayer() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     const native::LogicMap* map = world::liveCC().getMap();
     auto* scroll = dynamic_cast<ScrollView*>(control("scroll_map"));
     auto* img = dynamic_cast<ImageView*>(control("img_map"));
     if (!net || !map || !scroll || !img) return;
     visibleSize = scroll->getContentSize();
-    MyUtil::loadTextureToVirutalSize(img, fmt::format("minimap/{:05d}.jpg", net->mNetMap.mMiniMapID));
+    MyUtil::loadTextureToVirutalSize(img, fmt::format("minimap/{:05d}.jpg", net->map()->mNetMap.mMiniMapID));
     const Size natural = img->getVirtualRendererSize();
     geo_ = Geometry{map->LogicWidth(), map->LogicHeight(), natural.width, natural.height, 1};
     if (natural.width > 0) geo_.s = visibleSize.width / natural.width;
@@ -218,11 +218,11 @@ void Panel_minimap::placeMapAndPlayer() {
 }
 
 void Panel_minimap::refreshPosText() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     auto* t = dynamic_cast<Text*>(control("txt_mappos"));
     if (!net || !t) return;
     const native::TilePos p = roleTile();
-    t->setString(fmt::format("{}({},{})", net->mNetMap.mName, p.x, p.y));
+    t->setString(fmt::format("{}({},{})", net->map()->mNetMap.mName, p.x, p.y));
 }
 
 Widget* Panel_minimap::addLabel(const char* model, const std::string& text, Vec2 at, const Target& t) {
@@ -291,12 +291,12 @@ void Panel_minimap::addMarker(Widget& model, Widget& img, Vec2 at, const Target&
 }
 
 void Panel_minimap::showMiniNpc() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     Widget* model = control("img_npc");
     Widget* img = control("img_map");
     if (!net || !model || !img) return;
-    const std::string mapId = net->mNetMap.mMapID.value_or("");
-    for (const MiniNpc& n : net->mMiniNpc) {
+    const std::string mapId = net->map()->mNetMap.mMapID.value_or("");
+    for (const MiniNpc& n : net->map()->mMiniNpc) {
         if (n.mNpcShortName.empty() || n.mMapID != mapId) continue;
         const Vec2 at = mapPosToMini(geo_, n.mX, n.mY);
         Target t;
@@ -309,11 +309,11 @@ void Panel_minimap::showMiniNpc() {
 }
 
 void Panel_minimap::showMapConn() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     Widget* model = control("img_conn");
     Widget* img = control("img_map");
     if (!net || !model || !img) return;
-    for (const MapConn& c : net->mMapConn) {
+    for (const MapConn& c : net->map()->mMapConn) {
         const Vec2 at = mapPosToMini(geo_, c.mFromX, c.mFromY);
         const Target t{0, native::TilePos{c.mFromX, c.mFromY}, 1, 0};
         addMarker(*model, *img, at, t);
@@ -322,7 +322,7 @@ void Panel_minimap::showMapConn() {
 }
 
 void Panel_minimap::showNpcAndMapConn() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     if (!net) return;
     auto bindRow = [this](Widget* row, const std::string& title, const Target& t) {
         if (auto* b = dynamic_cast<Button*>(row)) b->setTitleText(title);
@@ -331,7 +331,7 @@ void Panel_minimap::showNpcAndMapConn() {
         row->setTouchEnabled(true);
         row->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });
     };
-    const std::vector<const MiniNpc*> npcs = listOrder(net->mMiniNpc, net->mNetMap.mMapID.value_or(""));
+    const std::vector<const MiniNpc*> npcs = listOrder(net->map()->mMiniNpc, net->map()->mNetMap.mMapID.value_or(""));
     Json npcRows = Json::array();
     for (size_t i = 0; i < npcs.size(); ++i) npcRows.push_back(int(i));
     if (auto* list = dynamic_cast<ListView*>(control("list_npc")))
@@ -340,8 +340,8 @@ void Panel_minimap::showNpcAndMapConn() {
             bindRow(row, listTitle(n.mNpcName), Target{0, native::TilePos{n.mX, n.mY}, 2, n.mShowNpcFlag});
         });
     Json connRows = Json::array();
-    for (size_t i = 0; i < net->mMapConn.size(); ++i) connRows.push_back(int(i));
-    const std::vector<MapConn> conns = net->mMapConn;
+    for (size_t i = 0; i < net->map()->mMapConn.size(); ++i) connRows.push_back(int(i));
+    const std::vector<MapConn> conns = net->map()->mMapConn;
     if (auto* list = dynamic_cast<ListView*>(control("list_point")))
         Com_listView::create(list, connRows, {}, [conns, bindRow](Widget* row, const Json& e, int, Com_listView&) {
             const MapConn& c = conns[size_t(e.get<int>())];
@@ -360,7 +360,7 @@ void Panel_minimap::clickGotoTarget(Widget* w) {
     const Target t = it->second;
     const TapAction a = tapAction(t);
     if (a.walk == Walk::Fly) {
-        if (NetClient* n = world::liveNet()) n->DirectFly(t.flyID);
+        if (auto n = ctx().net()) n->map().DirectFly(t.flyID);
         if (EventBus* b = bus()) b->dispatchEvent("EVENT_CLOSE_PANEL", Json{{"str", "Panel_minimap"}});
     } else if (a.walk != Walk::None) {
         startAutoMoveToPos(t.targetPos->x, t.targetPos->y, a.feixie, a.walk == Walk::ToNpc);
@@ -429,7 +429,7 @@ void Panel_minimap::showAutoMovePath() {
 }
 
 void Panel_minimap::showHCNum() {
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     if (!net) return;
     if (auto* b = dynamic_cast<Button*>(control("btn_huicheng")))
         b->setTitleText(fmt::format("回城({})", stoneCount(*net, CString::HuiChengShi)));
@@ -439,25 +439,25 @@ void Panel_minimap::showHCNum() {
 
 void Panel_minimap::useStone(std::string_view name, bool closeOnUse) {
     AIManager* ai = AIManager::current();
-    NetClient* net = world::liveNet();
+    auto net = ctx().net();
     if (!ai || !net) return;
     const std::optional<int> r = ai->useFlyItem(Json(std::string(name)), false);
     if (!r) return;
     if (*r == AIManager::kFlyUsed) {
         if (closeOnUse) close();
     } else if (*r == AIManager::kFlyNoItem) {
-        net->alert(1, 0, std::string(name) + "已用完");
-        net->PushLuaTable(kShopScript, Json{{"cmd", "reqShopGoods"}, {"belong", "bag"}}.dump());
+        net->notices().alert(1, 0, std::string(name) + "已用完");
+        net->script().PushLuaTable(kShopScript, Json{{"cmd", "reqShopGoods"}, {"belong", "bag"}}.dump());
     } else if (*r == AIManager::kFlyTooSoon) {
-        net->alert(1, 0, std::string(AIManager::kTooSoonText));
+        net->notices().alert(1, 0, std::string(AIManager::kTooSoonText));
     }
 }
 
 void Panel_minimap::handleForceMove() {
     clearPathNodes();
     if (MainRole* r = role()) r->stopMoveAndFight();
-    NetClient* net = world::liveNet();
-    if (!net || !net->mNetMap.mMapID) return;
+    auto net = ctx().net();
+    if (!net || !net->map()->mNetMap.mMapID) return;
     auto* scroll = dynamic_cast<ScrollView*>(control("scroll_map"));
     if (Widget* player = control("img_player")) {
         const native::TilePos t = roleTile();

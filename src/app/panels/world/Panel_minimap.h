@@ -7,11 +7,11 @@
 
 #include "app/net/NetRecords.h"
 #include "app/panels/framework/Panel.h"
+#include "app/screen/AreaViews.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "native/AstarPath.h"
 
-class NetClient;
 namespace engine::ui {
 class Widget;
 }
@@ -60,7 +60,7 @@ public:
     // Which of n step dots show at a scale: below 2 the odd places but the first and the last hide.
     static std::vector<bool> dotsShown(size_t n, float scale);
     // The uses left of every bag item of that name.
-    static int stoneCount(NetClient& net, std::string_view name);
+    static int stoneCount(const screen::NetViews& net, std::string_view name);
 
     engine::NodePtr init(const PanelEvent& event) override;
     void onOpen(const PanelEvent& event) override;

@@ -3,11 +3,10 @@
 #include "app/Const.h"
 #include "app/GlobalDef.h"
 #include "app/MainRole.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/UIRichText.h"
 #include "app/world/NativeHandlers.h"
@@ -51,8 +50,8 @@ std::optional<Panel_npctalk::TaskTalk> Panel_npctalk::parseTaskTalk(const std::s
 NodePtr Panel_npctalk::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_npc_talk.csb"); }
 
 void Panel_npctalk::onOpen(const PanelEvent& e) {
-    NetClient* net = world::liveNet();
-    npcId_ = net && net->m_nNpcTalkId > 0 ? uint32_t(net->m_nNpcTalkId) : 0;
+    auto net = ctx().net();
+    npcId_ = net && net->chat()->m_nNpcTalkId > 0 ? uint32_t(net->chat()->m_nNpcTalkId) : 0;
     if (npcId_ && net->netCC())
         if (native::NetGhost* g = net->netCC()->getGhostByID(npcId_))
             if (auto* t = dynamic_cast<Text*>(tips::control(*this, "npc_name"))) t->setString(g->text(native::net_name));
@@ -60,7 +59,7 @@ void Panel_npctalk::onOpen(const PanelEvent& e) {
     if (button) button->setVisible(false);
     if (auto* b = dynamic_cast<Button*>(tips::control(*this, "btn_close")))
         b->addClickEventListener([this](Widget*) { closeSelf(); });
-    std::string text = net ? net->m_strNpcTalkMsg : std::string();
+    std::string text = net ? net->chat()->m_strNpcTalkMsg : std::string();
     std::optional<TaskTalk> task;
     if (e.data.is_object() && e.data.value("str", std::string()) == "Panel_npctalk") task = parseTaskTalk(text);
     if (task) {
@@ -121,8 +120,8 @@ void Panel_npctalk::onClose() {
     timer_ = 0;
     // Whatever closed the window answers the task; not a connection that is gone (the logout's
     // clean-up closes every panel).
-    NetClient* net = world::liveNet();
-    if (!event_.empty() && net && net->connected()) net->NpcTalk(npcId_, event_);
+    auto net = ctx().net();
+    if (!event_.empty() && net && net->login().connected()) net->chat().NpcTalk(npcId_, event_);
     event_.clear();
 }
 

@@ -3,11 +3,10 @@
 #include <cctype>
 
 #include "app/GlobalDef.h"
-#include "app/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
 #include "app/panels/tips/Panel_item_source.h"
+#include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/Director.h"
@@ -95,7 +94,7 @@ void Panel_relive::handlePanelData(const Json& d) {
 }
 
 void Panel_relive::send(const char* action) {
-    if (NetClient* n = world::liveNet()) n->PushLuaTable(kScript, Json{{"actionid", action}}.dump());
+    if (auto n = ctx().net()) n->script().PushLuaTable(kScript, Json{{"actionid", action}}.dump());
 }
 
 void Panel_relive::close() {
@@ -113,13 +112,13 @@ void Panel_relive::reviveBack() {
 
 void Panel_relive::reviveLocal() {
     if (done_) return;
-    NetClient* n = world::liveNet();
-    const int vcoin = n ? n->mCharacter.mVCoin.value_or(0) : 0;
+    auto n = ctx().net();
+    const int vcoin = n ? n->character()->mCharacter.mVCoin.value_or(0) : 0;
     if (freeTimes_ > 0 || vcoin >= needVcoin_) {
         send("relivelocal");
         close();
     } else if (n) {
-        n->alertLocalMsg(kNotEnough, "alert");
+        n->notices().alertLocalMsg(kNotEnough, "alert");
     }
 }
 

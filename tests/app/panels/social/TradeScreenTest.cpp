@@ -48,7 +48,7 @@ protected:
 TEST_F(TradeScreenTest, ListsUnboundItemsAndTheKeypadStaysWithinTheOwnYuanbao) {
     state("伙伴", 20, 0, 1);
     ASSERT_TRUE(panel());
-    EXPECT_EQ(Panel_trade::tradablePositions(net()), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "bound position 6 left out";
+    EXPECT_EQ(Panel_trade::tradablePositions(screen::NetViews(&net())), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "bound position 6 left out";
     auto* list = find("Panel_trade", "list_bag");
     Com_item* cell = asItemCell(Com_listView::getItemByIndex(list, 6));
     ASSERT_TRUE(cell);
