@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/display/FontSize.h"
+
 namespace engine::ui {
 
 Button::Button() { setTouchEnabled(true); }
@@ -79,7 +81,7 @@ void Button::setTitleFontName(const std::string& font) {
 }
 
 void Button::setTitleFontSize(float size) {
-    titleStyle_.fontSize = std::max(1, int(size + 0.5f));
+    titleStyle_.fontSize = fontSizeOf(size);
     titleDirty_ = true;
 }
 

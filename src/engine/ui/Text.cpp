@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include "engine/display/FontSize.h"
 #include "engine/display/Utf8.h"
 #include "engine/display/TextBounds.h"
 #include "platform/Checked.h"
@@ -40,7 +41,7 @@ void Text::setFontName(const std::string& font) {
 }
 
 void Text::setFontSize(float size) {
-    style_.fontSize = std::max(1, int(size + 0.5f));
+    style_.fontSize = fontSizeOf(size);
     relayout();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
+#include "engine/display/FontSize.h"
 #include "engine/display/Utf8.h"
 #include "engine/ui/Picture.h"
 
@@ -54,7 +55,7 @@ std::shared_ptr<TextField> TextField::create() { return std::make_shared<TextFie
 std::shared_ptr<TextField> TextField::create(const std::string& placeholder, const std::string& font, float size) {
     auto f = create();
     f->style_.fontFile = font;
-    f->style_.fontSize = std::max(1, int(size + 0.5f));
+    f->style_.fontSize = fontSizeOf(size);
     f->setPlaceHolder(placeholder);
     return f;
 }
@@ -106,7 +107,7 @@ void TextField::setFontName(const std::string& font) {
 }
 
 void TextField::setFontSize(float size) {
-    style_.fontSize = std::max(1, int(size + 0.5f));
+    style_.fontSize = fontSizeOf(size);
     changed();
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/EngineFixture.h"
+#include "engine/display/FontSize.h"
+#include "engine/layout/LayoutDesc.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -184,4 +186,27 @@ TEST_F(LoaderTest, AChangedFileIsReadAgain) {
     EXPECT_EQ(LoadWidget("uilayout/UI_changing.csb"), nullptr);
     EXPECT_EQ(log.lines().size(), 1u);
     std::filesystem::remove_all(dir);
+}
+
+// Font sizes of any value in a layout build labels, buttons and text fields whose sizes stay
+// within what the rasteriser takes.
+TEST_F(LoaderTest, FontSizesOfAnyValueStayInRange) {
+    const std::pair<const char*, float> cases[] = {
+        {"24.4", 24}, {"214748364800", float(kMaxFontSize)}, {"1e308", float(kMaxFontSize)}, {"-3", 1}, {"0", 1},
+    };
+    for (const auto& [value, want] : cases) {
+        SCOPED_TRACE(value);
+        const std::string v = value;
+        const std::string text = R"({"version": 1, "root": {"kind": "Layout", "name": "root", "children": [
+            {"kind": "Text", "name": "t", "props": {"text": "a", "fontSize": )" + v + R"(}},
+            {"kind": "Button", "name": "b", "props": {"title": "a", "titleFontSize": )" + v + R"(}},
+            {"kind": "TextField", "name": "f", "props": {"text": "a", "fontSize": )" + v + R"(}}]}})";
+        auto desc = engine::layout::parseLayout(text, "sizes.json");
+        ASSERT_TRUE(desc);
+        auto root = engine::layout::buildWidget(*desc);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(dynamic_cast<Text*>(root->getChildByName("t"))->getFontSize(), want);
+        EXPECT_EQ(dynamic_cast<Button*>(root->getChildByName("b"))->getTitleFontSize(), want);
+        EXPECT_EQ(dynamic_cast<TextField*>(root->getChildByName("f"))->getFontSize(), want);
+    }
 }
