@@ -184,8 +184,12 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
          "monster 1 drop: \"name\" is missing"},
         {R"({"statuses": [{"id": 42, "seconds": 0, "param": 1}]})", "status 1: \"seconds\" is below 1"},
         {R"({"statuses": [{"id": 42, "seconds": 10}]})", "status 1: \"param\" is missing"},
-        {R"({"accountLevels": [6]})", "world: \"accountLevels\" is not an object"},
-        {R"({"accountLevels": {"looker": 0}})", "accountLevels: \"looker\" is not a level from 1 to 1000"},
+        {R"({"accounts": [6]})", "world: \"accounts\" is not an object"},
+        {R"({"accounts": {"looker": 6}})", "account looker: not an object"},
+        {R"({"accounts": {"looker": {"rebirth": 1}}})", "account looker: \"level\" is missing"},
+        {R"({"accounts": {"looker": {"level": 0}}})", "account looker: \"level\" is not from 1 to 1000"},
+        {R"({"accounts": {"looker": {"level": 80, "rebirth": -1}}})", "account looker: \"rebirth\" is not from 0 to 20"},
+        {R"({"accounts": {"looker": {"level": 80, "note": 3}}})", "account looker: \"note\" is not a text"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -284,18 +288,28 @@ TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
 TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
     const struct {
         const char* account;
-        int level, maxHp;
-    } cases[] = {{"looker", 6, 100 + 5 * 20}, {"other", 1, 100}, {"", 1, 100}};
+        int level, rebirth, maxHp;
+    } cases[] = {{"looker", 6, 0, 100 + 5 * 20}, {"master", 80, 2, 100 + 79 * 20}, {"other", 1, 0, 100}, {"", 1, 0, 100}};
     for (const auto& c : cases) {
         Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "moveMs": 100000, "at": [[30, 12]]})", {},
-               R"("accountLevels": {"looker": 6})");
+               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "note": "all open"}})");
         t.live->accountOf = [&](const testserver::World::Actor&) { return std::string(c.account); };
         t.enter(5, 12);
         ASSERT_NE(t.live->progress(1), nullptr) << c.account;
         EXPECT_EQ(t.live->progress(1)->level, c.level) << c.account;
+        EXPECT_EQ(t.live->progress(1)->rebirth, c.rebirth) << c.account;
         EXPECT_EQ(t.live->progress(1)->maxHp, c.maxHp) << c.account;
         ASSERT_NE(t.world.actor(1), nullptr);
         EXPECT_EQ(t.world.actor(1)->level, c.level) << "the role's record carries it";
+        // The level message tells both; the gate's sync opens the rebirth row only past its rebirth.
+        ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyLevelChange).empty(); })) << c.account;
+        auto lv = t.client.of(np::cNotifyLevelChange).front();
+        EXPECT_EQ(lv.readInt(), c.level) << c.account;
+        EXPECT_EQ(lv.readInt(), c.rebirth) << c.account;
+        const auto sync = pushesOf(t.client, "FunManager");
+        ASSERT_FALSE(sync.empty()) << c.account;
+        EXPECT_EQ(sync.front()["data"]["Panel_reborn"]["op"], c.rebirth >= 1 ? 1 : 0) << c.account;
+        EXPECT_EQ(sync.front()["data"]["Panel_guild"]["op"], c.level >= 8 ? 1 : 0) << c.account;
     }
 }
 

@@ -248,7 +248,25 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         return true;
     };
     if (ok && !namedNumbers("minimaps", 0, 99999, "a picture number", d.minimaps)) return std::nullopt;
-    if (ok && !namedNumbers("accountLevels", 1, 1000, "a level from 1 to 1000", d.accountLevels)) return std::nullopt;
+    // Accounts by name: each an object with its start level and rebirth.
+    auto readAccount = [&](const std::string& name, const platform::Json& v) {
+        Reader r{v, "account " + name, error};
+        Account a;
+        if (!v.is_object()) return r.fail("not an object");
+        if (!(r.integer("level", a.level, true) && r.integer("rebirth", a.rebirth) && r.text("note", a.note))) return false;
+        if (a.level < 1 || a.level > 1000) return r.fail("\"level\" is not from 1 to 1000");
+        if (a.rebirth < 0 || a.rebirth > 20) return r.fail("\"rebirth\" is not from 0 to 20");
+        d.accounts[name] = a;
+        return true;
+    };
+    if (ok && j.contains("accounts")) {
+        if (!j["accounts"].is_object()) {
+            error = "world: \"accounts\" is not an object";
+            return std::nullopt;
+        }
+        for (const auto& [name, v] : j["accounts"].items())
+            if (!readAccount(name, v)) return std::nullopt;
+    }
     if (!ok) return std::nullopt;
     return d;
 }
@@ -332,8 +350,11 @@ void LiveWorld::install() {
         Progress& p = it->second;
         if (fresh) {
             if (accountOf) {
-                auto lv = data_.accountLevels.find(accountOf(role));
-                if (lv != data_.accountLevels.end()) p.level = lv->second;
+                auto a = data_.accounts.find(accountOf(role));
+                if (a != data_.accounts.end()) {
+                    p.level = a->second.level;
+                    p.rebirth = a->second.rebirth;
+                }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
             p.hp = p.maxHp;
@@ -359,7 +380,7 @@ void LiveWorld::install() {
                 statuses.push_back(native::ActorTailEntry::status(st.id, st.seconds, st.param));
             if (!statuses.empty()) s.send(avatarChange(*me, statuses));
             // The function gate's full sync: every row's state without shows.
-            sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level)));
+            sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level, progress_[me->id].rebirth)));
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funLevelData()));
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
@@ -452,7 +473,7 @@ void LiveWorld::install() {
 
 void LiveWorld::sendStatus(Session& s, uint32_t roleId) {
     const Progress& p = progress_[roleId];
-    s.send(state::levelChange(p.level, 0, 0));
+    s.send(state::levelChange(p.level, p.rebirth, 0));
     s.send(state::expChange(double(p.exp), double(expToNext(p.level)), 0, 1));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
     Purse& purse = purseOf(s.number());
@@ -537,7 +558,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
         me->hp = p.hp;
         me->maxHp = p.maxHp;
     }
-    s.send(state::levelChange(p.level, 0, int32_t(platform::nowMs() / 1000)));
+    s.send(state::levelChange(p.level, p.rebirth, int32_t(platform::nowMs() / 1000)));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);

@@ -107,8 +107,13 @@ struct LiveWorldData {
     std::vector<Status> statuses;
     // The minimap picture number of each map (the same numbers as the generated art's).
     std::map<std::string, int> minimaps;
-    // The level a new role of an account starts at (1 for accounts not listed).
-    std::map<std::string, int> accountLevels;
+    // Where a new role of an account starts (level 1, no rebirth for accounts not listed), and
+    // what that stage opens (for the reader of the file).
+    struct Account {
+        int level = 1, rebirth = 0;
+        std::string note;
+    };
+    std::map<std::string, Account> accounts;
 
     // Parses the data; nothing, with the reason in error, when a field is missing or wrong.
     static std::optional<LiveWorldData> parse(const std::string& text, std::string& error);
@@ -123,6 +128,7 @@ class LiveWorld {
 public:
     struct Progress {
         int level = 1;
+        int rebirth = 0;
         int64_t exp = 0;
         int64_t gold = 0;
         int hp = 0, maxHp = 0;
