@@ -940,3 +940,29 @@ TEST(LiveWorld, DemoPlayersTalkAnswerWhispersAndShowTheirEquipment) {
 }
 
 }  // namespace
+
+// A role's job rides on its character record, and the skills of its own job open at its level-ups.
+TEST(LiveWorld, ARoleEntersWithItsJobAndLearnsItsJobsSkillsAsItLevels) {
+    const struct {
+        int job, gender, skillAt3;
+    } cases[] = {{100, 201, 103}, {101, 201, 202}, {102, 200, 302}};
+    for (const auto& c : cases) {
+        Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 25, "moveMs": 100000, "at": [[6, 12]]})");
+        t.world.enterGame(*t.server.session(), 1, "我", "novice", 5, 12, c.job, c.gender);
+        ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyCharacterLoad).empty(); })) << c.job;
+        auto load = t.client.of(np::cNotifyCharacterLoad).front();
+        load.readUInt();
+        load.readString();
+        EXPECT_EQ(load.readInt(), c.job);
+        EXPECT_EQ(load.readInt(), c.gender);
+        t.attack(t.monster());
+        ASSERT_TRUE(t.until([&] { return t.live->progress(1)->level >= 3; })) << c.job;
+        std::vector<int> skills;
+        for (const auto& p : pushesOf(t.client, "FunManager"))
+            if (p.value("cmd", std::string()) == "openSkill") {
+                EXPECT_EQ(p["data"]["job"], c.job);
+                skills.push_back(p["data"]["skill"].get<int>());
+            }
+        EXPECT_EQ(skills, std::vector<int>{c.skillAt3}) << c.job;
+    }
+}

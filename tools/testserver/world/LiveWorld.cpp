@@ -562,12 +562,13 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
-    // Functions and skills that open at the levels passed; the character record makes every role
-    // a warrior (job 100).
+    // Functions and skills of the role's job that open at the levels passed.
+    const World::Actor* role = world_.actor(roleId);
+    const int job = role ? role->job : 100;
     for (int lv = before + 1; lv <= p.level; ++lv) {
         const platform::Json opened = script::funOpenAt(lv);
         if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
-        const platform::Json skill = script::skillOpenAt(lv, 100);
+        const platform::Json skill = script::skillOpenAt(lv, job);
         if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
         // A previewed function opened: the widget turns to the next one.
         if (!opened.is_null() && opened.contains("data")) {
