@@ -82,7 +82,8 @@ struct Reach : LocalPlay {
             services::bottomBar()->setToState("unfold");
             play_until([] { return false; }, 300);
             const std::string box = boxOf(w);
-            if (!box.empty()) {
+            // Its box toggles at each tap of its button: a second tap when the first closed it.
+            for (int tries = 0; !box.empty() && tries < 2 && !shown(w); ++tries) {
                 touch(control("minibottom", box == "box_duanzao" ? "btn_duanzao" : "btn_social"));
                 play_until([&] { return shown(w); }, 1000);
             }
