@@ -184,6 +184,8 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
          "monster 1 drop: \"name\" is missing"},
         {R"({"statuses": [{"id": 42, "seconds": 0, "param": 1}]})", "status 1: \"seconds\" is below 1"},
         {R"({"statuses": [{"id": 42, "seconds": 10}]})", "status 1: \"param\" is missing"},
+        {R"({"player": {"heavyTimes": 0}})", "player: \"heavyTimes\" is below 1"},
+        {R"({"monsters": [{"name": "鹿", "map": "field", "hp": 80, "ac": -1, "at": [[1, 1]]}]})", "monster 1: \"ac\" is below 0"},
         {R"({"accounts": [6]})", "world: \"accounts\" is not an object"},
         {R"({"accounts": {"looker": 6}})", "account looker: not an object"},
         {R"({"accounts": {"looker": {"rebirth": 1}}})", "account looker: \"level\" is missing"},
@@ -616,9 +618,9 @@ TEST(LiveWorld, DemoPlayersTellTitleRankAndMagicWeaponAndTheRoleGetsItsStatuses)
 }
 
 TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpseLies) {
-    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 500, "hit": [1, 1], "moveMs": 100000,
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 75, "hit": [1, 1], "moveMs": 100000,
                "attackMs": 100000, "respawnMs": 100000, "leash": 1, "at": [[21, 12]]})",
-           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyHit": [30000, 30000], )");
+           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyTimes": 3, )");
     t.enter(20, 12);
     const uint32_t hen = t.monster();
     ASSERT_TRUE(hen);
@@ -636,7 +638,7 @@ TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpse
         t.attack(hen);
         ASSERT_TRUE(t.until([&] { return injuries() == k; }));
     }
-    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -30000})) << "the third blow is heavy and told whole";
+    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -60})) << "the third blow is three times as strong and told whole";
     // The hen died of it and lies a moment before it leaves sight.
     ASSERT_FALSE(t.client.of(np::cNotifyDie).empty());
     EXPECT_TRUE(t.client.of(np::cNotifyMapBye).empty());

@@ -65,10 +65,17 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
                 platform::log("testserver: session {}: teleport '{}' refused", r.session, r.action);
         });
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
-    router->roleJob = [play](int session) {
+    // The own role's one record: its growth in the living world and what it wears.
+    router->role = [play](int session) -> std::optional<RoleView> {
         for (const auto& [id, a] : play->world->actors())
-            if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
-        return 100;
+            if (a.session == session && a.type == native::GHOST_PLAYER) return play->live->roleView(id);
+        return std::nullopt;
+    };
+    std::weak_ptr<script::Router> roles = router;
+    router->roleJob = [roles](int session) {
+        auto r = roles.lock();
+        const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
+        return v ? v->job : 100;
     };
     // The guild world and scripts know the roles by name.
     auto roleName = [play](int session) {
@@ -78,13 +85,14 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     };
     guilds->nameOf = roleName;
     router->kept<guild::RoleNames>("guild.names").nameOf = roleName;
-    router->roleLevel = [play](int session) {
-        for (const auto& [id, a] : play->world->actors())
-            if (a.session == session && a.type == native::GHOST_PLAYER) {
-                const LiveWorld::Progress* p = play->live->progress(id);
-                return p ? p->level : 1;
-            }
-        return 1;
+    router->roleLevel = [roles](int session) {
+        auto r = roles.lock();
+        const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
+        return v ? v->level : 1;
+    };
+    // A change of what the role wears changes its sheet.
+    bags->onWornChange = [play](Session& s) {
+        if (const World::Actor* me = play->world->role(s)) play->live->sendAttributes(s, me->id);
     };
     router->changeRoleJob = [play](int session, int job) {
         for (const auto& [id, a] : play->world->actors())
@@ -124,12 +132,19 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     };
     // Team, boards, mail, trade and couple answers (the world lives as long as the server's answers).
     World* world = play->world.get();
-    team::install(server, {[world](Session& s) {
-                               for (const auto& [id, a] : world->actors())
-                                   if (a.session == s.number() && a.type == native::GHOST_PLAYER) return a.name;
-                               return std::string();
-                           },
-                           "龙城少主", 10002, web != nullptr});
+    team::Players players{[world](Session& s) {
+                              const World::Actor* me = world->role(s);
+                              return me ? me->name : std::string();
+                          },
+                          "龙城少主", 10002, web != nullptr};
+    players.roleOf = [world, live](Session& s) -> std::optional<RoleView> {
+        const World::Actor* me = world->role(s);
+        return me ? live->roleView(me->id) : std::nullopt;
+    };
+    for (const auto& p : live->data().players)
+        if (p.name == players.demoName)
+            players.demo = {.name = p.name, .level = p.level, .job = p.job, .gender = p.gender, .power = p.power};
+    team::install(server, std::move(players));
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/RoleView.h"
 
 // The server-script requests (cReqPushLuaTable: an entry and a payload) routed to the answers of
 // the screen areas (ScriptAreas.def). An answer is keyed by the entry and the request's action:
@@ -59,6 +61,10 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The role of a connection as the play world keeps it (the play script sets it): every answer
+    // that shows the own role reads it; without it, or before the role entered, an answer shows
+    // its demo numbers.
+    std::function<std::optional<RoleView>(int session)> role;
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;

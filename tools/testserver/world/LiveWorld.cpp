@@ -118,7 +118,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
              r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
              r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
-             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit) &&
+             r.integer("heavyEvery", d.heavyEvery) && r.integer("heavyTimes", d.heavyTimes) &&
              r.integer("gold", d.startGold);
         if (ok && r.has("levelExp")) {
             const auto& v = j["player"]["levelExp"];
@@ -129,6 +129,7 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
             }
         }
         if (ok && d.hp <= 0) ok = r.fail("\"hp\" is below 1");
+        if (ok && d.heavyTimes < 1) ok = r.fail("\"heavyTimes\" is below 1");
         if (ok && d.startGold < 0) ok = r.fail("\"gold\" is below 0");
     }
     if (ok && isObject(j, "gold")) {
@@ -172,11 +173,13 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
     ok = ok && eachEntry(j, "monsters", "monster", error, [&](Reader& r) {
         Monster m;
         if (!(r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
-              r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) && r.range("gold", m.gold) &&
+              r.integer("hp", m.hp, true) && r.integer("ac", m.ac) && r.range("hit", m.hit) && r.integer("exp", m.exp) &&
+              r.range("gold", m.gold) &&
               r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) && r.integer("attackMs", m.attackMs) &&
               r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash) && r.text("chat", m.chat)))
             return false;
         if (m.hp <= 0) return r.fail("\"hp\" is below 1");
+        if (m.ac < 0) return r.fail("\"ac\" is below 0");
         if (r.obj.contains("boss")) {
             if (!r.obj["boss"].is_boolean()) return r.fail("\"boss\" is not true or false");
             m.boss = r.obj["boss"].get<bool>();
@@ -476,6 +479,7 @@ void LiveWorld::sendStatus(Session& s, uint32_t roleId) {
     s.send(state::levelChange(p.level, p.rebirth, 0));
     s.send(state::expChange(double(p.exp), double(expToNext(p.level)), 0, 1));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    sendAttributes(s, roleId);
     Purse& purse = purseOf(s.number());
     purse.gold = p.gold;
     s.send(purseChange(purse));
@@ -490,12 +494,13 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         s.send(state::alert(kLowerNotice, 0, "距离太远"));
         return;
     }
-    int blow = roll(data_.hit) + data_.hitPerLevel * (p.level - 1);
-    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow = roll(data_.heavyHit);
+    Mob& struck = mit->second;
+    int blow = std::max(1, roll(attackOf(me.id)) - struck.kind->ac);
+    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow *= data_.heavyTimes;
     const int dmg = std::min(mon->hp, blow);
     mon->hp -= dmg;
     // The monster fights back.
-    Mob& mob = mit->second;
+    Mob& mob = struck;
     if (!mob.target) {
         mob.target = me.id;
         mob.nextAttack = std::max(mob.nextAttack, platform::nowMs() + mob.kind->attackMs / 2);
@@ -512,6 +517,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     const int exp = mob.kind->exp;
     const std::string kind = mob.kind->name;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    ++p.kills;
     countTaskKill(s, me.id, kind);
     gainExp(s, me.id, exp);
     if (onKilled) onKilled(me.id, hurt);
@@ -560,6 +566,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
     }
     s.send(state::levelChange(p.level, p.rebirth, int32_t(platform::nowMs() / 1000)));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    sendAttributes(s, roleId);
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
     // Functions and skills of the role's job that open at the levels passed.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/RoleView.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/World.h"
 
@@ -75,6 +76,7 @@ struct LiveWorldData {
     struct Monster {
         std::string name, map;
         int look = 0, hp = 1, exp = 0;
+        int ac = 0;  // defence: taken off every blow it gets (a blow does at least 1)
         Range hit, gold;
         int sight = 0;  // tiles within which it attacks a role unprovoked; 0: only when hit
         int moveMs = 1000, attackMs = 1000, respawnMs = 5000, leash = 6;
@@ -91,10 +93,12 @@ struct LiveWorldData {
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
     int startGold = 0;  // the gold a new role starts with
     Range hit{10, 15};
-    // Every heavyEvery-th blow of a role is heavy (0: none), of heavyHit strength: its injury tells
-    // the whole blow, so the client's strike number shows; the HP lost is what the monster had.
+    // A role's blow is a roll within the attack of its job (hit, and hitPerLevel more a level, with
+    // what its worn equipment adds) less the target's defence. Every heavyEvery-th blow (0: none)
+    // is heavyTimes as strong: its injury tells the whole blow, so the client's strike number
+    // shows; the HP lost is what the monster had.
     int heavyEvery = 0;
-    Range heavyHit{0, 0};
+    int heavyTimes = 2;
     std::vector<int> levelExp;  // experience of each level's step to the next
     int goldType = 19000;
     std::string goldName = "金币";
@@ -137,6 +141,9 @@ public:
         int freeRevives = 3;  // revivals in place that cost no ingots
         int blows = 0;        // blows struck, for the heavy ones
         bool metChief = false;  // the tracker's first main task is done
+        int vip = 0;
+        int64_t vipExp = 0;
+        int kills = 0;
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -153,6 +160,12 @@ public:
     const LiveWorldData& data() const { return data_; }
     // A role's growth, kept by role id across sessions (nullptr before it first entered).
     const Progress* progress(uint32_t roleId) const;
+    // The role as the answers that show it read it (nothing before it first entered): its growth,
+    // and the attributes of its level and job with those of what it wears (the bags of the server).
+    std::optional<RoleView> roleView(uint32_t roleId) const;
+    // Tells the role's client its attributes (the role sheet's numbers), as after a change of
+    // what it wears.
+    void sendAttributes(Session& s, uint32_t roleId);
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
     // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the
@@ -193,6 +206,9 @@ private:
     };
 
     int roll(LiveWorldData::Range r);
+    // The role's attributes and the attack range of its job among them (RoleSheet.cpp).
+    std::vector<int32_t> attributesOf(uint32_t roleId) const;
+    LiveWorldData::Range attackOf(uint32_t roleId) const;
     uint32_t spawn(Mob mob);
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
     // Takes the monster's record by value: it is erased here.
