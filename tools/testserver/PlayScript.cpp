@@ -90,6 +90,12 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
         return v ? v->level : 1;
     };
+    router->setRoleGrowth = [play](int session, int level, int rebirth) {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER)
+                if (Session* s = play->world->sessionOfRole(id)) return play->live->setGrowth(*s, id, level, rebirth);
+        return false;
+    };
     // A change of what the role wears changes its sheet.
     bags->onWornChange = [play](Session& s) {
         if (const World::Actor* me = play->world->role(s)) play->live->sendAttributes(s, me->id);

@@ -141,3 +141,27 @@ TEST_F(RoleAgrees, LevelPowerAndAttributesAgreeAcrossTheSheetTheBoardsAndTheTeam
 }
 
 }  // namespace
+
+namespace {
+
+// The rebirth page trades a level and raises the rebirth of the role's own record: the level
+// message, the boards and the page itself then show the new level and rebirth.
+TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
+    game::vars().mAccount = "master";
+    app->run();
+    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+        << app->currentSceneName();
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 1; }, 3000));
+    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
+    net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 79; }, 2000));
+    net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"reborn"})");
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 2; }, 2000));
+    const testserver::RoleView r = record();
+    EXPECT_EQ(r.level, 79);
+    EXPECT_EQ(r.rebirth, 2);
+    EXPECT_EQ(boards().level, 79);
+    EXPECT_EQ(net().mChartData[100].rows.front().zslv, 2) << "the only role of rebirth 2 heads the level board";
+}
+
+}  // namespace

@@ -78,6 +78,15 @@ J funOpenAt(int level) {
     return {{"cmd", "openData"}, {"data", data}};
 }
 
+J funOpenAtRebirth(int level, int rebirth) {
+    J data = J::object();
+    for (const Row& r : rows())
+        if (r.lv > kRebirthBase && r.lv % kRebirthBase == rebirth && opens(r, level, rebirth))
+            data[r.key] = {{"op", 1}, {"lv", r.lv}, {"init", 0}};
+    if (data.empty()) return nullptr;
+    return {{"cmd", "openData"}, {"data", data}};
+}
+
 J skillOpenAt(int level, int job) {
     for (const SkillAt& s : kSkillLevels)
         if (s.job == job && s.lv == level) return {{"cmd", "openSkill"}, {"data", {{"job", job}, {"skill", s.skill}}}};

@@ -19,6 +19,9 @@ platform::Json funLevelData();
 platform::Json funOpenAt(int level);
 // The keys of the gate table's rows.
 std::vector<std::string> gatedFunctions();
+// "openData" of a rebirth: the rebirth rows that open at that rebirth level (null when none, or
+// below level 80).
+platform::Json funOpenAtRebirth(int level, int rebirth);
 // "openSkill" of a level-up for the job, or null when no skill comes at that level.
 platform::Json skillOpenAt(int level, int job);
 // The "openPanel" push of the preview widget for the next previewed function above the level,

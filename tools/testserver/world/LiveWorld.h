@@ -163,6 +163,10 @@ public:
     // The role as the answers that show it read it (nothing before it first entered): its growth,
     // and the attributes of its level and job with those of what it wears (the bags of the server).
     std::optional<RoleView> roleView(uint32_t roleId) const;
+    // Sets the role's level and rebirth (the rebirth page's rebirth and level exchange) and tells
+    // its client: the level message, HP, attributes and the gate's rows a rebirth opens. False
+    // without such a role or for a level below 1 or a rebirth below 0.
+    bool setGrowth(Session& s, uint32_t roleId, int level, int rebirth);
     // Tells the role's client its attributes (the role sheet's numbers), as after a change of
     // what it wears.
     void sendAttributes(Session& s, uint32_t roleId);

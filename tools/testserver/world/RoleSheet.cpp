@@ -5,6 +5,8 @@
 #include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/SignIn.h"
+#include "testserver/script/funopen.h"
 #include "testserver/world/LiveWorld.h"
 
 namespace testserver {
@@ -96,6 +98,29 @@ std::optional<RoleView> LiveWorld::roleView(uint32_t roleId) const {
     v.attrs = attributesOf(roleId);
     v.power = v.attrs[attr::kFightPoint];
     return v;
+}
+
+bool LiveWorld::setGrowth(Session& s, uint32_t roleId, int level, int rebirth) {
+    auto it = progress_.find(roleId);
+    World::Actor* role = world_.findActor(roleId);
+    if (it == progress_.end() || !role || level < 1 || rebirth < 0) return false;
+    Progress& p = it->second;
+    const int rebirthBefore = p.rebirth;
+    p.level = level;
+    p.rebirth = rebirth;
+    p.maxHp = data_.hp + data_.hpPerLevel * (level - 1);
+    p.hp = std::min(std::max(p.hp, 1), p.maxHp);
+    role->level = level;
+    role->hp = p.hp;
+    role->maxHp = p.maxHp;
+    s.send(state::levelChange(p.level, p.rebirth, 0));
+    s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    sendAttributes(s, roleId);
+    for (int r = rebirthBefore + 1; r <= rebirth; ++r) {
+        const platform::Json opened = script::funOpenAtRebirth(level, r);
+        if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
+    }
+    return true;
 }
 
 void LiveWorld::sendAttributes(Session& s, uint32_t roleId) {
