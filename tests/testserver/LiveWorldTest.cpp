@@ -27,144 +27,14 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/SocialState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
+#include "LiveFixture.h"
 #include "SourceDir.h"
 
 namespace {
 
 namespace np = NetProtocol;
 using testserver::LiveWorldData;
-
-// A raw client keeping every message it got, id first.
-struct Client {
-    native::EventRegistry events;
-    native::AsioManager socket{events};
-    std::vector<native::ByteArray> got;
-    bool up = false;
-
-    Client() {
-        socket.setVALID(true);
-        events.bindEvent(native::NativeEvent::ON_MESSAGE, "m");
-        events.defineCallback("m", [this](native::NativeArgs a) {
-            native::ByteArray b;
-            const auto& bytes = native::argByteArray(a, 1)->bytes();
-            b.assign(bytes.data(), bytes.size());
-            got.push_back(std::move(b));
-        });
-    }
-    ~Client() { socket.stopSocket(); }
-    bool connect(testserver::GameServer& server) {
-        socket.startSocketAsync("127.0.0.1", server.port(), [this](bool ok) { up = ok; });
-        return server.waitForSession() && server.pumpUntil([this] { return up; });
-    }
-    native::ByteArray& request(uint16_t id) {
-        auto& b = socket.getSendByteArray();
-        b.writeShort(id);
-        return b;
-    }
-    void send() { socket.sendPacket(); }
-    // The messages of that id got so far, each positioned after its id.
-    std::vector<native::ByteArray> of(uint16_t id) const {
-        std::vector<native::ByteArray> out;
-        for (const auto& m : got) {
-            native::ByteArray b = m;
-            if (b.readUShort() == id) out.push_back(std::move(b));
-        }
-        return out;
-    }
-};
-
-constexpr const char* kBase = R"({
-  "start": {"map": "novice", "x": 20, "y": 12},
-  "player": {"hp": 100, "hit": [20, 20], "hitPerLevel": 0, "reach": 2, "reviveMs": 3000, "levelExp": [10, 10, 50]},
-  "groundMs": 60000,
-  "npcs": [{"name": "村长", "map": "novice", "x": 8, "y": 14, "talk": "欢迎。", "bye": "再会。"}],
-  "monsters": [MONSTERS]
-})";
-
-std::string worldText(const std::string& monsters) {
-    std::string text = kBase;
-    text.replace(text.find("MONSTERS"), 8, monsters);
-    return text;
-}
-
-struct Live {
-    platform::ScopedManualClock clock{50000};
-    testserver::GameServer server;
-    testserver::World world{server, testenv::sourceDir() + "/res/map"};
-    std::unique_ptr<testserver::LiveWorld> live;
-    Client client;
-
-    explicit Live(const std::string& monsters, const std::string& npcs = {}, const std::string& extra = {},
-                  const std::string& playerExtra = {}) {
-        std::string error;
-        std::string text = worldText(monsters);
-        if (!playerExtra.empty()) text.replace(text.find("\"reviveMs\""), 0, playerExtra);
-        if (!extra.empty()) text.replace(text.find("\"groundMs\""), 0, extra + ",\n  ");
-        if (!npcs.empty()) {
-            const auto at = text.find("\"npcs\": ["), end = text.find("],", at);
-            text.replace(at, end + 1 - at, "\"npcs\": [" + npcs + "]");
-        }
-        auto data = LiveWorldData::parse(text, error);
-        EXPECT_TRUE(data) << error;
-        world.install();
-        live = std::make_unique<testserver::LiveWorld>(server, world, std::move(*data), 7);
-        live->install();
-        server.setPump([this] { client.socket.poll(); });
-        EXPECT_TRUE(client.connect(server));
-    }
-    void enter(int x, int y) { world.enterGame(*server.session(), 1, "我", "novice", x, y); }
-    // Steps the clock in 100 ms ticks, serving the network at each.
-    void run(int64_t ms) {
-        for (int64_t t = 0; t < ms; t += 100) {
-            clock->advance(100);
-            server.pumpUntil([] { return false; }, 1);
-        }
-    }
-    bool until(const std::function<bool()>& done, int64_t ms = 10000) {
-        for (int64_t t = 0; t < ms && !done(); t += 100) {
-            clock->advance(100);
-            server.pumpUntil(done, 1);
-        }
-        return done();
-    }
-    uint32_t monster() const {
-        for (const auto& [id, a] : world.actors())
-            if (a.type == native::GHOST_MONSTER) return id;
-        return 0;
-    }
-    void attack(uint32_t target) {
-        auto& b = client.request(np::cReqAttack);
-        b.writeInt(2);
-        b.writeUInt(target);
-        client.send();
-    }
-    void pickUp(uint32_t item) {
-        client.request(np::cReqPickUp).writeInt(int32_t(item));
-        client.send();
-    }
-    // HPs of the role in the injuries it was told of, in order.
-    std::vector<int> roleInjuries() const {
-        std::vector<int> hp;
-        for (auto b : client.of(np::cNotifyInjury))
-            if (b.readUInt() == 1) hp.push_back(b.readInt());
-        return hp;
-    }
-    // A talk to an NPC with a choice, and the text of its answer.
-    std::string say(uint32_t npc, const char* choice) {
-        const size_t before = client.of(np::cResNPCTalk).size();
-        auto& b = client.request(np::cReqNPCTalk);
-        b.writeUInt(npc);
-        b.writeString(choice);
-        client.send();
-        EXPECT_TRUE(until([&] { return client.of(np::cResNPCTalk).size() > before; }));
-        auto m = client.of(np::cResNPCTalk).back();
-        m.readUInt();
-        m.readInt();
-        m.readInt();
-        m.readString();
-        return m.readString();
-    }
-};
+using namespace livetest;
 
 TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
     const struct {
@@ -247,15 +117,6 @@ TEST(LiveWorld, AHitMonsterFightsBackUntilTheRoleDiesAndRevivesAtTheStart) {
 }
 
 // The script pushes of that type got so far, decoded.
-std::vector<platform::Json> pushesOf(const Client& c, std::string_view type) {
-    std::vector<platform::Json> out;
-    for (auto m : c.of(np::cNotifyPushLuaTable)) {
-        if (m.readString() != type) continue;
-        out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
-    }
-    return out;
-}
-
 TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
     Live t(R"({"name": "狼王", "map": "novice", "hp": 100000, "hit": [200, 200], "attackMs": 300, "moveMs": 100000,
               "sight": 0, "leash": 2, "at": [[6, 12]]})");
@@ -943,60 +804,3 @@ TEST(LiveWorld, DemoPlayersTalkAnswerWhispersAndShowTheirEquipment) {
 
 }  // namespace
 
-// A role's job rides on its character record, and the skills of its own job open at its level-ups.
-TEST(LiveWorld, ARoleEntersWithItsJobAndLearnsItsJobsSkillsAsItLevels) {
-    const struct {
-        int job, gender, skillAt3;
-    } cases[] = {{100, 201, 103}, {101, 201, 202}, {102, 200, 302}};
-    for (const auto& c : cases) {
-        Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "exp": 25, "moveMs": 100000, "at": [[6, 12]]})");
-        t.world.enterGame(*t.server.session(), 1, "我", "novice", 5, 12, c.job, c.gender);
-        ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyCharacterLoad).empty(); })) << c.job;
-        auto load = t.client.of(np::cNotifyCharacterLoad).front();
-        load.readUInt();
-        load.readString();
-        EXPECT_EQ(load.readInt(), c.job);
-        EXPECT_EQ(load.readInt(), c.gender);
-        t.attack(t.monster());
-        ASSERT_TRUE(t.until([&] { return t.live->progress(1)->level >= 3; })) << c.job;
-        std::vector<int> skills;
-        for (const auto& p : pushesOf(t.client, "FunManager"))
-            if (p.value("cmd", std::string()) == "openSkill") {
-                EXPECT_EQ(p["data"]["job"], c.job);
-                skills.push_back(p["data"]["skill"].get<int>());
-            }
-        EXPECT_EQ(skills, std::vector<int>{c.skillAt3}) << c.job;
-    }
-}
-
-// A blow is a roll within the role's attack less the monster's defence (at least 1); a heavy blow
-// is that many times as strong, never the size of another world.
-TEST(LiveWorld, BlowsFollowTheAttackAndTheDefence) {
-    const struct {
-        int ac;
-        std::vector<int> told;  // the injuries' HP changes of three blows, the second heavy
-    } cases[] = {{0, {-20, -60, -20}}, {5, {-15, -45, -15}}, {30, {-1, -3, -1}}};
-    for (const auto& c : cases) {
-        Live t(R"({"name": "鹿", "map": "novice", "hp": 1000, "ac": )" + std::to_string(c.ac) +
-                   R"(, "moveMs": 100000, "attackMs": 100000, "at": [[21, 12]]})",
-               {}, {}, R"("heavyEvery": 2, "heavyTimes": 3, )");
-        t.enter(20, 12);
-        const uint32_t deer = t.monster();
-        std::vector<int> told;
-        for (size_t k = 1; k <= 3; ++k) {
-            t.attack(deer);
-            ASSERT_TRUE(t.until([&] {
-                told.clear();
-                for (auto b : t.client.of(np::cNotifyInjury))
-                    if (b.readUInt() == deer) b.readInt(), told.push_back(b.readInt());
-                return told.size() == k;
-            })) << c.ac;
-        }
-        EXPECT_EQ(told, c.told) << "defence " << c.ac;
-        // The role's sheet holds the attack the blows came from.
-        const auto view = t.live->roleView(1);
-        ASSERT_TRUE(view);
-        EXPECT_EQ(view->attrs[testserver::attr::kDC], 20);
-        EXPECT_EQ(view->attrs[testserver::attr::kMaxDC], 20);
-    }
-}

@@ -117,7 +117,8 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
     for (auto& p : all) {
         if (p.first == "RedNodeManager") pushes.push_back(p);
         if (p.first == "BufferManager") {
-            EXPECT_EQ(p.second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
+            EXPECT_EQ(p.second, (J{{"cmd", "globaldef"},
+                                   {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 60}}}}));
         }
     }
     ASSERT_EQ(pushes.size(), 2u);
