@@ -72,6 +72,10 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         return std::nullopt;
     };
     std::weak_ptr<script::Router> roles = router;
+    guilds->roleOf = [roles](int session) {
+        auto r = roles.lock();
+        return r && r->role ? r->role(session) : std::nullopt;
+    };
     router->roleJob = [roles](int session) {
         auto r = roles.lock();
         const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
