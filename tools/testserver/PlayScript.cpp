@@ -72,13 +72,13 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         return std::nullopt;
     };
     std::weak_ptr<script::Router> roles = router;
-    guilds->roleOf = [roles](int session) {
+    auto roleOf = [roles](int session) {
         auto r = roles.lock();
-        return r && r->role ? r->role(session) : std::nullopt;
+        return r ? r->roleOf(session) : std::nullopt;
     };
-    router->roleJob = [roles](int session) {
-        auto r = roles.lock();
-        const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
+    guilds->roleOf = roleOf;
+    router->roleJob = [roleOf](int session) {
+        const std::optional<RoleView> v = roleOf(session);
         return v ? v->job : 100;
     };
     // The guild world and scripts know the roles by name.
@@ -89,9 +89,8 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     };
     guilds->nameOf = roleName;
     router->kept<guild::RoleNames>("guild.names").nameOf = roleName;
-    router->roleLevel = [roles](int session) {
-        auto r = roles.lock();
-        const std::optional<RoleView> v = r ? r->role(session) : std::nullopt;
+    router->roleLevel = [roleOf](int session) {
+        const std::optional<RoleView> v = roleOf(session);
         return v ? v->level : 1;
     };
     router->setRoleGrowth = [play](int session, int level, int rebirth) {

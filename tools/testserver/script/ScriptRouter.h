@@ -65,6 +65,8 @@ public:
     // that shows the own role reads it; without it, or before the role entered, an answer shows
     // its demo numbers.
     std::function<std::optional<RoleView>(int session)> role;
+    // That record, or nothing without a world or before the role entered.
+    std::optional<RoleView> roleOf(int session) const { return role ? role(session) : std::nullopt; }
     // Sets that role's level and rebirth and tells its client (false without such a role).
     std::function<bool(int session, int level, int rebirth)> setRoleGrowth;
     // The job of the role of a connection, when the server keeps a world (the play script sets

@@ -36,7 +36,7 @@ constexpr int kLeaderLevel = 62;
 int myRank(int level) { return level > kLeaderLevel ? 1 : 2; }
 // The level the page shows for the own role: its record's, 58 of the demo without a play world.
 int ownLevel(const Router& router, int session) {
-    const std::optional<RoleView> role = router.role ? router.role(session) : std::nullopt;
+    const std::optional<RoleView> role = router.roleOf(session);
     return role ? role->level : 58;
 }
 Json rankItems() {

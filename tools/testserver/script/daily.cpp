@@ -115,7 +115,7 @@ void registerScriptArea_daily(Router& router) {
     constexpr const char* kTimed = "newgui.PanelTimedTask.onPanelData";
     answer(kTimed, "onOpen", [rt](const Request& r, DailyDemo&) {
         // The kill task counts the role's kills (the demo's fifty, claimed, without a play world).
-        const std::optional<RoleView> role = rt->role ? rt->role(r.session) : std::nullopt;
+        const std::optional<RoleView> role = rt->roleOf(r.session);
         const int kills = role ? std::min(role->kills, 50) : 50;
         const int claimed = role ? 0 : 1;
         Json info = Json::array({

@@ -55,7 +55,7 @@ int heldOf(const FashionLedger& l, const std::string& name) {
 // world (else the page's demo state).
 FashionLedger& rebirthLedger(const Router& router, int session) {
     FashionLedger& l = fashionLedger(session);
-    if (const std::optional<RoleView> role = router.role ? router.role(session) : std::nullopt) {
+    if (const std::optional<RoleView> role = router.roleOf(session)) {
         l.lvzs = role->rebirth;
         l.level = role->level;
     }
@@ -64,7 +64,7 @@ FashionLedger& rebirthLedger(const Router& router, int session) {
 
 // The new rebirth and level go to the role where the server keeps a world; false when that fails.
 bool grow(const Router& router, const Request& r, const FashionLedger& l) {
-    if (!router.setRoleGrowth || !router.role || !router.role(r.session)) return true;
+    if (!router.setRoleGrowth || !router.roleOf(r.session)) return true;
     return router.setRoleGrowth(r.session, l.level, l.lvzs);
 }
 

@@ -97,7 +97,7 @@ public:
     explicit PayDemos(Router& router) : router_(router) {}
     PayDemo& operator[](int session) {
         PayDemo& s = demos_[session];
-        if (const std::optional<RoleView> role = router_.role ? router_.role(session) : std::nullopt) {
+        if (const std::optional<RoleView> role = router_.roleOf(session)) {
             s.vip = std::clamp(role->vip, 0, kLevels);
             s.exp = role->vipExp;
         }
