@@ -15,6 +15,7 @@
 #include "engine/ui/Widget.h"
 #include "native/GameDefs.h"
 #include "testserver/Bag.h"
+#include "testserver/script/fashion.h"
 #include "testserver/world/PlayWorld.h"
 
 namespace {
@@ -153,6 +154,9 @@ TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
         << app->currentSceneName();
     ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 1; }, 3000));
     EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
+    // The rebirth page's own state (its rebirth experience, the exchanges of the day) starts afresh
+    // for this connection: the area keeps it by connection number across servers.
+    testserver::script::fashionLedger(testserver::playWorldOf(play).world->actor(me()->id())->session) = {};
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
     ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 79; }, 2000));
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"reborn"})");
