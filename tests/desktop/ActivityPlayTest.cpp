@@ -45,7 +45,8 @@ std::string titleOf(ui::Widget* row) {
 TEST(DesktopActivity, TheHubFromTheTopBarShowsARankingAndClaimsATier) {
     DESKTOP_NEEDS_DISPLAY();
     desktoptest::LocalPlayWindow w;
-    ASSERT_TRUE(w.open("ACTIVITY_SCREENSHOT", "activity", "activity hub", "actlook", 3000));
+    // A role of level 80 heads the level ranking (its leader stands at 62) and claims place 1.
+    ASSERT_TRUE(w.open("ACTIVITY_SCREENSHOT", "activity", "activity hub", "master", 3000));
 
     enum class Step { Entering, HubOpen, RankClaimed, TierOpen, Done };
     desktoptest::PlaySteps<Step> play(w, Step::Entering);
@@ -65,15 +66,15 @@ TEST(DesktopActivity, TheHubFromTheTopBarShowsARankingAndClaimsATier) {
                 hubOpened = lm->isPanelOpened("Panel_module_activity");
                 auto rows = rowsOf("Panel_module_rank", "list_data");
                 if (rows.size() < 2) return;
-                rankBefore = titleOf(rows[1]);
-                touch(ui::Widget::seekWidgetByName(rows[1], "btn_get"));
+                rankBefore = titleOf(rows[0]);
+                touch(ui::Widget::seekWidgetByName(rows[0], "btn_get"));
                 play.go(Step::RankClaimed);
                 return;
             }
             case Step::RankClaimed: {
                 if (play.wait < 40) return;
                 auto rows = rowsOf("Panel_module_rank", "list_data");
-                if (rows.size() >= 2) rankAfter = titleOf(rows[1]);
+                if (rows.size() >= 2) rankAfter = titleOf(rows[0]);
                 auto tabs = rowsOf("Panel_module_activity", "list_activity");
                 if (tabs.size() < 3) return;
                 touch(tabs[2]);

@@ -5,6 +5,7 @@
 // account, and runUntil saving the frame on which a condition has held long enough, read back.
 #include <gtest/gtest.h>
 
+#include "CreateRoleAs.h"
 #include "Display.h"
 #include "Screenshot.h"
 
@@ -81,7 +82,7 @@ protected:
         auto id = engine::director().scheduler().scheduleRepeat(
             [&](double) {
                 server_.poll();
-                warriorOnCreate();
+                creation_.frame();
                 if (held < settle && ready()) ++held;
                 if (held == settle) {
                     ++held;
@@ -98,13 +99,7 @@ protected:
 
     // The role is created a warrior: the create-role scene draws a job at random, and the cases
     // read the warrior's skills and equipment.
-    static void warriorOnCreate() {
-        engine::Scene* scene = engine::director().getRunningScene();
-        if (!scene || scene->getChildren().empty()) return;
-        if (auto* create = dynamic_cast<scenes::SceneCreateRole*>(scene->getChildren()[0].get());
-            create && create->job() != 1)
-            create->setJob(1);
-    }
+    testenv::CreateRoleAs creation_;
 
     NetClient* net() { return app_->session().netClient(); }
     LayerManager* panels() { return LayerManager::current(); }

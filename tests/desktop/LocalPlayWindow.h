@@ -26,6 +26,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
 #include "testserver/web/WebStandIn.h"
+#include "CreateRoleAs.h"
 #include "SourceDir.h"
 
 namespace desktoptest {
@@ -97,6 +98,8 @@ public:
 
     Step step;
     int wait = 0;
+    // The job a new role is created with (the warrior unless the test picks another).
+    testenv::CreateRoleAs creation;
 
     void go(Step next) {
         step = next;
@@ -111,6 +114,7 @@ public:
         engine::director().scheduler().scheduleRepeat(
             [this, frame = std::move(frame), ready = std::move(ready)](double) {
                 server_.poll();
+                creation.frame();
                 if (app_.currentSceneName() != "MainScene") return;
                 if (ready && !ready()) return;
                 ++wait;

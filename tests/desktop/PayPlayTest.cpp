@@ -86,9 +86,9 @@ TEST(DesktopPay, ARechargeTierOnTheDesktopAndTheVipScreen) {
     });
     EXPECT_EQ(play.run(), 0);
     EXPECT_TRUE(play.reached(Step::Done));
-    EXPECT_EQ(slider, "57000/80000");
+    EXPECT_EQ(slider, "0/5000") << "a new role has no VIP experience on its way to VIP 1";
     EXPECT_TRUE(log.contains("windows版本及测试服目前不支持充值操作  充值:3000元宝,RMB:30"));
-    EXPECT_EQ(vipPage, 3) << "the VIP screen opens at the own level";
+    EXPECT_EQ(vipPage, 1) << "the VIP screen opens at the own level, the first page for VIP 0";
     EXPECT_TRUE(privileges);
     EXPECT_FALSE(LayerManager::current() && LayerManager::current()->isPanelOpened("Panel_chongzhi"));
     desktoptest::Shot shot;

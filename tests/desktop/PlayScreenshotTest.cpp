@@ -3,6 +3,7 @@
 // it killed; the frame with both is saved and looked at.
 #include <gtest/gtest.h>
 
+#include "CreateRoleAs.h"
 #include "Display.h"
 #include "LocalPlayServer.h"
 #include "Screenshot.h"
@@ -69,14 +70,12 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     // Where the strike number and the dead monster stand in the kept frame.
     engine::Rect strikeRect, deadRect;
     auto net = [&]() { return app->session().netClient(); };
+    testenv::CreateRoleAs creation;
     director().scheduler().scheduleRepeat(
         [&](double) {
             server.poll();
             // A warrior fights hand to hand, so the monsters it fights strike back.
-            if (Scene* scene = director().getRunningScene(); scene && !scene->getChildren().empty())
-                if (auto* create = dynamic_cast<scenes::SceneCreateRole*>(scene->getChildren()[0].get());
-                    create && create->job() != 1)
-                    create->setJob(1);
+            creation.frame();
             if (app->currentSceneName() != "MainScene" || !net() || !net()->netCC()) return;
             native::NetCC& cc = *net()->netCC();
             native::NetGhost* me = cc.getMainGhost();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LiveWorldFixture.h"
+#include "LiveFixture.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "testserver/world/ActorLooks.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,4 +131,33 @@ TEST(GuildWorld, ApplyIsAcceptedAfterTheWaitThenLeaveAndFound) {
     });
     ASSERT_TRUE(server.pumpUntil([&] { return !c.of(np::cNotifyAlert).empty(); }));
     EXPECT_EQ(world->find("再一个"), nullptr);
+}
+
+// The own member row of a guild founded shows the role's record where the server keeps one.
+TEST(GuildWorld, TheFoundersRowShowsTheRolesRecord) {
+    testserver::RoleView role;
+    role.job = 101, role.gender = 201, role.level = 9, role.power = 345;
+    const struct {
+        const char* what;
+        bool record;
+        int32_t job, gender, level, fight;
+    } cases[] = {{"no record", false, 100, 200, 60, 60 * 300}, {"a level-9 mage", true, 101, 201, 9, 345}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameServer server;
+        auto world = testserver::guild::install(server);
+        if (k.record) world->roleOf = [&](int) { return std::optional<testserver::RoleView>(role); };
+        GuildClient c;
+        c.connect(server);
+        c.send(np::cReqCreateGuild, [](auto& b) {
+            b.writeString("新公会");
+            b.writeInt(0);
+        });
+        ASSERT_TRUE(server.pumpUntil([&] { return world->find("新公会") != nullptr; }));
+        const auto& leader = world->find("新公会")->members.front();
+        EXPECT_EQ(leader.job, k.job);
+        EXPECT_EQ(leader.gender, k.gender);
+        EXPECT_EQ(leader.level, k.level);
+        EXPECT_EQ(leader.fight, k.fight);
+    }
 }

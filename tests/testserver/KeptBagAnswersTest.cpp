@@ -229,9 +229,29 @@ TEST_F(ForgeArea, AJobChangeTellsTheWorldAndTheExchangeTakesThePieceFromItsPosit
 }
 
 TEST_F(ForgeArea, ARebirthTellsTheRolesOwnLevel) {
-    router.roleLevel = [](int) { return 7; };
+    testserver::script::FashionLedger& ledger = testserver::script::fashionLedger(kSession);
+    ledger.lvzs = 0;
+    ledger.level = 66;
+    ledger.exp = 100000;
+    // Without a role record the page's demo level goes out with the new rebirth.
+    auto demo = ask("newgui.PanelReborn.onPanelData", {{"cmd", "reborn"}});
+    EXPECT_EQ(demo.levels, (std::vector<std::pair<int, int>>{{66, 1}}));
+    // With one, the rebirth goes to the role's record at the role's own level (its record tells
+    // the client), and a level-70 role of rebirth 1 needs the level of rebirth 2 (65).
+    std::vector<std::pair<int, int>> grown;
+    router.role = [](int) {
+        testserver::RoleView v;
+        v.level = 70;
+        v.rebirth = 1;
+        return std::optional<testserver::RoleView>(v);
+    };
+    router.setRoleGrowth = [&](int, int level, int rebirth) {
+        grown.emplace_back(level, rebirth);
+        return true;
+    };
     auto a = ask("newgui.PanelReborn.onPanelData", {{"cmd", "reborn"}});
-    EXPECT_EQ(a.levels, (std::vector<std::pair<int, int>>{{7, 1}})) << "not the rebirth page's demo level";
+    EXPECT_TRUE(a.levels.empty()) << "the record tells the level";
+    EXPECT_EQ(grown, (std::vector<std::pair<int, int>>{{70, 2}})) << "not the rebirth page's demo level";
 }
 
 TEST(DemoBag, EveryItemHasItsOwnPosition) {

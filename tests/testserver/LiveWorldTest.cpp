@@ -27,11 +27,13 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "testserver/SocialState.h"
 #include "testserver/world/PlayerTalk.h"
 #include "testserver/world/World.h"
+#include "LiveFixture.h"
 #include "SourceDir.h"
-#include "LiveWorldFixture.h"
 
 namespace {
 
+namespace np = NetProtocol;
+using testserver::LiveWorldData;
 using namespace livetest;
 
 TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
@@ -52,7 +54,6 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
          "monster 1 drop: \"name\" is missing"},
         {R"({"statuses": [{"id": 42, "seconds": 0, "param": 1}]})", "status 1: \"seconds\" is below 1"},
         {R"({"statuses": [{"id": 42, "seconds": 10}]})", "status 1: \"param\" is missing"},
-        {R"({"accountLevels": [6]})", "world: \"accountLevels\" is not an object"},
         {R"({"players": [{"name": "甲", "map": "novice", "x": 1, "y": 1, "chat": ["你好", 3]}]})",
          "player 1: \"chat\" is neither a text nor a list of texts"},
         {R"({"raid": {"monster": "虎", "map": "novice", "alert": "来了", "at": [[1, 1]]}})", "raid: no monster kind \"虎\""},
@@ -60,7 +61,14 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
              "raid": {"monster": "狼", "map": "novice", "alert": "来了", "countdownS": 0, "at": [[1, 1]]}})",
          "raid: \"countdownS\" is below 1"},
         {R"({"raid": {"monster": "狼", "map": "novice", "alert": "来了"}})", "raid: \"at\" lists no tile"},
-        {R"({"accountLevels": {"looker": 0}})", "accountLevels: \"looker\" is not a level from 1 to 1000"},
+        {R"({"player": {"heavyTimes": 0}})", "player: \"heavyTimes\" is below 1"},
+        {R"({"monsters": [{"name": "鹿", "map": "field", "hp": 80, "ac": -1, "at": [[1, 1]]}]})", "monster 1: \"ac\" is below 0"},
+        {R"({"accounts": [6]})", "world: \"accounts\" is not an object"},
+        {R"({"accounts": {"looker": 6}})", "account looker: not an object"},
+        {R"({"accounts": {"looker": {"rebirth": 1}}})", "account looker: \"level\" is missing"},
+        {R"({"accounts": {"looker": {"level": 0}}})", "account looker: \"level\" is not from 1 to 1000"},
+        {R"({"accounts": {"looker": {"level": 80, "rebirth": -1}}})", "account looker: \"rebirth\" is not from 0 to 20"},
+        {R"({"accounts": {"looker": {"level": 80, "note": 3}}})", "account looker: \"note\" is not a text"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -116,15 +124,6 @@ TEST(LiveWorld, AHitMonsterFightsBackUntilTheRoleDiesAndRevivesAtTheStart) {
 }
 
 // The script pushes of that type got so far, decoded.
-std::vector<platform::Json> pushesOf(const Client& c, std::string_view type) {
-    std::vector<platform::Json> out;
-    for (auto m : c.of(np::cNotifyPushLuaTable)) {
-        if (m.readString() != type) continue;
-        out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
-    }
-    return out;
-}
-
 TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
     Live t(R"({"name": "狼王", "map": "novice", "hp": 100000, "hit": [200, 200], "attackMs": 300, "moveMs": 100000,
               "sight": 0, "leash": 2, "at": [[6, 12]]})");
@@ -159,18 +158,28 @@ TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
 TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
     const struct {
         const char* account;
-        int level, maxHp;
-    } cases[] = {{"looker", 6, 100 + 5 * 20}, {"other", 1, 100}, {"", 1, 100}};
+        int level, rebirth, maxHp;
+    } cases[] = {{"looker", 6, 0, 100 + 5 * 20}, {"master", 80, 2, 100 + 79 * 20}, {"other", 1, 0, 100}, {"", 1, 0, 100}};
     for (const auto& c : cases) {
         Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "moveMs": 100000, "at": [[30, 12]]})", {},
-               R"("accountLevels": {"looker": 6})");
+               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "note": "all open"}})");
         t.live->accountOf = [&](const testserver::World::Actor&) { return std::string(c.account); };
         t.enter(5, 12);
         ASSERT_NE(t.live->progress(1), nullptr) << c.account;
         EXPECT_EQ(t.live->progress(1)->level, c.level) << c.account;
+        EXPECT_EQ(t.live->progress(1)->rebirth, c.rebirth) << c.account;
         EXPECT_EQ(t.live->progress(1)->maxHp, c.maxHp) << c.account;
         ASSERT_NE(t.world.actor(1), nullptr);
         EXPECT_EQ(t.world.actor(1)->level, c.level) << "the role's record carries it";
+        // The level message tells both; the gate's sync opens the rebirth row only past its rebirth.
+        ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyLevelChange).empty(); })) << c.account;
+        auto lv = t.client.of(np::cNotifyLevelChange).front();
+        EXPECT_EQ(lv.readInt(), c.level) << c.account;
+        EXPECT_EQ(lv.readInt(), c.rebirth) << c.account;
+        const auto sync = pushesOf(t.client, "FunManager");
+        ASSERT_FALSE(sync.empty()) << c.account;
+        EXPECT_EQ(sync.front()["data"]["Panel_reborn"]["op"], c.rebirth >= 1 ? 1 : 0) << c.account;
+        EXPECT_EQ(sync.front()["data"]["Panel_guild"]["op"], c.level >= 8 ? 1 : 0) << c.account;
     }
 }
 
@@ -477,9 +486,9 @@ TEST(LiveWorld, DemoPlayersTellTitleRankAndMagicWeaponAndTheRoleGetsItsStatuses)
 }
 
 TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpseLies) {
-    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 500, "hit": [1, 1], "moveMs": 100000,
+    Live t(R"({"name": "鸡", "map": "novice", "look": 3002, "hp": 75, "hit": [1, 1], "moveMs": 100000,
                "attackMs": 100000, "respawnMs": 100000, "leash": 1, "at": [[21, 12]]})",
-           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyHit": [30000, 30000], )");
+           {}, R"("corpseMs": 1000)", R"("heavyEvery": 3, "heavyTimes": 3, )");
     t.enter(20, 12);
     const uint32_t hen = t.monster();
     ASSERT_TRUE(hen);
@@ -497,7 +506,7 @@ TEST(LiveWorld, EveryThirdBlowIsHeavyAndItsInjuryTellsTheWholeBlowWhileTheCorpse
         t.attack(hen);
         ASSERT_TRUE(t.until([&] { return injuries() == k; }));
     }
-    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -30000})) << "the third blow is heavy and told whole";
+    EXPECT_EQ(changes, (std::vector<int>{-20, -20, -60})) << "the third blow is three times as strong and told whole";
     // The hen died of it and lies a moment before it leaves sight.
     ASSERT_FALSE(t.client.of(np::cNotifyDie).empty());
     EXPECT_TRUE(t.client.of(np::cNotifyMapBye).empty());
@@ -826,3 +835,4 @@ TEST(LiveWorld, DemoPlayersTalkAnswerWhispersAndShowTheirEquipment) {
 }
 
 }  // namespace
+

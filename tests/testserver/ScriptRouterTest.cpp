@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 #include "app/net/NetProtocol.h"
@@ -117,7 +118,8 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
     for (auto& p : all) {
         if (p.first == "RedNodeManager") pushes.push_back(p);
         if (p.first == "BufferManager") {
-            EXPECT_EQ(p.second, (J{{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}}));
+            EXPECT_EQ(p.second, (J{{"cmd", "globaldef"},
+                                   {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 60}}}}));
         }
     }
     ASSERT_EQ(pushes.size(), 2u);
@@ -232,4 +234,48 @@ TEST(ScriptRouter, AGuideAskedForIsPushedFirstInTheQueue) {
     EXPECT_EQ(pushes[0].second, (platform::Json{{"guideName", "reborn"}, {"params", {{"putFisrt", true}}}}));
     EXPECT_TRUE(answer(router, "player.onPanelData", R"({"cmd":"reqGuide","guideName":7})").empty());
     EXPECT_TRUE(log.contains("reqGuide without a guide name dropped"));
+}
+
+// The pages that show the own role read its record where the server keeps one, and their demo
+// numbers without it.
+TEST(ScriptRouter, ThePagesOfTheRoleReadItsRecord) {
+    using J = platform::Json;
+    struct Case {
+        const char* what;
+        std::optional<testserver::RoleView> role;
+        int rankLevel, myRank;
+        const char* first;  // the holder of place 1
+        int killsShown, killsClaimed;
+        int vip;
+        int64_t vipExp;
+    };
+    testserver::RoleView high;
+    high.level = 70, high.kills = 2, high.vip = 1, high.vipExp = 3000;
+    testserver::RoleView fresh;
+    const Case cases[] = {
+        {"no record: the demo", std::nullopt, 58, 2, "战无双", 50, 1, 3, 57000},
+        {"a level-70 role", high, 70, 1, "你自己", 2, 0, 1, 3000},
+        {"a new role", fresh, 1, 2, "战无双", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Router router;
+        testserver::script::addScriptAreas(router);
+        if (c.role) router.role = [&c](int) { return c.role; };
+        const auto rank = answer(router, "newgui.ActivityModule.onPanelData", R"({"cmd":"onOpen","src":"Panel_module_rank"})");
+        ASSERT_EQ(rank.size(), 1u);
+        const J& page = rank[0].second["data"];
+        EXPECT_EQ(page["ljNum"], c.rankLevel);
+        EXPECT_EQ(page["myRank"], c.myRank);
+        EXPECT_EQ(page["rank1"]["pn"], c.first);
+        const auto timed = answer(router, "newgui.PanelTimedTask.onPanelData", R"({"cmd":"onOpen"})");
+        ASSERT_EQ(timed.size(), 1u);
+        const J& kills = timed[0].second["result"]["info"][0];
+        EXPECT_EQ(kills["hasnum"], c.killsShown);
+        EXPECT_EQ(kills["con"], c.killsClaimed);
+        const auto vip = answer(router, "newgui.PanelVip.onPanelData", R"({"cmd":"reqCurVipInfo"})");
+        ASSERT_EQ(vip.size(), 1u);
+        EXPECT_EQ(vip[0].second["result"]["curlv"], c.vip);
+        EXPECT_EQ(vip[0].second["result"]["curExp"], c.vipExp);
+    }
 }

@@ -41,10 +41,13 @@ std::optional<int32_t> wornPosition(int32_t type) {
 }
 
 void Bags::give(Session& session, const std::vector<state::Item>& items) {
+    bool worn = false;
     for (const auto& it : items) {
         of(session)[it.pos] = it;
         session.send(state::itemChange(it));
+        worn |= it.pos < 0;
     }
+    if (worn) wornChanged(session);
 }
 
 const state::Item* Bags::itemAt(const Session& session, int32_t pos) const {
@@ -96,6 +99,7 @@ void Bags::undress(Session& s, int32_t pos) {
     const state::Item moved = *it;
     empty(s, pos);
     put(s, moved, *slot);
+    if (pos < 0) wornChanged(s);
 }
 
 void Bags::use(Session& s, int32_t pos, int32_t type, int32_t number) {
@@ -109,6 +113,7 @@ void Bags::use(Session& s, int32_t pos, int32_t type, int32_t number) {
         empty(s, pos);
         put(s, used, *slot);
         if (off) put(s, *off, pos);
+        wornChanged(s);
         return;
     }
     const int32_t n = std::clamp(number, 1, used.number);
@@ -141,6 +146,7 @@ void Bags::exchange(Session& s, int32_t from, int32_t to) {
         empty(s, from);
     }
     put(s, first, to);
+    if (from < 0 || to < 0) wornChanged(s);
 }
 
 void Bags::sort(Session& s, int32_t flag) {

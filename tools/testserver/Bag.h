@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,12 +41,17 @@ public:
     void exchange(Session& s, int32_t from, int32_t to);
     // Packs the bag (flag 0) or the warehouse (flag 1) from its first position, by type id.
     void sort(Session& s, int32_t flag);
+    // Told after what a connection's role wears changed (put on, taken off, moved, given).
+    std::function<void(Session&)> onWornChange;
 
 private:
     using Items = std::map<int32_t, state::Item>;
     Items& of(const Session& s) { return bags_[s.number()]; }
     void put(Session& s, state::Item it, int32_t pos);
     void empty(Session& s, int32_t pos);
+    void wornChanged(Session& s) {
+        if (onWornChange) onWornChange(s);
+    }
 
     std::map<int, Items> bags_;
 };

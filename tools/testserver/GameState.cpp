@@ -166,9 +166,14 @@ std::map<int32_t, Def>& defTable() {
         {30002, {.name = "魔法药", .type = 30002, .stackMax = 20, .icon = 17, .color = 0x3a9bff}},
         {19000, {.name = "金币", .type = 19000, .stackMax = 1, .icon = 61}},
         // The demo bag's items (tools/testserver/Bag.cpp).
-        {20011, {.name = "青铜剑", .type = 20011, .icon = 22, .resource = 1020, .color = 0x00ff00, .needLevel = 60}},
-        {20021, {.name = "铁剑", .type = 20021, .icon = 11, .resource = 1010, .color = 0xffffff, .needLevel = 30}},
-        {30031, {.name = "轻型盔甲", .type = 30031, .icon = 12, .resource = 1030, .color = 0xffffff, .needLevel = 1}},
+        // The weapons' attack (DC, places 16 and 17) and the armour's defence (AC, 12 and 13) add to
+        // the wearer's sheet.
+        {20011, {.name = "青铜剑", .type = 20011, .icon = 22, .resource = 1020, .color = 0x00ff00, .needLevel = 60,
+                 .more = {{16, 10}, {17, 22}}}},
+        {20021, {.name = "铁剑", .type = 20021, .icon = 11, .resource = 1010, .color = 0xffffff, .needLevel = 30,
+                 .more = {{16, 6}, {17, 14}}}},
+        {30031, {.name = "轻型盔甲", .type = 30031, .icon = 12, .resource = 1030, .color = 0xffffff, .needLevel = 1,
+                 .acMax = 8, .more = {{12, 3}}}},
         {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 28, .subType = 1}},
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},

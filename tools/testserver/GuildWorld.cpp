@@ -110,6 +110,17 @@ World::World() {
     guilds_ = {std::move(a), std::move(b), std::move(c)};
 }
 
+Member World::own(int session, int32_t title) const {
+    Member m = member(nameOf ? nameOf(session) : "我", title, 1, 100, 60, 0, 0);
+    if (const std::optional<RoleView> role = roleOf ? roleOf(session) : std::nullopt) {
+        m.job = role->job;
+        m.level = role->level;
+        m.gender = role->gender;
+        m.fight = role->power;
+    }
+    return m;
+}
+
 Guild* World::find(const std::string& name) {
     for (auto& g : guilds_)
         if (g.name == name) return &g;
@@ -129,8 +140,7 @@ void World::tick() {
             const std::string me = nameOf ? nameOf(session) : "我";
             if (g && place.title < kMember) {
                 std::erase_if(g->applicants, [&](const Member& m) { return m.name == me; });
-                Member m = member(me, kMember, 1, 100, 60, 0, 0);
-                g->members.push_back(m);
+                g->members.push_back(own(session, kMember));
                 place.guild = g->name;
                 place.title = kMember;
                 if (place.session && place.session->open()) place.session->send(ownGuild(g->name, kMember));
@@ -177,7 +187,7 @@ std::shared_ptr<World> install(GameServer& server) {
         Guild g;
         g.name = name;
         g.leader = nameOf(s);
-        g.members = {member(g.leader, kLeader, 1, 100, 60, 0, 0)};
+        g.members = {w->own(s.number(), kLeader)};
         w->guilds().push_back(std::move(g));
         p.guild = name;
         p.title = kLeader;
@@ -193,7 +203,7 @@ std::shared_ptr<World> install(GameServer& server) {
         if (!g || p.title >= kMember) return;
         p.applied[name] = seconds();
         p.session = &s;
-        g->applicants.push_back(member(nameOf(s), 0, 1, 100, 60, 0, 0));
+        g->applicants.push_back(w->own(s.number(), 0));
         sendList(s);
     });
     server.on(np::cReqLeaveGuild, [weak, nameOf, sendList](Session& s, Message& m) {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testserver/GameServer.h"
+#include "testserver/RoleView.h"
 
 // The guild world of the test server: a few guilds with members, applicants, a notice, a depot,
 // a log and red packets, answering the client's native guild requests. An application is accepted
@@ -55,6 +57,11 @@ public:
     Guild* find(const std::string& name);
     // The name of a connection's role ("我" unless the play script tells).
     std::function<std::string(int session)> nameOf;
+    // The record of the connection's role, when the server keeps one: its member row's job, level,
+    // gender and power (else a warrior of level 60).
+    std::function<std::optional<RoleView>(int session)> roleOf;
+    // The own role's member row of that title.
+    Member own(int session, int32_t title) const;
     // Seconds an application waits before it is accepted.
     double acceptAfter = 1.5;
 

@@ -69,10 +69,21 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
                 platform::log("testserver: session {}: teleport '{}' refused", r.session, r.action);
         });
     // The skill wheel's slots follow the role's job; the fly shoe moves the role to the walk's end.
-    router->roleJob = [play](int session) {
+    // The own role's one record: its growth in the living world and what it wears.
+    router->role = [play](int session) -> std::optional<RoleView> {
         for (const auto& [id, a] : play->world->actors())
-            if (a.session == session && a.type == native::GHOST_PLAYER) return a.job;
-        return 100;
+            if (a.session == session && a.type == native::GHOST_PLAYER) return play->live->roleView(id);
+        return std::nullopt;
+    };
+    std::weak_ptr<script::Router> roles = router;
+    auto roleOf = [roles](int session) {
+        auto r = roles.lock();
+        return r ? r->roleOf(session) : std::nullopt;
+    };
+    guilds->roleOf = roleOf;
+    router->roleJob = [roleOf](int session) {
+        const std::optional<RoleView> v = roleOf(session);
+        return v ? v->job : 100;
     };
     // The guild world and scripts know the roles by name.
     auto roleName = [play](int session) {
@@ -82,13 +93,19 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     };
     guilds->nameOf = roleName;
     router->kept<guild::RoleNames>("guild.names").nameOf = roleName;
-    router->roleLevel = [play](int session) {
+    router->roleLevel = [roleOf](int session) {
+        const std::optional<RoleView> v = roleOf(session);
+        return v ? v->level : 1;
+    };
+    router->setRoleGrowth = [play](int session, int level, int rebirth) {
         for (const auto& [id, a] : play->world->actors())
-            if (a.session == session && a.type == native::GHOST_PLAYER) {
-                const LiveWorld::Progress* p = play->live->progress(id);
-                return p ? p->level : 1;
-            }
-        return 1;
+            if (a.session == session && a.type == native::GHOST_PLAYER)
+                if (Session* s = play->world->sessionOfRole(id)) return play->live->setGrowth(*s, id, level, rebirth);
+        return false;
+    };
+    // A change of what the role wears changes its sheet.
+    bags->onWornChange = [play](Session& s) {
+        if (const World::Actor* me = play->world->role(s)) play->live->sendAttributes(s, me->id);
     };
     router->changeRoleJob = [play](int session, int job) {
         for (const auto& [id, a] : play->world->actors())
@@ -128,12 +145,19 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     };
     // Team, boards, mail, trade and couple answers (the world lives as long as the server's answers).
     World* world = play->world.get();
-    team::install(server, {[world](Session& s) {
-                               for (const auto& [id, a] : world->actors())
-                                   if (a.session == s.number() && a.type == native::GHOST_PLAYER) return a.name;
-                               return std::string();
-                           },
-                           "龙城少主", 10002, web != nullptr});
+    team::Players players{[world](Session& s) {
+                              const World::Actor* me = world->role(s);
+                              return me ? me->name : std::string();
+                          },
+                          "龙城少主", 10002, web != nullptr};
+    players.roleOf = [world, live](Session& s) -> std::optional<RoleView> {
+        const World::Actor* me = world->role(s);
+        return me ? live->roleView(me->id) : std::nullopt;
+    };
+    for (const auto& p : live->data().players)
+        if (p.name == players.demoName)
+            players.demo = {.name = p.name, .level = p.level, .job = p.job, .gender = p.gender, .power = p.power};
+    team::install(server, std::move(players));
     auto signIn = std::make_shared<SignIn>(server);
     signIn->setWorld(play->world.get());
     const LiveWorldData& d = play->live->data();

@@ -46,10 +46,25 @@ std::string nameOf(Kept& k, Session& s) {
     return n.empty() ? "玩家" + std::to_string(s.number()) : n;
 }
 
+std::optional<RoleView> roleOf(Kept& k, Session& s) { return k.players.roleOf ? k.players.roleOf(s) : std::nullopt; }
+
+// A member's team row: the own role's from its record, the demo player's, anyone else's at level 1.
+social::Member memberRow(Kept& k, Session& s, const std::string& name) {
+    if (name == k.players.demoName) return k.players.demo;
+    social::Member m{.name = name, .level = 1, .job = 100, .gender = 200};
+    if (const std::optional<RoleView> me = roleOf(k, s); me && me->name == name) {
+        m.level = me->level;
+        m.job = me->job;
+        m.gender = me->gender;
+        m.power = me->power;
+    }
+    return m;
+}
+
 void sendTeam(Kept& k, Session& s) {
     const auto& members = k.teams[s.number()];
     std::vector<social::Member> list;
-    for (const auto& m : members) list.push_back({m, 30, 100, 200, 12000});
+    for (const auto& m : members) list.push_back(memberRow(k, s, m));
     s.send(social::groupInfoChange(members.empty() ? 0 : 100 + s.number(), members.empty() ? "" : "队伍",
                                    members.empty() ? "" : members.front(), list));
 }
@@ -98,14 +113,24 @@ void install(GameServer& server, Players players) {
         const int32_t type = m.body.readInt();
         if (m.body.bad()) return;
         const std::string me = nameOf(*kept, s);
+        const std::optional<RoleView> role = roleOf(*kept, s);
+        const social::Member own = memberRow(*kept, s, me), demo = kept->players.demo;
+        const int32_t rebirth = role ? role->rebirth : 0;
         std::vector<ChartRow> rows;
         if (type == 100) {
-            rows = {{me, 0, "", 100, 60, 1, 1}, {kept->players.demoName, 0, "龙城", 100, 55, 1, 1}};
+            rows = {{me, 0, "", own.job, own.level, 1, rebirth}, {demo.name, 0, "龙城", demo.job, demo.level, 1, 0}};
             for (int i = 3; i <= 8; ++i) rows.push_back({"勇士" + std::to_string(i), 0, "", 101, 50 - i, 0, 0});
+            std::stable_sort(rows.begin(), rows.end(), [](const ChartRow& a, const ChartRow& b) {
+                return a.zslv != b.zslv ? a.zslv > b.zslv : a.lv > b.lv;
+            });
         } else if (type >= 106 && type <= 108) {
+            // A board of each job's power.
+            const int32_t job = type - 6;
             for (int i = 1; i <= 5; ++i) rows.push_back({"高手" + std::to_string(type) + "_" + std::to_string(i),
-                                                         90000 - i * 5000, i % 2 ? "龙城" : "", type - 6, 60, 1, 0});
-            if (type == 106) rows.insert(rows.begin() + 1, {kept->players.demoName, 88000, "龙城", 100, 55, 1, 1});
+                                                         20000 - i * 3000, i % 2 ? "龙城" : "", job, 40 - i, 1, 0});
+            if (demo.job == job) rows.push_back({demo.name, demo.power, "龙城", demo.job, demo.level, 1, 0});
+            if (role && own.job == job) rows.push_back({me, own.power, "", own.job, own.level, 1, rebirth});
+            std::stable_sort(rows.begin(), rows.end(), [](const ChartRow& a, const ChartRow& b) { return a.param > b.param; });
         }
         s.send(chartInfo(type, rows));
     });

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testserver/GameServer.h"
+#include "testserver/RoleView.h"
+#include "testserver/SocialState.h"
 
 // The team, ranking, mail, trade and marriage messages of the test server (docs/protocol.md),
 // builders in wire order, and the answers local play gives to them.
@@ -30,6 +33,11 @@ struct Players {
     int32_t demoItem = 0;
     // The mailbox starts with two demo mails (else empty).
     bool demoMail = false;
+    // The record of a session's role (team rows and boards show its level, job and power); none:
+    // level 1 and no power.
+    std::function<std::optional<RoleView>(Session&)> roleOf = {};
+    // The demo player's team row and board numbers.
+    social::Member demo = {.name = "龙城少主", .level = 45, .job = 100, .gender = 200, .power = 12800};
 };
 
 // Team requests answered with team states, the four boards, a mailbox per session that reads,

@@ -4,6 +4,7 @@
 // stand-in on loopback, under the stepped clock, with the generated art and sound off.
 #include <gtest/gtest.h>
 
+#include "CreateRoleAs.h"
 #include "RoadFixture.h"
 
 #include <filesystem>
@@ -28,6 +29,8 @@ namespace localplay {
 struct LocalPlay : roadtest::RoadFixture {
     std::shared_ptr<platform::NullAudio> audio = std::make_shared<platform::NullAudio>();
     std::shared_ptr<platform::Audio> previousAudio;
+    // The job (and gender) a new role is created with.
+    testenv::CreateRoleAs creation;
 
     std::string folder() const override { return "local_play"; }
     void beforeApp() override {
@@ -57,6 +60,7 @@ struct LocalPlay : roadtest::RoadFixture {
     // network for a moment of real time (the login's web request runs on a thread of its own).
     bool play_until(const std::function<bool()>& done, int64_t gameMs) {
         for (int64_t t = 0; t < gameMs; t += 50) {
+            creation.frame();
             if (done()) return true;
             clock->advance(50);
             server.pumpUntil(done, 2);

@@ -44,7 +44,8 @@ TEST(TeamAnswers, TeamsBoardsAndTheCouple) {
         ASSERT_TRUE(s.until([&] { return s.net.mChartData.count(type) == 1; }));
         EXPECT_FALSE(s.net.mChartData[type].rows.empty());
     }
-    EXPECT_EQ(s.net.mChartData[100].chartRank, std::optional<int>(1)) << "the player heads the level board";
+    // Without a role record the player stands at level 1: last on the level board.
+    EXPECT_EQ(s.net.mChartData[100].chartRank, std::optional<int>(int(s.net.mChartData[100].rows.size())));
     EXPECT_EQ(s.net.mChartData[106].chartRank, std::optional<int>());
 
     bool couple = false;

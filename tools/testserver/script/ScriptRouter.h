@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/RoleView.h"
 
 // The server-script requests (cReqPushLuaTable: an entry and a payload) routed to the answers of
 // the screen areas (ScriptAreas.def). An answer is keyed by the entry and the request's action:
@@ -61,6 +63,14 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The role of a connection as the play world keeps it (the play script sets it): every answer
+    // that shows the own role reads it; without it, or before the role entered, an answer shows
+    // its demo numbers.
+    std::function<std::optional<RoleView>(int session)> role;
+    // That record, or nothing without a world or before the role entered.
+    std::optional<RoleView> roleOf(int session) const { return role ? role(session) : std::nullopt; }
+    // Sets that role's level and rebirth and tells its client (false without such a role).
+    std::function<bool(int session, int level, int rebirth)> setRoleGrowth;
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "testserver/GameState.h"
@@ -29,8 +30,15 @@ Json date(int y, int m, int d) { return {{"year", y}, {"month", m}, {"day", d}};
 
 Json award(const std::string& name, int num) { return {{"name", name}, {"num", num}}; }
 
-// The level ranking: over, inside its claim window; the player holds place 2.
-constexpr int kMyRank = 2;
+// The level ranking: over, inside its claim window; the player stands behind the leader's level
+// 62 (place 2) or ahead of it (place 1).
+constexpr int kLeaderLevel = 62;
+int myRank(int level) { return level > kLeaderLevel ? 1 : 2; }
+// The level the page shows for the own role: its record's, 58 of the demo without a play world.
+int ownLevel(const Router& router, int session) {
+    const std::optional<RoleView> role = router.roleOf(session);
+    return role ? role->level : 58;
+}
 Json rankItems() {
     return Json::array({
         {{"need", 1}, {"needNum", 60}, {"awards", Json::array({award("强化石", 20), award("经验丹", 5)})}},
@@ -41,12 +49,15 @@ Json rankItems() {
     });
 }
 
-Json rankData(const ActivityDemo& s) {
-    return {{"txtName", "等级"}, {"unitName", "级"}, {"ljNum", 58}, {"minLjNum", 40}, {"myRank", kMyRank}, {"maxRank", 10},
+// The level ranking's page: the player's own level (58 in the demo without a play world) and place.
+Json rankData(const ActivityDemo& s, int level) {
+    const Json leader{{"pn", "战无双"}, {"v", kLeaderLevel}}, own{{"pn", "你自己"}, {"v", level}};
+    const bool first = myRank(level) == 1;
+    return {{"txtName", "等级"}, {"unitName", "级"}, {"ljNum", level}, {"minLjNum", 40}, {"myRank", myRank(level)}, {"maxRank", 10},
             {"isOpen1", false}, {"isOpen2", true}, {"lqInd", s.rankClaimed}, {"lqInd2", s.joinClaimed},
             {"lingquDay", "活动结束后3天内"}, {"ruleDesp", "活动期间等级排名前10的玩家可获得排名奖励。"},
             {"startTime", date(2026, 12, 20)}, {"endTime", date(2026, 12, 26)}, {"items", rankItems()},
-            {"rank1", {{"pn", "战无双"}, {"v", 62}}}, {"rank2", {{"pn", "你自己"}, {"v", 58}}}};
+            {"rank1", first ? own : leader}, {"rank2", first ? leader : own}};
 }
 
 Json rechargeData() {
@@ -96,10 +107,10 @@ Json redData(const ActivityDemo& s) {
     return red;
 }
 
-void pushPage(const Request& r, const std::string& page, const ActivityDemo& s) {
+void pushPage(const Router& router, const Request& r, const std::string& page, const ActivityDemo& s) {
     Json data;
     if (page == "Panel_module_rank")
-        data = rankData(s);
+        data = rankData(s, ownLevel(router, r.session));
     else if (page == "Panel_module_chongzhi")
         data = rechargeData();
     else if (page == "Panel_module_leijijh")
@@ -152,32 +163,33 @@ void registerScriptArea_activity(Router& router) {
         const std::string page = r.data.value("src", std::string());
         // The event pages on the hub's script (events.cpp).
         if (pushEventPage(*at, r, page)) return;
-        pushPage(r, page, (*demos)[r.session]);
+        pushPage(*at, r, page, (*demos)[r.session]);
     });
-    router.add(kHub, "getRankAward", [demos](const Request& r) {
+    router.add(kHub, "getRankAward", [demos, at = &router](const Request& r) {
         ActivityDemo& s = (*demos)[r.session];
         const Json items = rankItems();
         const int index = intField(r, "index");
         if (index < 1 || index > int(items.size())) return notice(r, "奖励数据有误");
-        if (items[size_t(index - 1)]["need"] == kMyRank && s.rankClaimed == 0)
+        const int level = ownLevel(*at, r.session);
+        if (items[size_t(index - 1)]["need"] == myRank(level) && level >= 40 && s.rankClaimed == 0)
             s.rankClaimed = 1;
         else if (index == int(items.size()) && s.joinClaimed == 0)
             s.joinClaimed = 1;
         else
             return notice(r, "不可领取该奖励");
         notice(r, "领取成功");
-        pushPage(r, "Panel_module_rank", s);
+        pushPage(*at, r, "Panel_module_rank", s);
         r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData(s)}});
     });
     router.add(kHub, "getChongzhiAward", [](const Request& r) { notice(r, "活动尚未结束，结束后方可领取"); });
-    router.add(kHub, "getLeijiAward", [demos](const Request& r) {
+    router.add(kHub, "getLeijiAward", [demos, at = &router](const Request& r) {
         ActivityDemo& s = (*demos)[r.session];
         const std::string src = r.data.value("src", std::string());
         if (src == "Panel_module_leijixiaofei")
             claimTier(r, s.spendClaimed, kSpent, spendNeeds());
         else
             claimTier(r, s.tiersClaimed, kRecharged, rechargeNeeds());
-        pushPage(r, src, s);
+        pushPage(*at, r, src, s);
         r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData(s)}});
     });
     router.add(kHub, "readyGo", [](const Request& r) { notice(r, "快去参与活动吧"); });

@@ -1,6 +1,8 @@
 #include "testserver/script/daily.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "testserver/GameState.h"
 
@@ -111,9 +113,13 @@ void registerScriptArea_daily(Router& router) {
     });
 
     constexpr const char* kTimed = "newgui.PanelTimedTask.onPanelData";
-    answer(kTimed, "onOpen", [](const Request& r, DailyDemo&) {
+    answer(kTimed, "onOpen", [rt](const Request& r, DailyDemo&) {
+        // The kill task counts the role's kills (the demo's fifty, claimed, without a play world).
+        const std::optional<RoleView> role = rt->roleOf(r.session);
+        const int kills = role ? std::min(role->kills, 50) : 50;
+        const int claimed = role ? 0 : 1;
         Json info = Json::array({
-            {{"desp", "击杀怪物50只"}, {"hasnum", 50}, {"neednum", 50}, {"con", 1}, {"award", {{"item", "金币"}, {"num", 100}}}},
+            {{"desp", "击杀怪物50只"}, {"hasnum", kills}, {"neednum", 50}, {"con", claimed}, {"award", {{"item", "金币"}, {"num", 100}}}},
             {{"desp", "完成材料副本1次"}, {"hasnum", 1}, {"neednum", 1}, {"con", 0}, {"award", {{"item", "经验丹"}, {"num", 5}}}},
             {{"desp", "强化装备3次"}, {"hasnum", 1}, {"neednum", 3}, {"con", 0}, {"award", {{"item", "强化石"}, {"num", 3}}}},
         });

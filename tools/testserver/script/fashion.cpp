@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "app/panels/items/JobExchange.h"
+#include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
 #include "testserver/script/KeptBag.h"
@@ -49,8 +51,25 @@ int heldOf(const FashionLedger& l, const std::string& name) {
     return 0;
 }
 
-void sendRebirth(const Request& r) {
-    const FashionLedger& l = fashionLedger(r.session);
+// The rebirth page's ledger, its rebirth and level those of the role where the server keeps a
+// world (else the page's demo state).
+FashionLedger& rebirthLedger(const Router& router, int session) {
+    FashionLedger& l = fashionLedger(session);
+    if (const std::optional<RoleView> role = router.roleOf(session)) {
+        l.lvzs = role->rebirth;
+        l.level = role->level;
+    }
+    return l;
+}
+
+// The new rebirth and level go to the role where the server keeps a world; false when that fails.
+bool grow(const Router& router, const Request& r, const FashionLedger& l) {
+    if (!router.setRoleGrowth || !router.roleOf(r.session)) return true;
+    return router.setRoleGrowth(r.session, l.level, l.lvzs);
+}
+
+void sendRebirth(const Request& r, const Router& router) {
+    const FashionLedger& l = rebirthLedger(router, r.session);
     r.push(kRebirth, {{"cmd", "getZsData"},
                       {"lvzs", l.lvzs},
                       {"lvmax", l.lvmax},
@@ -77,21 +96,24 @@ void sendRebirth(const Request& r) {
 }
 
 void reborn(const Request& r, const Router& router) {
-    FashionLedger& l = fashionLedger(r.session);
+    FashionLedger& l = rebirthLedger(router, r.session);
     if (l.lvzs >= l.lvmax) return notice(r, "转生等级已满");
     if (l.exp < rebirthNeedExp(l.lvzs)) return notice(r, "转生经验不足");
     if (l.level < rebirthNeedLevel(l.lvzs)) return notice(r, "等级不足");
     l.exp -= rebirthNeedExp(l.lvzs);
     ++l.lvzs;
-    // The level message carries the role's own level where the server keeps a world (the
-    // ledger's level is the rebirth page's demo state).
-    if (r.reply) r.reply(state::levelChange(router.roleLevel ? router.roleLevel(r.session) : l.level, l.lvzs));
+    // The role's record takes it and tells the client; without a world the level message here.
+    if (!router.role) {
+        if (r.reply) r.reply(state::levelChange(l.level, l.lvzs));
+    } else if (!grow(router, r, l)) {
+        platform::log("testserver: session {}: rebirth not kept", r.session);
+    }
     notice(r, "转生成功，当前" + std::to_string(l.lvzs) + "转");
-    sendRebirth(r);
+    sendRebirth(r, router);
 }
 
-void exchangeLevel(const Request& r) {
-    FashionLedger& l = fashionLedger(r.session);
+void exchangeLevel(const Request& r, const Router& router) {
+    FashionLedger& l = rebirthLedger(router, r.session);
     if (l.dhDone >= l.dhMax) return notice(r, "今日兑换次数已用完");
     if (l.level <= kExchangeNeedLv) return notice(r, "等级需高于" + std::to_string(kExchangeNeedLv) + "级");
     Purse& purse = purseOf(r.session);
@@ -100,12 +122,13 @@ void exchangeLevel(const Request& r) {
     --l.level;
     ++l.dhDone;
     l.xiuwei += kExchangeXiuwei;
+    if (!grow(router, r, l)) platform::log("testserver: session {}: level exchange not kept", r.session);
     tellMoney(r, -kExchangeGold);
     notice(r, "获得修为" + std::to_string(kExchangeXiuwei));
-    sendRebirth(r);
+    sendRebirth(r, router);
 }
 
-void buy(const Request& r) {
+void buy(const Request& r, const Router& router) {
     FashionLedger& l = fashionLedger(r.session);
     const std::string name = textField(r, "name");
     const ShopGoods* g = nullptr;
@@ -126,7 +149,7 @@ void buy(const Request& r) {
     if (it == l.held.end()) l.held.push_back({name, 1});
     else ++it->second;
     notice(r, "购买成功：" + name);
-    sendRebirth(r);
+    sendRebirth(r, router);
 }
 
 // ---- the recycling NPC ----
@@ -239,10 +262,10 @@ int64_t rebirthNeedExp(int lvzs) { return 10000 * int64_t(lvzs + 1); }
 int rebirthNeedLevel(int lvzs) { return 60 + 5 * lvzs; }
 
 void registerScriptArea_fashion(Router& router) {
-    router.add("newgui.PanelReborn.onPanelData", "onOpen", sendRebirth);
+    router.add("newgui.PanelReborn.onPanelData", "onOpen", [&router](const Request& r) { sendRebirth(r, router); });
     router.add("newgui.PanelReborn.onPanelData", "reborn", [&router](const Request& r) { reborn(r, router); });
-    router.add("newgui.PanelReborn.onPanelData", "duihuanByLv", exchangeLevel);
-    router.add("newgui.PanelReborn.onPanelData", "buyItem", buy);
+    router.add("newgui.PanelReborn.onPanelData", "duihuanByLv", [&router](const Request& r) { exchangeLevel(r, router); });
+    router.add("newgui.PanelReborn.onPanelData", "buyItem", [&router](const Request& r) { buy(r, router); });
     // The router outlives its answers; its kept bags are read at each request.
     Router* self = &router;
     auto kept = [self](const Request& r) { return self->keptItems ? self->keptItems(r.session) : nullptr; };

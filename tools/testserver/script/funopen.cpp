@@ -1,5 +1,6 @@
 #include "testserver/script/funopen.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,32 +18,49 @@ struct Row {
     int lv;  // above 10000: level 80 and rebirth level lv mod 10000
 };
 
-// The demo opening levels; rows of the client's table missing here stay closed.
+// The demo opening levels, a row for every function of the client's gate table.
 const std::vector<Row>& rows() {
     static const std::vector<Row> r = {
-        {"Panel_skill", 1},   {"Panel_qianghua", 2}, {"Panel_blood", 3},     {"Panel_dun", 4},
-        {"Panel_wing", 5},    {"Panel_group", 6},    {"Panel_rank", 6},      {"Panel_guild", 8},
-        {"Panel_xiangqian", 7}, {"Panel_hecheng", 9}, {"Panel_reborn", 10001}, {"Panel_fuli_qiandao", 1}, {"Panel_fuli_online", 1},
-        {"Panel_tejie", 1},   {"Panel_tujian", 1},
-        {"Panel_huti", 1},    {"Panel_wing_shenyou", 5}, {"Panel_tumo", 1}, {"Panel_tumo_lt", 1}, {"Panel_expbottle", 1},
-        {"Panel_zhizun", 1},
-        {"Panel_richang", 1}, {"Panel_activity", 1},
-        {"Panel_kaiqu", 1}, {"Panel_lottery", 1}, {"Panel_jifenshop", 1},
+        {"Panel_skill", 1},          {"Panel_qianghua", 2},       {"Panel_blood", 3},
+        {"Panel_dun", 4},            {"Panel_wing", 5},           {"Panel_group", 6},
+        {"Panel_rank", 6},           {"Panel_xiangqian", 7},      {"Panel_guild", 8},
+        {"Panel_fuli_guildgift", 8}, {"Panel_hecheng", 9},        {"Panel_hero", 15},
+        {"Tab_jinsheng", 20},        {"Tab_shenzhuang", 30},      {"Panel_reborn", 10001},
+        {"Panel_boss", 1},           {"Panel_fuli_qiandao", 1},   {"Panel_fuli_online", 1},
+        {"Panel_fuli_lixian", 1},    {"Panel_fuli_huoyue", 1},    {"Panel_fuli_caishen", 1},
+        {"Panel_fuli_fifteen", 1},   {"Panel_fuli_boss", 1},      {"Panel_fuli_shacheng", 1},
+        {"Panel_fuli_shouji", 1},    {"Panel_tejie", 1},          {"Panel_tujian", 1},
+        {"Panel_huti", 1},           {"Panel_wing_shenyou", 5},   {"Panel_tumo", 1},
+        {"Panel_tumo_lt", 1},        {"Panel_expbottle", 1},      {"Panel_zhizun", 1},
+        {"Panel_richang", 1},        {"Panel_activity", 1},       {"Panel_kaiqu", 1},
+        {"Panel_lottery", 1},        {"Panel_jifenshop", 1},
     };
     return r;
 }
 
-// Skills a warrior learns on reaching a level.
-const std::vector<std::pair<int, int>>& skillLevels() {
-    static const std::vector<std::pair<int, int>> s = {{3, 103}, {5, 104}, {7, 105}};
-    return s;
+constexpr int kRebirthBase = 10000;
+constexpr int kRebirthLevel = 80;
+
+bool opens(const Row& r, int level, int rebirth) {
+    if (r.lv <= kRebirthBase) return r.lv <= level;
+    return level >= kRebirthLevel && rebirth >= r.lv % kRebirthBase;
 }
+
+// Skills each job learns on reaching a level: job, level, skill.
+struct SkillAt {
+    int job, lv, skill;
+};
+constexpr SkillAt kSkillLevels[] = {
+    {100, 3, 103}, {100, 5, 104}, {100, 7, 105},
+    {101, 3, 202}, {101, 5, 203}, {101, 7, 205},
+    {102, 3, 302}, {102, 5, 303}, {102, 7, 304},
+};
 
 }  // namespace
 
-J funOpenSync(int level) {
+J funOpenSync(int level, int rebirth) {
     J data = J::object();
-    for (const Row& r : rows()) data[r.key] = {{"op", r.lv <= level ? 1 : 0}, {"lv", r.lv}, {"init", 1}};
+    for (const Row& r : rows()) data[r.key] = {{"op", opens(r, level, rebirth) ? 1 : 0}, {"lv", r.lv}, {"init", 1}};
     return {{"cmd", "openData"}, {"data", data}};
 }
 
@@ -60,11 +78,25 @@ J funOpenAt(int level) {
     return {{"cmd", "openData"}, {"data", data}};
 }
 
+J funOpenAtRebirth(int level, int rebirth) {
+    J data = J::object();
+    for (const Row& r : rows())
+        if (r.lv > kRebirthBase && r.lv % kRebirthBase == rebirth && opens(r, level, rebirth))
+            data[r.key] = {{"op", 1}, {"lv", r.lv}, {"init", 0}};
+    if (data.empty()) return nullptr;
+    return {{"cmd", "openData"}, {"data", data}};
+}
+
 J skillOpenAt(int level, int job) {
-    if (job != 100) return nullptr;
-    for (const auto& [lv, skill] : skillLevels())
-        if (lv == level) return {{"cmd", "openSkill"}, {"data", {{"job", job}, {"skill", skill}}}};
+    for (const SkillAt& s : kSkillLevels)
+        if (s.job == job && s.lv == level) return {{"cmd", "openSkill"}, {"data", {{"job", job}, {"skill", s.skill}}}};
     return nullptr;
+}
+
+std::vector<std::string> gatedFunctions() {
+    std::vector<std::string> out;
+    for (const Row& r : rows()) out.emplace_back(r.key);
+    return out;
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/Json.h"
 #include "testserver/script/ScriptRouter.h"
 
@@ -7,12 +10,18 @@
 // "FunManager" pushes of a role's entry and of its level-ups.
 namespace testserver::script {
 
-// "openData" of a full sync at entry: every demo row with `init` 1, open when the level meets it.
-platform::Json funOpenSync(int level);
+// "openData" of a full sync at entry: every demo row with `init` 1, open when the level meets it
+// (a rebirth row, above 10000: level 80 and that rebirth level).
+platform::Json funOpenSync(int level, int rebirth = 0);
 // "levelData" at entry: level needs of keys without a function row.
 platform::Json funLevelData();
 // "openData" of a level-up: the rows that open exactly at that level (null when none).
 platform::Json funOpenAt(int level);
+// The keys of the gate table's rows.
+std::vector<std::string> gatedFunctions();
+// "openData" of a rebirth: the rebirth rows that open at that rebirth level (null when none, or
+// below level 80).
+platform::Json funOpenAtRebirth(int level, int rebirth);
 // "openSkill" of a level-up for the job, or null when no skill comes at that level.
 platform::Json skillOpenAt(int level, int job);
 // The "openPanel" push of the preview widget for the next previewed function above the level,

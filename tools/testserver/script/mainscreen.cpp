@@ -17,8 +17,10 @@ Json skillSlotsOf(int job) {
     return slots;
 }
 
+// The strike number shows from blows of 60: a new role's heavy blow (twice its attack) reaches it.
 void pushGlobalDef(const Request& r) {
-    r.push("BufferManager", {{"cmd", "globaldef"}, {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}}}});
+    r.push("BufferManager", {{"cmd", "globaldef"},
+                             {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 60}}}});
 }
 
 void registerScriptArea_mainscreen(Router&) {

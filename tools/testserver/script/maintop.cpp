@@ -8,21 +8,7 @@
 
 namespace testserver::script {
 
-namespace {
-
 using platform::Json;
-
-// The top bar's buttons whose screens the client does not have yet stay hidden; the activity
-// hub's and the server-opening menu's buttons show.
-const Json& hiddenButtons() {
-    static const Json names = Json::array(
-        {"btn_fuliDown", "btn_zzun", "btn_xunbao", "btn_fuli", "btn_mrhd", "btn_hequ", "btn_shop", "btn_boss",
-         "btn_sczb", "btn_rcrw", "btn_jylz", "btn_timed", "btn_shouchong", "btn_expbottle", "btn_tumo",
-         "btn_rank", "btn_jfshop"});
-    return names;
-}
-
-}  // namespace
 
 void greetInChat(const Request& r) {
     if (!r.reply) return;
@@ -32,8 +18,9 @@ void greetInChat(const Request& r) {
 }
 
 void registerScriptArea_maintop(Router& router) {
+    // Every top-bar button's screen is built: none stays hidden.
     router.add("newgui.MinitopManager.onPanelData", "reqHideBtns", [](const Request& r) {
-        r.push("minitop", {{"actionid", "hideButton"}, {"result", hiddenButtons()}});
+        r.push("minitop", {{"actionid", "hideButton"}, {"result", Json::array()}});
     });
     // The timed tasks open in half an hour.
     router.add("newgui.MinitopManager.onPanelData", "reqTimedCount", [](const Request& r) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "testserver/GameState.h"
@@ -23,6 +24,9 @@ constexpr int kLevels = 12;
 
 struct PayDemo {
     int vip = 3;
+    // The VIP experience of the connection's role, when the play world keeps it (else the demo's:
+    // 120 yuan into VIP 3).
+    std::optional<int64_t> exp;
     std::array<bool, kLevels + 1> giftTaken{};  // by level
     int buffTimes = 0;
     int firstTier = 0;  // 0 the first recharge (claimable), 1 the further tier (not recharged yet)
@@ -43,9 +47,9 @@ int needOf(int level) { return level <= 0 ? 0 : level * level * 50; }
 
 Json progress(const PayDemo& s) {
     const int next = std::min(s.vip + 1, kLevels);
-    const int have = needOf(s.vip) + 120;
-    return {{"curlv", s.vip}, {"nextlv", next}, {"curExp", have * 100}, {"needExp", needOf(next) * 100},
-            {"needmoney", std::max(0, needOf(next) - have)}};
+    const int64_t have = s.exp ? *s.exp : int64_t(needOf(s.vip) + 120) * 100;
+    return {{"curlv", s.vip}, {"nextlv", next}, {"curExp", have}, {"needExp", needOf(next) * 100},
+            {"needmoney", std::max<int64_t>(0, (int64_t(needOf(next)) * 100 - have + 99) / 100)}};
 }
 
 Json levelPage(const PayDemo& s, int level) {
@@ -86,10 +90,29 @@ Json cards(const PayDemo& s) {
     return {{"cmd", "fresh"}, {"vpinfo", info}, {"tiyan", 0}};
 }
 
+
+// The connection's demo state, its VIP level and experience those of its role when there is one.
+class PayDemos {
+public:
+    explicit PayDemos(Router& router) : router_(router) {}
+    PayDemo& operator[](int session) {
+        PayDemo& s = demos_[session];
+        if (const std::optional<RoleView> role = router_.roleOf(session)) {
+            s.vip = std::clamp(role->vip, 0, kLevels);
+            s.exp = role->vipExp;
+        }
+        return s;
+    }
+
+private:
+    Router& router_;
+    std::map<int, PayDemo> demos_;
+};
+
 }  // namespace
 
 void registerScriptArea_pay(Router& router) {
-    auto demos = std::make_shared<std::map<int, PayDemo>>();
+    auto demos = std::make_shared<PayDemos>(router);
     router.add(kVip, "reqCurVipInfo", [demos](const Request& r) {
         r.push("Panel_chongzhi", {{"cmd", "resCurVipInfo"}, {"result", progress((*demos)[r.session])}});
     });

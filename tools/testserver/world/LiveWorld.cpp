@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/net/NetProtocol.h"
 #include "native/GameDefs.h"
@@ -38,184 +36,6 @@ constexpr int kLowerNotice = 1;
 int cheb(int ax, int ay, int bx, int by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
 
 }  // namespace
-
-std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::string& error) {
-    error.clear();
-    auto doc = platform::decodeJson(text, &error);
-    if (!doc) return std::nullopt;
-    if (!doc->is_object()) {
-        error = "the world is not a JSON object";
-        return std::nullopt;
-    }
-    const platform::Json& j = *doc;
-    LiveWorldData d;
-    bool ok = true;
-    if (isObject(j, "start")) {
-        Reader r{j["start"], "start", error};
-        ok = r.text("map", d.startMap, true) && r.integer("x", d.startX, true) && r.integer("y", d.startY, true);
-    }
-    if (ok && isArray(j, "mapGraph")) {
-        for (const auto& e : j["mapGraph"]) {
-            if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string()) {
-                error = "mapGraph: an entry is not [from, to]";
-                return std::nullopt;
-            }
-            d.mapGraph.emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
-        }
-    }
-    if (ok && isObject(j, "player")) {
-        Reader r{j["player"], "player", error};
-        ok = r.integer("hp", d.hp) && r.integer("hpPerLevel", d.hpPerLevel) && r.range("hit", d.hit) &&
-             r.integer("hitPerLevel", d.hitPerLevel) && r.integer("reach", d.reach) &&
-             r.integer("skillReach", d.skillReach) && r.integer("reviveMs", d.reviveMs) &&
-             r.integer("heavyEvery", d.heavyEvery) && r.range("heavyHit", d.heavyHit) &&
-             r.integer("gold", d.startGold);
-        if (ok && r.has("levelExp")) {
-            const auto& v = j["player"]["levelExp"];
-            if (!v.is_array()) ok = r.fail("\"levelExp\" is not a list");
-            for (size_t i = 0; ok && i < v.size(); ++i) {
-                if (!v[i].is_number_integer() || v[i].get<int>() <= 0) ok = r.fail("\"levelExp\" holds a value below 1");
-                else d.levelExp.push_back(v[i].get<int>());
-            }
-        }
-        if (ok && d.hp <= 0) ok = r.fail("\"hp\" is below 1");
-        if (ok && d.startGold < 0) ok = r.fail("\"gold\" is below 0");
-    }
-    if (ok && isObject(j, "gold")) {
-        Reader r{j["gold"], "gold", error};
-        ok = r.integer("type", d.goldType) && r.text("name", d.goldName);
-    }
-    if (ok) {
-        Reader r{j, "world", error};
-        ok = r.integer("groundMs", d.groundMs) && r.integer("corpseMs", d.corpseMs);
-    }
-    ok = ok && eachEntry(j, "npcs", "npc", error, [&](Reader& r) {
-        Npc n;
-        if (!(r.text("name", n.name, true) && r.text("map", n.map, true) && r.integer("x", n.x, true) &&
-              r.integer("y", n.y, true) && r.integer("look", n.look) && r.text("talk", n.talk, true) && r.text("bye", n.bye) &&
-              r.text("task", n.task) && r.text("taskDesc", n.taskDesc) && r.text("taskDoneDesc", n.taskDoneDesc) &&
-              r.text("taskAward", n.taskAward) && r.text("taskMon", n.taskMon) && r.integer("taskNum", n.taskNum) &&
-              r.integer("flyId", n.flyId) && r.text("echo", n.echo) &&
-              r.integer("echoMs", n.echoMs)))
-            return false;
-        if (n.echoMs <= 0) return r.fail("\"echoMs\" is below 1");
-        if (isObject(r.obj, "teleport")) {
-            const char* keys[3] = {"maps", "mapd", "mapp"};
-            for (int k = 0; k < 3; ++k) {
-                if (!r.obj["teleport"].contains(keys[k])) continue;
-                const auto& list = r.obj["teleport"][keys[k]];
-                if (!list.is_array()) return r.fail(std::string("teleport \"") + keys[k] + "\" is not a list");
-                for (size_t i = 0; i < list.size(); ++i) {
-                    Reader pr{list[i], r.where + " teleport " + keys[k] + " " + std::to_string(i + 1), error};
-                    Npc::Place p;
-                    if (!list[i].is_object()) return pr.fail("not an object");
-                    if (!(pr.text("map", p.label, true) && pr.text("desp", p.note) && pr.text("to", p.map, true) &&
-                          pr.integer("x", p.x, true) && pr.integer("y", p.y, true)))
-                        return false;
-                    n.teleport[k].push_back(std::move(p));
-                }
-            }
-        }
-        d.npcs.push_back(std::move(n));
-        return true;
-    });
-    ok = ok && eachEntry(j, "monsters", "monster", error, [&](Reader& r) {
-        Monster m;
-        if (!(r.text("name", m.name, true) && r.text("map", m.map, true) && r.integer("look", m.look) &&
-              r.integer("hp", m.hp, true) && r.range("hit", m.hit) && r.integer("exp", m.exp) && r.range("gold", m.gold) &&
-              r.integer("sight", m.sight) && r.integer("moveMs", m.moveMs) && r.integer("attackMs", m.attackMs) &&
-              r.integer("respawnMs", m.respawnMs) && r.integer("leash", m.leash) && r.text("chat", m.chat)))
-            return false;
-        if (m.hp <= 0) return r.fail("\"hp\" is below 1");
-        if (r.obj.contains("boss")) {
-            if (!r.obj["boss"].is_boolean()) return r.fail("\"boss\" is not true or false");
-            m.boss = r.obj["boss"].get<bool>();
-        }
-        if (m.moveMs <= 0 || m.attackMs <= 0 || m.respawnMs < 0) return r.fail("a time is below 1 ms");
-        if (isObject(r.obj, "drop")) {
-            Reader dr{r.obj["drop"], r.where + " drop", error};
-            Drop drop;
-            if (!(dr.integer("type", drop.type, true) && dr.text("name", drop.name, true) &&
-                  dr.integer("chance", drop.chance, true)))
-                return false;
-            m.drop = drop;
-        }
-        if (!isArray(r.obj, "at") || r.obj["at"].empty()) return r.fail("\"at\" lists no tile");
-        for (const auto& t : r.obj["at"]) {
-            if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
-                return r.fail("\"at\" holds an entry that is not [x, y]");
-            m.at.emplace_back(t[0].get<int>(), t[1].get<int>());
-        }
-        d.monsters.push_back(std::move(m));
-        return true;
-    });
-    ok = ok && eachEntry(j, "players", "player", error, [&](Reader& r) {
-        Player p;
-        if (!(r.text("name", p.name, true) && r.text("map", p.map, true) && r.integer("x", p.x, true) &&
-              r.integer("y", p.y, true) && r.integer("look", p.look) && r.integer("job", p.job) &&
-              r.integer("gender", p.gender) && r.integer("vip", p.vip) && r.text("spouse", p.spouse) &&
-              r.text("guild", p.guild) && r.integer("team", p.team) && r.integer("aura", p.aura) &&
-              r.integer("shield", p.shield) && r.lines("chat", p.chat) && r.text("reply", p.reply) &&
-              r.integer("chatMs", p.chatMs) && r.integer("level", p.level) && r.integer("power", p.power) &&
-              r.integer("wing", p.wing) && r.text("title", p.title) && r.integer("guildRank", p.guildRank) &&
-              r.integer("fabao", p.fabao)))
-            return false;
-        if (p.chatMs <= 0) return r.fail("\"chatMs\" is below 1");
-        if (r.has("worn")) {
-            if (!isArray(r.obj, "worn")) return r.fail("\"worn\" is not a list");
-            for (const auto& t : r.obj["worn"]) {
-                if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer())
-                    return r.fail("a \"worn\" entry is not [position, type]");
-                p.worn.emplace_back(t[0].get<int>(), t[1].get<int>());
-            }
-        }
-        d.players.push_back(std::move(p));
-        return true;
-    });
-    ok = ok && eachEntry(j, "statuses", "status", error, [&](Reader& r) {
-        Status st;
-        if (!(r.integer("id", st.id, true) && r.integer("seconds", st.seconds, true) && r.integer("param", st.param, true)))
-            return false;
-        if (st.id < 0 || st.id > 32767) return r.fail("\"id\" is not a status id");
-        if (st.seconds <= 0) return r.fail("\"seconds\" is below 1");
-        d.statuses.push_back(st);
-        return true;
-    });
-    // An object of names to whole numbers within [low, high]; false with the reason otherwise.
-    auto namedNumbers = [&](const char* key, int low, int high, const std::string& what, std::map<std::string, int>& out) {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_object()) {
-            error = std::string("world: \"") + key + "\" is not an object";
-            return false;
-        }
-        for (const auto& [name, n] : j[key].items()) {
-            if (!n.is_number_integer() || n.get<int>() < low || n.get<int>() > high) {
-                error = std::string(key) + ": \"" + name + "\" is not " + what;
-                return false;
-            }
-            out[name] = n.get<int>();
-        }
-        return true;
-    };
-    if (ok && !namedNumbers("minimaps", 0, 99999, "a picture number", d.minimaps)) return std::nullopt;
-    if (ok && !namedNumbers("accountLevels", 1, 1000, "a level from 1 to 1000", d.accountLevels)) return std::nullopt;
-    if (ok && isObject(j, "raid")) ok = parseRaid(Reader{j["raid"], "raid", error}, d);
-    if (!ok) return std::nullopt;
-    return d;
-}
-
-std::optional<LiveWorldData> LiveWorldData::load(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto d = parse(text.str(), error);
-    if (!d) error = file + ": " + error;
-    return d;
-}
 
 LiveWorld::LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed)
     : server_(server), world_(world), data_(std::move(data)), rng_(seed) {}
@@ -292,8 +112,11 @@ void LiveWorld::install() {
         Progress& p = it->second;
         if (fresh) {
             if (accountOf) {
-                auto lv = data_.accountLevels.find(accountOf(role));
-                if (lv != data_.accountLevels.end()) p.level = lv->second;
+                auto a = data_.accounts.find(accountOf(role));
+                if (a != data_.accounts.end()) {
+                    p.level = a->second.level;
+                    p.rebirth = a->second.rebirth;
+                }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
             p.hp = p.maxHp;
@@ -319,7 +142,7 @@ void LiveWorld::install() {
                 statuses.push_back(native::ActorTailEntry::status(st.id, st.seconds, st.param));
             if (!statuses.empty()) s.send(avatarChange(*me, statuses));
             // The function gate's full sync: every row's state without shows.
-            sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level)));
+            sendScriptPush(s, "FunManager", platform::encodeJson(script::funOpenSync(progress_[me->id].level, progress_[me->id].rebirth)));
             sendScriptPush(s, "FunManager", platform::encodeJson(script::funLevelData()));
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
@@ -412,9 +235,10 @@ void LiveWorld::install() {
 
 void LiveWorld::sendStatus(Session& s, uint32_t roleId) {
     const Progress& p = progress_[roleId];
-    s.send(state::levelChange(p.level, 0, 0));
+    s.send(state::levelChange(p.level, p.rebirth, 0));
     s.send(state::expChange(double(p.exp), double(expToNext(p.level)), 0, 1));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    sendAttributes(s, roleId);
     Purse& purse = purseOf(s.number());
     purse.gold = p.gold;
     s.send(purseChange(purse));
@@ -429,12 +253,13 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
         s.send(state::alert(kLowerNotice, 0, "距离太远"));
         return;
     }
-    int blow = roll(data_.hit) + data_.hitPerLevel * (p.level - 1);
-    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow = roll(data_.heavyHit);
+    Mob& struck = mit->second;
+    int blow = std::max(1, roll(attackOf(me.id)) - struck.kind->ac);
+    if (data_.heavyEvery > 0 && ++p.blows % data_.heavyEvery == 0) blow *= data_.heavyTimes;
     const int dmg = std::min(mon->hp, blow);
     mon->hp -= dmg;
     // The monster fights back.
-    Mob& mob = mit->second;
+    Mob& mob = struck;
     if (!mob.target) {
         mob.target = me.id;
         mob.nextAttack = std::max(mob.nextAttack, platform::nowMs() + mob.kind->attackMs / 2);
@@ -451,6 +276,7 @@ void LiveWorld::hit(Session& s, World::Actor& me, uint32_t target, int reach) {
     const int exp = mob.kind->exp;
     const std::string kind = mob.kind->name;
     kill(target, mob, me.id);  // ends the monster's record: mob is not used after this
+    ++p.kills;
     countTaskKill(s, me.id, kind);
     gainExp(s, me.id, exp);
     if (onKilled) onKilled(me.id, hurt);
@@ -497,16 +323,18 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
         me->hp = p.hp;
         me->maxHp = p.maxHp;
     }
-    s.send(state::levelChange(p.level, 0, int32_t(platform::nowMs() / 1000)));
+    s.send(state::levelChange(p.level, p.rebirth, int32_t(platform::nowMs() / 1000)));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
+    sendAttributes(s, roleId);
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
-    // Functions and skills that open at the levels passed; the character record makes every role
-    // a warrior (job 100).
+    // Functions and skills of the role's job that open at the levels passed.
+    const World::Actor* role = world_.actor(roleId);
+    const int job = role ? role->job : 100;
     for (int lv = before + 1; lv <= p.level; ++lv) {
         const platform::Json opened = script::funOpenAt(lv);
         if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
-        const platform::Json skill = script::skillOpenAt(lv, 100);
+        const platform::Json skill = script::skillOpenAt(lv, job);
         if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
         // A previewed function opened: the widget turns to the next one.
         if (!opened.is_null() && opened.contains("data")) {

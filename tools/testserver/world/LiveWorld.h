@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/RoleView.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/World.h"
 
@@ -77,6 +78,7 @@ struct LiveWorldData {
     struct Monster {
         std::string name, map;
         int look = 0, hp = 1, exp = 0;
+        int ac = 0;  // defence: taken off every blow it gets (a blow does at least 1)
         Range hit, gold;
         int sight = 0;  // tiles within which it attacks a role unprovoked; 0: only when hit
         int moveMs = 1000, attackMs = 1000, respawnMs = 5000, leash = 6;
@@ -102,10 +104,12 @@ struct LiveWorldData {
     int hp = 100, hpPerLevel = 20, hitPerLevel = 2, reach = 2, skillReach = 8, reviveMs = 3000;
     int startGold = 0;  // the gold a new role starts with
     Range hit{10, 15};
-    // Every heavyEvery-th blow of a role is heavy (0: none), of heavyHit strength: its injury tells
-    // the whole blow, so the client's strike number shows; the HP lost is what the monster had.
+    // A role's blow is a roll within the attack of its job (hit, and hitPerLevel more a level, with
+    // what its worn equipment adds) less the target's defence. Every heavyEvery-th blow (0: none)
+    // is heavyTimes as strong: its injury tells the whole blow, so the client's strike number
+    // shows; the HP lost is what the monster had.
     int heavyEvery = 0;
-    Range heavyHit{0, 0};
+    int heavyTimes = 2;
     std::vector<int> levelExp;  // experience of each level's step to the next
     int goldType = 19000;
     std::string goldName = "金币";
@@ -118,8 +122,13 @@ struct LiveWorldData {
     std::vector<Status> statuses;
     // The minimap picture number of each map (the same numbers as the generated art's).
     std::map<std::string, int> minimaps;
-    // The level a new role of an account starts at (1 for accounts not listed).
-    std::map<std::string, int> accountLevels;
+    // Where a new role of an account starts (level 1, no rebirth for accounts not listed), and
+    // what that stage opens (for the reader of the file).
+    struct Account {
+        int level = 1, rebirth = 0;
+        std::string note;
+    };
+    std::map<std::string, Account> accounts;
 
     // Parses the data; nothing, with the reason in error, when a field is missing or wrong.
     static std::optional<LiveWorldData> parse(const std::string& text, std::string& error);
@@ -134,6 +143,7 @@ class LiveWorld {
 public:
     struct Progress {
         int level = 1;
+        int rebirth = 0;
         int64_t exp = 0;
         int64_t gold = 0;
         int hp = 0, maxHp = 0;
@@ -142,6 +152,9 @@ public:
         int freeRevives = 3;  // revivals in place that cost no ingots
         int blows = 0;        // blows struck, for the heavy ones
         bool metChief = false;  // the tracker's first main task is done
+        int vip = 0;
+        int64_t vipExp = 0;
+        int kills = 0;
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -158,6 +171,16 @@ public:
     const LiveWorldData& data() const { return data_; }
     // A role's growth, kept by role id across sessions (nullptr before it first entered).
     const Progress* progress(uint32_t roleId) const;
+    // The role as the answers that show it read it (nothing before it first entered): its growth,
+    // and the attributes of its level and job with those of what it wears (the bags of the server).
+    std::optional<RoleView> roleView(uint32_t roleId) const;
+    // Sets the role's level and rebirth (the rebirth page's rebirth and level exchange) and tells
+    // its client: the level message, HP, attributes and the gate's rows a rebirth opens. False
+    // without such a role or for a level below 1 or a rebirth below 0.
+    bool setGrowth(Session& s, uint32_t roleId, int level, int rebirth);
+    // Tells the role's client its attributes (the role sheet's numbers), as after a change of
+    // what it wears.
+    void sendAttributes(Session& s, uint32_t roleId);
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
     // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the
@@ -204,6 +227,9 @@ private:
     };
 
     int roll(LiveWorldData::Range r);
+    // The role's attributes and the attack range of its job among them (RoleSheet.cpp).
+    std::vector<int32_t> attributesOf(uint32_t roleId) const;
+    LiveWorldData::Range attackOf(uint32_t roleId) const;
     uint32_t spawn(Mob mob);
     void hit(Session& s, World::Actor& me, uint32_t target, int reach);
     // Takes the monster's record by value: it is erased here.

@@ -221,13 +221,11 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
     me.name = name;
     me.session = session.number();
     me.look = bodyLook(job, gender);
-    me.job = job;
+    me.job = 100 + jobIndex(job);
     me.gender = 200 + genderIndex(gender);
     if (onPrepareRole) onPrepareRole(me);
     actors_[roleId] = me;
-    // The record at entry names every role a male warrior, as it always has: the client's
-    // automatic fight of the other jobs does not yet find what it needs in this world.
-    sendCharacterLoad(session, me, 100, 200);
+    sendCharacterLoad(session, me, me.job, me.gender);
     // Roles arriving together stand side by side, not on one tile.
     const auto [fx, fy] = freeTileNear(mapId, x, y);
     platform::log("testserver: session {}: entered the game as {} on map {}", session.number(), name, mapId);

@@ -119,11 +119,12 @@ TEST_F(MainTopTest, TheTopBarAsksAtOpeningAndLaysItsRowsOutAfterEachPush) {
     EXPECT_TRUE(reqTimed);
     auto bossFeature = [](int open) { FunManager::current()->setOpenData({{"Panel_boss", {{"op", open}, {"init", 1}}}}); };
     bossFeature(1);
+
+    // An empty hide list shows all nineteen, the six hidden at build too; the boss button, shown
+    // and open, stands at the rows' anchor.
+    push("minitop", {{"actionid", "hideButton"}, {"result", Json::array()}});
     const float anchor = x("btn_boss");
     const float w = find("minitop", "btn_boss")->getContentSize().width;
-
-    // An empty hide list shows all nineteen, the six hidden at build too.
-    push("minitop", {{"actionid", "hideButton"}, {"result", Json::array()}});
     for (const char* n : {"btn_hequ", "btn_moduleact", "btn_sczb", "btn_rcrw", "btn_jylz", "btn_timed", "btn_fuli"})
         EXPECT_TRUE(shown(n)) << n;
     EXPECT_FLOAT_EQ(x("btn_shop"), anchor - w - 5);
@@ -396,6 +397,11 @@ TEST_F(MainTopTest, TheFrameWithoutATargetClosesAtItsButton) {
         {"a kind it does not show", Json{{"type", "npc"}, {"avatarId", 5}}},
         {"an actor out of view", Json{{"type", "player"}, {"avatarId", 999}}},
     };
+    // The box stays unfolded under a frame opened without a target, and the first row's buttons
+    // reach over the frame's close button: the row is hidden so that the tap reaches the frame.
+    push("minitop", {{"actionid", "hideButton"},
+                     {"result", {"btn_fuliDown", "btn_zzun", "btn_xunbao", "btn_fuli", "btn_mrhd", "btn_hequ", "btn_kaiqu",
+                                 "btn_shop"}}});
     for (const auto& [what, data] : opens) {
         SCOPED_TRACE(what);
         if (data.is_null())

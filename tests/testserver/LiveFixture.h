@@ -1,12 +1,13 @@
 #pragma once
 
 // The living world of local play against a raw client on loopback, under the stepped clock: the
-// client that keeps what it got, a small world text and the world built from it.
+// fixture the world's tests share.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/net/NetProtocol.h"
@@ -14,6 +15,7 @@
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
+#include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/world/LiveWorld.h"
 #include "testserver/world/World.h"
@@ -155,5 +157,14 @@ struct Live {
         return m.readString();
     }
 };
+
+inline std::vector<platform::Json> pushesOf(const Client& c, std::string_view type) {
+    std::vector<platform::Json> out;
+    for (auto m : c.of(np::cNotifyPushLuaTable)) {
+        if (m.readString() != type) continue;
+        out.push_back(platform::decodeJson(m.readString()).value_or(nullptr));
+    }
+    return out;
+}
 
 }  // namespace livetest
