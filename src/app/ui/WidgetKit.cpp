@@ -54,6 +54,23 @@ std::string nameOf(const engine::Node* control) {
 
 }  // namespace
 
+constexpr const char* kScreenKey = "kitScreen";
+
+void markScreen(engine::Node* root, const std::string& screen) {
+    if (root) root->userData()[kScreenKey] = screen;
+}
+
+std::string screenOf(const engine::Node* node) {
+    std::string below;
+    for (const engine::Node* n = node; n; n = n->getParent()) {
+        const platform::Json& data = n->userData();
+        if (data.is_object() && data.contains(kScreenKey) && data[kScreenKey].is_string())
+            return data[kScreenKey].get<std::string>() + below;
+        below = "/" + (n->getName().empty() ? n->getDescription() : n->getName()) + below;
+    }
+    return "?" + below;
+}
+
 size_t lookupErrorCount() { return errorLog().count; }
 
 std::vector<std::string> lookupErrors() {
@@ -101,6 +118,25 @@ void setText(engine::Node* control, const std::string& text) {
     else platform::log("cannot show a text on the {} {}: \"{}\"", control->getDescription(), nameOf(control), text);
 }
 
+void setText(engine::Node* root, std::string_view name, const std::string& text) { setText(find(root, name), text); }
+
+void setColour(engine::Node* label, uint32_t rgb) {
+    if (!label) return;
+    const engine::Color3B c{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+    if (auto* t = dynamic_cast<engine::ui::Text*>(label)) t->setTextColor(c);
+    else platform::log("cannot colour the {} {} as a label", label->getDescription(), nameOf(label));
+}
+
+void setVisible(engine::Node* root, std::string_view name, bool visible) {
+    if (engine::ui::Widget* w = find(root, name)) w->setVisible(visible);
+}
+
+void setUsable(engine::ui::Widget* button, bool usable) {
+    if (!button) return;
+    button->setBright(usable);
+    button->setTouchEnabled(usable);
+}
+
 void setPicture(engine::Node* control, const std::string& picture) {
     if (!control || picture.empty()) return;
     if (auto* image = dynamic_cast<engine::ui::ImageView*>(control)) image->loadTextureAny(picture);
@@ -127,13 +163,13 @@ void onTap(engine::ui::Widget* control, std::function<void()> fn, Tap tap) {
 
 void notice(const std::string& text, int flags) { services::tips().notice(text, 1, flags); }
 
-bool sendScript(const std::string& entry, const platform::Json& request) {
+bool sendScript(std::string_view entry, const platform::Json& request) {
     services::ServerScript* script = services::serverScript();
     if (!script) {
         platform::log("{}: no connection to carry the request {}", entry, request.dump());
         return false;
     }
-    script->pushLuaTable(entry, request.dump());
+    script->pushLuaTable(std::string(entry), request.dump());
     return true;
 }
 

@@ -5,6 +5,7 @@
 // A control that is missing or of another type is a console error naming the screen and the
 // control, counted for the tests (docs/widget-kit.md).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ engine::ui::Widget* findWidget(engine::Node* root, std::string_view screen, std:
 void wrongType(std::string_view screen, std::string_view name, const engine::ui::Widget& found, const char* wanted);
 }  // namespace detail
 
+// The screen a widget belongs to, as the panel framework marked its root: "Panel_bag", or
+// "Panel_bag/row" for a widget below the root ("?/name" outside any marked screen).
+void markScreen(engine::Node* root, const std::string& screen);
+std::string screenOf(const engine::Node* node);
+
 // The control of that name at or below `root` (depth first). Null, with a console error unless
 // it is optional, when there is none or it is no T.
 template <class T = engine::ui::Widget>
@@ -39,6 +45,11 @@ T* find(engine::Node* root, std::string_view screen, std::string_view name, Need
     T* typed = dynamic_cast<T*>(w);
     if (!typed) detail::wrongType(screen, name, *w, typeid(T).name());
     return typed;
+}
+// The same, the errors naming the screen `root` belongs to.
+template <class T = engine::ui::Widget>
+T* find(engine::Node* root, std::string_view name, Need need = Need::Required) {
+    return find<T>(root, screenOf(root), name, need);
 }
 
 // The controls of one screen (or of one row of it): lookups that name the screen in their errors.
@@ -71,8 +82,16 @@ private:
 // A label's text, a button's title or a text field's content. Any other kind of control is a
 // console error; no control: nothing (its lookup has said why).
 void setText(engine::Node* control, const std::string& text);
+// The text of the control of that name below `root` (a required control).
+void setText(engine::Node* root, std::string_view name, const std::string& text);
 // A picture on an image view or a sprite (a loaded frame of that name, else a file of it).
 void setPicture(engine::Node* control, const std::string& picture);
+// A label's colour (0xRRGGBB); any other kind of control is a console error.
+void setColour(engine::Node* label, uint32_t rgb);
+// Shows or hides the control of that name below `root` (a required control).
+void setVisible(engine::Node* root, std::string_view name, bool visible);
+// A button bright and touchable, or greyed and untouchable.
+void setUsable(engine::ui::Widget* button, bool usable);
 
 // A control's taps. `sound` plays the click sound; `pause` seconds untouchable after each tap
 // (greyed unless `keepLook`). The listener replaces any earlier one; the control becomes
@@ -89,6 +108,6 @@ void onTap(engine::ui::Widget* control, std::function<void()> fn, Tap tap = {});
 void notice(const std::string& text, int flags = 0);
 // One request to a server script entry, as the JSON text of the record; false (and a console
 // line) while nothing can carry it.
-bool sendScript(const std::string& entry, const platform::Json& request);
+bool sendScript(std::string_view entry, const platform::Json& request);
 
 }  // namespace kit

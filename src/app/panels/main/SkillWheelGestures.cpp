@@ -81,109 +81,116 @@ std::optional<std::vector<uint32_t>> hostileCandidates(const std::vector<uint32_
 
 // ---- the live game ----
 
-World World::live() {
-    auto net = [] {
-        Session* s = Session::current();
-        return s ? s->netClient() : nullptr;
-    };
-    auto ghosts = [net]() -> native::CCGhostManager* {
-        NetClient* n = net();
-        return n ? n->ghosts() : nullptr;
-    };
-    auto ghostOf = [net](uint32_t id) -> native::NetGhost* {
-        NetClient* n = net();
-        native::NetCC* cc = n ? n->netCC() : nullptr;
-        return cc ? cc->getGhostByID(id) : nullptr;
-    };
-    World w;
-    w.aimId = [] { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; };
-    w.setAim = [](uint32_t id) {
+namespace {
+
+NetClient* liveNet() {
+    Session* s = Session::current();
+    return s ? s->netClient() : nullptr;
+}
+
+native::CCGhostManager* liveGhosts() {
+    NetClient* n = liveNet();
+    return n ? n->ghosts() : nullptr;
+}
+
+class LiveWorld final : public World {
+public:
+    uint32_t aimId() override { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; }
+    void setAim(uint32_t id) override {
         if (MainRole* m = MainRole::current()) m->_aimGhostID = id;
-    };
-    w.lockId = [] { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; };
-    w.setLock = [](uint32_t id) {
+    }
+    uint32_t lockId() override { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; }
+    void setLock(uint32_t id) override {
         if (MainRole* m = MainRole::current()) m->_lockTargetID = id;
-    };
-    w.lockedInView = []() -> uint32_t {
+    }
+    uint32_t lockedInView() override {
         MainRole* m = MainRole::current();
         if (!m) return 0;
         auto [view, id] = m->getLockedTarget();
         return view ? id : 0;
-    };
-    w.nearBossOrNormal = []() -> uint32_t {
+    }
+    uint32_t nearBossOrNormal() override {
         MainRole* m = MainRole::current();
         native::NetGhost* g = m ? m->autoPlay().getNearBossOrNormal() : nullptr;
         return g ? static_cast<uint32_t>(g->attr(native::net_id)) : 0;
-    };
-    w.stopAutoFight = [] {
+    }
+    void stopAutoFight() override {
         if (MainRole* m = MainRole::current()) m->stopAutoFight();
-    };
-    w.select = [ghosts](uint32_t id) {
-        if (auto* gm = ghosts()) gm->selectSomeOne(id);
-    };
-    w.clearFrameObject = [] {
+    }
+    void select(uint32_t id) override {
+        if (auto* gm = liveGhosts()) gm->selectSomeOne(id);
+    }
+    void clearFrameObject() override {
         if (UISceneGame* g = UISceneGame::current()) g->setCurObject(0);
-    };
-    w.viewType = [ghosts](uint32_t id) -> std::optional<int> {
-        auto* gm = ghosts();
+    }
+    std::optional<int> viewType(uint32_t id) override {
+        auto* gm = liveGhosts();
         native::PixesAvatar* v = gm && id ? gm->getPixesAvatarByID(id) : nullptr;
         if (!v) return std::nullopt;
         return v->ghostType();
-    };
-    w.onMap = [ghosts](uint32_t id) {
-        auto* gm = ghosts();
+    }
+    bool onMap(uint32_t id) override {
+        auto* gm = liveGhosts();
         native::PixesAvatar* v = gm ? gm->getPixesAvatarByID(id) : nullptr;
         return v && v->isAttached();
-    };
-    w.nearPlayers = [net] {
+    }
+    std::vector<std::pair<uint32_t, std::string>> nearPlayers() override {
         std::vector<std::pair<uint32_t, std::string>> out;
-        if (NetClient* n = net())
+        if (NetClient* n = liveNet())
             for (const auto& [id, p] : n->nearPlayers) out.emplace_back(id, p.pname);
         return out;
-    };
-    w.facts = [net, ghostOf] {
-        HostileFacts f;
-        NetClient* n = net();
-        if (!n) return f;
-        f.attackMode = n->mAttackMode;
-        try {
-            f.ownGroupId = n->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->mCharacter.mGroupID);
-        } catch (const std::exception&) {
-            f.ownGroupId = 0;
+    }
+    HostileFacts facts() override;
+    void prompt(const std::string& text) override {
+        if (NetClient* n = liveNet()) n->alertLocalMsg(text);
+    }
+    double random() override {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+    }
+
+private:
+    static inline std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+HostileFacts LiveWorld::facts() {
+    HostileFacts f;
+    NetClient* n = liveNet();
+    if (!n) return f;
+    f.attackMode = n->mAttackMode;
+    try {
+        f.ownGroupId = n->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->mCharacter.mGroupID);
+    } catch (const std::exception&) {
+        f.ownGroupId = 0;
+    }
+    for (const auto& [id, g] : n->nearByGroupInfo) f.groupOf[id] = g.group_id;
+    // The character record keeps the own guild name as it arrives ("" without a guild).
+    f.ownGuild = n->mCharacter.mGuildName;
+    f.mapId = n->mNetMap.mMapID.value_or("");
+    MainRole* m = MainRole::current();
+    f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
+    for (const auto& [id, p] : n->nearPlayers) {
+        native::NetCC* cc = n->netCC();
+        if (native::NetGhost* g = cc ? cc->getGhostByID(id) : nullptr) {
+            f.guildOf[id] = g->text(native::net_guild_name);
+            f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
         }
-        for (const auto& [id, g] : n->nearByGroupInfo) f.groupOf[id] = g.group_id;
-        // The character record keeps the own guild name as it arrives ("" without a guild).
-        f.ownGuild = n->mCharacter.mGuildName;
-        f.mapId = n->mNetMap.mMapID.value_or("");
-        MainRole* m = MainRole::current();
-        f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
-        for (const auto& [id, p] : n->nearPlayers) {
-            if (native::NetGhost* g = ghostOf(id)) {
-                f.guildOf[id] = g->text(native::net_guild_name);
-                f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
-            }
-        }
-        return f;
-    };
-    w.prompt = [net](const std::string& text) {
-        if (NetClient* n = net()) n->alertLocalMsg(text);
-    };
-    w.random = [] {
-        static std::uint64_t state = 0x9E3779B97F4A7C15ull;
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    return w;
+    }
+    return f;
 }
+
+}  // namespace
+
+std::shared_ptr<World> World::live() { return std::make_shared<LiveWorld>(); }
 
 // ---- the gestures ----
 
-Gestures::Gestures(Widget* root, World world)
-    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(std::move(world)) {}
+Gestures::Gestures(Widget* root, std::shared_ptr<World> world)
+    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {}
 
-std::shared_ptr<Gestures> Gestures::create(Widget* root, World world) {
+std::shared_ptr<Gestures> Gestures::create(Widget* root, std::shared_ptr<World> world) {
     return std::shared_ptr<Gestures>(new Gestures(root, std::move(world)));
 }
 
@@ -327,36 +334,36 @@ void Gestures::turnPage(bool next) {
 }
 
 void Gestures::lowerSwitch() {
-    const uint32_t c = world_.nearBossOrNormal();
+    const uint32_t c = world_->nearBossOrNormal();
     if (c) {
-        if (c != world_.aimId()) world_.stopAutoFight();
-        world_.clearFrameObject();
-        world_.setAim(c);
-        world_.select(c);
+        if (c != world_->aimId()) world_->stopAutoFight();
+        world_->clearFrameObject();
+        world_->setAim(c);
+        world_->select(c);
     } else {
-        world_.stopAutoFight();
-        world_.prompt("找不到可攻击目标");
+        world_->stopAutoFight();
+        world_->prompt("找不到可攻击目标");
     }
 }
 
 void Gestures::alertNoEnemy() {
-    const auto type = world_.viewType(world_.aimId());
-    if (!type || *type != Const::GHOST_PLAYER) world_.prompt("找不到敌对玩家");
+    const auto type = world_->viewType(world_->aimId());
+    if (!type || *type != Const::GHOST_PLAYER) world_->prompt("找不到敌对玩家");
 }
 
 void Gestures::upperSwitch() {
-    world_.stopAutoFight();
+    world_->stopAutoFight();
     clearChoice();
     hideLater("img_shang");
-    const uint32_t aim = world_.aimId();
+    const uint32_t aim = world_->aimId();
     std::vector<uint32_t> candidates;
-    for (const auto& [id, name] : world_.nearPlayers())
-        if (world_.onMap(id) && !(aim > 0 && id == aim)) candidates.push_back(id);
+    for (const auto& [id, name] : world_->nearPlayers())
+        if (world_->onMap(id) && !(aim > 0 && id == aim)) candidates.push_back(id);
     if (candidates.empty()) {
         alertNoEnemy();
         return;
     }
-    const HostileFacts facts = world_.facts();
+    const HostileFacts facts = world_->facts();
     auto hostile = hostileCandidates(candidates, facts);
     if (!hostile) return;
     const bool filtered = facts.attackMode != Const::ATTACK_MODE_TYPE_ALL && facts.attackMode != Const::ATTACK_MODE_TYPE_PEACE;
@@ -365,16 +372,16 @@ void Gestures::upperSwitch() {
             alertNoEnemy();
             return;
         }
-        world_.stopAutoFight();
+        world_->stopAutoFight();
     }
-    world_.clearFrameObject();
-    uint32_t choice = world_.lockedInView();
+    world_->clearFrameObject();
+    uint32_t choice = world_->lockedInView();
     if (!choice) {
-        const double r = std::clamp(world_.random(), 0.0, 0.999999999);
+        const double r = std::clamp(world_->random(), 0.0, 0.999999999);
         choice = (*hostile)[static_cast<size_t>(r * static_cast<double>(hostile->size()))];
     }
-    world_.setAim(choice);
-    world_.select(choice);
+    world_->setAim(choice);
+    world_->select(choice);
 }
 
 void Gestures::freshNearPlayers() {
@@ -399,8 +406,8 @@ void Gestures::freshNearPlayers() {
     }
     if (!model) return;
     std::vector<std::pair<uint32_t, std::string>> rows;
-    for (const auto& p : world_.nearPlayers())
-        if (world_.onMap(p.first)) rows.push_back(p);
+    for (const auto& p : world_->nearPlayers())
+        if (world_->onMap(p.first)) rows.push_back(p);
     if (rows.empty()) rows.emplace_back(0, "附近无其他玩家");
     list->removeAllItems();
     list->setItemsMargin(0);
@@ -422,10 +429,10 @@ void Gestures::freshNearPlayers() {
 
 void Gestures::chooseNear(uint32_t id) {
     if (id > 0) {
-        world_.clearFrameObject();
-        if (world_.lockId() != id) world_.setLock(0);
-        world_.setAim(id);
-        world_.select(id);
+        world_->clearFrameObject();
+        if (world_->lockId() != id) world_->setLock(0);
+        world_->setAim(id);
+        world_->select(id);
     }
     if (auto* list = control("list_near")) list->setVisible(false);
 }
