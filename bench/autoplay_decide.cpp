@@ -79,10 +79,14 @@ void BM_DoAutoFight300(benchmark::State& state) {
     BenchRole role;
     role.ghosts = &ghosts;
     role._autoFight = true;
-    autoplay::Env env;
-    env.net = [&] { return &net; };
-    env.ghosts = [&] { return &ghosts; };
-    autoplay::AutoPlay<BenchRole> play(role, env);
+    struct Env : autoplay::Env {
+        Env(NetClient& n, native::CCGhostManager& g) : n(n), g(g) {}
+        NetClient* net() override { return &n; }
+        native::CCGhostManager* ghosts() override { return &g; }
+        NetClient& n;
+        native::CCGhostManager& g;
+    };
+    autoplay::AutoPlay<BenchRole> play(role, std::make_shared<Env>(net, ghosts));
     for (auto _ : state) {
         role._aimGhostID = 0;
         net.mCastSkillTime = 0;

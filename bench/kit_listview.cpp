@@ -29,19 +29,23 @@ struct World {
             n.mNumber = i + 1;
             items[i] = n;
         }
-        auto& s = itemSource();
-        s.netItem = [this](int p) -> const NetItem* {
-            auto it = items.find(p);
-            return it == items.end() ? nullptr : &it->second;
-        };
-        s.itemDefById = [this](int id) -> const ItemDef* {
-            auto it = defs.find(id);
-            return it == defs.end() ? nullptr : &it->second;
-        };
-        s.bus = [this] { return &bus; };
+        setItemSource(std::make_shared<Source>(*this));
     }
+    struct Source : ItemSource {
+        explicit Source(World& w) : w(w) {}
+        const NetItem* netItem(int p) override {
+            auto it = w.items.find(p);
+            return it == w.items.end() ? nullptr : &it->second;
+        }
+        const ItemDef* itemDefById(int id) override {
+            auto it = w.defs.find(id);
+            return it == w.defs.end() ? nullptr : &it->second;
+        }
+        EventBus* bus() override { return &w.bus; }
+        World& w;
+    };
     ~World() {
-        itemSource() = ItemSource{};
+        setItemSource(nullptr);
         engine::director().reset();
     }
 };

@@ -30,6 +30,7 @@
 #include "app/panels/main/Notices.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"
 #include "engine/ui/Button.h"
@@ -221,6 +222,7 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     if (LayerManager::isMainScreenLayer(name) && !lm->isPanelOpened(name))
         out.notes.push_back("the main-screen layer was closed before its visit");
     const size_t logMark = w_.log.lines().size();
+    const size_t lookupMark = kit::lookupErrorCount();
     FunManager* gate = FunManager::current();
     const bool gated = gate && !gate->isOpen(name, true);
     const std::string why = gated ? gate->whyCannotOpen(name) : std::string();
@@ -260,6 +262,12 @@ tour::Outcome ScreenTour::visit(const std::string& name) {
     Rect frameRect = tour::visibleRect();
     measure(name, *widget, before, open, logMark, out.notes, frameRect);
     closeAndCheck(name, *widget, frameRect, before, open, out.notes);
+    // A control the screen looks for and its layout lacks (or has as another kind) while it is
+    // opened, shown and closed.
+    const size_t lookups = kit::lookupErrorCount() - lookupMark;
+    const std::vector<std::string> lines = kit::lookupErrors();
+    for (size_t i = lines.size() - std::min(lookups, lines.size()); i < lines.size(); ++i)
+        out.notes.push_back("control lookup: " + lines[i]);
     if (!out.notes.empty()) out.status = "failed";
     return out;
 }

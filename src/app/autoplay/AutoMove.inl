@@ -98,18 +98,18 @@ void AutoPlay<R>::doAutoMove(const std::string& mapname, int tx, int ty, std::op
     }
     // No route: the prompt once per walk (while the task tracker shows), then the walk ends;
     // a walk left under way without a route would stand still until something stopped it.
-    if (alertIfNoPath && env_.isPanelVisible && env_.isPanelVisible("minitask")) {
+    if (alertIfNoPath && env_->isPanelVisible("minitask")) {
         std::string item(CString::HuiChengShi);
         std::string text = "当前暂无路径,是否使用<font color='#FEE718'>" + item + "</font>再前往？";
-        if (env_.showPrompt) {
-            Env env = env_;
-            env_.showPrompt(text, [env, item] {
-                if (!env.useFlyItem) {
+        std::shared_ptr<Env> env = env_;
+        const bool shown = env_->showPrompt(text, [env, item] {
+                const std::optional<int> used = env->useFlyItem(item);
+                if (!used) {
                     platform::log("AutoPlay: no fly-item rule to use {}", item);
                     return;
                 }
-                const int res = env.useFlyItem(item);
-                NetClient* nc = env.net ? env.net() : nullptr;
+                const int res = *used;
+                NetClient* nc = env->net();
                 if (!nc) return;
                 if (res == 0) {
                     nc->alert(1, 0, item + "已用完");
@@ -119,9 +119,7 @@ void AutoPlay<R>::doAutoMove(const std::string& mapname, int tx, int ty, std::op
                     nc->alert(1, 0, std::string("再次使用需间隔1秒"));
                 }
             });
-        } else {
-            platform::log("AutoPlay: no route to map {} and no prompt to offer", mapname);
-        }
+        if (!shown) platform::log("AutoPlay: no route to map {} and no prompt to offer", mapname);
     }
     alertIfNoPath = false;
     n->mCrossAutoMove = false;
@@ -245,8 +243,8 @@ bool AutoPlay<R>::checkCollect() {
     native::NetGhost* g = c->getGhostByID(r._aimGhostID);
     if (!g || std::abs(g->x() - r.mX) > 1 || std::abs(g->y() - r.mY) > 1) return false;
     if (n) n->StartCollect(int(r._aimGhostID));
-    if (env_.setCurObject) env_.setCurObject(0);
-    if (env_.closePanel) env_.closePanel("Panel_ghosthead");
+    env_->setCurObject(0);
+    env_->closePanel("Panel_ghosthead");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,28 +46,32 @@ struct AimGhost {
     int64_t mHp = 0;
 };
 
-// What the automatic play reaches around the main role. A missing member means "not loaded":
-// its step is skipped (a prompt or an alert is logged instead).
-struct Env {
-    std::function<NetClient*()> net;
-    std::function<native::CCGhostManager*()> ghosts;
-    // The client clock in ms (game::getTime by default).
-    std::function<int64_t()> clock;
-    // Panel framework: visibility of a layer, the message box with an OK action, closing.
-    std::function<bool(const std::string&)> isPanelVisible;
-    std::function<void(const std::string& text, std::function<void()> onOk)> showPrompt;
-    std::function<void(const std::string&)> closePanel;
-    // The fly-item rule: 0 none in the bag, -1 used less than a second ago, 1 used.
-    std::function<int(std::string_view item)> useFlyItem;
+// What the automatic play reaches around the main role, given by its owner. What the owner does
+// not give is "not loaded": its step is skipped (a prompt or an alert is logged instead).
+class Env {
+public:
+    virtual ~Env() = default;
+    virtual NetClient* net() { return nullptr; }
+    virtual native::CCGhostManager* ghosts() { return nullptr; }
+    // The client clock in ms; nothing: game::getTime.
+    virtual std::optional<int64_t> clock() { return std::nullopt; }
+    // Panel framework: visibility of a layer, the message box with an OK action (false when none
+    // can be shown), closing.
+    virtual bool isPanelVisible(const std::string&) { return false; }
+    virtual bool showPrompt(const std::string& /*text*/, std::function<void()> /*onOk*/) { return false; }
+    virtual void closePanel(const std::string&) {}
+    // The fly-item rule: 0 none in the bag, -1 used less than a second ago, 1 used; nothing
+    // without the rule.
+    virtual std::optional<int> useFlyItem(std::string_view /*item*/) { return std::nullopt; }
     // The game scene's current object (setCurObject of the scene).
-    std::function<void(uint32_t)> setCurObject;
+    virtual void setCurObject(uint32_t) {}
 };
 
 // The main role's automatic play over the role state `R`.
 template <class R>
 class AutoPlay {
 public:
-    AutoPlay(R& role, Env env) : r(role), env_(std::move(env)) {}
+    AutoPlay(R& role, std::shared_ptr<Env> env) : r(role), env_(env ? std::move(env) : std::make_shared<Env>()) {}
 
     // Binds callbacks 22, 27, 28, 31 and 43 by name in the registry; the handlers act on the
     // instance that `live` gives at each call (none: nothing happens), this one by default.
@@ -136,8 +141,8 @@ public:
     std::vector<native::TilePos> step_list;
 
 private:
-    NetClient* net() const { return env_.net ? env_.net() : nullptr; }
-    native::CCGhostManager* ghosts() const { return env_.ghosts ? env_.ghosts() : nullptr; }
+    NetClient* net() const { return env_->net(); }
+    native::CCGhostManager* ghosts() const { return env_->ghosts(); }
     native::NetCC* cc() const {
         native::CCGhostManager* g = ghosts();
         return g ? &g->client() : nullptr;
@@ -159,7 +164,7 @@ private:
     void sendPickUp(uint32_t id);
 
     R& r;
-    Env env_;
+    std::shared_ptr<Env> env_;
     std::map<uint32_t, PickRecord> _items, _euqips, _materials, _medicines, _golds;
 };
 

@@ -17,37 +17,43 @@ NetClient* sessionNet() {
     Session* s = Session::current();
     return s ? s->netClient() : nullptr;
 }
+
+// The main role's surroundings: the live session's network client, its native views (the
+// process's own before the client has any) and framework, and the game clock.
+class RoleEnv final : public autoplay::Env {
+public:
+    NetClient* net() override { return sessionNet(); }
+    native::CCGhostManager* ghosts() override {
+        if (NetClient* n = sessionNet(); n && n->ghosts()) return n->ghosts();
+        return &native::CCGhostManager::getInstance();
+    }
+    bool isPanelVisible(const std::string& name) override {
+        LayerManager* lm = LayerManager::current();
+        return lm && lm->isPanelVisible(name);
+    }
+    bool showPrompt(const std::string& text, std::function<void()> ok) override {
+        PromptManager* pm = PromptManager::current();
+        if (!pm) {
+            platform::log("MainRole: no prompt manager for \"{}\"", text);
+            return true;
+        }
+        pm->showPrompt(text, [ok](double) {
+            if (ok) ok();
+        });
+        return true;
+    }
+    void closePanel(const std::string& name) override {
+        Session* s = Session::current();
+        if (s && s->layerManager()) s->layerManager()->close(name, false);
+    }
+    void setCurObject(uint32_t id) override {
+        if (UISceneGame* g = UISceneGame::current()) g->setCurObject(id);
+    }
+};
 }  // namespace
 
 autoplay::AutoPlay<MainRole>& MainRole::autoPlay() {
-    if (!autoPlay_) {
-        autoplay::Env env;
-        env.net = [] { return sessionNet(); };
-        env.ghosts = [this] { return ghosts(); };
-        env.clock = [this] { return now(); };
-        env.isPanelVisible = [](const std::string& name) {
-            LayerManager* lm = LayerManager::current();
-            return lm && lm->isPanelVisible(name);
-        };
-        env.showPrompt = [](const std::string& text, std::function<void()> ok) {
-            PromptManager* pm = PromptManager::current();
-            if (!pm) {
-                platform::log("MainRole: no prompt manager for \"{}\"", text);
-                return;
-            }
-            pm->showPrompt(text, [ok](double) {
-                if (ok) ok();
-            });
-        };
-        env.closePanel = [](const std::string& name) {
-            Session* s = Session::current();
-            if (s && s->layerManager()) s->layerManager()->close(name, false);
-        };
-        env.setCurObject = [](uint32_t id) {
-            if (UISceneGame* g = UISceneGame::current()) g->setCurObject(id);
-        };
-        autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::move(env));
-    }
+    if (!autoPlay_) autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::make_shared<RoleEnv>());
     return *autoPlay_;
 }
 

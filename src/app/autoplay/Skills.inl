@@ -12,7 +12,7 @@ namespace autoplay {
 
 template <class R>
 int64_t AutoPlay<R>::now() const {
-    return env_.clock ? env_.clock() : game::getTime();
+    return env_->clock().value_or(game::getTime());
 }
 
 template <class R>

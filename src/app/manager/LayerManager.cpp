@@ -14,6 +14,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/display/SpriteFrameCache.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Layout.h"
 #include "platform/Clock.h"
@@ -260,6 +261,7 @@ void LayerManager::create(PanelComponent& row, PanelPtr panel, const PanelEvent&
         panel->setVar("btn_close", btn);
     }
     widget->setName(key);
+    kit::markScreen(widget.get(), key);
     placeWidget(widget.get(), row, event);
     widget->setVisible(true);
     layers_[row.layerLv]->addChild(widget, row.z());

@@ -9,9 +9,46 @@
 #include "app/services/GameWorld.h"
 #include "app/util/Live.h"
 
-ItemSource& itemSource() {
-    static ItemSource s;
-    return s;
+namespace {
+std::shared_ptr<ItemSource>& slot() {
+    static std::shared_ptr<ItemSource> source = std::make_shared<ItemSource>();
+    return source;
+}
+}  // namespace
+
+ItemSource& itemSource() { return *slot(); }
+
+void setItemSource(std::shared_ptr<ItemSource> source) {
+    slot() = source ? std::move(source) : std::make_shared<ItemSource>();
+}
+
+const NetItem* ItemSource::netItem(int pos) {
+    NetClient* net = util::live::netClient();
+    return net ? net->getNetItem(pos) : nullptr;
+}
+
+const NetItem* ItemSource::otherItem(int pos) {
+    NetClient* net = util::live::netClient();
+    if (!net) return nullptr;
+    auto it = net->mOthersItems.find(pos);
+    return it == net->mOthersItems.end() ? nullptr : &it->second;
+}
+
+const ItemDef* ItemSource::itemDefById(int typeId) {
+    NetClient* net = util::live::netClient();
+    return net ? net->getItemDefByID(typeId) : nullptr;
+}
+
+const ItemDef* ItemSource::itemDefByName(const std::string& name) {
+    NetClient* net = util::live::netClient();
+    return net ? net->getItemDefByName(name) : nullptr;
+}
+
+EventBus* ItemSource::bus() { return util::live::netClient(); }
+
+int64_t ItemSource::ownAttr(int attrId) {
+    if (auto* a = util::live::mainAvatar()) return static_cast<int64_t>(a->numAttr(attrId));
+    return 0;
 }
 
 namespace kit {
@@ -32,47 +69,19 @@ bool isNumeric(const std::string& text) {
     return text.size() < 10;
 }
 
-const NetItem* netItem(int pos, bool other) {
-    auto& s = itemSource();
-    if (other) {
-        if (s.otherItem) return s.otherItem(pos);
-    } else if (s.netItem) {
-        return s.netItem(pos);
-    }
-    NetClient* net = util::live::netClient();
-    if (!net) return nullptr;
-    if (!other) return net->getNetItem(pos);
-    auto it = net->mOthersItems.find(pos);
-    return it == net->mOthersItems.end() ? nullptr : &it->second;
-}
+const NetItem* netItem(int pos, bool other) { return other ? itemSource().otherItem(pos) : itemSource().netItem(pos); }
 
-const ItemDef* itemDefById(int typeId) {
-    if (itemSource().itemDefById) return itemSource().itemDefById(typeId);
-    NetClient* net = util::live::netClient();
-    return net ? net->getItemDefByID(typeId) : nullptr;
-}
+const ItemDef* itemDefById(int typeId) { return itemSource().itemDefById(typeId); }
 
-const ItemDef* itemDefByName(const std::string& name) {
-    if (name.empty()) return nullptr;
-    if (itemSource().itemDefByName) return itemSource().itemDefByName(name);
-    NetClient* net = util::live::netClient();
-    return net ? net->getItemDefByName(name) : nullptr;
-}
+const ItemDef* itemDefByName(const std::string& name) { return name.empty() ? nullptr : itemSource().itemDefByName(name); }
 
 const ItemDef* itemDef(const std::string& idOrName) {
     if (isNumeric(idOrName)) return itemDefById(std::stoi(idOrName));
     return itemDefByName(idOrName);
 }
 
-EventBus* bus() {
-    if (itemSource().bus) return itemSource().bus();
-    return util::live::netClient();
-}
+EventBus* bus() { return itemSource().bus(); }
 
-int64_t ownAttr(int attrId) {
-    if (itemSource().ownAttr) return itemSource().ownAttr(attrId);
-    if (auto* a = util::live::mainAvatar()) return static_cast<int64_t>(a->numAttr(attrId));
-    return 0;
-}
+int64_t ownAttr(int attrId) { return itemSource().ownAttr(attrId); }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/net/records/ItemDef.h"
@@ -8,21 +9,27 @@
 
 class EventBus;
 
-// Where the widget kit reads items and item definitions. A member left empty asks the live
-// session's network client (whose definition lookups ask the server on a miss); tests and tools
-// install their own.
-struct ItemSource {
-    std::function<const NetItem*(int pos)> netItem;
-    std::function<const NetItem*(int pos)> otherItem;
-    std::function<const ItemDef*(int typeId)> itemDefById;
-    std::function<const ItemDef*(const std::string& name)> itemDefByName;
+// Where the widget kit reads items and item definitions. Each function of the default source
+// asks the live session's network client (whose definition lookups ask the server on a miss) or
+// main avatar; tests and tools install a source of their own that overrides what they need.
+class ItemSource {
+public:
+    virtual ~ItemSource() = default;
+    virtual const NetItem* netItem(int pos);
+    // An item of the player whose equipment is being looked at.
+    virtual const NetItem* otherItem(int pos);
+    virtual const ItemDef* itemDefById(int typeId);
+    virtual const ItemDef* itemDefByName(const std::string& name);
     // The event bus the cells subscribe on.
-    std::function<EventBus*()> bus;
+    virtual EventBus* bus();
     // The own role's attribute (net_job, net_level, net_zslevel, net_gender, net_guild_title).
-    std::function<int64_t(int attrId)> ownAttr;
+    virtual int64_t ownAttr(int attrId);
 };
 
+// The installed source, else the default one.
 ItemSource& itemSource();
+// Installs a source; null puts the default back.
+void setItemSource(std::shared_ptr<ItemSource> source);
 
 namespace kit {
 const NetItem* netItem(int pos, bool other = false);

@@ -358,14 +358,12 @@ std::pair<std::shared_ptr<ui::Layout>, std::vector<ui::WidgetPtr>> createOneRow(
 
 // ---- grid cells ----
 
-ItemCellOps& itemCellOps() {
-    static ItemCellOps ops{[](ui::Widget* w) {
-                               if (auto* item = dynamic_cast<Com_item*>(w)) item->clean();
-                           },
-                           [](ui::Widget* w) {
-                               if (auto* item = dynamic_cast<Com_item*>(w)) item->showTips();
-                           }};
-    return ops;
+void cleanItemCell(ui::Widget* cell) {
+    if (auto* item = dynamic_cast<Com_item*>(cell)) item->clean();
+}
+
+void showItemCellTips(ui::Widget* cell) {
+    if (auto* item = dynamic_cast<Com_item*>(cell)) item->showTips();
 }
 
 bool isItemCell(const Node* cell) {
@@ -388,12 +386,12 @@ void bindGridCell(ui::Widget* cell, int index, std::function<bool(int)> select) 
     const bool item = isItemCell(cell);
     cell->addClickEventListener([select = std::move(select), item](ui::Widget* w) {
         if (!select(w->getTag())) return;
-        if (item && itemCellOps().showTips) itemCellOps().showTips(w);
+        if (item) showItemCellTips(w);
     });
 }
 
 void cleanGridCell(ui::Widget* cell) {
-    if (isItemCell(cell) && itemCellOps().clean) itemCellOps().clean(cell);
+    if (isItemCell(cell)) cleanItemCell(cell);
 }
 
 void showSelected(ui::Widget* cell, bool selected) {

@@ -72,13 +72,9 @@ createOneRow(engine::ui::Widget* model, int count, float gap = 0, float offset =
 engine::ui::WidgetPtr cloneWidget(engine::ui::Widget* model);
 
 // ---- grid cells (page views and list tables) ----
-// The item cell's own operations: emptying a cell and its tap behaviour (tips or the double-tap
-// rule). Tests may replace them; empty members do nothing.
-struct ItemCellOps {
-    std::function<void(engine::ui::Widget*)> clean;
-    std::function<void(engine::ui::Widget*)> showTips;
-};
-ItemCellOps& itemCellOps();
+// An item cell emptied, and its tips shown (tips or the double-tap rule); other widgets: nothing.
+void cleanItemCell(engine::ui::Widget* cell);
+void showItemCellTips(engine::ui::Widget* cell);
 bool isItemCell(const engine::Node* cell);
 // The grid's copy of the model: visible, anchor (0, 0), its "img_selected" hidden.
 engine::ui::WidgetPtr copyModel(const engine::ui::Widget& model);

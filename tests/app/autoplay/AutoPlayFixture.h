@@ -114,6 +114,18 @@ inline bool Role::isSkillCDOk(int skill) {
 
 // Network client, native layer, role and automatic play, with the callbacks bound.
 struct Play : gs::Fixture {
+    // The fixture's client and views, the task tracker as `trackerVisible` says, prompts recorded.
+    struct Env : autoplay::Env {
+        explicit Env(Play& p) : p(p) {}
+        NetClient* net() override { return p.net.get(); }
+        native::CCGhostManager* ghosts() override { return &p.ghosts; }
+        bool isPanelVisible(const std::string& n) override { return n == "minitask" && p.trackerVisible; }
+        bool showPrompt(const std::string& t, std::function<void()>) override {
+            p.prompts.push_back(t);
+            return true;
+        }
+        Play& p;
+    };
     Role mr{ghosts};
     std::unique_ptr<autoplay::AutoPlay<Role>> ap;
     std::vector<std::string> prompts;
@@ -124,12 +136,7 @@ struct Play : gs::Fixture {
         live.provide<services::MainRole>(&mr);  // answers before the fixture's role
         mr.net = net.get();
         ghosts.setSocket(&socket);
-        autoplay::Env env;
-        env.net = [this] { return net.get(); };
-        env.ghosts = [this] { return &ghosts; };
-        env.isPanelVisible = [this](const std::string& n) { return n == "minitask" && trackerVisible; };
-        env.showPrompt = [this](const std::string& t, std::function<void()>) { prompts.push_back(t); };
-        ap = std::make_unique<autoplay::AutoPlay<Role>>(mr, env);
+        ap = std::make_unique<autoplay::AutoPlay<Role>>(mr, std::make_shared<Env>(*this));
         mr.play = ap.get();
         ap->bindCallbacks(events);
     }

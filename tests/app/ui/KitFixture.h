@@ -61,35 +61,40 @@ protected:
         host = std::make_shared<UiKitRecordingHost>();
         services::setKitHost(host);
         MyUtil::resetClickTimes();
-        auto& s = itemSource();
-        s.netItem = [this](int pos) -> const NetItem* {
-            auto it = items.find(pos);
-            return it == items.end() ? nullptr : &it->second;
-        };
-        s.otherItem = [this](int pos) -> const NetItem* {
-            auto it = others.find(pos);
-            return it == others.end() ? nullptr : &it->second;
-        };
-        s.itemDefById = [this](int id) -> const ItemDef* {
-            ++defLookups;
-            auto it = defs.find(id);
-            return it == defs.end() ? nullptr : &it->second;
-        };
-        s.itemDefByName = [this](const std::string& name) -> const ItemDef* {
-            for (auto& [id, d] : defs)
+        setItemSource(std::make_shared<Source>(*this));
+    }
+    // Items, definitions, attributes and the bus of the test.
+    struct Source : ItemSource {
+        explicit Source(UiKitTest& t) : t(t) {}
+        const NetItem* netItem(int pos) override {
+            auto it = t.items.find(pos);
+            return it == t.items.end() ? nullptr : &it->second;
+        }
+        const NetItem* otherItem(int pos) override {
+            auto it = t.others.find(pos);
+            return it == t.others.end() ? nullptr : &it->second;
+        }
+        const ItemDef* itemDefById(int id) override {
+            ++t.defLookups;
+            auto it = t.defs.find(id);
+            return it == t.defs.end() ? nullptr : &it->second;
+        }
+        const ItemDef* itemDefByName(const std::string& name) override {
+            for (auto& [id, d] : t.defs)
                 if (d.mName == name) return &d;
             return nullptr;
-        };
-        s.bus = [this] { return &bus; };
-        s.ownAttr = [this](int id) -> int64_t {
-            auto it = attrs.find(id);
-            return it == attrs.end() ? 0 : it->second;
-        };
-    }
+        }
+        EventBus* bus() override { return &t.bus; }
+        int64_t ownAttr(int id) override {
+            auto it = t.attrs.find(id);
+            return it == t.attrs.end() ? 0 : it->second;
+        }
+        UiKitTest& t;
+    };
     void TearDown() override {
         scene.reset();
         engine::director().reset();
-        itemSource() = ItemSource{};
+        setItemSource(nullptr);
         services::setKitHost(nullptr);
     }
     // Advances the clock and the frame by ms milliseconds, in frames of at most 10 ms.

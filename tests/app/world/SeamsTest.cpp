@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -132,6 +133,140 @@ TEST_F(SeamsTest, NoModuleDeclaresAHookTable) {
             if (declaresTable(line)) found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
     }
     EXPECT_GT(files, 100u);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
+namespace tables {
+
+// The source without comments and with empty literals, so that braces and semicolons are code.
+std::string code(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, "//") == 0) {
+            while (i < s.size() && s[i] != '\n') ++i;
+            out += '\n';
+        } else if (s.compare(i, 2, "/*") == 0) {
+            const size_t end = s.find("*/", i + 2);
+            i = end == std::string::npos ? s.size() : end + 1;
+        } else if (s.compare(i, 2, "R\"") == 0) {
+            const size_t open = s.find('(', i);
+            const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
+            const size_t end = s.find(close, open);
+            i = end == std::string::npos ? s.size() : end + close.size() - 1;
+            out += "\"\"";
+        } else if (s[i] == '"' || s[i] == '\'') {
+            const char q = s[i];
+            for (++i; i < s.size() && s[i] != q; ++i)
+                if (s[i] == '\\') ++i;
+            out += q;
+            out += q;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The statements at the top level of a class body (nested bodies left out).
+std::vector<std::string> members(const std::string& body) {
+    std::vector<std::string> out;
+    std::string cur;
+    int depth = 0;
+    for (char c : body) {
+        if (c == '{' && depth++ == 0) cur += '{';
+        else if (c == '}' && --depth == 0) cur += '}';
+        else if (depth == 0 && c == ';') out.push_back(std::exchange(cur, {}));
+        else if (depth == 0) cur += c;
+    }
+    return out;
+}
+
+enum class Kind { Function, Data, Other };
+Kind kindOf(std::string st) {
+    static const std::regex access(R"(^\s*(public|private|protected)\s*:\s*)");
+    while (std::regex_search(st, access)) st = std::regex_replace(st, access, "", std::regex_constants::format_first_only);
+    static const std::regex function(R"(^\s*((static|inline|mutable)\s+)*std::function\s*<)");
+    if (std::regex_search(st, function)) return Kind::Function;
+    const std::string decl = st.substr(0, st.find_first_of("={"));
+    static const std::regex data(R"(^\s*[\w:<>,\s\*&\[\]]+\s+[\*&]?\w+(\s*\[\w*\])?\s*$)");
+    static const std::regex keyword(R"(^\s*(using|friend|typedef|template|static_assert|enum)\b)");
+    if (decl.find('(') == std::string::npos && !std::regex_search(decl, keyword) && std::regex_match(decl, data))
+        return Kind::Data;
+    return Kind::Other;
+}
+
+// The classes of a file whose data are mostly std::function members (two or more).
+std::vector<std::string> functionTables(const std::string& text) {
+    std::vector<std::string> out;
+    static const std::regex head(R"(\b(struct|class)\s+(\w+)\b[^;{}()]*\{)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator(); ++it) {
+        size_t j = size_t(it->position() + it->length());
+        const size_t begin = j;
+        for (int depth = 1; j < text.size() && depth; ++j) depth += text[j] == '{' ? 1 : text[j] == '}' ? -1 : 0;
+        int functions = 0, data = 0;
+        for (const std::string& m : members(text.substr(begin, j - begin - 1))) {
+            const Kind k = kindOf(m);
+            functions += k == Kind::Function;
+            data += k == Kind::Data;
+        }
+        if (functions >= 2 && functions > data) out.push_back((*it)[2]);
+    }
+    return out;
+}
+
+// Whether a text keeps one instance of the type for the process: a function handing out a
+// reference to it, or a static variable of it.
+bool heldProcessWide(const std::string& text, const std::string& type) {
+    const std::regex accessor("\\b" + type + R"(\s*&\s*(\w+::)*\w+\s*\()");
+    const std::regex instance(R"(\bstatic\s+(inline\s+)?)" + type + R"(\s+\w+\s*(=|\{|;))");
+    return std::regex_search(text, accessor) || std::regex_search(text, instance);
+}
+
+}  // namespace tables
+
+TEST(SeamTables, TheDetectorFindsAProcessWideTableOfFunctionsWhateverItsName) {
+    const std::string table = tables::code(R"(
+        struct Scene {  // what the joystick calls; tests replace it
+            std::function<void(Vec2)> move, end;
+            std::function<bool(Vec2)> touched;
+            int unused = 0;
+        };
+        Scene& scene();)");
+    EXPECT_EQ(tables::functionTables(table), std::vector<std::string>{"Scene"});
+    EXPECT_TRUE(tables::heldProcessWide(table, "Scene"));
+    const std::string kept = tables::code("class Ops { public: std::function<void()> a; std::function<void()> b; };\n"
+                                          "void f() { static Ops ops{}; }");
+    EXPECT_TRUE(tables::heldProcessWide(kept, "Ops"));
+    // An event record with callbacks among its data, an interface and a parameter are no such tables.
+    const std::string others = tables::code(R"(
+        struct Event { Json data; bool given = false; std::function<void()> ok; std::function<void()> cancel; Node* target = nullptr; };
+        class Source { public: virtual ~Source() = default; virtual int attr(int id) { return 0; } };
+        struct Channel { std::function<Widget*()> root; std::function<void(Json)> send; };
+        Channel channelOf(std::function<Widget*()> root);
+        static Channel defaultChannel();)");
+    EXPECT_EQ(tables::functionTables(others), std::vector<std::string>{"Channel"});
+    EXPECT_FALSE(tables::heldProcessWide(others, "Channel"));
+}
+
+TEST(SeamTables, NoModuleKeepsAProcessWideTableOfFunctions) {
+    // A module asks another through that module's service or takes what it needs as a parameter;
+    // a table of std::function members kept for the whole process, which tests overwrite, must
+    // not come back under any name.
+    std::map<std::string, std::string> texts;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(testenv::sourceDir() + "/src/app")) {
+        const auto ext = e.path().extension();
+        if (ext == ".h" || ext == ".cpp" || ext == ".inl") texts[e.path().string()] = tables::code(readFile(e.path().string()));
+    }
+    EXPECT_GT(texts.size(), 100u);
+    std::vector<std::string> found;
+    for (const auto& [path, text] : texts)
+        for (const std::string& type : tables::functionTables(text))
+            for (const auto& [other, otherText] : texts)
+                if (tables::heldProcessWide(otherText, type)) {
+                    found.push_back(type + " (" + std::filesystem::path(path).filename().string() + ") held in " +
+                                    std::filesystem::path(other).filename().string());
+                    break;
+                }
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 

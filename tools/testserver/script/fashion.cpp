@@ -11,6 +11,7 @@
 #include "testserver/Purse.h"
 #include "testserver/script/KeptBag.h"
 #include "testserver/script/items.h"
+#include "testserver/script/jobchange.h"
 
 namespace testserver::script {
 
@@ -221,30 +222,31 @@ void changeJob(const Request& r, const Router& router) {
     l.perjob = job;
     l.job = index;
     if (router.changeRoleJob) router.changeRoleJob(r.session, index);
-    l.jifen += itempages::equipJifen(l.lvzs);
-    notice(r, "转职成功，获得装备互换积分" + std::to_string(itempages::equipJifen(l.lvzs)) + "点");
+    const int earned = jobchange::pointsForRebirth(l.lvzs);
+    l.jifen += earned;
+    notice(r, "转职成功，获得装备互换积分" + std::to_string(earned) + "点");
 }
 
 void exchangePiece(const Request& r, const Router& router) {
     FashionLedger& l = fashionLedger(r.session);
     const int job = jobOf(r, l, router);
-    const itempages::ExchangeRow* row = itempages::exchangeRow(intField(r, "mTab"), intField(r, "mIndex"));
+    const jobchange::Offer* row = jobchange::offer(intField(r, "mTab"), intField(r, "mIndex"));
     const int typeId = intField(r, "typeId"), pos = intField(r, "pos");
     if (!row || l.perjob == 0 || pos < 0 || pos >= 120) return notice(r, "兑换数据有误");
     // The piece given must be the row's piece of the previous job, of either gender.
     int gender = 200;
-    if (typeId == itempages::pieceOf(row->warriorId, l.perjob, 201) && typeId != itempages::pieceOf(row->warriorId, l.perjob, 200))
+    if (typeId == jobchange::pieceFor(row->warriorPiece, l.perjob, 201) && typeId != jobchange::pieceFor(row->warriorPiece, l.perjob, 200))
         gender = 201;
-    if (typeId != itempages::pieceOf(row->warriorId, l.perjob, gender)) return notice(r, "兑换数据有误");
+    if (typeId != jobchange::pieceFor(row->warriorPiece, l.perjob, gender)) return notice(r, "兑换数据有误");
     keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
     // With kept bags the position must hold the piece given.
     if (items) {
         auto held = items->find(pos);
         if (held == items->end() || held->second.type != typeId) return notice(r, "背包中没有该装备");
     }
-    if (l.jifen < row->points) return notice(r, "装备兑换积分不足");
-    l.jifen -= row->points;
-    const state::Item given{pos, itempages::pieceOf(row->warriorId, job, gender), 1, 0, 1, ""};
+    if (l.jifen < row->price) return notice(r, "装备兑换积分不足");
+    l.jifen -= row->price;
+    const state::Item given{pos, jobchange::pieceFor(row->warriorPiece, job, gender), 1, 0, 1, ""};
     if (items) (*items)[pos] = given;
     if (r.reply) r.reply(state::itemChange(given));
     notice(r, "兑换成功");

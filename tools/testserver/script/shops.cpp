@@ -4,7 +4,6 @@
 #include <ctime>
 #include <string>
 
-#include "app/panels/shop/ShopGoods.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
 #include "testserver/Shop.h"
@@ -181,6 +180,17 @@ Json halloweenGoods(const ShopsDemo& s) {
         goods.push_back(g);
     }
     return goods;
+}
+
+// The good a purchase names: the shop numbers from 1 only the goods the buyer's gender sees
+// (those for both genders and those of its own).
+Json halloweenGoodFor(const ShopsDemo& s, int gender, int index) {
+    int place = 0;
+    for (const Json& g : halloweenGoods(s)) {
+        const bool forBuyer = !g.contains("gender") || g["gender"] == gender;
+        if (forBuyer && ++place == index) return g;
+    }
+    return nullptr;
 }
 
 Json halloweenShop(const ShopsDemo& s) {
@@ -402,7 +412,7 @@ void registerScriptArea_shops(Router& router) {
     });
     answer("activity.HalloweenShop.onPanelData", "reqShopBuy", [page](const Request& r, ShopsServer& server, ShopsDemo& s) {
         // The index is the good's place in the list the role's gender shows.
-        const Json good = ::shop::halloweenGoodAt(halloweenGoods(s), server.gender, intField(r, "index"));
+        const Json good = halloweenGoodFor(s, server.gender, intField(r, "index"));
         if (good.is_null()) return notice(r, "商品不存在");
         const size_t at = size_t(good.value("pos", 0));
         int& held = s.halloweenHeld[good.value("pricetype", std::string()) == "强化石" ? 0 : 1];

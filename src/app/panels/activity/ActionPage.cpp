@@ -2,6 +2,7 @@
 
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -12,7 +13,7 @@ using platform::Json;
 
 namespace activity {
 
-Widget* child(Widget* root, const std::string& name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
+Widget* child(Widget* root, const std::string& name) { return kit::find(root, name); }
 Text* childLabel(Widget* root, const std::string& name) { return dynamic_cast<Text*>(child(root, name)); }
 Button* childButton(Widget* root, const std::string& name) { return dynamic_cast<Button*>(child(root, name)); }
 ListView* childList(Widget* root, const std::string& name) { return dynamic_cast<ListView*>(child(root, name)); }
@@ -28,12 +29,15 @@ std::string childTitle(Widget* root, const std::string& name) {
 
 void ActionPage::send(const std::string& actionid, Json fields) const { sendAction(script_, actionid, std::move(fields)); }
 
-Widget* ActionPage::control(const std::string& n) const { return child(dynamic_cast<Widget*>(getWidget()), n); }
-Text* ActionPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
-Button* ActionPage::button(const std::string& n) const { return dynamic_cast<Button*>(control(n)); }
-ListView* ActionPage::list(const std::string& n) const { return dynamic_cast<ListView*>(control(n)); }
-void ActionPage::setText(const std::string& n, const std::string& text) const { setChildText(dynamic_cast<Widget*>(getWidget()), n, text); }
-std::string ActionPage::titleOf(const std::string& n) const { return childTitle(dynamic_cast<Widget*>(getWidget()), n); }
+Widget* ActionPage::control(const std::string& n) const { return kit::find(getWidget(), n); }
+Text* ActionPage::label(const std::string& n) const { return kit::find<Text>(getWidget(), n); }
+Button* ActionPage::button(const std::string& n) const { return kit::find<Button>(getWidget(), n); }
+ListView* ActionPage::list(const std::string& n) const { return kit::find<ListView>(getWidget(), n); }
+void ActionPage::setText(const std::string& n, const std::string& text) const { kit::setText(label(n), text); }
+std::string ActionPage::titleOf(const std::string& n) const {
+    Button* b = button(n);
+    return b ? b->getTitleText() : std::string();
+}
 void ActionPage::emptyRows(const std::string& listName, int n) const { activity::emptyRows(list(listName), n); }
 
 void ActionPage::route(const Json& d, std::string_view reply, std::string_view key, const std::function<void(const Json&)>& draw,
@@ -53,6 +57,22 @@ void ActionPage::route(const Json& d, std::string_view reply, std::string_view k
         return;
     }
     draw(result);
+}
+
+void RecordPage::onOpen(const PanelEvent&) {
+    placeholders();
+    if (std::optional<Request> ask = request()) send(ask->actionid, std::move(ask->fields));
+}
+
+void RecordPage::handlePanelData(const Json& d) {
+    const std::optional<std::string> key = recordKey();
+    route(
+        d, reply_, key.value_or(""),
+        [this, &key](const Json& result) {
+            if (key) draw(result);
+            else platform::log("{}: \"{}\" for a page without a record, ignored", name(), reply_);
+        },
+        [this](const std::string& action, const Json& push) { onAction(action, push); });
 }
 
 }  // namespace activity

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,36 @@ protected:
 
 private:
     std::string script_;
+};
+
+// The pages that ask their script for their record on open and redraw all of it on every reply
+// that holds it: placeholders first, the request, then `draw` for each record and `onAction` for
+// the page's other pushes. After a claim a page waits for the next push.
+class RecordPage : public ActionPage {
+public:
+    void onOpen(const PanelEvent& event) override;
+    void handlePanelData(const platform::Json& d) override;
+
+protected:
+    RecordPage(std::string_view script, std::string_view reply) : ActionPage(script), reply_(reply) {}
+
+    struct Request {
+        std::string actionid;
+        platform::Json fields;
+    };
+    // The request sent on open; nothing: the page has no record to ask for.
+    virtual std::optional<Request> request() const = 0;
+    // The field of `result` without which nothing is drawn ("": any record draws); nothing: the
+    // page has no record and a reply is dropped with a console line.
+    virtual std::optional<std::string> recordKey() const = 0;
+    virtual void draw(const platform::Json& result) = 0;
+    // Another push for the page; pages that read one say so.
+    virtual void onAction(const std::string& /*actionid*/, const platform::Json& /*push*/) {}
+    // Drawn on open, before the first data.
+    virtual void placeholders() {}
+
+private:
+    std::string reply_;
 };
 
 }  // namespace activity

@@ -10,6 +10,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -270,15 +271,7 @@ void drawButton(engine::ui::Button* b, const ButtonDraw& d) {
     });
 }
 
-bool send(const std::string& script, const Json& request) {
-    auto net = screen::ctx().net();
-    if (!net) {
-        platform::log("activity: no network client for {}", script);
-        return false;
-    }
-    net->script().PushLuaTable(script, request.dump());
-    return true;
-}
+bool send(const std::string& script, const Json& request) { return kit::sendScript(script, request); }
 
 bool sendAction(const std::string& script, const std::string& actionid, Json fields) {
     Json request{{"actionid", actionid}};
@@ -302,8 +295,6 @@ void fly(const std::vector<Com_item*>& cells) {
     if (!cells.empty()) MyUtil::flyItemsToBag(cells);
 }
 
-void notice(const std::string& text) {
-    if (auto net = screen::ctx().net()) net->notices().alert(1, 0, text);
-}
+void notice(const std::string& text) { kit::notice(text); }
 
 }  // namespace activity

@@ -1,6 +1,7 @@
 #include "app/panels/activity/ActivityPage.h"
 
 #include "app/manager/LayerManager.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
@@ -55,9 +56,7 @@ void ActivityPage::go(const std::string& screen) const {
         activity::openScreen(screen);
 }
 
-Widget* ActivityPage::control(const std::string& n) const {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n);
-}
+Widget* ActivityPage::control(const std::string& n) const { return kit::find(getWidget(), n); }
 
 Text* ActivityPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
 

@@ -15,6 +15,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -107,25 +108,26 @@ protected:
     std::string layoutName() const override { return k_.layout; }
 
     void onOpen(const PanelEvent& event) override {
-        if (Widget* l = control("list_item")) l->setVisible(false);
+        // The pack layouts differ: some have no item list, no pack label or no rule.
+        if (Widget* l = kit::find(getWidget(), "list_item", kit::Need::Optional)) l->setVisible(false);
         layoutTitle_ = btn("btn_get") ? btn("btn_get")->getTitleText() : std::string();
         ActivityPage::onOpen(event);
     }
 
     void draw(const Json& d) override {
         showEnd(d);
-        setText("txt_rule", str(d, "desp"));
+        kit::setText(kit::find(getWidget(), "txt_rule", kit::Need::Optional), str(d, "desp"));
         if (k_.pack == Pack::Login) {
-            setText("txt_libao", str(d, "item"));
+            kit::setText(kit::find(getWidget(), "txt_libao", kit::Need::Optional), str(d, "item"));
             setText("txt_desp", "今日登陆可领取新年红包" + str(d, "num") + "个");
             drawClaim(isSet(d, "haslq") ? PackState::Claimed : PackState::Claim);
             return;
         }
         setText("txt_chongzhi", str(d, "hascz") + (k_.pack == Pack::Points ? "点" : "元宝"));
         const bool hasItems = k_.pack != Pack::Points && d.contains("items") && d["items"].is_array();
-        ListView* items = list("list_item");
+        ListView* items = kit::find<ListView>(getWidget(), "list_item", kit::Need::Optional);
         if (items) items->setVisible(hasItems);
-        if (Text* t = label("txt_libao"); t && k_.pack != Pack::Double) {
+        if (Text* t = kit::find<Text>(getWidget(), "txt_libao", kit::Need::Optional); t && k_.pack != Pack::Double) {
             t->setVisible(!hasItems);
             if (!hasItems) t->setString(str(d, "item"));
         }

@@ -15,6 +15,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -136,7 +137,7 @@ protected:
         const bool filter = k_.kind != Calendar::Recharge;
         const bool login = k_.kind == Calendar::Login;
         if (Text* t = label("txt_time")) t->setString(endDateText(d.value("endTime", Json())));
-        if (Text* t = label("txt_rule"); t && k_.kind != Calendar::Online) t->setString(str(d, "desp"));
+        if (k_.kind != Calendar::Online) kit::setText(label("txt_rule"), str(d, "desp"));
         if (Text* t = label("txt_leiji_num")) t->setString(calendarAmount(k_.kind, d));
         if (Text* t = label("txt_cur_day")) t->setString("当前活动第" + str(d, "svrday") + "天");
         if (Text* t = label("txt_ljdays"); t && login) t->setString("累计领取" + std::to_string(n) + "天领取额外奖励");

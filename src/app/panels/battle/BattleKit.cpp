@@ -8,6 +8,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -22,15 +23,9 @@ namespace battle {
 
 Widget* control(const Panel& panel, const std::string& name) { return items::control(panel, name); }
 
-Widget* child(Node* parent, const std::string& name) {
-    auto* w = dynamic_cast<Widget*>(parent);
-    return w ? Widget::seekWidgetByName(w, name) : nullptr;
-}
+Widget* child(Node* parent, const std::string& name) { return kit::find(parent, name); }
 
-void setText(Node* w, const std::string& s) {
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(s);
-    else if (auto* b = dynamic_cast<Button*>(w)) b->setTitleText(s);
-}
+void setText(Node* w, const std::string& s) { kit::setText(w, s); }
 
 void setLine(Node* w, const Line& line) {
     auto* t = dynamic_cast<Text*>(w);
@@ -43,9 +38,7 @@ void setVisible(Node* w, bool visible) {
     if (w) w->setVisible(visible);
 }
 
-void notice(const std::string& text) {
-    if (auto n = screen::ctx().net()) n->notices().alert(1, 1, text);
-}
+void notice(const std::string& text) { kit::notice(text, 1); }
 
 void send(const std::string& entry, const Json& request) { items::sendScript(entry, request); }
 
@@ -103,8 +96,6 @@ WidgetPtr takeModel(Node* node) {
     return model;
 }
 
-void setPicture(Node* image, const std::string& picture) {
-    if (auto* i = dynamic_cast<ImageView*>(image)) i->loadTextureAny(picture);
-}
+void setPicture(Node* image, const std::string& picture) { kit::setPicture(image, picture); }
 
 }  // namespace battle

@@ -7,6 +7,7 @@
 #include "app/panels/framework/Panel.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -33,7 +34,7 @@ public:
                 if (Widget* body = control(*this, "img_bg")) body->setVisible(!body->isVisible());
             });
         }
-        for (int k = 1; Widget* box = battle::child(control(*this, "img_bg"), "box_add" + std::to_string(k)); ++k) {
+        for (int k = 1; Widget* box = kit::find(control(*this, "img_bg"), "box_add" + std::to_string(k), kit::Need::Optional); ++k) {
             Widget* button = battle::child(box, "btn_guwu");
             NodeRef ref(button);
             battle::onTap(button, [k, ref] {

@@ -10,6 +10,7 @@
 #include "app/panels/framework/Panel.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -314,7 +315,7 @@ private:
             const bool on = k <= rows;
             const float x = width * (float(k) - 0.5f) / float(rows);
             for (const std::string& name : {"btn_get" + n, "txt_exp" + n, "txt_limit" + n}) {
-                Widget* w = battle::child(box, name);
+                Widget* w = kit::find(box, name, kit::Need::Optional);
                 if (!w) continue;
                 w->setVisible(on);
                 if (on) w->setPositionX(x);

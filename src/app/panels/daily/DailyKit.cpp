@@ -3,6 +3,7 @@
 #include "app/ActionLink.h"
 #include "app/game/game.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "app/manager/FrameworkModule.h"
@@ -18,35 +19,7 @@
 using engine::ui::Widget;
 using platform::Json;
 
-namespace daily::kit {
-
-Widget* find(engine::Node* root, std::string_view name) {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(root), std::string(name));
-}
-
-void setText(Widget* w, const std::string& t) {
-    if (auto* l = dynamic_cast<engine::ui::Text*>(w))
-        l->setString(t);
-    else if (auto* b = dynamic_cast<engine::ui::Button*>(w))
-        b->setTitleText(t);
-}
-
-void setText(engine::Node* root, std::string_view name, const std::string& t) { setText(find(root, name), t); }
-
-void setColour(Widget* w, uint32_t rgb) {
-    const engine::Color3B c{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
-    if (auto* l = dynamic_cast<engine::ui::Text*>(w)) l->setTextColor(c);
-}
-
-void show(engine::Node* root, std::string_view name, bool shown) {
-    if (Widget* w = find(root, name)) w->setVisible(shown);
-}
-
-void setUsable(Widget* b, bool usable) {
-    if (!b) return;
-    b->setBright(usable);
-    b->setTouchEnabled(usable);
-}
+namespace daily {
 
 Com_item* showItemNamed(engine::Node* parent, const Json& idOrName, Widget* label) {
     engine::NodeRef ref(label);
@@ -59,19 +32,9 @@ Com_item* showItemNamed(engine::Node* parent, const Json& idOrName, Widget* labe
     });
 }
 
-void send(std::string_view script, const Json& request) {
-    if (!activity::send(std::string(script), request)) platform::log("daily: no network client for {}", script);
-}
-
-void click() {
-    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
-}
-
 void playSound(const std::string& name) {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playEffect(name);
 }
-
-void notice(const std::string& t) { activity::notice(t); }
 
 int vipLevel() { return items::vipLevel(); }
 
@@ -94,8 +57,8 @@ bool open(const std::string& name, const Json& args) {
 void run(const GoAction& a) {
     switch (a.kind) {
         case GoAction::Kind::Open: open(a.panel, a.args); break;
-        case GoAction::Kind::Request: send(a.script, a.request); break;
-        case GoAction::Kind::Notice: notice(a.text); break;
+        case GoAction::Kind::Request: kit::sendScript(a.script, a.request); break;
+        case GoAction::Kind::Notice: kit::notice(a.text); break;
         case GoAction::Kind::Link: util::clickAction(a.text); break;
         case GoAction::Kind::None: break;
     }
@@ -112,4 +75,4 @@ bool npcReply(std::string_view reply) {
     return true;
 }
 
-}  // namespace daily::kit
+}  // namespace daily

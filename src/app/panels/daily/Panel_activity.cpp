@@ -7,6 +7,7 @@
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_listView.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -27,16 +28,16 @@ public:
     }
 
     void onOpen(const PanelEvent&) override {
-        kit::send(kActivityScript, {{"actionid", "reqActInfo"}});
-        if (auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_act"))
+        kit::sendScript(kActivityScript, {{"actionid", "reqActInfo"}});
+        if (auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_act"))
             Com_listView::create(list, Json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}), activity::allAtOnce());
-        kit::show(getWidget(), "btn_go", false);
+        kit::setVisible(getWidget(), "btn_go", false);
         if (Widget* go = kit::find(getWidget(), "btn_go"))
             go->addClickEventListener([this](Widget*) {
-                kit::send(kActivityScript, gotoActivity(int(sx_)));
+                kit::sendScript(kActivityScript, gotoActivity(int(sx_)));
                 if (LayerManager* lm = manager()) lm->close(panelName());
             });
-        if (services::RedDots* dots = kit::redDots()) dots->setOneTimeRedNode(42, false);
+        if (services::RedDots* dots = daily::redDots()) dots->setOneTimeRedNode(42, false);
     }
 
     void handlePanelData(const Json& d) override {
@@ -48,14 +49,14 @@ public:
         const Json& r = d["result"];
         openAct_ = r.contains("openAct") && r["openAct"].is_array() ? r["openAct"] : Json::array();
         rows_ = calendarOrder(r.contains("infos") ? r["infos"] : Json());
-        auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_act");
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_act");
         if (!list) return;
         Com_listView::create(list, rows_, activity::allAtOnce(), [this](Widget* row, const Json& act, int index, Com_listView&) {
             if (!row || !act.is_object()) return;
             kit::setText(row, "txt_name", text(act, "name"));
             kit::setText(row, "txt_time", text(act, "time"));
             kit::setText(row, "txt_level", text(act, "lv"));
-            if (auto* pic = kit::as<engine::ui::ImageView>(row, "img_isopen")) {
+            if (auto* pic = kit::find<engine::ui::ImageView>(row, "img_isopen")) {
                 const std::string name = statePicture(act.contains("oflg") ? act["oflg"] : Json());
                 pic->setVisible(!name.empty());
                 if (!name.empty()) pic->loadTexture(name);
@@ -77,7 +78,7 @@ private:
         Json rewards = Json::array();
         if (info)
             for (const auto& r : info->rewards) rewards.push_back({{"name", r}});
-        activity::fillRewards(kit::as<engine::ui::ListView>(root, "list_award"), rewards, {.filterGender = false});
+        activity::fillRewards(kit::find<engine::ui::ListView>(root, "list_award"), rewards, {.filterGender = false});
         kit::setText(root, "txt_desp_name", name);
         const std::string npc = text(act, "npc");
         kit::setText(root, "txt_npc_map", npc.empty() ? "活动地图" : "活动NPC");
@@ -85,8 +86,8 @@ private:
         kit::setText(root, "txt_desp_time", text(act, "time"));
         kit::setText(root, "txt_desp_lv", text(act, "lv") + "级以上");
         kit::setText(root, "txt_info", info ? std::string(info->desp) : std::string());
-        kit::show(root, "btn_go", canEnter(openAct_, sx_));
-        kit::click();
+        kit::setVisible(root, "btn_go", canEnter(openAct_, sx_));
+        kit::playClickSound();
     }
 
     Json rows_ = Json::array();

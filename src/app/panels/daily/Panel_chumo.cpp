@@ -11,6 +11,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -45,17 +46,17 @@ public:
         if (Widget* fresh = kit::find(root, "btn_freshstar"))
             fresh->addClickEventListener([this](Widget* b) {
                 if (view_.state > 2) return;
-                kit::send(kChumoScript, {{"actionid", "reqFreshStar"}});
+                kit::sendScript(kChumoScript, {{"actionid", "reqFreshStar"}});
                 MyUtil::delayEnabled(b, 0.3);
             });
-        if (auto* task = kit::as<engine::ui::Button>(root, "btn_task"))
+        if (auto* task = kit::find<engine::ui::Button>(root, "btn_task"))
             task->addClickEventListener([this, task](Widget*) {
                 accepted_ = true;
                 const std::string title = task->getTitleText();
                 if (title == Const::str_accept_task)
-                    kit::playSound("acceptTask");
+                    daily::playSound("acceptTask");
                 else if (title == Const::str_finish_task)
-                    kit::playSound("completeTask");
+                    daily::playSound("completeTask");
                 if (LayerManager* lm = manager()) lm->close(panelName());
             });
         if (Widget* up = kit::find(root, "btn_upgx"))
@@ -70,7 +71,7 @@ public:
     void onUpdate(const PanelEvent& e) override { draw(e.data); }
 
     void onClose() override {
-        if (accepted_) kit::npcReply("done1");
+        if (accepted_) daily::npcReply("done1");
     }
 
     void handlePanelData(const Json& d) override {
@@ -83,26 +84,26 @@ public:
 
 private:
     void bindReply(const char* name, const char* reply) {
-        if (Widget* b = kit::find(getWidget(), name)) b->addClickEventListener([reply](Widget*) { kit::npcReply(reply); });
+        if (Widget* b = kit::find(getWidget(), name)) b->addClickEventListener([reply](Widget*) { daily::npcReply(reply); });
     }
 
     void draw(const Json& data) {
         view_ = chumoView(data);
         accepted_ = false;
         engine::Node* root = getWidget();
-        for (size_t i = 0; i < kChumoSections.size(); ++i) kit::show(root, kChumoSections[i], view_.sections[i]);
-        kit::show(root, "box_buy", view_.buyBox);
+        for (size_t i = 0; i < kChumoSections.size(); ++i) kit::setVisible(root, kChumoSections[i], view_.sections[i]);
+        kit::setVisible(root, "box_buy", view_.buyBox);
         kit::setText(root, "txt_times", view_.times);
         kit::setUsable(kit::find(root, "btn_buytimes"), view_.buyEnabled);
         if (view_.state > 1) {
             kit::setText(root, "btn_task", view_.taskTitle);
-            kit::send(kChumoScript, {{"actionid", "reqStarInfo"}});
+            kit::sendScript(kChumoScript, {{"actionid", "reqStarInfo"}});
         }
     }
 
     void glow(bool on) {
         Widget* task = kit::find(getWidget(), "btn_task");
-        services::RedDots* dots = kit::redDots();
+        services::RedDots* dots = daily::redDots();
         if (!task || !dots) return;
         dots->removeBinEffectFrom(engine::NodeRef(task));
         if (on) dots->showBinEffect(engine::NodeRef(task), "btn_mid9", {});
@@ -112,7 +113,7 @@ private:
         auto grid = Com_listView::getWidget(kit::find(getWidget(), "list_star"));
         if (!grid) return;
         int i = 0;
-        for (Widget* star : grid->getItems()) kit::show(star, "img_light", ++i <= lit);
+        for (Widget* star : grid->getItems()) kit::setVisible(star, "img_light", ++i <= lit);
     }
 
     void showExp(int64_t exp) {
@@ -122,12 +123,12 @@ private:
     void showStars(const Json& data) {
         engine::Node* root = getWidget();
         glow(false);
-        if (auto* list = kit::as<engine::ui::ListView>(root, "list_star"))
+        if (auto* list = kit::find<engine::ui::ListView>(root, "list_star"))
             Com_listView::create(list, Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), activity::allAtOnce());
         const int64_t stars = integer(data, "mstar");
         const bool full = starsFull(stars, view_.state);
         glow(full);
-        kit::show(root, "btn_freshstar", !full);
+        kit::setVisible(root, "btn_freshstar", !full);
         lightStars(stars);
         kit::setText(root, "txt_map", text(data, "mapname"));
         if (view_.state == 2) {
@@ -142,7 +143,7 @@ private:
         showExp(integer(data, "exp"));
         if (Com_item* item = MyUtil::showItem(kit::find(root, "img_item2"), 19002)) item->setNum(1000);
         if (data.contains("guide") && data["guide"].is_string())
-            if (services::Guides* g = kit::guides()) g->addGuide(data["guide"].get<std::string>(), Json::object());
+            if (services::Guides* g = daily::guides()) g->addGuide(data["guide"].get<std::string>(), Json::object());
     }
 
     void newStars(int64_t stars, int64_t exp) {
@@ -150,7 +151,7 @@ private:
         lightStars(stars);
         if (stars == kStars) {
             glow(true);
-            kit::show(getWidget(), "btn_freshstar", false);
+            kit::setVisible(getWidget(), "btn_freshstar", false);
         }
         showExp(exp);
     }

@@ -9,6 +9,7 @@
 #include "app/panels/framework/Panel.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
@@ -40,7 +41,7 @@ std::optional<int> matchingPiece(int typeId) {
 }
 
 void dot(Widget* w, bool on) {
-    services::RedDots* dots = kit::redDots();
+    services::RedDots* dots = daily::redDots();
     if (!w || !dots) return;
     dots->removeRedNodeFrom(engine::NodeRef(w));
     if (on) dots->addRedNodeTo(engine::NodeRef(w), "img_rednode.png", {1, 1}, {-8, -8});
@@ -50,7 +51,7 @@ class Panel_equip_vcoin : public Panel {
 public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_equip_vcoin.csb"); }
 
-    void onOpen(const PanelEvent&) override { kit::send(kVcoinScript, {{"cmd", "onOpen"}, {"src", kModule}}); }
+    void onOpen(const PanelEvent&) override { kit::sendScript(kVcoinScript, {{"cmd", "onOpen"}, {"src", kModule}}); }
 
     void handlePanelData(const Json& d) override {
         const std::string cmd = text(d, "cmd");
@@ -62,7 +63,7 @@ public:
 
 private:
     void showLevels(const Json& d) {
-        auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_equip");
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_equip");
         if (!list) return;
         Json levels = Json::array();
         for (int64_t lv : sortedLevels(d.contains("equipList") ? d["equipList"] : Json())) levels.push_back(lv);
@@ -72,10 +73,10 @@ private:
             kit::setText(cell, equipLevelTitle(level));
             dot(cell, levelHasDot(red, level));
             cell->addClickEventListener([this, level, index](Widget*) {
-                kit::click();
+                kit::playClickSound();
                 chosen_ = index;
                 markChosen();
-                kit::send(kVcoinScript, {{"cmd", "getAwardList"}, {"src", kModule}, {"equiplv", level}});
+                kit::sendScript(kVcoinScript, {{"cmd", "getAwardList"}, {"src", kModule}, {"equiplv", level}});
             });
         });
         markChosen();
@@ -90,14 +91,14 @@ private:
     }
 
     void showAwards(const Json& d) {
-        auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_award");
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_award");
         if (!list) return;
         const int64_t level = integer(d, "equiplv");
         const Json rows = d.contains("awardList") && d["awardList"].is_array() ? d["awardList"] : Json::array();
         Com_listView::create(list, rows, activity::allAtOnce(), [level](Widget* row, const Json& award, int, Com_listView&) {
             if (!row || !award.is_object()) return;
             const int type = int(integer(award, "mTypeID"));
-            kit::showItemNamed(kit::find(row, "img_item"), type, kit::find(row, "txt_name"));
+            daily::showItemNamed(kit::find(row, "img_item"), type, kit::find(row, "txt_name"));
             kit::setText(row, "txt_num", activity::str(award, "vcoin") + "元宝");
             const std::string taker = text(award, "lingqu");
             Widget* state = kit::find(row, "txt_state");
@@ -108,13 +109,13 @@ private:
             dot(get, taker.empty() && matchingPiece(type).has_value());
             get->setBright(taker.empty());
             get->addClickEventListener([level, type, taker](Widget*) {
-                kit::click();
+                kit::playClickSound();
                 if (!taker.empty()) {
                     kit::notice("该奖励已经被[" + taker + "]领取过了");
                     return;
                 }
                 if (auto pos = matchingPiece(type))
-                    kit::send(kVcoinScript, {{"cmd", "getAward"}, {"src", kModule}, {"equiplv", level}, {"mPos", *pos}, {"mTypeID", type}});
+                    kit::sendScript(kVcoinScript, {{"cmd", "getAward"}, {"src", kModule}, {"equiplv", level}, {"mPos", *pos}, {"mTypeID", type}});
                 else
                     kit::notice("您背包没有满足条件的装备，快去打BOSS吧");
             });

@@ -9,6 +9,7 @@
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
@@ -29,16 +30,16 @@ public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_richang_gongde.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        kit::send(kRichangScript, {{"cmd", "getGongDe"}, {"src", kModule}});
+        kit::sendScript(kRichangScript, {{"cmd", "getGongDe"}, {"src", kModule}});
         levelBar_ = barOf("img_barlv");
         pointsBar_ = barOf("img_barhy");
-        if (auto* up = kit::as<engine::ui::Button>(getWidget(), "btn_up"))
+        if (auto* up = kit::find<engine::ui::Button>(getWidget(), "btn_up"))
             up->addClickEventListener([this](Widget* b) {
                 if (maxed_) {
                     kit::notice("阅历已满级！");
                 } else {
-                    kit::send(kRichangScript, {{"cmd", "upGongDe"}, {"src", kModule}});
-                    kit::click();
+                    kit::sendScript(kRichangScript, {{"cmd", "upGongDe"}, {"src", kModule}});
+                    kit::playClickSound();
                 }
                 MyUtil::delayEnabled(b, 0.3);
             });
@@ -71,7 +72,7 @@ private:
         apply(pointsBar_, "img_barhy", v.pointsBar, v.pointsText);
         kit::setText(getWidget(), "atlas_fight", v.level);
         if (v.maxed) kit::setText(getWidget(), "btn_up", "已满级");
-        auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_attr");
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_attr");
         if (!list) return;
         const Json next = d.contains("nxtAttr") && d["nxtAttr"].is_array() ? d["nxtAttr"] : Json::array();
         const Json now = d.contains("nowAttr") && d["nowAttr"].is_array() ? d["nowAttr"] : Json::array();

@@ -9,6 +9,7 @@
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
@@ -35,8 +36,8 @@ public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_richang_task.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        kit::send(kRichangScript, {{"cmd", "onOpen"}, {"src", kModule}});
-        if (auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_items"))
+        kit::sendScript(kRichangScript, {{"cmd", "onOpen"}, {"src", kModule}});
+        if (auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_items"))
             Com_listView::create(list, Json::array({nullptr, nullptr, nullptr}), activity::allAtOnce());
         for (int k = 1; k <= kChests; ++k) {
             Widget* cell = chestCell(k);
@@ -58,7 +59,7 @@ private:
     Widget* chestCell(int k) const { return kit::find(getWidget(), "img_award" + std::to_string(k)); }
 
     void showTasks(const Json& d) {
-        auto* list = kit::as<engine::ui::ListView>(getWidget(), "list_items");
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_items");
         if (!list) return;
         const Json& rcData = d.contains("rcData") ? d["rcData"] : Json();
         if (rcData.is_array())
@@ -82,34 +83,34 @@ private:
         kit::setText(row, "txt_num", countText(task));
         const Json& counts = task.contains("awards") && task["awards"].is_array() ? task["awards"] : Json::array();
         for (size_t k = 1;; ++k) {
-            Widget* slot = kit::find(row, "award_" + std::to_string(k));
+            Widget* slot = kit::find(row, "award_" + std::to_string(k), kit::Need::Optional);
             if (!slot) break;
             const Json& name = at(awards_, k - 1);
             const bool used = k <= counts.size() && (name.is_string() || name.is_number());
             slot->setVisible(used);
             if (!used) continue;
-            if (Com_item* cell = kit::showItemNamed(kit::find(slot, "img_item"), name, kit::find(slot, "txt_name"))) {
+            if (Com_item* cell = daily::showItemNamed(kit::find(slot, "img_item"), name, kit::find(slot, "txt_name"))) {
                 cell->setScale(0.45f);
                 cell->setItemBgVisible(false);
             }
             kit::setText(slot, "txt_num", "x" + activity::str(counts[k - 1]));
         }
         const bool done = finished(task), got = claimed(task);
-        if (auto* box = kit::as<engine::ui::Button>(row, "btn_baoxiang")) {
+        if (auto* box = kit::find<engine::ui::Button>(row, "btn_baoxiang")) {
             box->setTouchEnabled(false);
             box->setEnabled(done);
             box->setBrightStyle(done && got ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
         }
-        auto* go = kit::as<engine::ui::Button>(row, "btn_lingqu");
+        auto* go = kit::find<engine::ui::Button>(row, "btn_lingqu");
         if (!go) return;
-        if (services::RedDots* dots = kit::redDots()) dots->removeRedNodeFrom(engine::NodeRef(go));
+        if (services::RedDots* dots = daily::redDots()) dots->removeRedNodeFrom(engine::NodeRef(go));
         go->setBright(!(done && got));
         if (done && !got) {
             go->setTitleText("领取奖励");
-            if (services::RedDots* dots = kit::redDots()) dots->addRedNodeTo(engine::NodeRef(go), "img_rednode.png", {0.92f, 0.85f}, {0, 0});
+            if (services::RedDots* dots = daily::redDots()) dots->addRedNodeTo(engine::NodeRef(go), "img_rednode.png", {0.92f, 0.85f}, {0, 0});
             go->addClickEventListener([key](Widget*) {
                 if (!MyUtil::checkCanClick()) return;
-                kit::send(kRichangScript, {{"cmd", "getRCAward"}, {"src", kModule}, {"rType", key}});
+                kit::sendScript(kRichangScript, {{"cmd", "getRCAward"}, {"src", kModule}, {"rType", key}});
             });
         } else if (done) {
             go->setTitleText("已经领取");
@@ -118,13 +119,13 @@ private:
             });
         } else {
             go->setTitleText("立即前往");
-            const GoAction action = goAction(key, kit::vipLevel(), actions_);
+            const GoAction action = goAction(key, daily::vipLevel(), actions_);
             go->addClickEventListener([action](Widget*) {
                 if (!MyUtil::checkCanClick()) return;
                 // The close may end this listener: the action is copied out first.
                 const GoAction run = action;
-                if (LayerManager* lm = kit::layers()) lm->close("Panel_richang");
-                kit::run(run);
+                if (LayerManager* lm = daily::layers()) lm->close("Panel_richang");
+                daily::run(run);
             });
         }
     }
@@ -165,7 +166,7 @@ private:
                     {engine::ScaleTo::create(0.4, s - 0.2f), engine::ScaleTo::create(0.4, s)}));
                 pulse->setTag(kPulseTag);
                 item->runAction(pulse);
-                item->setTapBehaviour([k] { kit::send(kRichangScript, {{"cmd", "getBXAward"}, {"src", kModule}, {"index", k}}); });
+                item->setTapBehaviour([k] { kit::sendScript(kRichangScript, {{"cmd", "getBXAward"}, {"src", kModule}, {"index", k}}); });
             } else if (reached) {
                 item->setTapBehaviour([] { kit::notice("该奖励已经领取过了。"); });
             } else {

@@ -6,6 +6,7 @@
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr const char* kUnderline = "__underline";
 
-void sendTask(int index) { kit::send(kTimedScript, {{"cmd", "reqTaskInfo"}, {"index", index}}); }
+void sendTask(int index) { kit::sendScript(kTimedScript, {{"cmd", "reqTaskInfo"}, {"index", index}}); }
 
 // A line under a label, in the label's colour.
 void underline(Widget* label, bool on, uint32_t rgb) {
@@ -53,11 +54,11 @@ public:
     }
 
     void onOpen(const PanelEvent&) override {
-        kit::send(kTimedScript, {{"cmd", "onOpen"}});
+        kit::sendScript(kTimedScript, {{"cmd", "onOpen"}});
         if (Widget* total = kit::find(getWidget(), "btn_total"))
             total->addClickEventListener([](Widget* b) {
-                kit::send(kTimedScript, {{"cmd", "reqTotalAward"}});
-                kit::click();
+                kit::sendScript(kTimedScript, {{"cmd", "reqTotalAward"}});
+                kit::playClickSound();
                 MyUtil::delayEnabled(b, 0.3, true);
             });
     }
@@ -74,14 +75,14 @@ public:
 private:
     void show(const Json& r) {
         engine::Node* root = getWidget();
-        kit::show(root, "txt_info", timedInfoShown(integer(r, "curTask")));
+        kit::setVisible(root, "txt_info", timedInfoShown(integer(r, "curTask")));
         const Json& tasks = r.contains("info") && r["info"].is_array() ? r["info"] : Json::array();
         for (size_t i = 0; i < tasks.size(); ++i) {
             const int k = int(i) + 1;
             const std::string n = std::to_string(k);
-            Widget* desp = kit::find(root, "task_desp_" + n);
-            Widget* cell = kit::find(root, "img_award_" + n);
-            Widget* time = kit::find(root, "task_time_" + n);
+            Widget* desp = kit::find(root, "task_desp_" + n, kit::Need::Optional);
+            Widget* cell = kit::find(root, "img_award_" + n, kit::Need::Optional);
+            Widget* time = kit::find(root, "task_time_" + n, kit::Need::Optional);
             if (!desp || !cell || !time) {
                 platform::log("Panel_timedtask: task {} has no row, left out", k);
                 continue;
@@ -101,14 +102,14 @@ private:
             kit::setColour(time, p.colour);
             underline(time, p.underline, p.colour);
             bindTap(time, p.touchable, k);
-            kit::show(root, "img_ylq_" + n, p.claimedMark);
+            kit::setVisible(root, "img_ylq_" + n, p.claimedMark);
             const Json award = task.contains("award") ? task["award"] : Json::object();
             if (Com_item* item = MyUtil::showItem(cell, award.contains("item") ? award["item"] : Json())) {
                 item->setNum(award.contains("num") ? award["num"] : Json());
                 item->setItemBgVisible(false);
             }
         }
-        auto* count = kit::as<engine::ui::Text>(root, "txt_count");
+        auto* count = kit::find<engine::ui::Text>(root, "txt_count");
         MyUtil::showCountDown(count, double(std::max<int64_t>(0, integer(r, "count"))),
                               [](double s) { return util::formatTimer(s, 9); });
         const Json total = r.contains("ttaward") ? r["ttaward"] : Json::object();

@@ -7,6 +7,7 @@
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
 #include "app/panels/framework/Panel.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -24,12 +25,12 @@ public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_xuanshang.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        kit::send(kBountyScript, {{"cmd", "onOpen"}, {"src", kModule}});
+        kit::sendScript(kBountyScript, {{"cmd", "onOpen"}, {"src", kModule}});
         engine::Node* root = getWidget();
         if (Widget* task = kit::find(root, "btn_task"))
             task->addClickEventListener([this](Widget* b) {
                 MyUtil::delayEnabled(b, 0.3, true);
-                kit::send(kBountyScript, {{"cmd", "taskChange"}, {"src", kModule}});
+                kit::sendScript(kBountyScript, {{"cmd", "taskChange"}, {"src", kModule}});
                 if (LayerManager* lm = manager()) lm->close(panelName());
             });
         if (Widget* fresh = kit::find(root, "btn_freshboss"))
@@ -38,7 +39,7 @@ public:
                 PromptManager* pm = PromptManager::current();
                 if (!pm) return;
                 pm->showPrompt("是否花费<font color='#00FF00'>" + need_ + "</font>" + currency_ + "来更换目标首领？",
-                               [](double) { kit::send(kBountyScript, {{"cmd", "freshboss"}, {"src", kModule}}); });
+                               [](double) { kit::sendScript(kBountyScript, {{"cmd", "freshboss"}, {"src", kModule}}); });
             });
     }
 
@@ -49,17 +50,17 @@ public:
 private:
     void show(const Json& d) {
         engine::Node* root = getWidget();
-        activity::fillRewards(kit::as<engine::ui::ListView>(root, "list_award"), d.contains("awards") ? d["awards"] : Json::array(),
+        activity::fillRewards(kit::find<engine::ui::ListView>(root, "list_award"), d.contains("awards") ? d["awards"] : Json::array(),
                               {.filterGender = false});
         const BountyView v = bountyView(d);
         Widget* left = kit::find(root, "txt_left");
         kit::setText(left, std::to_string(v.left));
         kit::setColour(left, v.leftColour);
-        if (auto* task = kit::as<engine::ui::Button>(root, "btn_task")) {
+        if (auto* task = kit::find<engine::ui::Button>(root, "btn_task")) {
             if (!v.title.empty()) task->setTitleText(v.title);
             kit::setUsable(task, v.touchable);
         }
-        if (v.freshBoss) kit::show(root, "btn_freshboss", *v.freshBoss);
+        if (v.freshBoss) kit::setVisible(root, "btn_freshboss", *v.freshBoss);
         kit::setText(root, "txt_map", text(d, "map"));
         kit::setText(root, "txt_boss", text(d, "boss"));
         std::vector<engine::Node*> row;

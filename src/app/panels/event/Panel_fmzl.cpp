@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
@@ -80,7 +81,7 @@ public:
         const Json awards = d.contains("awards") && d["awards"].is_array() ? d["awards"] : Json::array();
         size_t k = 1;
         for (;; ++k) {
-            Widget* cell = battle::child(box, "img_award" + std::to_string(k));
+            Widget* cell = kit::find(box, "img_award" + std::to_string(k), kit::Need::Optional);
             if (!cell) break;
             cell->removeAllChildren();
             if (k > awards.size()) continue;

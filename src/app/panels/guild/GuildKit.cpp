@@ -16,6 +16,7 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
 #include "app/services/WallClock.h"
+#include "app/ui/WidgetKit.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -39,33 +40,19 @@ int64_t deviceSeconds() {
     return services::wallSeconds();
 }
 
-Widget* at(Node* root, const std::string& name) { return maintop::child(root, name); }
+Widget* at(Node* root, const std::string& name) { return kit::find(root, name); }
 
 Color3B rgb(uint32_t v) { return Color3B(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)); }
 
-void setText(Node* root, const std::string& name, const std::string& text) {
-    Widget* w = at(root, name);
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(w)) b->setTitleText(text);
-}
+void setText(Node* root, const std::string& name, const std::string& text) { kit::setText(root, name, text); }
 
-void setColour(Node* root, const std::string& name, uint32_t v) {
-    if (auto* t = dynamic_cast<Text*>(at(root, name))) t->setTextColor(rgb(v));
-}
+void setColour(Node* root, const std::string& name, uint32_t v) { kit::setColour(at(root, name), v); }
 
 void onTap(Widget* w, std::function<void(Widget*)> fn, bool sound, double lock, bool noGray) {
-    if (!w) return;
-    w->setTouchEnabled(true);
-    w->addClickEventListener([fn = std::move(fn), sound, lock, noGray](Widget* b) {
-        if (sound) maintop::clickSound();
-        if (lock > 0) MyUtil::delayEnabled(b, lock, noGray);
-        fn(b);
-    });
+    kit::onTap(w, std::move(fn), {.sound = sound, .pause = lock, .keepLook = noGray});
 }
 
-void notice(const std::string& text) {
-    if (auto n = screen::ctx().net()) n->notices().alert(1, 0, text);
-}
+void notice(const std::string& text) { kit::notice(text); }
 
 void localNotice(const std::string& text) {
     if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text, "alert");

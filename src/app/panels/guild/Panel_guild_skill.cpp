@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 
@@ -81,7 +82,7 @@ private:
             guild::setText(group, "txt_nextattr_value", shown(next.value("value", Json())));
         }
         const std::string name = "btn_lvup_" + std::to_string(index);
-        Widget* b = guild::at(cell, name);
+        Widget* b = kit::find(cell, name, kit::Need::Optional);
         if (!b) b = guild::at(cell, "btn_lvup_");
         if (!b) return;
         b->setName(name);

@@ -11,6 +11,8 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/GameWorld.h"
+#include "app/ui/KitSound.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
@@ -50,17 +52,11 @@ std::string shownValue(const Json& v) {
 
 bool depotAllowed() { return vipLevel() >= 3 || (G().has("G_ZHIZUN_ZHIZUN") && G().num("G_ZHIZUN_ZHIZUN") > 1); }
 
-void sendScript(const std::string& entry, const Json& request) {
-    if (auto n = screen::ctx().net()) n->script().PushLuaTable(entry, request.dump());
-}
+void sendScript(const std::string& entry, const Json& request) { kit::sendScript(entry, request); }
 
-void notice(const std::string& text) {
-    if (auto n = screen::ctx().net()) n->notices().alert(1, 0, text);
-}
+void notice(const std::string& text) { kit::notice(text); }
 
-void playClick() {
-    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
-}
+void playClick() { kit::playClickSound(); }
 
 int vipLevel() {
     if (services::Avatar* a = util::live::mainAvatar()) return static_cast<int>(a->numAttr(Const::net_vip));
@@ -75,9 +71,7 @@ std::string roleText(int attrId) {
     return a ? a->textAttr(attrId) : std::string();
 }
 
-engine::ui::Widget* control(const Panel& panel, const std::string& name) {
-    return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(panel.getWidget()), name);
-}
+engine::ui::Widget* control(const Panel& panel, const std::string& name) { return kit::find(panel.getWidget(), name); }
 
 std::string pageText(int page, int pages) {
     std::string t(CString::str_pageindex);

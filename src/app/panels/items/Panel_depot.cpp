@@ -111,7 +111,7 @@ void Panel_depot::drawDepot() {
                 std::weak_ptr<Com_pageView> weak = grid.weak_from_this();
                 cell->addClickEventListener([weak](Widget* c) {
                     if (auto g = weak.lock()) g->setSelected(c->getTag());
-                    MyUtil::itemCellOps().showTips(c);
+                    MyUtil::showItemCellTips(c);
                     if (PromptManager* prompts = PromptManager::current())
                         prompts->showPrompt("是否提升Vip等级？", [](double) {
                             if (LayerManager* m = LayerManager::current()) m->open("Panel_chongzhi");

@@ -222,7 +222,7 @@ private:
             if (auto* p = dynamic_cast<Com_item*>(prev.get())) p->setSelected(false);
         cell->setSelected(true);
         selected_ = ref;
-        MyUtil::itemCellOps().showTips(cell);
+        MyUtil::showItemCellTips(cell);
     }
 
     void change() {

@@ -11,6 +11,7 @@
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
@@ -179,7 +180,7 @@ void Panel_xiangqian::showGemInfo(const Json& param) {
     const std::vector<Json> slots = forge::elements(param.value("data", Json()));
     for (size_t i = 0; i < slots.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
-        Widget* pic = control("img_xqpos" + std::to_string(k));
+        Widget* pic = kit::find(getWidget(), "img_xqpos" + std::to_string(k), kit::Need::Optional);
         if (!pic) continue;  // the layout has no picture for that slot
         if (std::find(flashes.begin(), flashes.end(), k) != flashes.end()) {
             MyUtil::BinEffectOptions o;

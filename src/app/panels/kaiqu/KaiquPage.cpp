@@ -8,6 +8,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -16,20 +17,9 @@
 using namespace engine::ui;
 using platform::Json;
 
-KaiquPage::KaiquPage() : ActionPage(kaiqu::kScript) {}
+KaiquPage::KaiquPage() : RecordPage(kaiqu::kScript, "resKaiquInfo") {}
 
 engine::NodePtr KaiquPage::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/" + layoutName() + ".csb"); }
-
-void KaiquPage::onOpen(const PanelEvent&) {
-    placeholders();
-    send("reqKaiquInfo", {{"index", pageIndex()}});
-}
-
-void KaiquPage::handlePanelData(const Json& d) {
-    route(
-        d, "resKaiquInfo", mainKey(), [this](const Json& result) { draw(result); },
-        [this](const std::string& action, const Json& push) { onAction(action, push); });
-}
 
 std::function<void(Widget*)> KaiquPage::claim(std::string action, int index, bool expected, int freeCells,
                                               const std::vector<Com_item*>& cells) const {
@@ -114,8 +104,6 @@ std::string ownName() {
     return m ? m->getAttrText(Const::net_name) : std::string();
 }
 
-void notice(const std::string& text, int flags) {
-    if (auto net = screen::ctx().net()) net->notices().alert(1, flags, text);
-}
+void notice(const std::string& text, int flags) { kit::notice(text, flags); }
 
 }  // namespace kaiqu

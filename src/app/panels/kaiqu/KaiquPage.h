@@ -20,14 +20,12 @@ class Widget;
 
 // The base of the server-opening pages: the layout, placeholder rows, {"reqKaiquInfo", index} on
 // open and a full redraw on every "resKaiquInfo" whose `result` holds the page's main key. Every
-// request goes to the event's script with `actionid` and no `src`; after a claim a page waits for
-// the server's next push.
-class KaiquPage : public activity::ActionPage {
+// request goes to the event's script with `actionid` and no `src`. draw(), onAction(),
+// placeholders(), send() and the lookups come from the base.
+class KaiquPage : public activity::RecordPage {
 public:
     KaiquPage();
     engine::NodePtr init(const PanelEvent& event) override;
-    void onOpen(const PanelEvent& event) override;
-    void handlePanelData(const platform::Json& d) override;
 
 protected:
     virtual std::string layoutName() const = 0;
@@ -35,14 +33,9 @@ protected:
     virtual int pageIndex() const = 0;
     // The `result` field without which nothing is drawn; empty: any `result` record draws.
     virtual std::string mainKey() const = 0;
-    virtual void draw(const platform::Json& result) = 0;
-    // Another push for the page; pages that read one say so.
-    virtual void onAction(const std::string& /*actionid*/, const platform::Json& /*push*/) {}
-    // Drawn on open, before the first data.
-    virtual void placeholders() {}
+    std::optional<Request> request() const override { return Request{"reqKaiquInfo", {{"index", pageIndex()}}}; }
+    std::optional<std::string> recordKey() const override { return mainKey(); }
 
-    // send(actionid, fields), control(), label(), button(), list(), setText() and emptyRows()
-    // come from the base: requests go to the event's script.
     // A claim tap: {action, index} sent, the click sound, and the cells flown when the claim is
     // expected to succeed and the bag has at least `freeCells` free cells (0: no bag test).
     std::function<void(engine::ui::Widget*)> claim(std::string action, int index, bool expected, int freeCells,

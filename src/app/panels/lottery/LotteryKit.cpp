@@ -9,6 +9,7 @@
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/ui/Button.h"
@@ -62,16 +63,11 @@ services::RedDots* redDots() {
     return screen::ctx().redDots();
 }
 
-Widget* find(engine::Node* root, const std::string& name) {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name);
-}
+Widget* find(engine::Node* root, const std::string& name) { return kit::find(root, name); }
 
-void setText(Widget* w, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(w)) t->setString(text);
-    else if (auto* b = dynamic_cast<Button*>(w)) b->setTitleText(text);
-}
+void setText(Widget* w, const std::string& text) { kit::setText(w, text); }
 
-void setText(engine::Node* root, const std::string& name, const std::string& text) { setText(find(root, name), text); }
+void setText(engine::Node* root, const std::string& name, const std::string& text) { kit::setText(root, name, text); }
 
 Com_itemById* cellOn(Widget* holder, const Json& item) {
     if (!holder) return nullptr;

@@ -17,6 +17,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
@@ -128,7 +129,7 @@ private:
             icon->setBrightStyle((c.claimed) ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
         }
         for (size_t k = 0; k < 4; ++k) {
-            Widget* box = lottery::find(row, "award_" + std::to_string(k + 1));
+            Widget* box = kit::find(row, "award_" + std::to_string(k + 1), kit::Need::Optional);
             if (!box) continue;
             const bool has = c.awards.is_array() && k < c.awards.size() && c.awards[k].is_array() && c.awards[k].size() >= 2;
             box->setVisible(has);

@@ -13,6 +13,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -70,7 +71,7 @@ private:
                 Widget* w = dynamic_cast<Widget*>(ref.lock().get());
                 if (!w) return;
                 w->setVisible(true);
-                Widget* nameLabel = lottery::find(w, "txt_name");
+                Widget* nameLabel = kit::find(w, "txt_name", kit::Need::Optional);
                 if (!nameLabel) {
                     auto made = Text::create();
                     made->setName("txt_name");

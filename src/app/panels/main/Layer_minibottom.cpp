@@ -11,6 +11,7 @@
 #include "app/panels/main/MainKit.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
@@ -90,7 +91,7 @@ ExpPlan planExpRuns(double shown, double p, int level, std::optional<int> lastLe
     return plan;
 }
 
-Widget* Layer_minibottom::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
+Widget* Layer_minibottom::control(const std::string& name) const { return kit::find(getWidget(), name); }
 
 NodePtr Layer_minibottom::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_minibottom.csb");

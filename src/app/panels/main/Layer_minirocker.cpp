@@ -11,6 +11,8 @@
 #include "app/scenes/UISceneGame.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
+#include "app/services/Provided.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/ui/Button.h"
@@ -24,31 +26,26 @@ constexpr uint8_t kBaseOpacity = uint8_t(255 * 0.6);
 constexpr uint8_t kKnobRest = uint8_t(255 * 0.45);
 
 void touchMove(Vec2 p) {
-    if (const auto& f = rockerScene().findingTouchMove) f(p);
+    if (auto* s = services::live<RockerScene>()) s->findingTouchMove(p);
     else if (UISceneGame* g = UISceneGame::current()) g->findingTouchMove(p);
 }
 void touchEnd(Vec2 p) {
-    if (const auto& f = rockerScene().findingTouchEnd) f(p);
+    if (auto* s = services::live<RockerScene>()) s->findingTouchEnd(p);
     else if (UISceneGame* g = UISceneGame::current()) g->findingTouchEnd(p);
 }
 bool ghostsTouched(Vec2 p) {
-    if (const auto& f = rockerScene().handleGhostsTouched) return f(p);
+    if (auto* s = services::live<RockerScene>()) return s->handleGhostsTouched(p);
     UISceneGame* g = UISceneGame::current();
     return g && g->handleGhostsTouched(p);
 }
 std::optional<Vec2> rolePos() {
-    if (const auto& f = rockerScene().mainRolePos) return f();
+    if (auto* s = services::live<RockerScene>()) return s->mainRolePos();
     UISceneGame* g = UISceneGame::current();
     return g ? g->get_mainrole_pixespos() : std::nullopt;
 }
 }  // namespace
 
-RockerScene& rockerScene() {
-    static RockerScene s;
-    return s;
-}
-
-Widget* Layer_minirocker::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
+Widget* Layer_minirocker::control(const std::string& name) const { return kit::find(getWidget(), name); }
 
 NodePtr Layer_minirocker::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_minirocker.csb");

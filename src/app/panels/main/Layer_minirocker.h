@@ -13,14 +13,16 @@ struct Touch;
 class TouchListener;
 }  // namespace engine
 
-// The game scene's operations the joystick calls, by screen point; an empty member reaches the
-// live game scene (UISceneGame).
-struct RockerScene {
-    std::function<void(engine::Vec2)> findingTouchMove, findingTouchEnd;
-    std::function<bool(engine::Vec2)> handleGhostsTouched;
-    std::function<std::optional<engine::Vec2>()> mainRolePos;
+// The game scene's operations the joystick calls, by screen point: the live session's provider
+// (services::Provided) when there is one, else the live game scene (UISceneGame).
+class RockerScene {
+public:
+    virtual ~RockerScene() = default;
+    virtual void findingTouchMove(engine::Vec2 p) = 0;
+    virtual void findingTouchEnd(engine::Vec2 p) = 0;
+    virtual bool handleGhostsTouched(engine::Vec2 p) = 0;
+    virtual std::optional<engine::Vec2> mainRolePos() = 0;
 };
-RockerScene& rockerScene();
 
 // The joystick "minirocker" and the main screen's touch input for the map: joystick drags steer
 // the main role, map drags steer it toward the finger, taps on actors go to the game scene and a

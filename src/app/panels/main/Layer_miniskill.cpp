@@ -11,6 +11,7 @@
 #include "app/panels/main/MainKit.h"
 #include "app/panels/main/SkillWheelGestures.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/Actions.h"
 #include "engine/ui/ImageView.h"
@@ -56,7 +57,7 @@ int basicSkillOf(int job) {
     }
 }
 
-Widget* Layer_miniskill::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
+Widget* Layer_miniskill::control(const std::string& name) const { return kit::find(getWidget(), name); }
 Widget* Layer_miniskill::slot(int index) const { return control("image" + std::to_string(index)); }
 
 NodePtr Layer_miniskill::init(const PanelEvent&) {

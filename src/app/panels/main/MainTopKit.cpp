@@ -6,6 +6,8 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/KitSound.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
@@ -24,17 +26,13 @@ Panel* openPanel(const std::string& key) {
     return lm && lm->isPanelOpened(key) ? lm->getPanelByName(key) : nullptr;
 }
 
-void clickSound() {
-    if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
-}
+void clickSound() { kit::playClickSound(); }
 
 void sendScript(const std::string& entry, const platform::Json& data) {
     if (auto n = screen::ctx().net()) n->script().PushLuaTable(entry, data.dump());
 }
 
-engine::ui::Widget* child(engine::Node* root, const std::string& name) {
-    return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(root), name);
-}
+engine::ui::Widget* child(engine::Node* root, const std::string& name) { return kit::find(root, name); }
 
 void runAfter(engine::Node* owner, uint64_t& pending, double delay, std::function<void()> fn) {
     if (!owner) return;

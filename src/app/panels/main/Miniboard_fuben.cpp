@@ -10,6 +10,7 @@
 #include "app/net/Notify.h"
 #include "app/panels/main/MainKit.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Actions.h"
@@ -115,7 +116,7 @@ WidgetPtr takeModel(ListView* list) {
 
 }  // namespace
 
-Widget* Miniboard_fuben::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
+Widget* Miniboard_fuben::control(const std::string& name) const { return kit::find(getWidget(), name); }
 Text* Miniboard_fuben::label(const std::string& name) const { return dynamic_cast<Text*>(control(name)); }
 
 void Miniboard_fuben::show(const std::string& name, bool visible) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/services/Provided.h"
+#include "app/services/TextMetrics.h"
 #include "app/ui/UIRichText.h"
 #include "engine/Actions.h"
 
@@ -26,13 +28,8 @@ std::function<void()> whileAlive(const std::shared_ptr<T>& self, std::function<v
 
 }  // namespace
 
-Measure& measureHook() {
-    static Measure hook;
-    return hook;
-}
-
 Size measure(const std::string& markup, float fontSize) {
-    if (measureHook()) return measureHook()(markup, fontSize);
+    if (auto* metrics = services::live<services::TextMetrics>()) return metrics->measure(markup, fontSize);
     auto block = UIRichText::create({{"width", 2000}, {"fontSize", fontSize}, {"outline", "#20130B"}, {"outlineSize", 1}});
     block->setString(markup);
     return {block->getRealWidth(), block->getRealHeight()};

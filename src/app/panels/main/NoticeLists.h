@@ -15,10 +15,8 @@
 // every action end that frees room runs the next step, so nothing polls.
 namespace notices {
 
-// The width and height of a text drawn unwrapped in a font size. Tests put fixed metrics here;
-// unset, a rich-text block 2000 px wide measures it.
-using Measure = std::function<engine::Size(const std::string& markup, float fontSize)>;
-Measure& measureHook();
+// The width and height of a text drawn unwrapped in a font size: the session's
+// services::TextMetrics when one is provided, else a rich-text block 2000 px wide.
 engine::Size measure(const std::string& markup, float fontSize);
 
 // A text whose first and last characters are "★".

@@ -94,39 +94,39 @@ World World::live() {
     w.aimId = [] { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; };
     w.setAim = [](uint32_t id) {
         if (MainRole* m = MainRole::current()) m->_aimGhostID = id;
-    };
-    w.lockId = [] { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; };
-    w.setLock = [](uint32_t id) {
+    }
+    uint32_t lockId() override { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; }
+    void setLock(uint32_t id) override {
         if (MainRole* m = MainRole::current()) m->_lockTargetID = id;
-    };
-    w.lockedInView = []() -> uint32_t {
+    }
+    uint32_t lockedInView() override {
         MainRole* m = MainRole::current();
         if (!m) return 0;
         auto [view, id] = m->getLockedTarget();
         return view ? id : 0;
-    };
-    w.nearBossOrNormal = []() -> uint32_t {
+    }
+    uint32_t nearBossOrNormal() override {
         MainRole* m = MainRole::current();
         native::NetGhost* g = m ? m->autoPlay().getNearBossOrNormal() : nullptr;
         return g ? static_cast<uint32_t>(g->attr(native::net_id)) : 0;
-    };
-    w.stopAutoFight = [] {
+    }
+    void stopAutoFight() override {
         if (MainRole* m = MainRole::current()) m->stopAutoFight();
-    };
-    w.select = [ghosts](uint32_t id) {
-        if (auto* gm = ghosts()) gm->selectSomeOne(id);
-    };
-    w.clearFrameObject = [] {
+    }
+    void select(uint32_t id) override {
+        if (auto* gm = liveGhosts()) gm->selectSomeOne(id);
+    }
+    void clearFrameObject() override {
         if (UISceneGame* g = UISceneGame::current()) g->setCurObject(0);
-    };
-    w.viewType = [ghosts](uint32_t id) -> std::optional<int> {
-        auto* gm = ghosts();
+    }
+    std::optional<int> viewType(uint32_t id) override {
+        auto* gm = liveGhosts();
         native::PixesAvatar* v = gm && id ? gm->getPixesAvatarByID(id) : nullptr;
         if (!v) return std::nullopt;
         return v->ghostType();
-    };
-    w.onMap = [ghosts](uint32_t id) {
-        auto* gm = ghosts();
+    }
+    bool onMap(uint32_t id) override {
+        auto* gm = liveGhosts();
         native::PixesAvatar* v = gm ? gm->getPixesAvatarByID(id) : nullptr;
         return v && v->isAttached();
     };
@@ -173,12 +173,16 @@ World World::live() {
     return w;
 }
 
+}  // namespace
+
+std::shared_ptr<World> World::live() { return std::make_shared<LiveWorld>(); }
+
 // ---- the gestures ----
 
-Gestures::Gestures(Widget* root, World world)
-    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(std::move(world)) {}
+Gestures::Gestures(Widget* root, std::shared_ptr<World> world)
+    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {}
 
-std::shared_ptr<Gestures> Gestures::create(Widget* root, World world) {
+std::shared_ptr<Gestures> Gestures::create(Widget* root, std::shared_ptr<World> world) {
     return std::shared_ptr<Gestures>(new Gestures(root, std::move(world)));
 }
 
@@ -322,36 +326,36 @@ void Gestures::turnPage(bool next) {
 }
 
 void Gestures::lowerSwitch() {
-    const uint32_t c = world_.nearBossOrNormal();
+    const uint32_t c = world_->nearBossOrNormal();
     if (c) {
-        if (c != world_.aimId()) world_.stopAutoFight();
-        world_.clearFrameObject();
-        world_.setAim(c);
-        world_.select(c);
+        if (c != world_->aimId()) world_->stopAutoFight();
+        world_->clearFrameObject();
+        world_->setAim(c);
+        world_->select(c);
     } else {
-        world_.stopAutoFight();
-        world_.prompt("找不到可攻击目标");
+        world_->stopAutoFight();
+        world_->prompt("找不到可攻击目标");
     }
 }
 
 void Gestures::alertNoEnemy() {
-    const auto type = world_.viewType(world_.aimId());
-    if (!type || *type != Const::GHOST_PLAYER) world_.prompt("找不到敌对玩家");
+    const auto type = world_->viewType(world_->aimId());
+    if (!type || *type != Const::GHOST_PLAYER) world_->prompt("找不到敌对玩家");
 }
 
 void Gestures::upperSwitch() {
-    world_.stopAutoFight();
+    world_->stopAutoFight();
     clearChoice();
     hideLater("img_shang");
-    const uint32_t aim = world_.aimId();
+    const uint32_t aim = world_->aimId();
     std::vector<uint32_t> candidates;
-    for (const auto& [id, name] : world_.nearPlayers())
-        if (world_.onMap(id) && !(aim > 0 && id == aim)) candidates.push_back(id);
+    for (const auto& [id, name] : world_->nearPlayers())
+        if (world_->onMap(id) && !(aim > 0 && id == aim)) candidates.push_back(id);
     if (candidates.empty()) {
         alertNoEnemy();
         return;
     }
-    const HostileFacts facts = world_.facts();
+    const HostileFacts facts = world_->facts();
     auto hostile = hostileCandidates(candidates, facts);
     if (!hostile) return;
     const bool filtered = facts.attackMode != Const::ATTACK_MODE_TYPE_ALL && facts.attackMode != Const::ATTACK_MODE_TYPE_PEACE;
@@ -360,16 +364,16 @@ void Gestures::upperSwitch() {
             alertNoEnemy();
             return;
         }
-        world_.stopAutoFight();
+        world_->stopAutoFight();
     }
-    world_.clearFrameObject();
-    uint32_t choice = world_.lockedInView();
+    world_->clearFrameObject();
+    uint32_t choice = world_->lockedInView();
     if (!choice) {
-        const double r = std::clamp(world_.random(), 0.0, 0.999999999);
+        const double r = std::clamp(world_->random(), 0.0, 0.999999999);
         choice = (*hostile)[static_cast<size_t>(r * static_cast<double>(hostile->size()))];
     }
-    world_.setAim(choice);
-    world_.select(choice);
+    world_->setAim(choice);
+    world_->select(choice);
 }
 
 void Gestures::freshNearPlayers() {
@@ -394,8 +398,8 @@ void Gestures::freshNearPlayers() {
     }
     if (!model) return;
     std::vector<std::pair<uint32_t, std::string>> rows;
-    for (const auto& p : world_.nearPlayers())
-        if (world_.onMap(p.first)) rows.push_back(p);
+    for (const auto& p : world_->nearPlayers())
+        if (world_->onMap(p.first)) rows.push_back(p);
     if (rows.empty()) rows.emplace_back(0, "附近无其他玩家");
     list->removeAllItems();
     list->setItemsMargin(0);
@@ -417,10 +421,10 @@ void Gestures::freshNearPlayers() {
 
 void Gestures::chooseNear(uint32_t id) {
     if (id > 0) {
-        world_.clearFrameObject();
-        if (world_.lockId() != id) world_.setLock(0);
-        world_.setAim(id);
-        world_.select(id);
+        world_->clearFrameObject();
+        if (world_->lockId() != id) world_->setLock(0);
+        world_->setAim(id);
+        world_->select(id);
     }
     if (auto* list = control("list_near")) list->setVisible(false);
 }

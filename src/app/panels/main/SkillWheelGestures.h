@@ -51,39 +51,42 @@ struct HostileFacts {
 std::optional<std::vector<uint32_t>> hostileCandidates(const std::vector<uint32_t>& candidates, const HostileFacts& f);
 
 // What the gestures use of the game: the main role's targets and fighting, the actor manager,
-// the game scene, the network client's tables and the prompts. Unset members come from the live
-// session; tests set them all.
-struct World {
-    std::function<uint32_t()> aimId;
-    std::function<void(uint32_t)> setAim;
-    std::function<uint32_t()> lockId;
-    std::function<void(uint32_t)> setLock;
+// the game scene, the network client's tables and the prompts. live() reaches the live session;
+// tests give their own.
+class World {
+public:
+    virtual ~World() = default;
+    virtual uint32_t aimId() = 0;
+    virtual void setAim(uint32_t id) = 0;
+    virtual uint32_t lockId() = 0;
+    virtual void setLock(uint32_t id) = 0;
     // The locked player's id when he has an avatar view, else 0.
-    std::function<uint32_t()> lockedInView;
+    virtual uint32_t lockedInView() = 0;
     // getNearBossOrNormal of the main role, 0 when none.
-    std::function<uint32_t()> nearBossOrNormal;
-    std::function<void()> stopAutoFight;
-    std::function<void(uint32_t)> select;
+    virtual uint32_t nearBossOrNormal() = 0;
+    virtual void stopAutoFight() = 0;
+    virtual void select(uint32_t id) = 0;
     // setCurObject(0) of the game scene.
-    std::function<void()> clearFrameObject;
+    virtual void clearFrameObject() = 0;
     // The actor type of the avatar view of an id, nothing without a view.
-    std::function<std::optional<int>(uint32_t)> viewType;
+    virtual std::optional<int> viewType(uint32_t id) = 0;
     // Whether the avatar view of an id exists and is on the map.
-    std::function<bool(uint32_t)> onMap;
+    virtual bool onMap(uint32_t id) = 0;
     // The players of the nearby-player table (id, name), in ascending id.
-    std::function<std::vector<std::pair<uint32_t, std::string>>()> nearPlayers;
-    std::function<HostileFacts()> facts;
-    std::function<void(const std::string&)> prompt;
+    virtual std::vector<std::pair<uint32_t, std::string>> nearPlayers() = 0;
+    virtual HostileFacts facts() = 0;
+    virtual void prompt(const std::string& text) = 0;
     // Uniform in [0, 1).
-    std::function<double()> random;
+    virtual double random() = 0;
 
-    static World live();
+    static std::shared_ptr<World> live();
 };
 
 class Gestures : public std::enable_shared_from_this<Gestures> {
 public:
     // `root` is the wheel layer's widget; the controls are found in it by name.
-    static std::shared_ptr<Gestures> create(engine::ui::Widget* root, World world = World::live());
+    // No world: the live one.
+    static std::shared_ptr<Gestures> create(engine::ui::Widget* root, std::shared_ptr<World> world = nullptr);
 
     // Installs the touch listener on a full-screen layer over the wheel; it claims the touches
     // it watches without swallowing them.
@@ -112,7 +115,7 @@ public:
     bool switchTarget() const { return switch_target_; }
 
 private:
-    Gestures(engine::ui::Widget* root, World world);
+    Gestures(engine::ui::Widget* root, std::shared_ptr<World> world);
     engine::ui::Widget* control(const char* name) const;
     bool inside(const char* name, engine::Vec2 p) const;
     void hideLater(const char* marker);
@@ -120,7 +123,7 @@ private:
     void computeRing();
 
     engine::WeakRef<engine::ui::Widget> root_;
-    World world_;
+    std::shared_ptr<World> world_;
     engine::Vec2 beginPos_;
     bool switch_target_ = false, chose_down_ = false, chose_up_ = false, watching_ = false;
     int curPage_ = 1;

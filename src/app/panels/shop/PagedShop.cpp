@@ -2,6 +2,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
@@ -44,9 +45,7 @@ void PagedShop::send(Json request) const {
     activity::send(script(), request);
 }
 
-Widget* PagedShop::control(const std::string& n) const {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n);
-}
+Widget* PagedShop::control(const std::string& n) const { return kit::find(getWidget(), n); }
 
 void PagedShop::setText(const std::string& n, const std::string& text) const { shop::setText(control(n), text); }
 

@@ -9,6 +9,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
@@ -142,11 +143,9 @@ void showName(Widget* label, const ItemDef& def) {
     }
 }
 
-void setText(Widget* label, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(label)) t->setString(text);
-}
+void setText(Widget* label, const std::string& text) { kit::setText(label, text); }
 
-Widget* child(Widget* root, const std::string& name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
+Widget* child(Widget* root, const std::string& name) { return kit::find(root, name); }
 
 void onTap(Widget* button, std::function<void()> action) {
     auto* b = dynamic_cast<engine::ui::Button*>(button);

@@ -16,6 +16,7 @@
 #include "app/panels/social/PlayerMenu.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/Com_listView.h"
@@ -55,7 +56,7 @@ int64_t ownAttr(int id) {
 
 Panel_chat* Panel_chat::live() { return maintop::livePanel<Panel_chat>(kPanel); }
 
-Widget* Panel_chat::control(const std::string& name) const { return maintop::child(getWidget(), name); }
+Widget* Panel_chat::control(const std::string& name) const { return kit::find(getWidget(), name); }
 
 NodePtr Panel_chat::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_chat.csb");

@@ -7,6 +7,7 @@
 #include "app/manager/SoundManager.h"
 #include "app/net/ChatMarkup.h"
 #include "app/screen/ScreenContext.h"
+#include "app/services/GameWorld.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
@@ -90,17 +91,6 @@ PlayerMenuCopy PlayerMenuCopy::guildMembers() {
     return c;
 }
 
-PlayerMenu::Own& PlayerMenu::own() {
-    static Own o{[] {
-                     MainRole* m = MainRole::current();
-                     return m ? m->getAttrText(Const::net_name) : std::string();
-                 },
-                 [] {
-                     MainRole* m = MainRole::current();
-                     return m ? m->getAttrText(Const::net_guild_name) : std::string();
-                 }};
-    return o;
-}
 
 PlayerMenu::PlayerMenu(Widget* box, PlayerMenuCopy copy)
     : box_(box ? std::static_pointer_cast<Widget>(box->self()) : nullptr), copy_(std::move(copy)) {}
@@ -198,7 +188,7 @@ void PlayerMenu::sound() const {
 }
 
 bool PlayerMenu::refusedOwn(const char* text) const {
-    if (!copy_.refuseOwnName || name_ != own().name()) return false;
+    if (!copy_.refuseOwnName || name_ != ownText(Const::net_name)) return false;
     prompt(text);
     return true;
 }
@@ -215,7 +205,7 @@ void PlayerMenu::checkEquip() {
     }
     if (copy_.closesChat)
         if (LayerManager* m = LayerManager::current()) m->close("Panel_chat", false);
-    if (name_ == own().name())
+    if (name_ == ownText(Const::net_name))
         openPanel("Panel_role");
     else
         openPanel("Panel_other_avatar", {{"avatarName", name_}});
@@ -302,7 +292,7 @@ void PlayerMenu::inviteGroup() {
         }
     } else if (record) {
         prompt("对方有队伍，无法组队");
-    } else if (n->character()->mCharacter.mGroupLeader != own().name()) {
+    } else if (n->character()->mCharacter.mGroupLeader != ownText(Const::net_name)) {
         prompt("队长才能邀请组队");
     } else {
         n->team().InviteGroup(name_);
@@ -335,7 +325,7 @@ void PlayerMenu::inviteGuild() {
     auto n = screen::ctx().net();
     sound();
     if (!n || name_.empty()) return;
-    const std::string guild = own().guild();
+    const std::string guild = ownText(Const::net_guild_name);
     if (guild.empty()) {
         prompt("你还没有行会！");
         return;

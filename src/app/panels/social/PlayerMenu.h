@@ -68,14 +68,6 @@ struct PlayerMenuCopy {
 
 class PlayerMenu : public std::enable_shared_from_this<PlayerMenu> {
 public:
-    // What the menu reads of the own role (the main role's name and guild by default); tests
-    // replace them.
-    struct Own {
-        std::function<std::string()> name;
-        std::function<std::string()> guild;
-    };
-    static Own& own();
-
     static std::shared_ptr<PlayerMenu> create(engine::ui::Widget* box, PlayerMenuCopy copy);
 
     // Binds the entries to a target: the name, the actor id of a row of players in view (or of the

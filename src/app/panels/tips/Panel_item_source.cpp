@@ -6,6 +6,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelShade.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
@@ -42,9 +43,7 @@ std::string sourceLine(const Json& way) {
     return line;
 }
 
-Widget* control(const Panel& panel, const std::string& name) {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(panel.getWidget()), name);
-}
+Widget* control(const Panel& panel, const std::string& name) { return kit::find(panel.getWidget(), name); }
 
 }  // namespace tips
 

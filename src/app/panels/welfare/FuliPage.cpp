@@ -17,7 +17,7 @@
 using namespace engine::ui;
 using platform::Json;
 
-FuliPage::FuliPage() : ActionPage(fuli::kScript) {}
+FuliPage::FuliPage() : RecordPage(fuli::kScript, "resFuliInfo") {}
 
 engine::NodePtr FuliPage::init(const PanelEvent&) {
     const fuli::PageInfo* info = fuli::page(name());
@@ -27,22 +27,15 @@ engine::NodePtr FuliPage::init(const PanelEvent&) {
     return root;
 }
 
-void FuliPage::onOpen(const PanelEvent&) {
-    placeholders();
+std::optional<std::string> FuliPage::recordKey() const {
     const fuli::PageInfo* info = fuli::page(name());
-    if (info && !info->resultKey.empty()) send("reqFuliInfo", {{"pName", name()}});
+    if (!info || info->resultKey.empty()) return std::nullopt;
+    return std::string(info->resultKey);
 }
 
-void FuliPage::handlePanelData(const Json& d) {
-    const fuli::PageInfo* info = fuli::page(name());
-    const std::string key = info ? std::string(info->resultKey) : std::string();
-    route(
-        d, "resFuliInfo", key,
-        [this, &key](const Json& result) {
-            if (key.empty()) platform::log("{}: \"resFuliInfo\" for a page without a record, ignored", name());
-            else draw(result);
-        },
-        [this](const std::string& action, const Json& push) { onAction(action, push); });
+std::optional<activity::RecordPage::Request> FuliPage::request() const {
+    if (!recordKey()) return std::nullopt;
+    return Request{"reqFuliInfo", {{"pName", name()}}};
 }
 
 namespace fuli {

@@ -18,25 +18,17 @@ class Widget;
 
 // The base of the welfare centre's pages: the layout of the page table, placeholder rows, the
 // request {"reqFuliInfo", pName} on open and a full redraw on every "resFuliInfo" whose `result`
-// holds the page's key. Claims go to the centre's script with their own `actionid`; after a
-// claim a page waits for the next push.
-class FuliPage : public activity::ActionPage {
+// holds the page's key (a page of the table without a key asks for nothing). Claims go to the
+// centre's script with their own `actionid`. draw(), onAction(), placeholders(), send() and the
+// lookups come from the base.
+class FuliPage : public activity::RecordPage {
 public:
     FuliPage();
     engine::NodePtr init(const PanelEvent& event) override;
-    void onOpen(const PanelEvent& event) override;
-    void handlePanelData(const platform::Json& d) override;
 
 protected:
-    // One page record (`result` holding the page's key).
-    virtual void draw(const platform::Json& result) = 0;
-    // Another push for the page; pages that read one say so.
-    virtual void onAction(const std::string& /*actionid*/, const platform::Json& /*push*/) {}
-    // Drawn before the first data.
-    virtual void placeholders() {}
-
-    // send(actionid, fields), control(), label(), button(), list(), setText(), titleOf() and
-    // emptyRows() come from the base: requests go to the centre's script.
+    std::optional<Request> request() const override;
+    std::optional<std::string> recordKey() const override;
 };
 
 namespace fuli {

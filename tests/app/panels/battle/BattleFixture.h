@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "testserver/script/battle.h"
+#include "app/ui/TestItemSource.h"
 
 // The boss and dungeon screens' tests: the screen-test fixture with the function gate open, the
 // notices of level 1 and the requests of one server-script entry.
@@ -41,16 +42,16 @@ protected:
         push("FunManager", {{"cmd", "openData"}, {"data", rows}});
     }
     void TearDown() override {
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         alerts.reset();
         ScreenTest::TearDown();
     }
     // The own role's number attributes by id (0 for the others).
     void roleAttrs(std::map<int, int64_t> attrs) {
-        itemSource().ownAttr = [attrs](int id) -> int64_t {
+        testkit::useAttrs([attrs](int id) -> int64_t {
             const auto it = attrs.find(id);
             return it == attrs.end() ? 0 : it->second;
-        };
+        });
     }
     testserver::script::BattleLedger& ledger() { return testserver::script::battleLedger(scripts(), 0); }
     // The payloads sent to an entry, in order.

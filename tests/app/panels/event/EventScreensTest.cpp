@@ -18,6 +18,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
+#include "app/ui/TestItemSource.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         event::deviceClock() = nullptr;
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         ScreenTest::TearDown();
     }
     int64_t clockMs() { return (*clock)->nowMs() - startMs_; }
@@ -510,7 +511,7 @@ TEST_F(EventPagesTest, DropPeriodAndRebateByGender) {
     open("Panel_module_fanli");
     data({{"endTime", endTime()}, {"desp", "说明"}, {"cz", 100}, {"fl", 10}, {"gfl", 20}});
     EXPECT_EQ(txt("atlas_fl"), "10") << "a male role";
-    itemSource().ownAttr = [](int id) -> int64_t { return id == Const::net_gender ? Const::SEX_FEMALE : 0; };
+    testkit::useAttrs([](int id) -> int64_t { return id == Const::net_gender ? Const::SEX_FEMALE : 0; });
     data({{"endTime", endTime()}, {"desp", "说明"}, {"cz", 100}, {"fl", 10}, {"gfl", 20}});
     EXPECT_EQ(txt("atlas_fl"), "20") << "a female role";
     data({{"endTime", endTime()}, {"cz", 100}, {"fl", 10}, {"gfl", 0}});

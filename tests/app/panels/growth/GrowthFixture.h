@@ -9,6 +9,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/Text.h"
+#include "app/ui/TestItemSource.h"
 
 // The growth screens' tests: the screen-test fixture with the own role's job set and the payloads
 // sent to one server-script entry.
@@ -19,11 +20,11 @@ protected:
         setJob(100);
     }
     void TearDown() override {
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         ScreenTest::TearDown();
     }
     void setJob(int job) {
-        itemSource().ownAttr = [job](int id) -> int64_t { return id == Const::net_job ? job : 0; };
+        testkit::useAttrs([job](int id) -> int64_t { return id == Const::net_job ? job : 0; });
     }
     // Opens a page of the role sheet the way the player reaches it.
     void openRoleTab(int tab) {

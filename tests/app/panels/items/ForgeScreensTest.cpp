@@ -25,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "testserver/GameState.h"
 #include "testserver/script/forge.h"
+#include "app/ui/TestItemSource.h"
 
 namespace {
 
@@ -66,15 +67,15 @@ protected:
     }
     void TearDown() override {
         alerts.reset();
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         services::setKitHost(nullptr);
         ScreenTest::TearDown();
     }
     void role(std::map<int, int64_t> attrs) {
-        itemSource().ownAttr = [attrs](int id) -> int64_t {
+        testkit::useAttrs([attrs](int id) -> int64_t {
             auto it = attrs.find(id);
             return it == attrs.end() ? 0 : it->second;
-        };
+        });
     }
     void rebirth(int zs) { role({{Const::net_zslevel, zs}, {Const::net_job, 100}}); }
     void open(const std::string& name, Json data = nullptr) {

@@ -14,6 +14,7 @@
 #include "app/ui/ItemSource.h"
 #include "engine/ui/TextField.h"
 #include "testserver/GameState.h"
+#include "app/ui/TestItemSource.h"
 
 // What the item screens' tests share: opening a screen, item definitions, the own role's
 // attributes and the lower-middle notices given.
@@ -31,7 +32,7 @@ protected:
     }
     void TearDown() override {
         alerts_.reset();
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         ScreenTest::TearDown();
     }
 
@@ -50,10 +51,10 @@ protected:
     }
     // The own role's attributes as the main role reports them (any other 0).
     void role(std::map<int, int64_t> attrs) {
-        itemSource().ownAttr = [attrs = std::move(attrs)](int id) -> int64_t {
+        testkit::useAttrs([attrs = std::move(attrs)](int id) -> int64_t {
             auto it = attrs.find(id);
             return it == attrs.end() ? 0 : it->second;
-        };
+        });
     }
 
     // Types a count into the open number dialog and confirms it.

@@ -32,6 +32,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "testserver/GameState.h"
+#include "app/ui/TestItemSource.h"
 
 namespace {
 
@@ -309,14 +310,14 @@ protected:
     }
     void TearDown() override {
         alerts.reset();
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         inventoryToken.reset();
         ScreenTest::TearDown();
     }
     void role(int level, int zs) {
-        itemSource().ownAttr = [level, zs](int id) -> int64_t {
+        testkit::useAttrs([level, zs](int id) -> int64_t {
             return id == Const::net_level ? level : id == Const::net_zslevel ? zs : id == Const::net_job ? 100 : 0;
-        };
+        });
         inventory.role = game::OwnRoleTraits{level, zs, 100, 200};
         if (!inventoryToken) inventoryToken = Session::current()->provided().provide<services::Inventory>(&inventory);
     }

@@ -31,7 +31,6 @@ protected:
     }
     void TearDown() override {
         guideToken.reset();
-        rockerScene() = {};
         native::CCGhostManager::getInstance().remAllPixesGhost();
         native::NetCC::getInstance().remAllNetGhost();
         G().loadDefaults();

@@ -10,6 +10,8 @@
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Notices.h"
+#include "app/services/Provided.h"
+#include "app/services/TextMetrics.h"
 #include "app/ui/UIRichText.h"
 #include "engine/display/TextBounds.h"
 #include "app/screen/ScreenFixture.h"
@@ -25,15 +27,19 @@ const std::string kPromptIndent(6, ' ');
 
 class NoticeTest : public screentest::ScreenTest {
 protected:
+    // Every text is 10 px a byte wide and 20 px high.
+    struct FixedMetrics : services::TextMetrics {
+        engine::Size measure(const std::string& s, float) override { return {10.0f * s.size(), 20.0f}; }
+    } metrics;
+    services::Provided::Token metricsToken;
     void SetUp() override {
-        // Every text is 10 px a byte wide and 20 px high.
-        notices::measureHook() = [](const std::string& s, float) { return engine::Size{10.0f * s.size(), 20.0f}; };
         ScreenTest::SetUp();
+        metricsToken = app().session().provided().provide<services::TextMetrics>(&metrics);
         step(0.1);
     }
     void TearDown() override {
+        metricsToken.reset();
         ScreenTest::TearDown();
-        notices::measureHook() = {};
     }
     template <class P>
     P& layer(const char* name) {

@@ -2,6 +2,8 @@
 
 #include "app/Const.h"
 #include "app/net/Notify.h"
+#include "app/panels/main/Layer_minirocker.h"
+#include "app/services/Provided.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 
@@ -93,10 +95,7 @@ class Joystick : public MainScreenTest {
 protected:
     void SetUp() override {
         MainScreenTest::SetUp();
-        rockerScene().findingTouchMove = [this](engine::Vec2 p) { calls.push_back({"move", p}); };
-        rockerScene().findingTouchEnd = [this](engine::Vec2 p) { calls.push_back({"end", p}); };
-        rockerScene().handleGhostsTouched = [this](engine::Vec2 p) { return monsterAt && p.distance(*monsterAt) < 10; };
-        rockerScene().mainRolePos = [] { return engine::Vec2{600, 400}; };
+        sceneToken = app().session().provided().provide<RockerScene>(&gameScene);
         net().addEventListener("EVENT_MAP_TOUCHED", [this](Event& e) {
             calls.push_back({"map", {e.data["pos"].value("x", 0.f), e.data["pos"].value("y", 0.f)}});
         });
@@ -115,6 +114,16 @@ protected:
     };
     std::vector<Call> calls;
     std::optional<engine::Vec2> monsterAt;
+    // The game scene: records the steering, hits a monster at monsterAt, the role stands at (600, 400).
+    struct Scene : RockerScene {
+        explicit Scene(Joystick& t) : t(t) {}
+        void findingTouchMove(engine::Vec2 p) override { t.calls.push_back({"move", p}); }
+        void findingTouchEnd(engine::Vec2 p) override { t.calls.push_back({"end", p}); }
+        bool handleGhostsTouched(engine::Vec2 p) override { return t.monsterAt && p.distance(*t.monsterAt) < 10; }
+        std::optional<engine::Vec2> mainRolePos() override { return engine::Vec2{600, 400}; }
+        Joystick& t;
+    } gameScene{*this};
+    services::Provided::Token sceneToken;
 };
 
 TEST_F(Joystick, TheAreaIsBoundedByTheHomeCentreAndAFloor) {

@@ -128,26 +128,7 @@ protected:
         root->addChild(list);
         scene->addChild(root, 50);
 
-        World w;
-        w.aimId = [this] { return aim; };
-        w.setAim = [this](uint32_t id) { aim = id; log.push_back("aim " + std::to_string(id)); };
-        w.lockId = [this] { return lock; };
-        w.setLock = [this](uint32_t id) { lock = id; };
-        w.lockedInView = [this] { return lockInView ? lock : 0u; };
-        w.nearBossOrNormal = [this] { return monster; };
-        w.stopAutoFight = [this] { log.push_back("stop"); };
-        w.select = [this](uint32_t id) { log.push_back("select " + std::to_string(id)); };
-        w.clearFrameObject = [this] { log.push_back("clear"); };
-        w.viewType = [this](uint32_t id) -> std::optional<int> {
-            auto it = types.find(id);
-            return it == types.end() ? std::nullopt : std::optional<int>(it->second);
-        };
-        w.onMap = [this](uint32_t id) { return onMap.count(id) > 0; };
-        w.nearPlayers = [this] { return players; };
-        w.facts = [this] { return facts; };
-        w.prompt = [this](const std::string& t) { log.push_back("prompt " + t); };
-        w.random = [this] { return dice; };
-        g = Gestures::create(root.get(), w);
+        g = Gestures::create(root.get(), std::make_shared<TestWorld>(*this));
         g->initLayerBlock();
         facts.attackMode = Const::ATTACK_MODE_TYPE_ALL;
     }
@@ -163,6 +144,33 @@ protected:
         g->touchEnded(path.back());
     }
     std::vector<std::string> take() { return std::exchange(log, {}); }
+
+    // The test's targets, actors and dice; what the gestures do is logged.
+    struct TestWorld : World {
+        explicit TestWorld(WheelTest& t) : t(t) {}
+        uint32_t aimId() override { return t.aim; }
+        void setAim(uint32_t id) override {
+            t.aim = id;
+            t.log.push_back("aim " + std::to_string(id));
+        }
+        uint32_t lockId() override { return t.lock; }
+        void setLock(uint32_t id) override { t.lock = id; }
+        uint32_t lockedInView() override { return t.lockInView ? t.lock : 0u; }
+        uint32_t nearBossOrNormal() override { return t.monster; }
+        void stopAutoFight() override { t.log.push_back("stop"); }
+        void select(uint32_t id) override { t.log.push_back("select " + std::to_string(id)); }
+        void clearFrameObject() override { t.log.push_back("clear"); }
+        std::optional<int> viewType(uint32_t id) override {
+            auto it = t.types.find(id);
+            return it == t.types.end() ? std::nullopt : std::optional<int>(it->second);
+        }
+        bool onMap(uint32_t id) override { return t.onMap.count(id) > 0; }
+        std::vector<std::pair<uint32_t, std::string>> nearPlayers() override { return t.players; }
+        HostileFacts facts() override { return t.facts; }
+        void prompt(const std::string& text) override { t.log.push_back("prompt " + text); }
+        double random() override { return t.dice; }
+        WheelTest& t;
+    };
 
     std::shared_ptr<Layout> root;
     std::shared_ptr<Gestures> g;

@@ -13,6 +13,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "testserver/GameState.h"
+#include "app/ui/TestItemSource.h"
 
 using screentest::ScreenTest;
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         inventoryToken = Session::current()->provided().provide<services::Inventory>(&inventory);
-        itemSource().ownAttr = [this](int id) -> int64_t { return id == Const::net_level ? level : 0; };
+        testkit::useAttrs([this](int id) -> int64_t { return id == Const::net_level ? level : 0; });
         // The bag of the session, but its better-equipment checks are counted and find nothing.
         bag.live = services::bag();
         bag.checks = &checks;
@@ -51,7 +52,7 @@ protected:
     void TearDown() override {
         inventoryToken.reset();
         bagToken.reset();
-        itemSource().ownAttr = nullptr;
+        setItemSource(nullptr);
         ScreenTest::TearDown();
     }
     void offer() {

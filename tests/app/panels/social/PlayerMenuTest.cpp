@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/social/PlayerMenu.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Provided.h"
 #include "app/screen/ScreenFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -47,8 +50,7 @@ class PlayerMenuTest : public screentest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        saved = PlayerMenu::own();
-        PlayerMenu::own() = {[this] { return ownName; }, [this] { return ownGuild; }};
+        roleToken = app().session().provided().provide<services::MainRole>(&ownRole);
         // The host: a box with the menu's buttons in a column.
         host = buttonBox({400, 200});
         host->setName("menu_host");
@@ -67,7 +69,7 @@ protected:
     }
     void TearDown() override {
         listeners.reset();
-        PlayerMenu::own() = saved;
+        roleToken.reset();
         host->removeFromParent();
         holder->removeFromParent();
         ScreenTest::TearDown();
@@ -116,7 +118,18 @@ protected:
     std::vector<std::string> prompts;
     std::vector<Json> popAlerts;
     std::unique_ptr<ListenerGroup> listeners;
-    PlayerMenu::Own saved;
+    // The own role as the menu reads it: ownName and ownGuild.
+    struct OwnRole : services::MainRole, services::Avatar {
+        explicit OwnRole(PlayerMenuTest& t) : t(t) {}
+        void initVar() override {}
+        services::Avatar* getMainRole() override { return this; }
+        double numAttr(int) const override { return 0; }
+        std::string textAttr(int id) const override {
+            return id == Const::net_name ? t.ownName : id == Const::net_guild_name ? t.ownGuild : std::string();
+        }
+        PlayerMenuTest& t;
+    } ownRole{*this};
+    services::Provided::Token roleToken;
     size_t seen = 0;
 };
 

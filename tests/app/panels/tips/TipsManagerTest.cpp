@@ -17,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "testserver/GameState.h"
+#include "app/ui/TestItemSource.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         (**clock).advance(1000);
     }
     void TearDown() override {
-        itemSource().otherItem = nullptr;
+        setItemSource(nullptr);
         ScreenTest::TearDown();
     }
     std::shared_ptr<Com_item> cell(int pos, int compare = 1) {
@@ -63,7 +64,11 @@ TEST_F(TipsTest, TheComparisonWindowStandsLeftOnlyForUnwornEquipmentWithAWornPie
         {"no compare flag", [&] { return cell(0, 0); }, true, 1},
         {"other player's",
          [&] {
-             itemSource().otherItem = [&](int pos) { return pos == 0 ? &othersWeapon : nullptr; };
+             {
+                 auto source = std::make_shared<testkit::ItemSourceOf>();
+                 source->others = [&](int pos) -> const NetItem* { return pos == 0 ? &othersWeapon : nullptr; };
+                 setItemSource(source);
+             }
              auto c = Com_item::create();
              c->setOtherPlayer(true);
              c->setPos(0);
@@ -98,7 +103,7 @@ TEST_F(TipsTest, TheComparisonWindowStandsLeftOnlyForUnwornEquipmentWithAWornPie
         }
         host().close();
         EXPECT_EQ(windows(), 0);
-        itemSource().otherItem = nullptr;
+        setItemSource(nullptr);
         (**clock).advance(TipsManager::kThrottleMs);
     }
 }
