@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/panels/items/JobExchange.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
