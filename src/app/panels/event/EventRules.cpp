@@ -6,6 +6,7 @@
 
 #include "app/net/records/NetItem.h"
 #include "app/panels/activity/ActivityKit.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -67,8 +68,9 @@ float growPercent(double grow, double bigTree) {
 }
 
 int64_t secondsUntil(double from, double span, int64_t now) {
+    // Server numbers: any size and NaN give a count within int64_t.
     const double left = from + span - double(now);
-    return left > 0 ? int64_t(std::ceil(left)) : 0;
+    return left > 0 ? platform::checkedInt<int64_t>(std::ceil(left)) : 0;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The rules of the event pages and event-map dialogs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,9 @@ TEST(EventRules, TreePictureBarAndCountdown) {
     EXPECT_EQ(secondsUntil(1000, 3600, 1600), 3000);
     EXPECT_EQ(secondsUntil(1000, 3600, 5000), 0);
     EXPECT_EQ(secondsUntil(1000, 3600, 9000), 0);
+    // Server numbers of any size (a panel fuzz finding: 1.8e73 overflowed the conversion).
+    EXPECT_EQ(secondsUntil(1.8e73, 1, 0), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(secondsUntil(std::nan(""), 1, 0), 0);
     EXPECT_EQ(hmsText(3000), "00时50分00秒");
     EXPECT_EQ(hmsText(0), "00时00分00秒");
     EXPECT_EQ(hmsText(90061), "25时01分01秒") << "hours are not wrapped at a day";
