@@ -80,19 +80,19 @@ std::optional<std::vector<uint32_t>> hostileCandidates(const std::vector<uint32_
 
 // ---- the live game ----
 
-World World::live() {
-    auto ghosts = []() -> native::CCGhostManager* {
-        auto n = screen::ctx().net();
-        return n ? n->ghosts() : nullptr;
-    };
-    auto ghostOf = [](uint32_t id) -> native::NetGhost* {
-        auto n = screen::ctx().net();
-        native::NetCC* cc = n ? n->netCC() : nullptr;
-        return cc ? cc->getGhostByID(id) : nullptr;
-    };
-    World w;
-    w.aimId = [] { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; };
-    w.setAim = [](uint32_t id) {
+namespace {
+
+screen::NetViews liveNet() { return screen::ctx().net(); }
+
+native::CCGhostManager* liveGhosts() {
+    auto n = liveNet();
+    return n ? n->ghosts() : nullptr;
+}
+
+class LiveWorld final : public World {
+public:
+    uint32_t aimId() override { return MainRole::current() ? MainRole::current()->_aimGhostID : 0u; }
+    void setAim(uint32_t id) override {
         if (MainRole* m = MainRole::current()) m->_aimGhostID = id;
     }
     uint32_t lockId() override { return MainRole::current() ? MainRole::current()->_lockTargetID : 0u; }
@@ -129,48 +129,52 @@ World World::live() {
         auto* gm = liveGhosts();
         native::PixesAvatar* v = gm ? gm->getPixesAvatarByID(id) : nullptr;
         return v && v->isAttached();
-    };
-    w.nearPlayers = [] {
+    }
+    std::vector<std::pair<uint32_t, std::string>> nearPlayers() override {
         std::vector<std::pair<uint32_t, std::string>> out;
-        if (auto n = screen::ctx().net())
+        if (auto n = liveNet())
             for (const auto& [id, p] : n->lasting()->nearPlayers) out.emplace_back(id, p.pname);
         return out;
-    };
-    w.facts = [ghostOf] {
-        HostileFacts f;
-        auto n = screen::ctx().net();
-        if (!n) return f;
-        f.attackMode = n->character()->mAttackMode;
-        try {
-            f.ownGroupId = n->character()->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->character()->mCharacter.mGroupID);
-        } catch (const std::exception&) {
-            f.ownGroupId = 0;
+    }
+    HostileFacts facts() override;
+    void prompt(const std::string& text) override {
+        if (auto n = liveNet()) n->notices().alertLocalMsg(text);
+    }
+    double random() override {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+    }
+
+private:
+    static inline std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+};
+
+HostileFacts LiveWorld::facts() {
+    HostileFacts f;
+    auto n = liveNet();
+    if (!n) return f;
+    f.attackMode = n->character()->mAttackMode;
+    try {
+        f.ownGroupId = n->character()->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->character()->mCharacter.mGroupID);
+    } catch (const std::exception&) {
+        f.ownGroupId = 0;
+    }
+    for (const auto& [id, g] : n->lasting()->nearByGroupInfo) f.groupOf[id] = g.group_id;
+    // The character record keeps the own guild name as it arrives ("" without a guild).
+    f.ownGuild = n->character()->mCharacter.mGuildName;
+    f.mapId = n->map()->mNetMap.mMapID.value_or("");
+    MainRole* m = MainRole::current();
+    f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
+    for (const auto& [id, p] : n->lasting()->nearPlayers) {
+        native::NetCC* cc = n->netCC();
+        if (native::NetGhost* g = cc ? cc->getGhostByID(id) : nullptr) {
+            f.guildOf[id] = g->text(native::net_guild_name);
+            f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
         }
-        for (const auto& [id, g] : n->lasting()->nearByGroupInfo) f.groupOf[id] = g.group_id;
-        // The character record keeps the own guild name as it arrives ("" without a guild).
-        f.ownGuild = n->character()->mCharacter.mGuildName;
-        f.mapId = n->map()->mNetMap.mMapID.value_or("");
-        MainRole* m = MainRole::current();
-        f.ownCamp = m ? static_cast<int>(m->getAttrInt(Const::net_teamid)) : 0;
-        for (const auto& [id, p] : n->lasting()->nearPlayers) {
-            if (native::NetGhost* g = ghostOf(id)) {
-                f.guildOf[id] = g->text(native::net_guild_name);
-                f.campOf[id] = static_cast<int>(g->attr(native::net_teamid));
-            }
-        }
-        return f;
-    };
-    w.prompt = [](const std::string& text) {
-        if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text);
-    };
-    w.random = [] {
-        static std::uint64_t state = 0x9E3779B97F4A7C15ull;
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    return w;
+    }
+    return f;
 }
 
 }  // namespace

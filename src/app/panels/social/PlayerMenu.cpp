@@ -21,6 +21,13 @@ using platform::Json;
 
 namespace {
 
+// A text attribute of the own role, as the main-role service knows it ("" without one).
+std::string ownText(int attrId) {
+    services::MainRole* role = services::mainRole();
+    services::Avatar* avatar = role ? role->getMainRole() : nullptr;
+    return avatar ? avatar->textAttr(attrId) : std::string();
+}
+
 void prompt(const std::string& text) {
     if (auto n = screen::ctx().net()) n->notices().alertLocalMsg(text);
 }

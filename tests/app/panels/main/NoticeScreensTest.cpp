@@ -111,7 +111,7 @@ std::string withoutTags(const std::string& markup) {
 // Alerts from the server on every list at once (level 11111) whose texts are far longer than any notice: each row
 // shows at most a chat line's bytes, laid out by the real measure, and the frames go on.
 TEST_F(NoticeTest, HugeAlertsShowAsLongAsAChatLine) {
-    notices::measureHook() = {};
+    metricsToken.reset();  // the real measure
     std::string pairs;
     for (int i = 0; i < 50000; ++i) pairs += "1 ";
     std::string wide;
