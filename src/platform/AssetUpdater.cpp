@@ -271,6 +271,7 @@ void AssetUpdater::verify(const std::string& name, const ManifestAsset& asset, c
             code = Event::UpdatingError;
         }
         removeFile(staged);
+        if (!placed.empty()) filesChanged();  // cached lookups may name the files replaced
         mainQueue().post([weak, code, name, why, placed] {
             auto self = weak.lock();
             if (!self) return;

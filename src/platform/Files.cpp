@@ -8,18 +8,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
+
+std::atomic<uint64_t> generation{1};
+std::atomic<FileLookupProbe*> probe{nullptr};
+
+void noteLookup(std::string_view path) {
+    if (FileLookupProbe* p = probe.load(std::memory_order_acquire)) p->record(path);
+}
 
 std::string withSlash(std::string_view folder) {
     std::string s(folder);
@@ -73,7 +82,34 @@ fs::path resolveLinks(const fs::path& path, int& hops) {
 
 }  // namespace
 
+void filesChanged() { generation.fetch_add(1, std::memory_order_acq_rel); }
+
+uint64_t filesGeneration() { return generation.load(std::memory_order_acquire); }
+
+FileLookupProbe::FileLookupProbe() { probe.store(this, std::memory_order_release); }
+
+FileLookupProbe::~FileLookupProbe() {
+    FileLookupProbe* self = this;
+    probe.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+std::vector<std::string> FileLookupProbe::paths() const {
+    std::lock_guard lock(mutex_);
+    return paths_;
+}
+
+void FileLookupProbe::clear() {
+    std::lock_guard lock(mutex_);
+    paths_.clear();
+}
+
+void FileLookupProbe::record(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    paths_.emplace_back(path);
+}
+
 std::optional<std::string> readFile(const std::string& path) {
+    noteLookup(path);
     std::error_code ec;
     if (path.empty() || fs::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -154,13 +190,17 @@ bool createDirectory(const std::string& path) {
 }
 
 bool isFile(const std::string& path) {
+    if (path.empty()) return false;
+    noteLookup(path);
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
+    return fs::is_regular_file(path, ec);
 }
 
 bool isDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    noteLookup(path);
     std::error_code ec;
-    return !path.empty() && fs::is_directory(path, ec);
+    return fs::is_directory(path, ec);
 }
 
 std::optional<std::string> resolveInside(const std::string& folder, std::string_view name, std::string* why) {
@@ -201,6 +241,7 @@ std::optional<std::string> resolveInside(const std::string& folder, std::string_
     }
 
     // Links already on disk may point elsewhere: compare the resolved forms.
+    noteLookup(joined);
     std::error_code ec;
     int hops = 0;
     fs::path base = resolveLinks(fs::absolute(folder, ec), hops);
@@ -213,36 +254,71 @@ std::optional<std::string> resolveInside(const std::string& folder, std::string_
     return joined;
 }
 
-FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+struct FileUtils::Lookups {
+    std::mutex mutex;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::string> found;  // "" for none
+};
+
+FileUtils::FileUtils() : writablePath_(defaultWritablePath()), lookups_(std::make_shared<Lookups>()) {}
 
 void FileUtils::addSearchPath(std::string_view folder, bool front) {
     std::string entry = withSlash(folder);
     if (entry.empty()) return;
     auto it = std::find(searchPaths_.begin(), searchPaths_.end(), entry);
     if (!front) {
-        if (it == searchPaths_.end()) searchPaths_.push_back(entry);
-        return;
+        if (it != searchPaths_.end()) return;
+        searchPaths_.push_back(entry);
+    } else {
+        if (it != searchPaths_.end() && it == searchPaths_.begin()) return;
+        if (it != searchPaths_.end()) searchPaths_.erase(it);
+        searchPaths_.insert(searchPaths_.begin(), entry);
     }
-    if (it != searchPaths_.end()) searchPaths_.erase(it);
-    searchPaths_.insert(searchPaths_.begin(), entry);
+    // Copies of this instance may share the old answers; this one starts afresh, and so do the
+    // engine's lookups, which may go through these paths.
+    lookups_ = std::make_shared<Lookups>();
+    filesChanged();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
     searchPaths_.clear();
+    lookups_ = std::make_shared<Lookups>();
+    filesChanged();
     for (const auto& f : folders) addSearchPath(f, false);
 }
 
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
     std::string n(name);
-    if (n.front() == '/') return isFile(n) ? n : std::string();
-    std::string why;
-    for (const auto& folder : searchPaths_) {
-        std::optional<std::string> candidate = resolveInside(folder, n, &why);
-        if (candidate && isFile(*candidate)) return *candidate;
+    Lookups& cache = *lookups_;
+    const uint64_t now = filesGeneration();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.generation != now) {
+            cache.found.clear();
+            cache.generation = now;
+        } else if (auto it = cache.found.find(n); it != cache.found.end()) {
+            return it->second;
+        }
     }
-    if (!why.empty()) log("files: refused the name '{}' ({})", name, why);
-    return {};
+    std::string path;
+    if (n.front() == '/') {
+        if (isFile(n)) path = n;
+    } else {
+        std::string why;
+        for (const auto& folder : searchPaths_) {
+            std::optional<std::string> candidate = resolveInside(folder, n, &why);
+            if (candidate && isFile(*candidate)) {
+                path = std::move(*candidate);
+                why.clear();
+                break;
+            }
+        }
+        if (!why.empty()) log("files: refused the name '{}' ({})", name, why);
+    }
+    std::lock_guard lock(cache.mutex);
+    if (cache.generation == now) cache.found.emplace(std::move(n), path);
+    return path;
 }
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
