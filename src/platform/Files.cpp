@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/Log.h"
+#include "platform/NameCache.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -110,15 +110,33 @@ void FileLookupProbe::record(std::string_view path) {
 
 std::optional<std::string> readFile(const std::string& path) {
     noteLookup(path);
-    std::error_code ec;
-    if (path.empty() || fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        log("files: cannot read '{}'", path);
+    if (path.empty()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
         return std::nullopt;
     }
+    // Read at the size found; a file that grows meanwhile (or reports no size) is read on.
+    std::string data(st.st_size > 0 ? size_t(st.st_size) : 0, '\0');
+    size_t got = 0;
+    char more[4096];
+    for (;;) {
+        const bool inPlace = got < data.size();
+        ssize_t n = inPlace ? ::read(fd, data.data() + got, data.size() - got) : ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log("files: cannot read '{}': {}", path, std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (!inPlace) data.append(more, size_t(n));
+        got += size_t(n);
+    }
+    ::close(fd);
+    data.resize(got);
     return data;
 }
 
@@ -254,11 +272,29 @@ std::optional<std::string> resolveInside(const std::string& folder, std::string_
     return joined;
 }
 
-struct FileUtils::Lookups {
-    std::mutex mutex;
-    uint64_t generation = 0;
-    std::unordered_map<std::string, std::string> found;  // "" for none
-};
+struct FileUtils::Lookups : NameCache {};
+
+std::string NameCache::get(std::string_view name, const std::function<std::string()>& look) {
+    const uint64_t now = filesGeneration();
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != now) {
+            answers_.clear();
+            generation_ = now;
+        } else if (auto it = answers_.find(name); it != answers_.end()) {
+            return it->second;
+        }
+    }
+    std::string answer = look();
+    std::lock_guard lock(mutex_);
+    if (generation_ == now) answers_.emplace(std::string(name), answer);
+    return answer;
+}
+
+void NameCache::clear() {
+    std::lock_guard lock(mutex_);
+    answers_.clear();
+}
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()), lookups_(std::make_shared<Lookups>()) {}
 
@@ -289,36 +325,17 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
 
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
-    std::string n(name);
-    Lookups& cache = *lookups_;
-    const uint64_t now = filesGeneration();
-    {
-        std::lock_guard lock(cache.mutex);
-        if (cache.generation != now) {
-            cache.found.clear();
-            cache.generation = now;
-        } else if (auto it = cache.found.find(n); it != cache.found.end()) {
-            return it->second;
-        }
-    }
-    std::string path;
-    if (n.front() == '/') {
-        if (isFile(n)) path = n;
-    } else {
+    return lookups_->get(name, [&] {
+        std::string n(name);
+        if (n.front() == '/') return isFile(n) ? n : std::string();
         std::string why;
         for (const auto& folder : searchPaths_) {
             std::optional<std::string> candidate = resolveInside(folder, n, &why);
-            if (candidate && isFile(*candidate)) {
-                path = std::move(*candidate);
-                why.clear();
-                break;
-            }
+            if (candidate && isFile(*candidate)) return *candidate;
         }
         if (!why.empty()) log("files: refused the name '{}' ({})", name, why);
-    }
-    std::lock_guard lock(cache.mutex);
-    if (cache.generation == now) cache.found.emplace(std::move(n), path);
-    return path;
+        return std::string();
+    });
 }
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }

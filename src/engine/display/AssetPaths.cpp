@@ -2,12 +2,11 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/NameCache.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -18,16 +17,8 @@ AssetResolver& resolver() {
     return r;
 }
 
-// The answers by name ("" for none), kept while platform::filesGeneration() stays and the
-// resolver is the same; lookups may come from any thread.
-struct Answers {
-    std::mutex mutex;
-    uint64_t generation = 0;
-    std::unordered_map<std::string, std::string> byName;
-};
-
-Answers& answers() {
-    static Answers a;
+platform::NameCache& answers() {
+    static platform::NameCache a;
     return a;
 }
 
@@ -56,31 +47,12 @@ void setAssetResolver(AssetResolver r) {
     forgetResolvedAssets();
 }
 
-void forgetResolvedAssets() {
-    Answers& a = answers();
-    std::lock_guard lock(a.mutex);
-    a.byName.clear();
-}
+void forgetResolvedAssets() { answers().clear(); }
 
 std::string defaultResolveAsset(std::string_view name) { return defaultResolve(name); }
 
 std::string resolveAsset(std::string_view name) {
-    Answers& a = answers();
-    const uint64_t now = platform::filesGeneration();
-    std::string key(name);
-    {
-        std::lock_guard lock(a.mutex);
-        if (a.generation != now) {
-            a.byName.clear();
-            a.generation = now;
-        } else if (auto it = a.byName.find(key); it != a.byName.end()) {
-            return it->second;
-        }
-    }
-    std::string path = resolver() ? resolver()(name) : defaultResolve(name);
-    std::lock_guard lock(a.mutex);
-    if (a.generation == now) a.byName.emplace(std::move(key), path);
-    return path;
+    return answers().get(name, [&] { return resolver() ? resolver()(name) : defaultResolve(name); });
 }
 
 }  // namespace engine

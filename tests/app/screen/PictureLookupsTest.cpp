@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
+#include "engine/display/SpriteFrameCache.h"
+#include "engine/display/TextureCache.h"
 #include "platform/Files.h"
 
 using screentest::ScreenTest;
@@ -36,6 +38,10 @@ protected:
 TEST_F(PictureLookups, AScreenOpenedAgainLooksUpNoPictureUntilFilesChange) {
     for (const char* panel : {"Panel_bag", "Panel_fuli"}) {
         SCOPED_TRACE(panel);
+        // Nothing seen yet: no sheet or picture an earlier screen loaded, no kept lookup.
+        engine::SpriteFrameCache::instance().removeAll();
+        engine::TextureCache::instance().removeAllTextures();
+        platform::filesChanged();
         const std::vector<std::string> first = openOnce(panel);
         EXPECT_FALSE(first.empty()) << "the first opening finds its pictures on disk";
         EXPECT_EQ(openOnce(panel), std::vector<std::string>{}) << "seen pictures, found or missing, are not looked up again";
