@@ -495,17 +495,20 @@ TEST(Http, ASavedAnswerSyncsOnAWorkerAndCompletesThroughTheMainQueue) {
     req.url = server.url("/blob");
     req.saveTo = target;
     req.timeoutMs = 0;
+    // Polled alone, as a frame does before the queue runs, until the worker has reported.
+    auto untilReported = [&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (platform::mainQueue().size() == 0 && std::chrono::steady_clock::now() < limit) {
+            http.poll();
+            http.wait(5);
+        }
+    };
     platform::mainQueue().drain();
     http.send(req, rec.callback());
-    // Polled alone, as a frame does before the queue runs: the file lands, no completion yet.
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::mainQueue().size() == 0 && std::chrono::steady_clock::now() < limit) {
-        http.poll();
-        http.wait(5);
-    }
+    untilReported();
     ASSERT_EQ(platform::mainQueue().size(), 1u) << "the worker reports through the main queue";
     http.poll();
-    EXPECT_TRUE(rec.got.empty());
+    EXPECT_TRUE(rec.got.empty()) << "no completion before the queue runs";
     EXPECT_EQ(*platform::readFile(target), blob()) << "synced and renamed on the worker";
     platform::mainQueue().drain();
     http.poll();
@@ -513,13 +516,9 @@ TEST(Http, ASavedAnswerSyncsOnAWorkerAndCompletesThroughTheMainQueue) {
     EXPECT_TRUE(rec.got[0].ok()) << rec.got[0].error;
     EXPECT_EQ(http.pending(), 0u);
 
-    // Cancelled while its file syncs: nothing is called.
+    // Cancelled after its file synced, before its completion ran: nothing is called.
     const uint64_t id = http.send(req, rec.callback());
-    limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::mainQueue().size() == 0 && std::chrono::steady_clock::now() < limit) {
-        http.poll();
-        http.wait(5);
-    }
+    untilReported();
     http.cancel(id);
     platform::mainQueue().drain();
     http.poll();

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -29,6 +31,57 @@ void releaseResource(uint64_t id) {
 
 void announceTexture(const Texture& texture) {
     for (ResourceListener* l : listeners()) l->textureMade(texture);
+}
+
+bool texturesCopied() { return !listeners().empty(); }
+
+namespace {
+uint32_t bigEndian(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+std::optional<Size> pngSize(std::FILE* f) {
+    unsigned char h[24];
+    if (std::fread(h, 1, sizeof h, f) != sizeof h) return std::nullopt;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+    const uint32_t w = bigEndian(h + 16, 4), hgt = bigEndian(h + 20, 4);
+    if (w == 0 || hgt == 0 || w > 65535 || hgt > 65535) return std::nullopt;
+    return Size{float(w), float(hgt)};
+}
+
+// The frame header (SOF0 to SOF15 but DHT, JPG and DAC) after the segments before it.
+std::optional<Size> jpgSize(std::FILE* f) {
+    unsigned char m[2];
+    if (std::fread(m, 1, 2, f) != 2 || m[0] != 0xFF || m[1] != 0xD8) return std::nullopt;
+    for (int segments = 0; segments < 256; ++segments) {
+        unsigned char seg[4];
+        if (std::fread(seg, 1, 4, f) != 4 || seg[0] != 0xFF) return std::nullopt;
+        const int marker = seg[1];
+        const long length = long(bigEndian(seg + 2, 2));
+        if (length < 2) return std::nullopt;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            unsigned char sof[5];
+            if (std::fread(sof, 1, 5, f) != 5) return std::nullopt;
+            const uint32_t hgt = bigEndian(sof + 1, 2), w = bigEndian(sof + 3, 2);
+            if (w == 0 || hgt == 0) return std::nullopt;
+            return Size{float(w), float(hgt)};
+        }
+        if (marker == 0xD9 || marker == 0xDA || std::fseek(f, length - 2, SEEK_CUR) != 0) return std::nullopt;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<Size> imageFileSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::optional<Size> size = pngSize(f);
+    if (!size && std::fseek(f, 0, SEEK_SET) == 0) size = jpgSize(f);
+    std::fclose(f);
+    return size;
 }
 
 ResourceListener::ResourceListener() { listeners().push_back(this); }
@@ -75,6 +128,9 @@ Texture::Texture(std::string name, SDL_Surface* surface, std::string source)
     width_ = surface_->w;
     height_ = surface_->h;
 }
+
+Texture::Texture(std::string name, int width, int height, std::string source)
+    : name_(std::move(name)), source_(std::move(source)), width_(width), height_(height), id_(render::newResourceId()) {}
 
 Texture::~Texture() {
     render::releaseResource(id_);

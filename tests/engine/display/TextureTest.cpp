@@ -102,6 +102,40 @@ TEST_F(TextureTest, PixelsAreHandedToTheBackendsOnceAndThenFreed) {
     SDL_FreeSurface(changed);
 }
 
+TEST_F(TextureTest, WithoutABackendOnlyTheHeaderIsRead) {
+    res.image("images/wide.png", 300, 7);
+    res.image("images/tall.jpg", 9, 200);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR\0\0\x01\x00\0\0\0\x40", 16);
+    res.write("images/header_only.png", png + "no image data follows");
+    res.write("images/short.png", png.substr(0, 20));  // cut inside the size
+    res.write("images/fake.jpg", "\xff\xd8\xff\xe0\x00");
+    struct Case {
+        const char* name;
+        int w, h;  // 0: a placeholder
+    };
+    const Case cases[] = {
+        {"images/wide.png", 300, 7},
+        {"images/tall.jpg", 9, 200},
+        {"images/header_only.png", 256, 64},  // not decoded, so not found damaged
+        {"images/short.png", 0, 0},
+        {"images/fake.jpg", 0, 0},
+    };
+    auto& cache = TextureCache::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture log;
+        auto t = cache.addImage(c.name);
+        EXPECT_EQ(t->isPlaceholder(), c.w == 0);
+        EXPECT_EQ(t->surface(), nullptr);
+        if (c.w == 0) continue;
+        EXPECT_EQ(t->pixelsWide(), c.w);
+        EXPECT_EQ(t->pixelsHigh(), c.h);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(pixelAt(cache.addImage("images/wide.png")->loadPixels(), 299, 6), 0x2B0664FFu) << "decoded on request";
+}
+
 TEST_F(TextureTest, MissingOrMalformedImageGivesPlaceholderAndOneLine) {
     res.write("images/broken.png", "\x89PNG not really");
     res.write("images/empty.png", "");
