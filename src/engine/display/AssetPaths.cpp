@@ -44,10 +44,9 @@ std::string defaultResolve(std::string_view name) {
 
 void setAssetResolver(AssetResolver r) {
     resolver() = std::move(r);
-    forgetResolvedAssets();
+    // Another resolver may find other files: every kept answer (and failed texture) goes.
+    platform::filesChanged();
 }
-
-void forgetResolvedAssets() { answers().clear(); }
 
 std::string defaultResolveAsset(std::string_view name) { return defaultResolve(name); }
 

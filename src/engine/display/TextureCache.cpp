@@ -47,9 +47,13 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& name) {
     auto it = textures_.find(name);
     const uint64_t files = platform::filesGeneration();
     if (it != textures_.end()) {
-        if (!it->second->isPlaceholder()) return it->second;
+        // Kept while the name still leads to its file (another resolver or a download put in
+        // front may find another; the kept one may be gone and its pixels with it).
+        const Texture& t = *it->second;
+        if (!t.isPlaceholder() && (t.source().empty() || resolveAsset(name) == t.source())) return it->second;
         // Failed with these files already: tried again only once files change.
-        if (auto f = failedAt_.find(name); f != failedAt_.end() && f->second == files) return it->second;
+        if (auto f = failedAt_.find(name); t.isPlaceholder() && f != failedAt_.end() && f->second == files)
+            return it->second;
     }
     auto t = loadFile(name);
     if (t) {
