@@ -86,9 +86,18 @@ void BM_PathQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_PathQuery)->Arg(1024)->Arg(2048)->Iterations(400)->Unit(benchmark::kMillisecond);
 
+// A folder under the temporary folder, removed with everything in it when the program ends.
+struct ScratchFolder {
+    std::string path;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 // A 1024 x 1024 map written with its path tables, as the map tool writes it.
 const std::string& mapFile() {
-    static const std::string path = [] {
+    static const ScratchFolder folder{[] {
         auto dir = std::filesystem::temp_directory_path() / ("bench-path-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         native::LogicMap map("big", 1024, 1024, 48, 32);
@@ -99,8 +108,8 @@ const std::string& mapFile() {
         map.setPathTables(w.tables);
         native::mapfile::save(map, (dir / "big.map").string());
         return dir.string();
-    }();
-    return path;
+    }()};
+    return folder.path;
 }
 
 // From the file to a finder with its tables: read, checks, blocks and tables (goal: 20 ms).

@@ -1,6 +1,6 @@
-// Verifying and unpacking a large downloaded package runs off the frame: the frames that poll
-// the transfers and the worker stay short while a 24 MB package is checked and unpacked
-// (worst_frame_ms); the transfer's own frames, the last of which syncs the file, apart.
+// A hot update of a 24 MB package off the frame: the frames that poll the transfer (its file is
+// synced to disk on a worker) and those while the package is checked and unpacked on another
+// stay short. Goal for both worst frames: 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void BM_LargePackageUpdate(benchmark::State& state) {
         });
         u->checkUpdate();
         while (!done) {
-            // The frame that ends the transfer (it syncs the file to disk) still belongs to it.
+            // The frames until the transfer has ended (its file synced on a worker) belong to it.
             const bool checking = downloaded && platform::httpClient().pending() == 0;
             const auto t0 = std::chrono::steady_clock::now();
             platform::pollServices();  // one frame's share of the work
@@ -68,6 +68,7 @@ void BM_LargePackageUpdate(benchmark::State& state) {
     }
     platform::removeDirectory(dir);
     // Frames while the package is checked and unpacked; the transfer's own frames apart.
+    state.counters["goal_download_frame_ms"] = 16;
     state.counters["worst_frame_ms"] = worstMs;
     state.counters["worst_download_frame_ms"] = worstDownloadMs;
     state.counters["goal_frame_ms"] = 16;

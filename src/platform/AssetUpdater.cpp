@@ -170,12 +170,7 @@ void AssetUpdater::fetchManifest() {
         next_ = 0;
         if (queue_.empty()) {
             // Same files under a new version: keep the manifest, nothing to fetch.
-            if (!writeFile(config_.storagePath + std::string(kLocalManifestName), remote_->dump())) {
-                emit(Event::UpdatingError, {}, 0, "cannot keep the manifest");
-                return;
-            }
-            local_ = remote_;
-            emit(Event::AlreadyUpToDate);
+            keepManifest(Event::AlreadyUpToDate);
             return;
         }
         emit(Event::NewVersionFound);
@@ -271,6 +266,7 @@ void AssetUpdater::verify(const std::string& name, const ManifestAsset& asset, c
             code = Event::UpdatingError;
         }
         removeFile(staged);
+        if (!placed.empty()) filesChanged();  // cached lookups may name the files replaced
         mainQueue().post([weak, code, name, why, placed] {
             auto self = weak.lock();
             if (!self) return;
@@ -288,13 +284,25 @@ void AssetUpdater::verify(const std::string& name, const ManifestAsset& asset, c
     });
 }
 
-void AssetUpdater::finish() {
-    if (!writeFile(config_.storagePath + std::string(kLocalManifestName), remote_->dump())) {
-        emit(Event::UpdatingError, {}, 0, "cannot keep the manifest");
-        return;
-    }
-    local_ = remote_;
-    emit(Event::UpdateFinished);
+void AssetUpdater::finish() { keepManifest(Event::UpdateFinished); }
+
+void AssetUpdater::keepManifest(Event done) {
+    join();
+    std::weak_ptr<AssetUpdater> weak = weak_from_this();
+    // The write syncs to disk (tens to hundreds of milliseconds on a busy disk): off the frame.
+    worker_ = std::thread([weak, done, path = config_.storagePath + std::string(kLocalManifestName), text = remote_->dump()] {
+        const bool kept = writeFile(path, text);
+        mainQueue().post([weak, done, kept] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!kept) {
+                self->emit(Event::UpdatingError, {}, 0, "cannot keep the manifest");
+                return;
+            }
+            self->local_ = self->remote_;
+            self->emit(done);
+        });
+    });
 }
 
 }  // namespace platform

@@ -113,6 +113,8 @@ private:
     void downloadNext();
     void verify(const std::string& name, const ManifestAsset& asset, const std::string& staged);
     void finish();
+    // Writes the remote manifest as the local one on the worker, then emits done (or the error).
+    void keepManifest(Event done);
 
     Config config_;
     HttpClient& http_;

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/Log.h"
+#include "platform/NameCache.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,18 +9,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 namespace {
+
+std::atomic<uint64_t> generation{1};
+std::atomic<FileLookupProbe*> probe{nullptr};
+
+void noteLookup(std::string_view path) {
+    if (FileLookupProbe* p = probe.load(std::memory_order_acquire)) p->record(path);
+}
 
 std::string withSlash(std::string_view folder) {
     std::string s(folder);
@@ -80,16 +89,61 @@ fs::path resolveLinks(const fs::path& path, int& hops) {
 
 }  // namespace
 
+void filesChanged() { generation.fetch_add(1, std::memory_order_acq_rel); }
+
+uint64_t filesGeneration() { return generation.load(std::memory_order_acquire); }
+
+FileLookupProbe::FileLookupProbe() { probe.store(this, std::memory_order_release); }
+
+FileLookupProbe::~FileLookupProbe() {
+    FileLookupProbe* self = this;
+    probe.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+std::vector<std::string> FileLookupProbe::paths() const {
+    std::lock_guard lock(mutex_);
+    return paths_;
+}
+
+void FileLookupProbe::clear() {
+    std::lock_guard lock(mutex_);
+    paths_.clear();
+}
+
+void FileLookupProbe::record(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    paths_.emplace_back(path);
+}
+
 std::optional<std::string> readFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        log("files: cannot read '{}'", path);
+    noteLookup(path);
+    if (path.empty()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
         return std::nullopt;
     }
+    // Read at the size found; a file that grows meanwhile (or reports no size) is read on.
+    std::string data(st.st_size > 0 ? size_t(st.st_size) : 0, '\0');
+    size_t got = 0;
+    char more[4096];
+    for (;;) {
+        const bool inPlace = got < data.size();
+        ssize_t n = inPlace ? ::read(fd, data.data() + got, data.size() - got) : ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log("files: cannot read '{}': {}", path, std::strerror(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (!inPlace) data.append(more, size_t(n));
+        got += size_t(n);
+    }
+    ::close(fd);
+    data.resize(got);
     return data;
 }
 
@@ -161,13 +215,17 @@ bool createDirectory(const std::string& path) {
 }
 
 bool isFile(const std::string& path) {
+    if (path.empty()) return false;
+    noteLookup(path);
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
+    return fs::is_regular_file(path, ec);
 }
 
 bool isDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    noteLookup(path);
     std::error_code ec;
-    return !path.empty() && fs::is_directory(path, ec);
+    return fs::is_directory(path, ec);
 }
 
 std::optional<std::string> resolveInside(const std::string& folder, std::string_view name, std::string* why) {
@@ -209,6 +267,7 @@ std::optional<std::string> resolveInside(const std::string& folder, std::string_
     }
 
     // Links already on disk may point elsewhere: compare the resolved forms.
+    noteLookup(joined);
     std::error_code ec;
     int hops = 0;
     fs::path base = resolveLinks(fs::absolute(folder, ec), hops);
@@ -221,40 +280,74 @@ std::optional<std::string> resolveInside(const std::string& folder, std::string_
     return joined;
 }
 
-FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+struct FileUtils::Lookups : NameCache {};
+
+std::string NameCache::get(std::string_view name, const std::function<std::string()>& look) {
+    const uint64_t now = filesGeneration();
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != now) {
+            answers_.clear();
+            generation_ = now;
+        } else if (auto it = answers_.find(name); it != answers_.end()) {
+            return it->second;
+        }
+    }
+    std::string answer = look();
+    std::lock_guard lock(mutex_);
+    if (generation_ == now) answers_.emplace(std::string(name), answer);
+    return answer;
+}
+
+void NameCache::clear() {
+    std::lock_guard lock(mutex_);
+    answers_.clear();
+}
+
+FileUtils::FileUtils() : writablePath_(defaultWritablePath()), lookups_(std::make_shared<Lookups>()) {}
 
 void FileUtils::addSearchPath(std::string_view folder, bool front) {
     std::string entry = withSlash(folder);
     if (entry.empty()) return;
     auto it = std::find(searchPaths_.begin(), searchPaths_.end(), entry);
     if (!front) {
-        if (it == searchPaths_.end()) searchPaths_.push_back(entry);
-        return;
+        if (it != searchPaths_.end()) return;
+        searchPaths_.push_back(entry);
+    } else {
+        if (it != searchPaths_.end() && it == searchPaths_.begin()) return;
+        if (it != searchPaths_.end()) searchPaths_.erase(it);
+        searchPaths_.insert(searchPaths_.begin(), entry);
     }
-    if (it != searchPaths_.end()) searchPaths_.erase(it);
-    searchPaths_.insert(searchPaths_.begin(), entry);
+    // Copies of this instance may share the old answers; this one starts afresh, and so do the
+    // engine's lookups, which may go through these paths.
+    lookups_ = std::make_shared<Lookups>();
+    filesChanged();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& folders) {
     searchPaths_.clear();
+    lookups_ = std::make_shared<Lookups>();
+    filesChanged();
     for (const auto& f : folders) addSearchPath(f, false);
 }
 
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty()) return {};
-    std::string n(name);
     if (name.size() > kMaxNameBytes) {
         log("files: refused the name '{}' (too long)", shownName(name));
         return {};
     }
-    if (n.front() == '/') return isFile(n) ? n : std::string();
-    std::string why;
-    for (const auto& folder : searchPaths_) {
-        std::optional<std::string> candidate = resolveInside(folder, n, &why);
-        if (candidate && isFile(*candidate)) return *candidate;
-    }
-    if (!why.empty()) log("files: refused the name '{}' ({})", shownName(name), why);
-    return {};
+    return lookups_->get(name, [&] {
+        std::string n(name);
+        if (n.front() == '/') return isFile(n) ? n : std::string();
+        std::string why;
+        for (const auto& folder : searchPaths_) {
+            std::optional<std::string> candidate = resolveInside(folder, n, &why);
+            if (candidate && isFile(*candidate)) return *candidate;
+        }
+        if (!why.empty()) log("files: refused the name '{}' ({})", shownName(name), why);
+        return std::string();
+    });
 }
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,31 @@ inline constexpr size_t kMaxNameBytes = 1024;
 std::optional<std::string> resolveInside(const std::string& folder, std::string_view name,
                                          std::string* why = nullptr);
 
+// Cached lookups (FileUtils::fullPathForFilename, engine::resolveAsset) hold while the files
+// stay as they are. Whatever adds or replaces files under the searched folders (a download, an
+// unpacked package) calls filesChanged(), which drops every cached answer at the next lookup.
+void filesChanged();
+// Bumped by filesChanged(); a cache kept under an older value is stale. Any thread.
+uint64_t filesGeneration();
+
+// Records the paths the files layer asks the disk about (isFile, isDirectory, readFile and the
+// link checks of resolveInside) while it lives, on any thread. Tests use it to see what a step
+// touches on disk; nesting is not supported (the newest probe records).
+class FileLookupProbe {
+public:
+    FileLookupProbe();
+    ~FileLookupProbe();
+    FileLookupProbe(const FileLookupProbe&) = delete;
+    FileLookupProbe& operator=(const FileLookupProbe&) = delete;
+    std::vector<std::string> paths() const;
+    void clear();
+    void record(std::string_view path);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
 // Search paths and the writable folder. One instance serves the client (fileUtils()); tests make
 // their own.
 class FileUtils {
@@ -56,6 +84,7 @@ public:
     // The path of the first file of that name along the search paths ("" when none has it). A
     // relative name never leaves the search paths (resolveInside; a refusal is one console
     // line). An absolute name, which only the client's own code makes, is taken as it is.
+    // Answers are kept per name, "none" too, until the search paths change or filesChanged().
     std::string fullPathForFilename(std::string_view name) const;
     // True when fullPathForFilename finds the file.
     bool isFileExist(std::string_view name) const;
@@ -68,8 +97,10 @@ public:
     void setWritablePath(std::string_view folder);
 
 private:
+    struct Lookups;  // the cached answers
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::shared_ptr<Lookups> lookups_;
 };
 
 // The client's file utilities.

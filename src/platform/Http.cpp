@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -10,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -42,6 +45,19 @@ CURLM* asMulti(void* m) { return static_cast<CURLM*>(m); }
 
 }  // namespace
 
+// A saved answer on its way to disk: the worker syncs and renames it, then tells the client
+// through the main-thread queue.
+struct HttpClient::SyncJob {
+    int file = -1;
+    std::string tempPath, target;
+    std::atomic<bool> cancelled{false};
+};
+
+// What a posted result finds: the client, or null once it is gone. Main thread only.
+struct HttpClient::SyncHome {
+    HttpClient* client = nullptr;
+};
+
 struct HttpClient::Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
@@ -60,8 +76,14 @@ struct HttpClient::Transfer {
     int64_t limit = 0;     // most body bytes taken; fixed once the headers are in
     int64_t taken = 0;     // body bytes taken so far (after decompression)
     bool tooLarge = false;
+    std::shared_ptr<SyncJob> sync;  // while the saved answer goes to disk
+    bool synced = false;            // it is there (or failed): complete at the next poll
+    HttpResponse pending;           // the answer, held while it syncs
 
-    ~Transfer() { discardFile(); }
+    ~Transfer() {
+        if (sync) sync->cancelled = true;
+        discardFile();
+    }
     void discardFile() {
         if (file >= 0) ::close(file);
         file = -1;
@@ -115,15 +137,54 @@ int progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_
 
 }  // namespace
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : home_(std::make_shared<SyncHome>()) {
     initCurl();
+    home_->client = this;
     multi_ = curl_multi_init();
     if (!multi_) log("http: cannot start the HTTP client");
 }
 
 HttpClient::~HttpClient() {
+    home_->client = nullptr;
     cancelAll();
+    for (auto& [id, worker] : syncers_) worker.join();
     if (multi_) curl_multi_cleanup(asMulti(multi_));
+}
+
+void HttpClient::startSync(Transfer& t) {
+    auto job = std::make_shared<SyncJob>();
+    job->file = t.file;
+    job->tempPath = std::move(t.tempPath);
+    job->target = t.request.saveTo;
+    t.file = -1;
+    t.tempPath.clear();
+    t.sync = job;
+    std::weak_ptr<SyncHome> home = home_;
+    const uint64_t id = t.id;
+    syncers_.emplace(id, std::thread([job, home, id] {
+        bool ok = ::fsync(job->file) == 0;
+        if (::close(job->file) != 0) ok = false;
+        ok = ok && !job->cancelled && ::rename(job->tempPath.c_str(), job->target.c_str()) == 0;
+        if (!ok) ::unlink(job->tempPath.c_str());
+        mainQueue().post([home, id, ok] {
+            if (auto h = home.lock(); h && h->client) h->client->synced(id, ok);
+        });
+    }));
+}
+
+void HttpClient::synced(uint64_t id, bool ok) {
+    if (auto w = syncers_.find(id); w != syncers_.end()) {
+        w->second.join();
+        syncers_.erase(w);
+    }
+    auto it = transfers_.find(id);
+    if (it == transfers_.end()) return;  // cancelled meanwhile
+    Transfer& t = *it->second;
+    t.synced = true;
+    if (!ok) {
+        t.pending.error = "cannot save the answer to '" + t.request.saveTo + "'";
+        log("http: {}", t.pending.error);
+    }
 }
 
 uint64_t HttpClient::send(HttpRequest request, HttpCallback done, std::weak_ptr<const void> owner) {
@@ -270,16 +331,10 @@ void HttpClient::finish(Transfer& t, HttpResponse& r, int curlResult) {
         r.status = static_cast<int>(status);
         r.body = std::move(t.body);
         if (t.file >= 0) {
-            bool saved = r.status == 200 && ::fsync(t.file) == 0;
-            ::close(t.file);
-            t.file = -1;
-            if (saved && ::rename(t.tempPath.c_str(), t.request.saveTo.c_str()) == 0) {
-                t.tempPath.clear();
-            } else if (r.status == 200) {
-                r.error = "cannot save the answer to '" + t.request.saveTo + "'";
-                log("http: {}", r.error);
-            }
-            t.discardFile();
+            // A whole answer syncs on a worker (tens of milliseconds for a large package);
+            // anything else is thrown away.
+            if (r.status == 200) startSync(t);
+            else t.discardFile();
         }
         if (t.request.json && r.status == 200) {
             std::string error;
@@ -328,13 +383,26 @@ void HttpClient::poll() {
             Transfer* t = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
-            finish(*t, end(*t), msg->data.result);
+            HttpResponse r;
+            finish(*t, r, msg->data.result);
+            if (t->sync) {
+                t->pending = std::move(r);
+                continue;
+            }
+            end(*t) = std::move(r);
             gone.push_back(t->id);
         }
     }
     int64_t now = nowMs();
     for (auto& [id, t] : transfers_) {
         if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+        if (t->sync) {
+            if (t->synced) {
+                end(*t) = std::move(t->pending);
+                gone.push_back(id);
+            }
+            continue;
+        }
         if (t->hasOwner && t->owner.expired()) {
             gone.push_back(id);
         } else if (!t->easy) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,9 @@ struct HttpRequest {
     int64_t maxBytes = 0;
     bool json = false;                 // decode a 200 answer as JSON into HttpResponse::json
     // When set, the answer goes to this file instead of HttpResponse::body: written to a
-    // temporary file beside it and renamed into place on a whole 200 answer only.
+    // temporary file beside it and renamed into place on a whole 200 answer only. The file is
+    // synced to disk on a worker; the completion comes at the first poll after the main-thread
+    // queue (platform::mainQueue()) has run the worker's report.
     std::string saveTo;
     // Called from poll() as the answer arrives: bytes so far and in all (0 when not known).
     std::function<void(int64_t received, int64_t total)> onProgress;
@@ -93,9 +96,13 @@ public:
     void setTrustedCertificates(std::string pemFile) { caFile_ = std::move(pemFile); }
 
     struct Transfer;  // one request in flight; defined with the client
+    struct SyncJob;
+    struct SyncHome;
 
 private:
     void finish(Transfer& t, HttpResponse& r, int curlResult);
+    void startSync(Transfer& t);
+    void synced(uint64_t id, bool ok);
     void reportProgress();
     void drop(uint64_t id);
 
@@ -104,6 +111,8 @@ private:
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
     std::set<uint64_t> ending_;  // ended this poll, completion not yet run
     std::string caFile_;
+    std::shared_ptr<SyncHome> home_;
+    std::map<uint64_t, std::thread> syncers_;  // by transfer id
 };
 
 // The client's HTTP client; the frame loop polls it.

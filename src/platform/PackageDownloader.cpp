@@ -126,12 +126,16 @@ void PackageDownloader::download(const std::string& version, const std::string& 
             if (!got || *got != digest) {
                 error = Error::Network;
                 why = got ? "digest mismatch" : "cannot read the download";
-            } else if (UnzipResult u = unzipInto(staged, folder, true); !u.ok) {
-                error = Error::Uncompress;
-                why = u.error;
-            } else if (!writeFile(record, version)) {
-                error = Error::CreateFile;
-                why = "cannot keep the version";
+            } else {
+                UnzipResult u = unzipInto(staged, folder, true);
+                filesChanged();  // cached lookups may name the files unpacked
+                if (!u.ok) {
+                    error = Error::Uncompress;
+                    why = u.error;
+                } else if (!writeFile(record, version)) {
+                    error = Error::CreateFile;
+                    why = "cannot keep the version";
+                }
             }
             removeFile(staged);
             mainQueue().post([weak, error, why] {

@@ -245,3 +245,44 @@ TEST(Files, SearchPathLookupsNeverLeaveTheSearchPaths) {
         for (const auto& line : logs.lines()) EXPECT_LT(line.size(), 400u);  // a long name shows by its head
     }
 }
+
+TEST(Files, LookupsAreKeptPerNameUntilThePathsOrTheFilesChange) {
+    TempDir dir;
+    const std::string shipped = dir / "res", update = dir / "update";
+    ASSERT_TRUE(platform::writeFile(shipped + "/a.png", "a"));
+    ASSERT_TRUE(platform::createDirectory(update));
+    FileUtils files;
+    files.setSearchPaths({shipped});
+    platform::FileLookupProbe probe;
+    EXPECT_EQ(files.fullPathForFilename("a.png"), shipped + "/a.png");
+    EXPECT_EQ(files.fullPathForFilename("late.png"), "");
+    EXPECT_FALSE(probe.paths().empty());
+
+    probe.clear();
+    EXPECT_EQ(files.fullPathForFilename("a.png"), shipped + "/a.png");
+    EXPECT_FALSE(files.isFileExist("late.png"));
+    EXPECT_EQ(probe.paths(), std::vector<std::string>{}) << "found and missing answers are kept";
+
+    ASSERT_TRUE(platform::writeFile(shipped + "/late.png", "l"));
+    EXPECT_EQ(files.fullPathForFilename("late.png"), "") << "kept until the files change";
+    platform::filesChanged();
+    EXPECT_EQ(files.fullPathForFilename("late.png"), shipped + "/late.png");
+
+    // A folder put in front: the kept answers are dropped at once.
+    ASSERT_TRUE(platform::writeFile(update + "/a.png", "new"));
+    files.addSearchPath(update, true);
+    EXPECT_EQ(*files.getContents("a.png"), "new");
+    files.setSearchPaths({shipped});
+    EXPECT_EQ(*files.getContents("a.png"), "a");
+
+    // A copy that changes its paths leaves the original's answers alone.
+    FileUtils copy = files;
+    copy.addSearchPath(update, true);
+    EXPECT_EQ(copy.fullPathForFilename("a.png"), update + "/a.png");
+    EXPECT_EQ(files.fullPathForFilename("a.png"), shipped + "/a.png");
+
+    probe.clear();
+    std::filesystem::remove(shipped + "/a.png");
+    EXPECT_EQ(files.fullPathForFilename("a.png"), shipped + "/a.png") << "no disk look-up for a kept name";
+    EXPECT_EQ(probe.paths(), std::vector<std::string>{});
+}

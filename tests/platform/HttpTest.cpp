@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "platform/MainQueue.h"
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -229,6 +230,7 @@ bool pumpUntil(HttpClient& http, Pred done) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
+        platform::mainQueue().drain();
         http.poll();
         http.wait(5);
     }
@@ -481,6 +483,48 @@ TEST(Http, AnswersSavedToAFileReplaceItOnlyWhenWhole) {
     http.cancel(slow);
     EXPECT_EQ(*platform::readFile(target), "old package");
     EXPECT_EQ(filesIn(dir / "DownLoad"), 1);
+}
+
+TEST(Http, ASavedAnswerSyncsOnAWorkerAndCompletesThroughTheMainQueue) {
+    platform_test::TempDir dir;
+    const std::string target = dir / "DownLoad/pkg.zip";
+    WebServer server;
+    HttpClient http;
+    Recorder rec;
+    platform::HttpRequest req;
+    req.url = server.url("/blob");
+    req.saveTo = target;
+    req.timeoutMs = 0;
+    // Polled alone, as a frame does before the queue runs, until the worker has reported.
+    auto untilReported = [&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (platform::mainQueue().size() == 0 && std::chrono::steady_clock::now() < limit) {
+            http.poll();
+            http.wait(5);
+        }
+    };
+    platform::mainQueue().drain();
+    http.send(req, rec.callback());
+    untilReported();
+    ASSERT_EQ(platform::mainQueue().size(), 1u) << "the worker reports through the main queue";
+    http.poll();
+    EXPECT_TRUE(rec.got.empty()) << "no completion before the queue runs";
+    EXPECT_EQ(*platform::readFile(target), blob()) << "synced and renamed on the worker";
+    platform::mainQueue().drain();
+    http.poll();
+    ASSERT_EQ(rec.got.size(), 1u);
+    EXPECT_TRUE(rec.got[0].ok()) << rec.got[0].error;
+    EXPECT_EQ(http.pending(), 0u);
+
+    // Cancelled after its file synced, before its completion ran: nothing is called.
+    const uint64_t id = http.send(req, rec.callback());
+    untilReported();
+    http.cancel(id);
+    platform::mainQueue().drain();
+    http.poll();
+    EXPECT_EQ(rec.got.size(), 1u);
+    EXPECT_EQ(http.pending(), 0u);
+    EXPECT_EQ(filesIn(dir / "DownLoad"), 1) << "no temporary file is left";
 }
 
 TEST(Http, ZeroTimeOutWaitsAsLongAsItTakes) {

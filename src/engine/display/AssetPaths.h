@@ -12,6 +12,8 @@ namespace engine {
 // then under the generated art folder (platform::generatedResPath()); a relative name never
 // leaves these folders (platform::resolveInside).
 // Returns "" when nothing readable is found.
+// Each name is resolved once: the answer, "" too, is kept until the files change
+// (platform::filesChanged(), which replacing the resolver calls too).
 using AssetResolver = std::function<std::string(std::string_view name)>;
 void setAssetResolver(AssetResolver resolver);
 std::string resolveAsset(std::string_view name);

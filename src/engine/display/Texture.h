@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Geometry.h"
@@ -10,12 +11,18 @@ struct SDL_Surface;
 
 namespace engine {
 
-// An image in memory (RGBA, 8 bits a channel). Backends upload it on first use and keep their
-// copy under `id()`; a destroyed texture queues its id so backends drop their copy.
+// An image (RGBA, 8 bits a channel). Backends keep their copy under `id()`; a destroyed texture
+// tells them to drop it. The decoded pixels are kept only until the texture is made ready
+// (settle()): backends copy them then, and one that needs them later (a grey version, a backend
+// made afterwards) decodes them again with loadPixels(). The size stays. With no backend keeping
+// copies (headless) an image file is not decoded at all: its header gives the size.
 class Texture {
 public:
-    // Takes ownership of the surface (converted to RGBA32 when needed). Null makes an empty texture.
-    Texture(std::string name, SDL_Surface* surface);
+    // Takes ownership of the surface (converted to RGBA32 when needed). Null makes an empty
+    // texture. `source` is the file the pixels came from, for loadPixels().
+    Texture(std::string name, SDL_Surface* surface, std::string source = {});
+    // A texture of that size whose pixels stay in the file until loadPixels().
+    Texture(std::string name, int width, int height, std::string source);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -31,13 +38,20 @@ public:
     // The text a backend writes over a placeholder (the missing file or frame name).
     const std::string& placeholderLabel() const { return name_; }
     uint64_t id() const { return id_; }
-    // RGBA32 pixels (may be null for an empty texture).
+    // The RGBA32 pixels while kept: null for an empty texture and once settled.
     SDL_Surface* surface() const { return surface_; }
-    // Pixel (x, y) from the top-left as 0xRRGGBBAA; 0 outside.
-    uint32_t pixel(int x, int y) const;
+    // The file the pixels were decoded from ("" for pixels made in memory).
+    const std::string& source() const { return source_; }
+    // Hands the texture to the backends (render::ResourceListener::textureMade) and frees its
+    // pixels.
+    void settle();
+    // A fresh RGBA32 copy of the pixels (the caller frees it): the kept ones, else decoded again
+    // from the source or drawn again for a placeholder; null when that fails.
+    SDL_Surface* loadPixels() const;
 
 private:
     std::string name_;
+    std::string source_;
     SDL_Surface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
@@ -50,6 +64,13 @@ namespace render {
 // listener to hear when the original is destroyed, so it can free its copy.
 uint64_t newResourceId();
 void releaseResource(uint64_t id);
+void announceTexture(const Texture& texture);
+// True while some backend keeps copies of textures (a listener is registered); without one a
+// texture needs only its size.
+bool texturesCopied();
+// Width and height from the header of a PNG or JPG file, without decoding it; nothing when the
+// header is not one of those or is damaged.
+std::optional<Size> imageFileSize(const std::string& path);
 class ResourceListener {
 public:
     ResourceListener();
@@ -57,6 +78,8 @@ public:
     ResourceListener(const ResourceListener&) = delete;
     ResourceListener& operator=(const ResourceListener&) = delete;
     virtual void resourceReleased(uint64_t id) = 0;
+    // A texture is ready and its pixels are still kept: the moment to copy them.
+    virtual void textureMade(const Texture&) {}
 };
 }  // namespace render
 

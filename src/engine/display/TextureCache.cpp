@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "engine/display/AssetPaths.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -24,28 +25,44 @@ std::shared_ptr<Texture> TextureCache::loadFile(const std::string& name) {
         lastError = "not found";
         return nullptr;
     }
+    // No backend keeps copies (headless): the size is all a texture needs, read from the header.
+    if (!render::texturesCopied())
+        if (std::optional<Size> size = render::imageFileSize(path))
+            return std::make_shared<Texture>(name, int(size->width), int(size->height), path);
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         lastError = std::string("cannot decode: ") + IMG_GetError();
         return nullptr;
     }
-    auto t = std::make_shared<Texture>(name, s);
+    auto t = std::make_shared<Texture>(name, s, path);
     if (!t->surface()) {
         lastError = std::string("cannot convert: ") + SDL_GetError();
         return nullptr;
     }
+    t->settle();
     return t;
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& name) {
     auto it = textures_.find(name);
-    if (it != textures_.end() && !it->second->isPlaceholder()) return it->second;
+    const uint64_t files = platform::filesGeneration();
+    if (it != textures_.end()) {
+        // Kept while the name still leads to its file (another resolver or a download put in
+        // front may find another; the kept one may be gone and its pixels with it).
+        const Texture& t = *it->second;
+        if (!t.isPlaceholder() && (t.source().empty() || resolveAsset(name) == t.source())) return it->second;
+        // Failed with these files already: tried again only once files change.
+        if (auto f = failedAt_.find(name); t.isPlaceholder() && f != failedAt_.end() && f->second == files)
+            return it->second;
+    }
     auto t = loadFile(name);
     if (t) {
         textures_[name] = t;
         reported_.erase(name);
+        failedAt_.erase(name);
         return t;
     }
+    failedAt_[name] = files;
     if (reported_.insert(name).second)
         platform::log("texture: {} {}, drawing a placeholder", name.empty() ? "(no name)" : name, lastError);
     if (it != textures_.end()) return it->second;
@@ -63,18 +80,26 @@ void TextureCache::addTexture(const std::string& name, std::shared_ptr<Texture> 
     if (texture) textures_[name] = std::move(texture);
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+    textures_.erase(name);
+    failedAt_.erase(name);
+}
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.use_count() == 1) it = textures_.erase(it);
-        else ++it;
+        if (it->second.use_count() == 1) {
+            failedAt_.erase(it->first);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
     reported_.clear();
+    failedAt_.clear();
 }
 
 }  // namespace engine

@@ -10,8 +10,9 @@
 namespace engine {
 
 // Textures by resource name. A file that is missing or cannot be decoded (PNG, JPG) gives a
-// placeholder texture and one console line; it is looked for again on the next request, so art
-// that arrives later (downloaded packages) replaces the placeholder.
+// placeholder texture and one console line; it is looked for again on a request after the files
+// change (platform::filesChanged(), as downloaded packages do), so art that arrives later
+// replaces the placeholder.
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -33,6 +34,7 @@ public:
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_set<std::string> reported_;
+    std::unordered_map<std::string, uint64_t> failedAt_;  // platform::filesGeneration() of the failure
 };
 
 }  // namespace engine

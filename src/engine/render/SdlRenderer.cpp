@@ -137,14 +137,23 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     TexEntry& e = textures_[texture.id()];
     SDL_Texture*& slot = grey ? e.grey : e.normal;
     if (slot || e.failed) return slot;
-    SDL_Surface* src = texture.surface();
-    if (!src) return nullptr;
+    // Settled textures keep no pixels: a copy made later decodes them again.
+    SDL_Surface* owned = texture.surface() ? nullptr : texture.loadPixels();
+    SDL_Surface* src = owned ? owned : texture.surface();
+    if (!src) {
+        e.failed = true;
+        platform::log("renderer: no pixels for {} ({})", texture.name(), texture.source().empty() ? "made in memory" : texture.source());
+        return nullptr;
+    }
     if (!grey) {
         slot = SDL_CreateTextureFromSurface(renderer_, src);
         e.opaque = isOpaque(src);
     } else {
         SDL_Surface* g = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!g) return nullptr;
+        if (!g) {
+            SDL_FreeSurface(owned);
+            return nullptr;
+        }
         for (int y = 0; y < src->h; ++y) {
             auto* in = static_cast<const uint8_t*>(src->pixels) + y * src->pitch;
             auto* out = static_cast<uint8_t*>(g->pixels) + y * g->pitch;
@@ -162,6 +171,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
         e.failed = true;
         platform::log("renderer: cannot upload {} {}x{} ({})", texture.name(), src->w, src->h, SDL_GetError());
     }
+    SDL_FreeSurface(owned);
     return slot;
 }
 

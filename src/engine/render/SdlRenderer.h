@@ -29,7 +29,8 @@ struct RenderView {
 };
 
 // The desktop backend on an SDL renderer (window or off-screen surface). Textures are uploaded
-// on first use and text blocks rasterised when they change; draws reuse buffers, so a steady
+// when they are made (textures made before the renderer, on first use) and text blocks
+// rasterised when they change; draws reuse buffers, so a steady
 // frame allocates nothing.
 class SdlRenderer final : public Renderer, private render::ResourceListener {
 public:
@@ -77,6 +78,8 @@ private:
     };
 
     void resourceReleased(uint64_t id) override;
+    // Copies a texture while it still has its pixels (they are freed right after).
+    void textureMade(const Texture& texture) override { upload(texture, false); }
     SDL_Texture* upload(const Texture& texture, bool grey);
     TextEntry* textImage(const TextBlock& text, bool grey = false);
     static void destroy(TextEntry& e);

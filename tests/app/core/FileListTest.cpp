@@ -37,10 +37,13 @@ TEST(FileList, GetListReportsTheMissingInOrderAndCountsAll) {
     for (const auto& l : FileList::lists())
         for (const auto& n : l.names) ASSERT_TRUE(platform::writeFile(root + l.folder + n, ""));
     ASSERT_TRUE(platform::removeFile(root + "wing/100100.png"));
+    platform::filesChanged();  // as the download that placed them does
     auto [missing, count2] = FileList::getList(files);
     EXPECT_EQ(missing, (std::vector<std::string>{"wing/100100.png"}));
     EXPECT_EQ(count2, total);
     ASSERT_TRUE(platform::writeFile(root + "wing/100100.png", ""));
+    EXPECT_EQ(FileList::getList(files).first.size(), 1u) << "kept until the files change";
+    platform::filesChanged();
     EXPECT_TRUE(FileList::getList(files).first.empty());
     platform::removeDirectory(root);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/display/AssetPaths.h"
 #include "platform/Files.h"
@@ -56,6 +57,30 @@ TEST_F(DefaultResolver, GeneratedArtIsFoundBehindShippedArt) {
     EXPECT_EQ(engine::resolveAsset("probe/only_generated.png"), generated.string());
     EXPECT_EQ(engine::resolveAsset("probe/both.png"), shipped.string());
     EXPECT_EQ(engine::resolveAsset("probe/neither.png"), "");
+}
+
+TEST_F(DefaultResolver, EachNameIsLookedUpOnceUntilTheFilesOrTheResolverChange) {
+    fs::path shipped = write("res/probe/a.png", "s");
+    platform::FileLookupProbe probe;
+    EXPECT_EQ(engine::resolveAsset("probe/a.png"), shipped.string());
+    EXPECT_EQ(engine::resolveAsset("probe/late.png"), "");
+    EXPECT_FALSE(probe.paths().empty());
+
+    probe.clear();
+    fs::path late = write("res/probe/late.png", "l");
+    EXPECT_EQ(engine::resolveAsset("probe/a.png"), shipped.string());
+    EXPECT_EQ(engine::resolveAsset("probe/late.png"), "") << "the miss is kept";
+    EXPECT_EQ(probe.paths(), std::vector<std::string>{});
+
+    platform::filesChanged();
+    EXPECT_EQ(engine::resolveAsset("probe/late.png"), late.string());
+
+    // A new resolver answers afresh; so does the default again once it is back.
+    engine::setAssetResolver([](std::string_view name) { return "other/" + std::string(name); });
+    EXPECT_EQ(engine::resolveAsset("probe/a.png"), "other/probe/a.png");
+    engine::setAssetResolver(nullptr);
+    fs::remove(late);
+    EXPECT_EQ(engine::resolveAsset("probe/late.png"), "");
 }
 
 }  // namespace

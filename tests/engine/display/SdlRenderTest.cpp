@@ -4,9 +4,13 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <optional>
+
+#include "TestAssets.h"
 
 #include "engine/display/TextBlock.h"
 #include "engine/display/Texture.h"
+#include "engine/display/TextureCache.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlText.h"
 #include "platform/Log.h"
@@ -27,6 +31,35 @@ std::shared_ptr<Texture> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
     return std::make_shared<Texture>("solid", s);
+}
+
+TEST(SdlRenderTest, FileTexturesDrawWithoutKeptPixelsWhicheverCameFirst) {
+    testassets::ScratchRes res{"sdl_settled"};
+    res.image("images/p.png", 4, 4);  // pixel (0, 0) is (0, 0, 100)
+    auto& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    for (bool rendererFirst : {true, false}) {
+        SCOPED_TRACE(rendererFirst ? "copied when made" : "decoded again on first use");
+        std::optional<OffscreenTarget> t;
+        std::shared_ptr<Texture> tex;
+        if (rendererFirst) t.emplace(60, 30);
+        tex = cache.addImage("images/p.png");
+        if (!rendererFirst) t.emplace(60, 30);
+        ASSERT_TRUE(t->ok());
+        ASSERT_FALSE(tex->isPlaceholder());
+        EXPECT_EQ(tex->surface(), nullptr);
+        auto& r = t->renderer();
+        DrawStyle grey;
+        grey.grey = true;
+        r.beginFrame({255, 255, 255, 255});
+        r.drawTexture(AffineTransform::identity(), *tex, {0, 0, 1, 1}, {0, 0, 20, 20}, {});
+        r.drawTexture(AffineTransform::identity(), *tex, {0, 0, 1, 1}, {30, 0, 20, 20}, grey);
+        r.endFrame();
+        EXPECT_EQ(t->pixel(10, 20), 0x000064u);
+        EXPECT_EQ(t->pixel(40, 20), 0x0B0B0Bu) << "the grey copy decodes the file again";
+        tex.reset();
+        cache.removeAllTextures();
+    }
 }
 
 TEST(SdlRenderTest, ChineseTextInksItsBoxOnly) {

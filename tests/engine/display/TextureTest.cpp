@@ -2,14 +2,44 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "TestAssets.h"
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/display/TextureCache.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 using namespace engine;
 
 namespace {
+
+// Pixel (x, y) of an RGBA32 surface as 0xRRGGBBAA (0 outside or without one); frees the surface.
+uint32_t pixelAt(SDL_Surface* s, int x, int y) {
+    uint32_t v = 0;
+    if (s && x >= 0 && y >= 0 && x < s->w && y < s->h) {
+        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    }
+    SDL_FreeSurface(s);
+    return v;
+}
+
+// Hears the textures made, as a backend does, and reads a pixel while they still have theirs.
+struct MadeTextures : render::ResourceListener {
+    struct Made {
+        std::string name;
+        bool hadPixels;
+        uint32_t pixel;
+    };
+    std::vector<Made> made;
+    void resourceReleased(uint64_t) override {}
+    void textureMade(const Texture& t) override {
+        SDL_Surface* s = t.surface();
+        made.push_back({t.name(), s != nullptr, s ? pixelAt(t.loadPixels(), 1, 1) : 0});
+    }
+};
 
 class TextureTest : public ::testing::Test {
 protected:
@@ -32,7 +62,7 @@ TEST_F(TextureTest, LoadsPngAndJpgAndCaches) {
     EXPECT_FALSE(a->isPlaceholder());
     EXPECT_EQ(a->pixelsWide(), 8);
     EXPECT_EQ(a->pixelsHigh(), 4);
-    EXPECT_EQ(a->pixel(3, 2), 0x030264FFu);
+    EXPECT_EQ(pixelAt(a->loadPixels(), 3, 2), 0x030264FFu);
     EXPECT_EQ(cache.addImage("images/a.png"), a);
     auto b = cache.addImage("images/b.jpg");
     EXPECT_FALSE(b->isPlaceholder());
@@ -41,6 +71,69 @@ TEST_F(TextureTest, LoadsPngAndJpgAndCaches) {
     b.reset();
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.size(), 1u) << "only the texture still held stays";
+}
+
+TEST_F(TextureTest, PixelsAreHandedToTheBackendsOnceAndThenFreed) {
+    res.image("images/sheet.png", 32, 16);
+    auto& cache = TextureCache::instance();
+    std::shared_ptr<Texture> before = cache.addImage("images/sheet.png");  // no backend listening
+    MadeTextures backend;
+    cache.removeAllTextures();
+    auto t = cache.addImage("images/sheet.png");
+    auto missing = cache.addImage("images/none.png");
+    ASSERT_EQ(backend.made.size(), 2u);
+    EXPECT_EQ(backend.made[0].name, "images/sheet.png");
+    EXPECT_TRUE(backend.made[0].hadPixels);
+    EXPECT_EQ(backend.made[0].pixel, 0x010164FFu);
+    EXPECT_TRUE(backend.made[1].hadPixels) << "a placeholder too";
+    for (const auto& tex : {before, t, missing}) {
+        SCOPED_TRACE(tex->name());
+        EXPECT_EQ(tex->surface(), nullptr) << "no pixels kept";
+        EXPECT_GT(tex->pixelsWide(), 0) << "the size stays";
+    }
+    EXPECT_EQ(t->pixelsWide(), 32);
+    EXPECT_EQ(t->pixelsHigh(), 16);
+    EXPECT_EQ(pixelAt(t->loadPixels(), 5, 7), 0x050764FFu) << "decoded again on request";
+    EXPECT_EQ(pixelAt(missing->loadPixels(), 0, 0), 0xFF00FFFFu) << "the placeholder's border drawn again";
+    // A file replaced by one of another size gives no pixels for the old texture.
+    res.image("images/sheet.png", 8, 8);
+    SDL_Surface* changed = t->loadPixels();
+    EXPECT_EQ(changed, nullptr);
+    SDL_FreeSurface(changed);
+}
+
+TEST_F(TextureTest, WithoutABackendOnlyTheHeaderIsRead) {
+    res.image("images/wide.png", 300, 7);
+    res.image("images/tall.jpg", 9, 200);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR\0\0\x01\x00\0\0\0\x40", 16);
+    res.write("images/header_only.png", png + "no image data follows");
+    res.write("images/short.png", png.substr(0, 20));  // cut inside the size
+    res.write("images/fake.jpg", "\xff\xd8\xff\xe0\x00");
+    struct Case {
+        const char* name;
+        int w, h;  // 0: a placeholder
+    };
+    const Case cases[] = {
+        {"images/wide.png", 300, 7},
+        {"images/tall.jpg", 9, 200},
+        {"images/header_only.png", 256, 64},  // not decoded, so not found damaged
+        {"images/short.png", 0, 0},
+        {"images/fake.jpg", 0, 0},
+    };
+    auto& cache = TextureCache::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture log;
+        auto t = cache.addImage(c.name);
+        EXPECT_EQ(t->isPlaceholder(), c.w == 0);
+        EXPECT_EQ(t->surface(), nullptr);
+        if (c.w == 0) continue;
+        EXPECT_EQ(t->pixelsWide(), c.w);
+        EXPECT_EQ(t->pixelsHigh(), c.h);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(pixelAt(cache.addImage("images/wide.png")->loadPixels(), 299, 6), 0x2B0664FFu) << "decoded on request";
 }
 
 TEST_F(TextureTest, MissingOrMalformedImageGivesPlaceholderAndOneLine) {
@@ -67,6 +160,8 @@ TEST_F(TextureTest, ArtArrivingLaterReplacesThePlaceholder) {
     auto& cache = TextureCache::instance();
     EXPECT_TRUE(cache.addImage("images/late.png")->isPlaceholder());
     res.image("images/late.png", 5, 5);
+    EXPECT_TRUE(cache.addImage("images/late.png")->isPlaceholder()) << "the miss is kept until files change";
+    platform::filesChanged();  // as a download does once it has placed its files
     auto t = cache.addImage("images/late.png");
     EXPECT_FALSE(t->isPlaceholder());
     EXPECT_EQ(t->pixelsWide(), 5);
@@ -155,6 +250,7 @@ TEST_F(TextureTest, MissingSheetOrFrameIsALineAndAPlaceholder) {
     // A sheet that arrives later loads.
     res.image("images/missing.png", 8, 8);
     res.write("images/missing.json", R"({"frames": {"late.png": {"x": 0, "y": 0, "w": 8, "h": 8}}})");
+    platform::filesChanged();
     EXPECT_TRUE(frames.addSpriteFramesWithFile("images/missing.plist"));
     EXPECT_FALSE(frames.getSpriteFrameByName("late.png")->isPlaceholder());
     // The frame of a sheet without its image draws as a placeholder.
