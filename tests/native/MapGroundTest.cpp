@@ -93,7 +93,8 @@ TEST_F(MapGroundTest, LooksPicturesUpOnlyWhenTheViewEntersOtherTiles) {
         {"a still camera over missing pictures", &bare, {0, 0, 1334, 750}, 0},
         {"a pan inside the same tiles", &bare, {40, 30, 1334, 750}, 0},
         {"a pan into column 5: its three rows", &big, {600, 0, 1334, 750}, 3},
-        {"a pan into column 5 of missing pictures: the five columns looked up again", &bare, {600, 0, 1334, 750}, 15},
+        // Missing names are kept as missing (until the files change): only column 5 is new.
+        {"a pan into column 5 of missing pictures: only the new column", &bare, {600, 0, 1334, 750}, 3},
     };
     for (const Case& c : cases) {
         MapGround g;

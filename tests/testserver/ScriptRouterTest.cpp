@@ -119,7 +119,7 @@ TEST(ScriptRouter, RedDotChecksAnswerFromTheDemoState) {
         if (p.first == "RedNodeManager") pushes.push_back(p);
         if (p.first == "BufferManager") {
             EXPECT_EQ(p.second, (J{{"cmd", "globaldef"},
-                                   {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 60}}}}));
+                                   {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 26}}}}));
         }
     }
     ASSERT_EQ(pushes.size(), 2u);

@@ -17,10 +17,11 @@ Json skillSlotsOf(int job) {
     return slots;
 }
 
-// The strike number shows from blows of 60: a new role's heavy blow (twice its attack) reaches it.
+// The strike number shows from blows of 26: above a new role's normal blow (14 to 22), below its
+// heavy blow (twice its attack, at least 28).
 void pushGlobalDef(const Request& r) {
     r.push("BufferManager", {{"cmd", "globaldef"},
-                             {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 60}}}});
+                             {"gdata", {{"G_AUTO_FLY_SHOSE", 1}, {"G_SERVER_DAYS", 3}, {"G_SHUNZHAN_MINBLOOD", 26}}}});
 }
 
 void registerScriptArea_mainscreen(Router&) {

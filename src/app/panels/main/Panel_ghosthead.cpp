@@ -69,6 +69,9 @@ NodePtr Panel_ghosthead::init(const PanelEvent&) {
 void Panel_ghosthead::onOpen(const PanelEvent& event) {
     const std::string type = event.data.is_object() ? event.data.value("type", std::string()) : std::string();
     if (type != "player" && type != "boss") platform::log("target frame: opened without a player or boss to show");
+    // The frame stands where the top activity box folds out: the box folds while the frame shows
+    // (onClose opens it again).
+    if (Layer_minitop* top = Layer_minitop::live()) top->hideBox();
     listeners().addEventListener(Notify::EVENT_MONSTER_ATTACK_INFO, [this](Event& e) { handleMonsterAttack(e.data); });
 }
 
