@@ -25,16 +25,6 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-// The file's own check of its map part: FNV-1a, 32 bits.
-uint32_t fnv1a(std::span<const uint8_t> bytes) {
-    uint32_t h = 2166136261u;
-    for (uint8_t c : bytes) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 // Rewrites the checks of a version 1 or 2 file to match its bytes, where its lengths allow.
 void repairChecks(std::vector<uint8_t>& b) {
     if (b.size() < 12) return;
@@ -53,7 +43,7 @@ void repairChecks(std::vector<uint8_t>& b) {
             }
         }
     }
-    put32(b, b.size() - 4, fnv1a(std::span<const uint8_t>(b).first(base)));
+    put32(b, b.size() - 4, native::mapfile::check32(std::span<const uint8_t>(b).first(base)));
 }
 
 void exercise(native::LogicMap& map) {

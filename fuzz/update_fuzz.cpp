@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ModeByte.h"
 #include "ScratchDir.h"
 #include "platform/AssetUpdater.h"
 #include "platform/Log.h"
@@ -33,9 +34,9 @@ void requireNothingOutside(const std::string& root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::LogCapture quiet;
-    if (size < 1) return 0;
-    const uint8_t mode = data[0];
-    const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const auto input = fuzzinput::moded(data, size);
+    if (!input) return 0;
+    const auto [mode, body] = *input;
     if ((mode & 1) == 0) {
         // A manifest read back from its own text must be the same record.
         if (auto manifest = platform::Manifest::parse(body)) {

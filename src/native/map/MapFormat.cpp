@@ -20,7 +20,7 @@ constexpr char kPathMagic[4] = {'P', 'A', 'T', '2'};
 // tables are left out, and worked out again as for a map without them.
 constexpr char kOldPathMagic[4] = {'P', 'A', 'T', 'H'};
 
-uint32_t fnv1a(std::span<const uint8_t> bytes) {
+uint32_t fnv1aOf(std::span<const uint8_t> bytes) {
     uint32_t h = 2166136261u;
     for (uint8_t b : bytes) {
         h ^= b;
@@ -154,6 +154,8 @@ std::shared_ptr<PathTables> readPaths(std::span<const uint8_t> payload) {
 
 }  // namespace
 
+uint32_t check32(std::span<const uint8_t> bytes) { return fnv1aOf(bytes); }
+
 uint64_t check64(std::span<const uint8_t> bytes) {
     constexpr uint64_t kMul1 = 0x9E3779B185EBCA87ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
     uint64_t lane[4] = {kMul1 + kMul2, kMul2, 0, 0 - kMul1};
@@ -212,7 +214,7 @@ std::vector<uint8_t> encode(const LogicMap& map) {
     for (size_t i = 0; i < blocks.size(); ++i)
         if (blocks[i]) bits[i / 8] |= uint8_t(1u << (i % 8));
     w.out.insert(w.out.end(), bits.begin(), bits.end());
-    const uint32_t baseLength = uint32_t(w.out.size()), baseCheck = fnv1a(w.out);
+    const uint32_t baseLength = uint32_t(w.out.size()), baseCheck = fnv1aOf(w.out);
     if (const auto& tables = map.pathTables()) writePaths(w, *tables);
     w.u32(baseLength);
     w.u32(baseCheck);
@@ -240,7 +242,7 @@ std::unique_ptr<LogicMap> decode(std::span<const uint8_t> bytes, std::string map
         baseLength = le32(bytes.size() - 8);
         if (baseLength < 6 || baseLength > bytes.size() - 8) return fail("bad map part length");
     }
-    if (fnv1a(bytes.first(baseLength)) != le32(bytes.size() - 4)) return fail("checksum mismatch");
+    if (fnv1aOf(bytes.first(baseLength)) != le32(bytes.size() - 4)) return fail("checksum mismatch");
     Reader r(bytes.first(baseLength));
     r.pos = 6;
     uint16_t w, h, tw, th;

@@ -33,6 +33,9 @@ std::unique_ptr<LogicMap> load(const std::string& dir, const std::string& mapId)
 // Writes through a temporary file renamed into place; false (with a console line) on failure.
 bool save(const LogicMap& map, const std::string& path);
 
+// 32-bit check of the map part of a file (FNV-1a), the last four bytes of the file.
+uint32_t check32(std::span<const uint8_t> bytes);
+
 // 64-bit check of a byte run (the path section's): four lanes of 8-byte words, fast enough for
 // tens of megabytes at load time.
 uint64_t check64(std::span<const uint8_t> bytes);
