@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,20 @@
 
 namespace {
 
+// The header an include line names under app/ ("app/..."), or "" for any other line.
+std::string appInclude(const std::string& line) {
+    std::string s;
+    for (char c : line)
+        if (c != ' ' && c != '\t') s += c;
+    const std::string head = "#include\"app/";
+    if (s.rfind(head, 0) != 0) return {};
+    const size_t end = s.find('"', head.size());
+    return end == std::string::npos ? std::string() : s.substr(head.size() - 4, end - head.size() + 4);
+}
+
 TEST(TestServerOwnRules, IncludesNothingOfTheClientButTheMessageIds) {
-    const std::regex include(R"re(^\s*#\s*include\s*"(app/[^"]+)")re");
+    EXPECT_EQ(appInclude("  # include \"app/ui/MyUtil.h\""), "app/ui/MyUtil.h");
+    EXPECT_EQ(appInclude("#include \"testserver/GameState.h\""), "");
     std::vector<std::string> found;
     size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(testenv::sourceDir() + "/tools/testserver")) {
@@ -25,9 +36,9 @@ TEST(TestServerOwnRules, IncludesNothingOfTheClientButTheMessageIds) {
         std::ifstream in(e.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
-            std::smatch m;
-            if (std::regex_search(line, m, include) && m[1] != "app/net/NetProtocol.h")
-                found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + m[1].str());
+            const std::string header = appInclude(line);
+            if (!header.empty() && header != "app/net/NetProtocol.h")
+                found.push_back(e.path().filename().string() + ":" + std::to_string(n) + ": " + header);
         }
     }
     EXPECT_GT(files, 50u);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "../net/FakeSocket.h"
 #include "../net/NetServices.h"
@@ -34,16 +34,18 @@ struct Client {
 TEST(ScreenContext, NoScreenIncludesTheClientOrTheSessionOrAsksTheLiveSession) {
     const fs::path root = fs::path(testenv::sourceDir()) / "src/app/panels";
     ASSERT_TRUE(fs::is_directory(root)) << root;
-    const std::regex banned(R"(#include\s+"app/(net/NetClient|Session)\.h"|Session::current\s*\()");
+    // Lines are compared without their blanks, so spacing does not hide a use.
+    const char* banned[] = {"#include\"app/net/NetClient.h\"", "#include\"app/Session.h\"", "Session::current("};
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ++files;
-        std::smatch m;
-        EXPECT_FALSE(std::regex_search(text, m, banned))
-            << fs::relative(entry.path(), root).string() << ": " << m.str();
+        for (std::string line; std::getline(in, line);) {
+            std::erase_if(line, [](unsigned char c) { return std::isspace(c); });
+            for (const char* b : banned)
+                EXPECT_EQ(line.find(b), std::string::npos) << fs::relative(entry.path(), root).string() << ": " << b;
+        }
     }
     EXPECT_GT(files, 100) << "the screens' folder was not read";
 }

@@ -1,5 +1,6 @@
 #include "testserver/script/jobchange.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace testserver::script::jobchange {
