@@ -11,6 +11,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -32,7 +33,7 @@ protected:
             fresh->stopAllActions();
             const int64_t left = refreshLeft(num(d, "fresh"), deviceNow());
             if (left > 0)
-                MyUtil::showCountDown(fresh, double(left), [](double s) { return refreshText(int64_t(s)); });
+                MyUtil::showCountDown(fresh, double(left), [](double s) { return refreshText(platform::checkedInt<int64_t>(s)); });
             else
                 fresh->setString(refreshText(0));
         }

@@ -14,6 +14,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -68,7 +69,7 @@ protected:
             if (count) {
                 count->setVisible(true);
                 const int64_t left = secondsUntil(num(d, "timecon"), num(d, "timeBreak"), deviceNow());
-                MyUtil::showCountDown(count, double(left), [](double s) { return hmsText(int64_t(s)); });
+                MyUtil::showCountDown(count, double(left), [](double s) { return hmsText(platform::checkedInt<int64_t>(s)); });
             }
         }
         ButtonDraw paid;
