@@ -47,6 +47,8 @@ void Session::sendRaw(const std::vector<uint8_t>& bytes) {
     server_->flush(*this);
 }
 
+bool Session::writing() const { return io_ && (io_->writeBusy || !io_->outbox.empty()); }
+
 void Session::close() {
     if (!open_) return;
     closeAfterWrite_ = true;
@@ -104,6 +106,7 @@ void GameServer::startRead(Session& s) {
             drop(s, ec == asio::error::eof ? "closed by the client" : ec.message());
             return;
         }
+        s.bytesIn_ += n;
         s.io_->reader.feed(s.io_->readBuf.data(), n);
         const uint8_t* body;
         size_t size;
@@ -168,8 +171,9 @@ void GameServer::flush(Session& s) {
     io.outbox.clear();
     io.writeBusy = true;
     ++s.pending_;
-    asio::async_write(io.socket, asio::buffer(io.writing), [this, &s](const asio::error_code& ec, size_t) {
+    asio::async_write(io.socket, asio::buffer(io.writing), [this, &s](const asio::error_code& ec, size_t n) {
         --s.pending_;
+        s.bytesOut_ += n;
         s.io_->writeBusy = false;
         s.io_->writing.clear();
         if (!s.open_) {

@@ -59,6 +59,11 @@ public:
     // Closes after what is queued has been written.
     void close();
     size_t requestsReceived() const { return received_; }
+    // Bytes read from the client, and bytes the kernel has taken for it.
+    uint64_t bytesIn() const { return bytesIn_; }
+    uint64_t bytesOut() const { return bytesOut_; }
+    // Bytes queued or being written.
+    bool writing() const;
     // True the first time the key is given in this session: what the log says once a session.
     bool firstTime(const std::string& key) { return told_.insert(key).second; }
 
@@ -73,6 +78,8 @@ private:
     bool open_ = true;
     bool closeAfterWrite_ = false;
     size_t received_ = 0;
+    uint64_t bytesIn_ = 0;
+    uint64_t bytesOut_ = 0;
     std::set<std::string> told_;
 };
 

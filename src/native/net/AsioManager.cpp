@@ -63,6 +63,7 @@ struct AsioManager::Impl {
         FrameReader reader;
         std::vector<uint8_t> outbox;
         size_t outHead = 0;
+        Traffic traffic;
     };
 
     Impl(AsioManager& owner, EventRegistry& events) : self(owner), events(events), chunk(kReadChunk) {}
@@ -138,6 +139,7 @@ struct AsioManager::Impl {
                 fail(s, SocketError::IO_FAILED, "read failed: " + ec.message());
                 return;
             }
+            s->traffic.received += n;
             s->reader.feed(chunk.data(), n);
             if (n < chunk.size()) break;
         }
@@ -190,6 +192,7 @@ struct AsioManager::Impl {
                 fail(s, SocketError::IO_FAILED, "write failed: " + ec.message());
                 return;
             }
+            s->traffic.sent += n;
             s->outHead += n;
         }
         s->outbox.clear();
@@ -212,6 +215,7 @@ struct AsioManager::Impl {
                 continue;
             }
             if (ec) break;
+            s.traffic.sent += n;
             s.outHead += n;
         }
         if (s.outHead < s.outbox.size())
@@ -337,6 +341,11 @@ bool AsioManager::isConnected() const { return impl_->session && impl_->session-
 size_t AsioManager::queuedBytes() const {
     const auto& s = impl_->session;
     return s ? s->outbox.size() - s->outHead : 0;
+}
+
+AsioManager::Traffic AsioManager::traffic() const {
+    const auto& s = impl_->session;
+    return s && s->connected ? s->traffic : Traffic{};
 }
 
 }  // namespace native

@@ -84,6 +84,12 @@ public:
 
     // Bytes framed but not yet taken by the kernel.
     size_t queuedBytes() const;
+    // What the current connection has written and read so far (zeros without one).
+    struct Traffic {
+        uint64_t sent = 0;
+        uint64_t received = 0;
+    };
+    Traffic traffic() const;
 
 private:
     struct Impl;

@@ -57,13 +57,15 @@ struct LocalPlay : roadtest::RoadFixture {
         platform::setAudio(previousAudio);
     }
     // Frames of 50 ms of client time until done or the time is up; each frame also serves the
-    // network for a moment of real time (the login's web request runs on a thread of its own).
+    // network for a moment of real time (the login's web request runs on a thread of its own),
+    // then until the messages between client and server have settled.
     bool play_until(const std::function<bool()>& done, int64_t gameMs) {
         for (int64_t t = 0; t < gameMs; t += 50) {
             creation.frame();
             if (done()) return true;
             clock->advance(50);
             server.pumpUntil(done, 2);
+            settle(done);
         }
         return done();
     }

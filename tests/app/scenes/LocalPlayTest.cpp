@@ -28,6 +28,11 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "testserver/PlayScript.h"
+#include "testserver/world/LiveWorld.h"
+#include "testserver/world/PlayWorld.h"
+#include "testserver/world/LiveWorld.h"
+#include "testserver/world/PlayWorld.h"
 #include "native/anim/AnimationManager.h"
 #include "engine/display/Label.h"
 #include "native/map/LogicMap.h"
@@ -63,12 +68,28 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     ASSERT_NE(role, nullptr);
     role->startAutoFight();
     // Fight until a kill has paid experience and a monster has struck back (the lowest HP seen:
-    // a role that died meanwhile revives whole).
+    // a role that died meanwhile revives whole). A hen often falls before it strikes: when none
+    // did, a wolf (a kind that attacks on sight) comes at the role and is fought to its end.
     int lowest = hp(me()->id());
-    ASSERT_TRUE(play_until([&] {
+    const auto struck = [&] {
         if (hp(me()->id()) > 0) lowest = std::min(lowest, hp(me()->id()));
-        return net().mCharacter.mCurExperience.value_or(0) > 0 && lowest < int(me()->attr(native::net_maxhp));
-    }, 60000));
+        return lowest < int(me()->attr(native::net_maxhp));
+    };
+    const auto paid = [&] { return net().mCharacter.mCurExperience.value_or(0) > 0; };
+    ASSERT_TRUE(play_until([&] { return struck() && paid(); }, 20000) || play_until([&] {
+        struck();
+        return paid();
+    }, 40000));
+    if (!struck()) {
+        testserver::LiveWorld& world = *testserver::playWorldOf(play).live;
+        const std::vector<uint32_t> wolf = world.spawnOnce("野狼", "novice", {{me()->x() + 1, me()->y()}});
+        ASSERT_EQ(wolf.size(), 1u);
+        ASSERT_TRUE(play_until([&] {
+            struck();
+            return !world.alive(wolf[0]);
+        }, 30000)) << "the role fights the wolf to its end";
+        ASSERT_TRUE(struck()) << "the wolf struck the role";
+    }
     role->stopAutoFight();
     EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
 

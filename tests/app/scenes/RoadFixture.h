@@ -5,7 +5,9 @@
 // against the test server's play script and its login web stand-in, under the stepped clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "app/manager/LoginManager.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
+#include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
@@ -64,6 +67,26 @@ struct RoadFixture : ::testing::Test {
         o.files = &files;
         app = std::make_unique<MyApp>(std::move(o));
         server.setPump([] { engine::director().tick(); });
+    }
+    // Runs server and client at the same moment of the stepped clock until neither has bytes in
+    // flight to the other and one more round sent nothing: what a fast machine does within a
+    // frame, whatever the load of this one. Real time only bounds it against a hang.
+    void settle(const std::function<bool()>& done = [] { return false; }) {
+        auto* socket = dynamic_cast<native::AsioManager*>(&native::SocketManager::getInstance());
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        uint64_t last = UINT64_MAX;
+        while (!done() && std::chrono::steady_clock::now() < guard) {
+            server.poll();
+            engine::director().tick();
+            const testserver::Session* s = server.session();
+            if (!socket || !socket->isConnected() || !s || !s->open()) return;
+            const native::AsioManager::Traffic t = socket->traffic();
+            const bool quiet = socket->queuedBytes() == 0 && !s->writing() && t.sent == s->bytesIn() &&
+                               t.received == s->bytesOut();
+            const uint64_t mark = t.sent + t.received;
+            if (quiet && mark == last) return;
+            last = quiet ? mark : UINT64_MAX;
+        }
     }
     void TearDown() override {
         app.reset();

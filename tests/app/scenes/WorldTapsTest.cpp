@@ -1,6 +1,7 @@
 // Taps, the attack button, the globes and the name plates in local play: the real main role, the
 // real layouts and the generated art, against the test server's play world on loopback.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,9 @@
 #include "native/map/LogicMap.h"
 #include "app/net/NetProtocol.h"
 #include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
+#include "testserver/world/LiveWorld.h"
+#include "testserver/world/PlayWorld.h"
 
 namespace {
 
@@ -129,22 +133,15 @@ TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWit
     const double want = 100.0 * double(me()->attr(native::net_hp)) / double(me()->attr(native::net_maxhp));
     EXPECT_GT(want, 0);
     EXPECT_NEAR(hp->getPercent(), want, 0.5) << "a living role's globe is not empty";
-    // Through the fights of the field: the globe follows every change of HP.
-    MainRole::current()->startAutoFight();
-    ASSERT_TRUE(play_until([&] {
-        const int64_t now = me()->attr(native::net_hp);
-        return now > 0 && now < me()->attr(native::net_maxhp);
-    }, 60000));
-    MainRole::current()->stopAutoFight();
-    EXPECT_NEAR(hp->getPercent(), 100.0 * double(me()->attr(native::net_hp)) / double(me()->attr(native::net_maxhp)), 0.5);
-
-    // No target: the basic attack is cast ahead, and the role is seen to cast it.
+    // No target: the basic attack is cast ahead, and the role is seen to cast it. Before any
+    // fight: a level-up opens functions whose flight to the bottom bar unfolds it over the skills.
     MainRole::current()->_aimGhostID = 0;
     net().ghosts()->selectSomeOne(0);
     play_until([&] { return !avatar()->autoMoving() && avatar()->PAttr(native::avatar_state) == native::STATE_IDLE; }, 3000);
     engine::Node* skills = LayerManager::current()->getWidgetByName("miniskill");
     auto* attack = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(skills), "btn_ptgj");
     ASSERT_NE(attack, nullptr);
+    ASSERT_TRUE(skills->isVisible()) << "the skill bar shows, whichever of it and the bottom bar opened first";
     const engine::Vec2 c = attack->convertToWorldSpace({attack->getContentSize().width / 2, attack->getContentSize().height / 2});
     tap(c);
     bool swung = false;
@@ -154,6 +151,29 @@ TEST_F(WorldTaps, TheGlobesShowTheRolesHpFromTheStartAndTheAttackButtonSwingsWit
         return swung;
     }, 1500);
     EXPECT_TRUE(swung) << "the role casts toward the tile ahead";
+
+    // Through a fight: a wolf (a kind that attacks on sight) placed beside the role strikes it,
+    // and the globe follows every change of HP while the role fights it to its end.
+    auto hurt = [&] {
+        const int64_t now = me()->attr(native::net_hp);
+        return now > 0 && now < me()->attr(native::net_maxhp);
+    };
+    auto globeAgrees = [&] {
+        return std::abs(hp->getPercent() - 100.0 * double(me()->attr(native::net_hp)) / double(me()->attr(native::net_maxhp))) <= 0.5;
+    };
+    testserver::LiveWorld& world = *testserver::playWorldOf(play).live;
+    const std::vector<uint32_t> wolf = world.spawnOnce("野狼", "novice", {{me()->x() + 1, me()->y()}});
+    ASSERT_EQ(wolf.size(), 1u);
+    ASSERT_TRUE(play_until(hurt, 10000)) << "the wolf struck the role";
+    EXPECT_TRUE(globeAgrees()) << "struck";
+    MainRole::current()->startAutoFight();
+    int disagreed = 0;
+    ASSERT_TRUE(play_until([&] {
+        disagreed += !globeAgrees();
+        return !world.alive(wolf[0]);
+    }, 30000)) << "the role fights the wolf to its end";
+    MainRole::current()->stopAutoFight();
+    EXPECT_EQ(disagreed, 0) << "frames where the globe did not show the role's HP";
 }
 
 // A role that has not fought yet is hurt, falls and revives: the globe shows each change (the

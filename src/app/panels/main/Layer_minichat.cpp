@@ -51,6 +51,8 @@ void Layer_minichat::onOpen(const PanelEvent&) {
         });
     }
     updateMsgs(0);
+    // A bottom bar that opened first has told no one of its fold yet.
+    if (const services::BottomBar* bar = services::bottomBar()) setToState(bar->getPKState() ? "show" : "hide");
 }
 
 void Layer_minichat::removeTalkDot() {

@@ -82,7 +82,11 @@ NodePtr Layer_miniskill::init(const PanelEvent&) {
 
 void Layer_miniskill::onOpen(const PanelEvent&) {
     listeners().addEventListener(Notify::EVENT_SKILL_CHANGE, [this](Event& e) { handleSkillCD(e.data); });
-    if (Node* w = getWidget()) w->setVisible(false);
+    // Shown while the bottom bar is folded; a bar that opened first has told no one yet.
+    if (Node* w = getWidget()) {
+        const services::BottomBar* bar = services::bottomBar();
+        w->setVisible(bar && bar->getPKState());
+    }
     mainkit::send("newgui.PanelSkill.onPanelData", Json{{"actionid", "reqLoadSkillIds"}});
     if (MainRole* r = mainkit::role()) basicSkill_ = basicSkillOf(int(r->getAttrInt(native::net_job)));
     bindTaps();

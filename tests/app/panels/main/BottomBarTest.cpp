@@ -172,6 +172,22 @@ TEST_F(BottomBar, FoldOperationsDriveTheWheel) {
     }
 }
 
+// The wheel and the mini chat that open after the bar take its fold (the bar told no one yet
+// when it opened first): shown while folded, hidden while unfolded.
+TEST_F(BottomBar, LayersOpenedAfterTheBarTakeItsFold) {
+    for (const bool folded : {true, false, true}) {
+        for (const char* key : {"miniskill", "minichat"})
+            if (panels().isPanelOpened(key)) panels().close(key, true);
+        step(1.0);
+        bar().setToState(folded ? "fold" : "unfold");
+        panels().open("miniskill");
+        panels().open("minichat");
+        step(0.1);
+        EXPECT_EQ(shown("image_ptgj"), folded) << "the wheel, folded: " << folded;
+        EXPECT_EQ(shown("box_chat"), folded) << "the chat, folded: " << folded;
+    }
+}
+
 TEST_F(BottomBar, ArrowDotsShowOnlyWhileFolded) {
     services::RedDots* dots = Session::current()->layerManager()->redDotService();
     ASSERT_NE(dots, nullptr);
