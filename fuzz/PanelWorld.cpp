@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "app/MyApp.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/PanelComponent.h"
 #include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"
 #include "engine/Director.h"
@@ -66,14 +65,7 @@ private:
 };
 
 std::vector<std::string> registryScreens() {
-    std::ifstream f("res/config/panels.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    const platform::Json doc = platform::Json::parse(text.str(), nullptr, false);
-    std::vector<std::string> names;
-    if (doc.is_object() && doc.contains("rows") && doc["rows"].is_object())
-        for (const auto& [name, row] : doc["rows"].items()) names.push_back(name);
-    return names;
+    return PanelRegistry::fromFile("res/config/panels.json").order;
 }
 
 }  // namespace

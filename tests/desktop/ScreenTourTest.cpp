@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,14 +80,7 @@ const OpenedBy* openedBy(const std::string& name) {
 }
 
 std::vector<std::string> registryScreens() {
-    std::ifstream f(testenv::sourceDir() + "/res/config/panels.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    const platform::Json doc = platform::Json::parse(text.str(), nullptr, false);
-    std::vector<std::string> names;
-    if (doc.is_object() && doc.contains("rows") && doc["rows"].is_object())
-        for (const auto& [name, row] : doc["rows"].items()) names.push_back(name);
-    return names;
+    return PanelRegistry::fromFile(testenv::sourceDir() + "/res/config/panels.json").order;
 }
 
 std::vector<std::string> split(const std::string& list) {

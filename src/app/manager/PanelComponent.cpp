@@ -102,7 +102,7 @@ PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
                 platform::log("panels: registry row '{}': {}; skipped", key, e.what());
                 continue;
             }
-            reg.rows[key] = std::move(c);
+            if (reg.rows.insert_or_assign(key, std::move(c)).second) reg.order.push_back(key);
         }
     }
     if (doc.contains("aliases") && doc["aliases"].is_object())
@@ -111,20 +111,21 @@ PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
     return reg;
 }
 
-PanelRegistry PanelRegistry::load() {
-    const std::string path = engine::resolveAsset("config/panels.json");
+PanelRegistry PanelRegistry::fromFile(const std::string& path) {
     auto text = path.empty() ? std::nullopt : platform::readFile(path);
     if (!text) {
-        platform::log("panels: config/panels.json not found; the registry is empty");
+        platform::log("panels: {} not found; the registry is empty", path.empty() ? "config/panels.json" : path);
         return {};
     }
     auto doc = platform::Json::parse(*text, nullptr, false, true);
     if (doc.is_discarded()) {
-        platform::log("panels: config/panels.json is not JSON; the registry is empty");
+        platform::log("panels: {} is not JSON; the registry is empty", path);
         return {};
     }
     return fromJson(doc);
 }
+
+PanelRegistry PanelRegistry::load() { return fromFile(engine::resolveAsset("config/panels.json")); }
 
 std::string PanelRegistry::resolve(const std::string& name) const {
     auto a = aliases.find(name);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/Geometry.h"
@@ -67,9 +68,13 @@ struct PanelComponent {
 struct PanelRegistry {
     std::map<std::string, PanelComponent> rows;
     std::map<std::string, std::string> aliases;
+    // The keys of the rows read, in the document's order.
+    std::vector<std::string> order;
 
     // Reads the registry document; a bad row is a console line and skipped.
     static PanelRegistry fromJson(const platform::Json& doc);
+    // Reads a registry file; a missing or broken file is a console line and an empty registry.
+    static PanelRegistry fromFile(const std::string& path);
     // Reads res/config/panels.json through the asset paths.
     static PanelRegistry load();
     // The row key an opener's name stands for (an alias resolves to its row).

@@ -5,6 +5,7 @@
 #include "engine/display/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 using fwtest::FrameworkTest;
@@ -63,6 +64,21 @@ TEST_F(FrameworkTest, ShippedRegistryHasTheMainScreenRowsAndAliases) {
     EXPECT_EQ(reg.find("Panel_ghosthead")->openNoSound, 1);
     EXPECT_EQ(reg.resolve("panel_chat"), "Panel_chat");
     EXPECT_EQ(reg.resolve("panel_check_equip"), "Panel_check_equip");
+}
+
+// The rows read keep the document's order (the screen tour and the fuzzing walk it); a malformed
+// row is skipped, a missing or broken file is an empty registry.
+TEST_F(FrameworkTest, RegistryRowsKeepTheDocumentsOrder) {
+    const platform::Json doc = platform::Json::parse(
+        R"({"rows": {"zeta": {"class": "RecordingPanel", "layerLv": 2}, "alpha": {"class": "RecordingPanel", "layerLv": 2},
+                     "broken": {"class": 5}, "mid": {"class": "RecordingPanel", "layerLv": 1}}})");
+    EXPECT_EQ(PanelRegistry::fromJson(doc).order, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+    const std::string file = ::testing::TempDir() + "registry_order.json";
+    ASSERT_TRUE(platform::writeFile(file, doc.dump()));
+    EXPECT_EQ(PanelRegistry::fromFile(file).order, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+    ASSERT_TRUE(platform::writeFile(file, "{\"rows\": "));
+    EXPECT_TRUE(PanelRegistry::fromFile(file).rows.empty());
+    EXPECT_TRUE(PanelRegistry::fromFile(file + ".missing").order.empty());
 }
 
 TEST_F(FrameworkTest, NotchShiftsOnlyOnTheNotchedDevice) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/manager/GuideManager.h"
@@ -48,7 +50,8 @@ std::string textOf(const Json& o, const char* key) {
 
 // A count as the server sends it: whole numbers without a fraction.
 std::string countText(double v) {
-    if (std::isfinite(v) && v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+    // A whole number in its digits, however large the server made it.
+    if (std::isfinite(v) && v == std::floor(v)) return fmt::format("{:.0f}", v);
     return std::to_string(v);
 }
 

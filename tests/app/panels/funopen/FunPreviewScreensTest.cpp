@@ -66,6 +66,9 @@ TEST(FunPreviewBar, EventsChooseWhatTheBarFollows) {
              {{{"ygData", yg}, {"nowTask", 5}, {"maxTask", 20}, {"needLv", 40}}, YugaoGoal::Task, "主线任务开启", 4, 20},
              {{{"ygData", yg}, {"needZsLv", 3}, {"myZsLv", 1}, {"needLv", 80}}, YugaoGoal::Rebirth, "3转开启", 1, 3},
              {{{"needLv", 40}, {"myLv", 32}}, YugaoGoal::None, "", 0, 0},
+             // Numbers past any integer type are still whole numbers in digits.
+             {{{"ygData", yg}, {"needZsLv", 0}, {"needLv", 1e20}, {"myLv", 1}}, YugaoGoal::Level, "100000000000000000000级开启", 1, 1e20},
+             {{{"ygData", yg}, {"needZsLv", 0}, {"needLv", -4e19}, {"myLv", 1}}, YugaoGoal::Level, "-40000000000000000000级开启", 1, -4e19},
          }) {
         const YugaoBar b = yugaoBarOf(c.event);
         EXPECT_EQ(b.goal, c.goal) << c.event.dump();
