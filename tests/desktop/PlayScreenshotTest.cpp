@@ -36,6 +36,9 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/PlayScript.h"
+#include "testserver/world/LiveWorld.h"
+#include "testserver/world/PlayWorld.h"
+#include "testserver/world/World.h"
 #include "testserver/web/WebStandIn.h"
 
 using namespace engine;
@@ -67,6 +70,7 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
     // change (a chase that crosses the exit) ends the fight, as in the game; it is started again
     // as a player would.
     int deaths = 0, hurtFrames = 0;
+    bool wolfCame = false;
     // Where the strike number and the dead monster stand in the kept frame.
     engine::Rect strikeRect, deadRect;
     auto net = [&]() { return app->session().netClient(); };
@@ -84,6 +88,13 @@ TEST(DesktopPlay, TheGameSceneShowsMonstersAFightWithDamageAndADeath) {
             if (!role->autoFight()) role->startAutoFight();
             if (me->attr(native::net_hp) < me->attr(native::net_maxhp)) ++hurtFrames;
             if (!cc.getNearGhost(native::GHOST_ITEM, false).empty()) ++deaths;
+            // A hen often falls before it strikes: once one fell with the role unhurt, a wolf (a
+            // kind that attacks on sight) comes at the role.
+            if (deaths > 0 && hurtFrames == 0 && !wolfCame) {
+                testserver::PlayWorld& world = testserver::playWorldOf(local.play);
+                if (const testserver::World::Actor* a = world.world->actor(me->id()))
+                    wolfCame = !world.live->spawnOnce("野狼", a->map, {{a->x + 1, a->y}}).empty();
+            }
             // The monsters have hit back before the kept frame.
             if (strikeRect.size.width > 0 || hurtFrames == 0) return;
             // A heavy blow's number at full size while the monster it killed still lies there.
