@@ -7,7 +7,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
-#include "app/scenes/UISceneGame.h"
+#include "app/services/SceneTarget.h"
 #include "native/GameDefs.h"
 #include "native/net/EventRegistry.h"
 #include "platform/Log.h"
@@ -44,7 +44,7 @@ autoplay::AutoPlay<MainRole>& MainRole::autoPlay() {
             if (s && s->layerManager()) s->layerManager()->close(name, false);
         };
         env.setCurObject = [](uint32_t id) {
-            if (UISceneGame* g = UISceneGame::current()) g->setCurObject(id);
+            if (services::SceneTarget* g = services::sceneTarget()) g->setCurObject(id);
         };
         autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::move(env));
     }

@@ -8,6 +8,7 @@
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/util/Live.h"
+#include "app/util/Text.h"
 
 ItemSource& itemSource() {
     static ItemSource s;
@@ -21,15 +22,6 @@ std::string numberText(double v) {
     std::string s = fmt::format("{:.14g}", v);
     if (s == "-0") s = "0";
     return s;
-}
-
-bool isNumeric(const std::string& text) {
-    if (text.empty()) return false;
-    size_t i = (text[0] == '-') ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    return text.size() < 10;
 }
 
 const NetItem* netItem(int pos, bool other) {
@@ -46,6 +38,8 @@ const NetItem* netItem(int pos, bool other) {
     return it == net->mOthersItems.end() ? nullptr : &it->second;
 }
 
+bool isNumeric(const std::string& text) { return util::isShortInteger(text); }
+
 const ItemDef* itemDefById(int typeId) {
     if (itemSource().itemDefById) return itemSource().itemDefById(typeId);
     NetClient* net = util::live::netClient();
@@ -60,7 +54,7 @@ const ItemDef* itemDefByName(const std::string& name) {
 }
 
 const ItemDef* itemDef(const std::string& idOrName) {
-    if (isNumeric(idOrName)) return itemDefById(std::stoi(idOrName));
+    if (util::isShortInteger(idOrName)) return itemDefById(std::stoi(idOrName));
     return itemDefByName(idOrName);
 }
 

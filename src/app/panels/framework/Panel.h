@@ -109,5 +109,5 @@ private:
     }();                                                                                    \
     }
 
-// Pulls every listed panel into the link (called by LayerManager).
+// Pulls every listed panel into the link (called by LayerManager; defined with the screens).
 void linkRegisteredPanels();
