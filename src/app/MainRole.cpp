@@ -1,9 +1,9 @@
 #include "app/MainRole.h"
+#include "app/autoplay/AutoPlay.h"
 
 #include <cstdlib>
 
 #include "app/Session.h"
-#include "app/autoplay/AutoPlay.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/services/MainScreen.h"

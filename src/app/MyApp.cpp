@@ -5,6 +5,7 @@
 
 #include "app/ErrorHook.h"
 #include "app/config.h"
+#include "app/manager/PlatformManager.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "native/net/EventRegistry.h"

@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "app/services/Scenes.h"
 #include "engine/EventDispatcher.h"
+#include "platform/PlatformBridge.h"
 
 namespace platform {
 class FileUtils;

@@ -3,20 +3,11 @@
 #include <algorithm>
 
 #include "app/Const.h"
-#include "app/MainRole.h"
-#include "app/scenes/UISceneGame.h"
-#include "native/net/EventRegistry.h"
 #include "app/GlobalDef.h"
 #include "app/ErrorHook.h"
-#include "app/UserConfig.h"
 #include "app/config.h"
 #include "app/scenes/SceneRequire.h"
-#include "app/ui/KitLoader.h"
 #include "app/extends/init.h"
-#include "app/services/GameEvent.h"
-#include "app/manager/FrameworkModule.h"
-#include "app/services/NativeModule.h"
-#include "app/services/NetClientModule.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 
@@ -42,30 +33,6 @@ const char* platformName(Platform p) {
     }
 }
 
-Session::Factories Session::defaultFactories() {
-    // Each module that exists in this build adds its factory here.
-    Factories f;
-    f.netClient = [](Session& s) -> std::unique_ptr<services::Network> {
-        return std::make_unique<services::NetClientModule>(s);
-    };
-    f.userConfig = [](Session&) -> std::unique_ptr<services::Settings> {
-        return std::make_unique<UserConfig>();
-    };
-    f.layerManager = [](Session& s) -> std::unique_ptr<services::PanelFramework> {
-        return std::make_unique<FrameworkModule>(s);
-    };
-    f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> {
-        auto role = std::make_unique<MainRole>();
-        role->loadAutoPlay(native::EventRegistry::instance());
-        return role;
-    };
-    return f;
-}
-
-std::shared_ptr<services::Native> Session::defaultNative() {
-    return std::make_shared<services::NativeModule>();
-}
-
 Session* Session::current() { return currentSession(); }
 
 Session::Session(Options options) : options_(std::move(options)) {
@@ -81,11 +48,11 @@ Session::Session(Options options) : options_(std::move(options)) {
     extends::load();
     // The widget kit loader also brings the later native event handlers and the settings store.
     step("ui");
-    kit::loadKit();
+    load(options_.loads.kit);
     step("UserConfig");
     userConfig_ = build("UserConfig", options_.factories.userConfig);
     step("GameEvent");
-    services::loadGameEvent();
+    load(options_.loads.gameEvent);
     step("UpdateManager");
     step("GlobalDef");
     GlobalDef::load();
@@ -178,17 +145,17 @@ void Session::requireAll() {
         } else if (mod == "Const") {
             Const::load(visibleArea());
         } else if (mod == "GameEvent") {
-            services::loadGameEvent();
+            load(options_.loads.gameEvent);
         } else if (mod == "UserConfig") {
             userConfig_ = build("UserConfig", f.userConfig);
         } else if (mod == "extends/init") {
             extends::load();
         } else if (mod == "ui/init") {
-            kit::loadKit();
+            load(options_.loads.kit);
         } else if (mod == "manager/LayerManager") {
             live_->layerManager = build("LayerManager", f.layerManager);
         } else if (mod == "ui/UISceneGame") {
-            UISceneGame::load(native::EventRegistry::instance());
+            load(options_.loads.gameScene);
         } else if (mod == "MainRole") {
             live_->mainRole = build("MainRole", f.mainRole);
             if (live_->mainRole) live_->mainRole->initVar();
@@ -265,7 +232,7 @@ bool Session::reload(std::string_view module) {
         step(name);
     }
     if (has("NetClient") || has("LayerManager"))
-        if (UISceneGame* scene = UISceneGame::current()) scene->rebind();
+        load(options_.loads.rebindScene);
     retired_.push_back(std::move(old));
     if (!dropTimer_) dropTimer_ = engine::director().scheduler().nextFrame([this] { dropRetired(); });
     return true;

@@ -12,8 +12,9 @@
 #include "app/services/Network.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/Provided.h"
-#include "app/manager/PlatformManager.h"
 #include "app/services/Settings.h"
+
+class PlatformManager;
 
 enum class Platform { Desktop, Android, Ios };
 const char* platformName(Platform p);
@@ -36,10 +37,22 @@ public:
     // The modules of the client as they exist in this build.
     static Factories defaultFactories();
     static std::shared_ptr<services::Native> defaultNative();
+    // The loading of the modules above the session, run where the start-up loading and the full
+    // reload name them. An empty one is skipped.
+    struct Loads {
+        std::function<void()> kit;        // "ui" and "ui/init": the widget kit
+        std::function<void()> gameEvent;  // "GameEvent": the game events' handlers
+        std::function<void()> gameScene;  // "ui/UISceneGame": the game scene's native handlers
+        // After reload() of the network client or the panel framework: a running game scene
+        // takes the new ones.
+        std::function<void()> rebindScene;
+    };
+    static Loads defaultLoads();
 
     struct Options {
         Platform platform = Platform::Desktop;
         Factories factories = defaultFactories();
+        Loads loads = defaultLoads();
         // The native actor manager, game client and caches; none: those steps are skipped.
         std::shared_ptr<services::Native> native = defaultNative();
     };
@@ -94,7 +107,8 @@ public:
 
     // Phones only: the platform bridge module (null on the desktop build).
     PlatformManager* platformManager() const { return platformManager_.get(); }
-    void setPlatformManager(std::unique_ptr<PlatformManager> pm) { platformManager_ = std::move(pm); }
+    // Held shared: the session is built below the managers and never sees the whole type.
+    void setPlatformManager(std::shared_ptr<PlatformManager> pm) { platformManager_ = std::move(pm); }
 
     // The service implementations modules and tests provide for this session (services::Provided).
     services::Provided& provided() { return provided_; }
@@ -114,6 +128,9 @@ private:
         std::unique_ptr<services::MainRole> mainRole;
     };
     void step(std::string_view name) { log_.emplace_back(name); }
+    static void load(const std::function<void()>& f) {
+        if (f) f();
+    }
     // Runs a module's factory; one that throws leaves the module unloaded, through the error hook.
     template <typename T>
     std::unique_ptr<T> build(std::string_view name, const std::function<std::unique_ptr<T>(Session&)>& factory);
@@ -126,7 +143,7 @@ private:
     std::unique_ptr<services::Settings> userConfig_;
     std::unique_ptr<Modules> live_;
     std::vector<std::unique_ptr<Modules>> retired_;
-    std::unique_ptr<PlatformManager> platformManager_;
+    std::shared_ptr<PlatformManager> platformManager_;
     uint64_t dropTimer_ = 0;
     int reloads_ = 0;
     uint64_t serial_ = 0;

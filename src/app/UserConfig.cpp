@@ -3,12 +3,13 @@
 #include "app/CString.h"
 #include "app/Const.h"
 #include "app/GlobalDef.h"
-#include "app/panels/framework/DialogKit.h"
+#include "app/services/Notices.h"
 #include "app/services/GameWorld.h"
 #include "app/services/SoundControl.h"
 #include "app/util/Live.h"
 #include "app/util/Json.h"
 #include "engine/Director.h"
+#include "native/map/LogicMap.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -71,6 +72,18 @@ UserConfig* UserConfig::current_ = nullptr;
 const platform::Json& UserConfig::defaults() {
     static const platform::Json table = buildDefaults();
     return table;
+}
+
+void UserConfig::applyShieldWing(const native::LogicMap* map) {
+    if (!map) return;
+    if (map->getSwitch(native::map_nointeract) == 1) {
+        G().set(GKey::G_ShieldWing, 1.0);
+        return;
+    }
+    double setting = 0;
+    if (UserConfig* store = current())
+        if (auto v = store->getConf("ShieldWing"); v && v->is_number()) setting = v->get<double>();
+    G().set(GKey::G_ShieldWing, setting);
 }
 
 UserConfig* UserConfig::current() { return current_; }
@@ -149,7 +162,7 @@ void UserConfig::save() {
     store.setString(currentKey(), platform::base64Encode(text));
     if (!store.flush() && !notSavedShown_) {
         notSavedShown_ = true;
-        dialogkit::notice(std::string(kNotSaved));
+        services::showNotice(std::string(kNotSaved));
     }
 }
 

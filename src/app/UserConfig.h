@@ -11,6 +11,10 @@
 #include "engine/Scheduler.h"
 #include "platform/Json.h"
 
+namespace native {
+class LogicMap;
+}
+
 // The per-role settings store: the record (`Data`) kept as Base64 of its JSON text in the
 // key-value store under the main role's name, or under "usrconf" before a role is in the world;
 // every setting with a default mirrored into the global "G_" + key. The store reaches the role and
@@ -32,6 +36,9 @@ public:
     static UserConfig* current();
     // The 45 defaults (`GameConf`).
     static const platform::Json& defaults();
+    // G_ShieldWing on a map: 1 where the map forbids interaction, else the "ShieldWing" setting of
+    // the live store (0 without one). Nothing for no map.
+    static void applyShieldWing(const native::LogicMap* map);
 
     // Loads the record under the current key, completes it from the defaults, mirrors and
     // applies it, and saves it (unless the stored text did not decode: that text is kept until

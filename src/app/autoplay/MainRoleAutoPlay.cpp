@@ -7,7 +7,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/net/NetClient.h"
-#include "app/scenes/UISceneGame.h"
+#include "app/services/SceneTarget.h"
 #include "native/GameDefs.h"
 #include "native/net/EventRegistry.h"
 #include "platform/Log.h"
@@ -47,7 +47,7 @@ public:
         if (s && s->layerManager()) s->layerManager()->close(name, false);
     }
     void setCurObject(uint32_t id) override {
-        if (UISceneGame* g = UISceneGame::current()) g->setCurObject(id);
+        if (services::SceneTarget* g = services::sceneTarget()) g->setCurObject(id);
     }
 };
 }  // namespace

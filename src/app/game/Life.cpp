@@ -1,8 +1,8 @@
 #include "app/Const.h"
-#include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/config.h"
 #include "app/game/game.h"
+#include "app/manager/PlatformManager.h"
 #include "app/services/Scenes.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -69,10 +69,7 @@ void leaveWorld(Session& s) {
 }
 
 void enter(std::string_view scene, const std::function<void(services::SceneView&)>& prepare = {}) {
-    if (MyApp* app = MyApp::instance())
-        app->enterScene(std::string(scene), prepare);
-    else
-        platform::log("game: no application object to enter {}", scene);
+    services::enterScene(std::string(scene), prepare);
 }
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include "app/Session.h"
 
 #include <map>
-#include "app/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"

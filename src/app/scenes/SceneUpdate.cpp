@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"

@@ -11,7 +11,6 @@
 
 #include "app/Const.h"
 #include "app/MainRole.h"
-#include "app/MyApp.h"
 #include "app/Session.h"
 #include "app/UserConfig.h"
 #include "app/config.h"
@@ -75,6 +74,8 @@ UISceneGame::~UISceneGame() {
 }
 
 UISceneGame* UISceneGame::current() { return live(); }
+
+services::SceneTarget* services::sceneTarget() { return UISceneGame::current(); }
 
 UISceneGame& UISceneGame::load(native::EventRegistry& events) {
     retired() = std::move(loaded());

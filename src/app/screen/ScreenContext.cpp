@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "app/net/NetClient.h"
+#include "app/panels/framework/Panel.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/Notices.h"
 #include "app/services/PanelFramework.h"
@@ -73,3 +74,5 @@ ScreenContext& ctx() {
 }
 
 }  // namespace screen
+
+screen::ScreenContext& Panel::ctx() const { return screen::ctx(); }

@@ -11,6 +11,7 @@
 #include "app/services/Provided.h"
 #include "app/services/ServerScript.h"
 #include "app/util/Live.h"
+#include "platform/Log.h"
 
 namespace services {
 
@@ -90,6 +91,13 @@ Notices* notices() {
     static LiveClientNotices client;
     if (Notices* p = live<Notices>()) return p;
     return util::live::netClient() ? &client : nullptr;
+}
+
+void showNotice(const std::string& text) {
+    if (Notices* n = notices())
+        n->notice(text);
+    else
+        platform::log("notice: {}", text);
 }
 
 FunctionGate* functionGate() {

@@ -14,14 +14,15 @@ SceneRegistry& scenes() {
     return registry;
 }
 
+std::shared_ptr<SceneView> enterScene(const std::string& scene, const std::function<void(SceneView&)>& prepare) {
+    if (MyApp* app = MyApp::instance()) return app->enterScene(scene, prepare);
+    platform::log("scenes: no application object to enter {}", scene);
+    return nullptr;
+}
+
 namespace {
 struct AppSceneSwitch final : SceneSwitch {
-    void enterScene(const std::string& scene) override {
-        if (MyApp* app = MyApp::instance())
-            app->enterScene(scene);
-        else
-            platform::log("net: no application object to enter {}", scene);
-    }
+    void enterScene(const std::string& scene) override { services::enterScene(scene); }
 };
 }  // namespace
 

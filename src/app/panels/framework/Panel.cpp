@@ -1,13 +1,6 @@
 #include "app/panels/framework/Panel.h"
 
-#include "app/screen/ScreenContext.h"
 #include "engine/ui/Widget.h"
-
-#define PANEL(Cls) void clientPanelAnchor_##Cls();
-#include "app/panels/PanelLinks.def"
-#undef PANEL
-
-screen::ScreenContext& Panel::ctx() const { return screen::ctx(); }
 
 engine::Node* Panel::varNode(const std::string& field) const {
     auto it = vars_.find(field);
@@ -45,10 +38,4 @@ std::unique_ptr<Panel> PanelClasses::make(const std::string& className) const {
     auto it = factories_.find(className);
     if (it == factories_.end()) return nullptr;
     return it->second();
-}
-
-void linkRegisteredPanels() {
-#define PANEL(Cls) clientPanelAnchor_##Cls();
-#include "app/panels/PanelLinks.def"
-#undef PANEL
 }

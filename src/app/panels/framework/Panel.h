@@ -69,7 +69,8 @@ public:
     // each the first control of that name; a name without a control is left out.
     void setVarsByName(engine::Node* root, const std::vector<std::string_view>& names);
 
-    // What the screen reaches of the game: the network areas and the session's services.
+    // What the screen reaches of the game: the network areas and the session's services (defined
+    // with the screen context).
     screen::ScreenContext& ctx() const;
 
     // Subscriptions bound to the widget: they end when the panel closes or its widget goes.
@@ -115,5 +116,5 @@ private:
     }();                                                                                    \
     }
 
-// Pulls every listed panel into the link (called by LayerManager).
+// Pulls every listed panel into the link (called by LayerManager; defined with the screens).
 void linkRegisteredPanels();

@@ -67,17 +67,6 @@ Panel_minimap::TapAction Panel_minimap::tapAction(const Target& t) {
     return {Walk::ToNpc, true};
 }
 
-Vec2 Panel_minimap::mapPosToMini(const Geometry& g, int x, int y) {
-    if (g.W <= 0 || g.H <= 0) return {};
-    return {(g.w / float(g.W) * float(x)) * g.s, (g.h - g.h / float(g.H) * float(y)) * g.s};
-}
-
-std::optional<native::TilePos> Panel_minimap::miniPosToMap(const Geometry& g, Vec2 p) {
-    if (g.W <= 0 || g.H <= 0 || g.w <= 0 || g.h <= 0 || g.s <= 0) return std::nullopt;
-    return native::TilePos{int(std::floor((p.x / g.s) * float(g.W) / g.w)),
-                           int(std::floor(float(g.H) - (p.y / g.s) * float(g.H) / g.h))};
-}
-
 std::string Panel_minimap::handleNpcName(const std::string& name) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::string out;
