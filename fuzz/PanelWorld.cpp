@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"

@@ -45,8 +45,7 @@ class RealTree(unittest.TestCase):
         for f in ('layers.table', 'layers-allow.txt'):
             shutil.copy(os.path.join(HERE, f), os.path.join(cls.tmp, 'scripts', f))
         cls.table = os.path.join(cls.tmp, 'scripts', 'layers.table')
-        edges, _, _ = layers.read_table(cls.table)
-        cls.inner = [n for n in edges if n.startswith('app/')]
+        cls.edges, _, _ = layers.read_table(cls.table)
 
     @classmethod
     def tearDownClass(cls):
@@ -62,7 +61,7 @@ class RealTree(unittest.TestCase):
             if layers.layer_of(rel_dir + '/x', layers.read_table(self.table)[0]) != layer:
                 continue
             for n in sorted(names):
-                if n.endswith('.cpp'):
+                if n.endswith(('.cpp', '.h')):
                     return os.path.join(dirpath, n)
         self.fail(f'no source in {layer}')
 
@@ -90,10 +89,12 @@ class RealTree(unittest.TestCase):
         code, out = self.check()
         self.assertEqual(code, 0, out)
 
-    def test_every_upward_include_between_neighbours_fails(self):
-        # Each folder of app including a header of the folder right above it in the table.
-        order = self.inner  # top down
-        for upper, lower in zip(order, order[1:]):
+    def test_every_direction_of_the_table_reversed_fails(self):
+        # For each "UPPER: LOWER" of the folders of app, a file of LOWER including a header of UPPER.
+        pairs = [(upper, lower) for upper, below in self.edges.items() for lower in below
+                 if upper.startswith('app/') and lower.startswith('app/')]
+        self.assertGreater(len(pairs), 10)
+        for upper, lower in pairs:
             with self.subTest(lower=lower, upper=upper):
                 src = self.a_file_of(lower)
                 code, out = self.planted(src, self.a_header_of(upper))

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/Const.h"
-#include "app/config.h"
+#include "app/core/Const.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/services/MainTask.h"
 #include "native/net/SocketManager.h"

@@ -2,7 +2,7 @@
 
 #include "app/manager/LiveInstance.h"
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 
 #include <map>
 #include "app/game/ItemRules.h"

@@ -9,7 +9,7 @@
 
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/services/PanelFramework.h"
 #include "engine/Node.h"
 #include "engine/ui/Widget.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 
 // Markup of other players' chat lines. A player's typed text is plain text: it is escaped before
 // it becomes markup, and of the links a line may carry only the forms the chat itself writes

@@ -1,5 +1,5 @@
 #include "app/net/ChatMarkup.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/util/Text.h"
 #include "app/services/Settings.h"
 #include "platform/Checked.h"
@@ -7,8 +7,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetClientCore.h"

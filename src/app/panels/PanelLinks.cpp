@@ -1,4 +1,4 @@
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 #define PANEL(Cls) void clientPanelAnchor_##Cls();
 #include "app/panels/PanelLinks.def"

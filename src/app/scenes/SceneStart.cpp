@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/scenes/StartupScenes.h"

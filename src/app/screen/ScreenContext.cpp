@@ -1,8 +1,8 @@
 #include "app/screen/ScreenContext.h"
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/Notices.h"
 #include "app/services/PanelFramework.h"

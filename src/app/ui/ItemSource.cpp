@@ -6,7 +6,7 @@
 
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/util/Text.h"
 
 namespace {

@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/net/ChatMarkup.h"
 #include "app/game/game.h"
 #include "app/services/KitHost.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/util/Text.h"
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/services/SceneTarget.h"

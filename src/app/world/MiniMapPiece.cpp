@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/net/NetClient.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/display/AssetPaths.h"

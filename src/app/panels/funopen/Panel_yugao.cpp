@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/services/Chat.h"
 #include "app/services/MainScreen.h"
 #include "platform/Json.h"

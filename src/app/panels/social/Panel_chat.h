@@ -10,7 +10,7 @@
 #include "app/manager/VoiceManager.h"
 #include "app/services/Chat.h"
 #include "app/services/ItemScreens.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/social/ChatLine.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

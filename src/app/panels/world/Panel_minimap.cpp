@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/AIManager.h"
 #include "app/manager/FrameworkModule.h"

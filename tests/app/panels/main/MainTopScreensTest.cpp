@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
-#include "app/MainRole.h"
+#include "app/core/CString.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/FunManager.h"
 #include "app/manager/GuideManager.h"
@@ -23,7 +23,7 @@
 #include "app/panels/main/Panel_ghosthead.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_listTable.h"
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
