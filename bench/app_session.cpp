@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "engine/Director.h"
 #include "platform/KeyValueStore.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/render/DesktopLoop.h"

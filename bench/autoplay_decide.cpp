@@ -3,8 +3,8 @@
 #include <memory>
 #include <random>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/autoplay/ControlState.h"
 #include "app/net/NetClient.h"

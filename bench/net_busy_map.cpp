@@ -3,7 +3,7 @@
 // server-script pushes in between. Reported: messages a second. Goal: at least 1 million a second.
 #include <benchmark/benchmark.h>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/Native.h"
 #include "engine/Director.h"

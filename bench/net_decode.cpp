@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/net/NetClient.h"
-#include "app/net/records/NetItemWire.h"
+#include "app/core/records/NetItemWire.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/panels/set/Panel_set.h"
 #include "engine/render/OffscreenTarget.h"
 #include "platform/Files.h"

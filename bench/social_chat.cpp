@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/social/Panel_chat.h"
 #include "engine/Director.h"

@@ -10,7 +10,15 @@ function(client_add_layer name)
   else()
     add_library(client_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  target_include_directories(client_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # The include path of a layer is its own folder and, through its dependencies, the layers below:
+  # a folder of the build tree holding one link, NAME -> src/NAME, so that "NAME/..." names a file
+  # of this layer and a layer above it is not found.
+  set(_inc ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${_inc})
+  if(NOT EXISTS ${_inc}/${name})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${_inc}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(client_${name} PUBLIC ${_inc})
   target_link_libraries(client_${name} PUBLIC dep_common)
   foreach(dep IN LISTS ARGN)
     target_link_libraries(client_${name} PUBLIC client_${dep})

@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"
 #include "app/manager/TipsManager.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
 #include "native/net/EventRegistry.h"

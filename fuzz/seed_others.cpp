@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "PanelWorld.h"
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetProtocol.h"

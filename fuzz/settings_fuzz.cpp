@@ -10,7 +10,7 @@
 
 #include "ModeByte.h"
 #include "ScratchDir.h"
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"

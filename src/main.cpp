@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 
-#include "app/MyApp.h"
-#include "app/config.h"
+#include "app/boot/MyApp.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LoginManager.h"
 #include "app/scenes/SceneBase.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_listView.h"
 #include "engine/Director.h"

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/MyApp.h"
-#include "app/UserConfig.h"
+#include "app/boot/MyApp.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/panels/set/Panel_set.h"
 #include "app/scenes/StartupScenes.h"

@@ -3,7 +3,7 @@
 // boss's map; then the material dungeons: the first one entered and its boss felled, then swept.
 #include "LocalPlayShots.h"
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/battle/Panel_boss.h"
 #include "app/ui/Com_listView.h"

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_pageViewLarge.h"

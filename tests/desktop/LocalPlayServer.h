@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/config.h"
+#include "app/core/config.h"
 #include "app/manager/LoginManager.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MyApp.h"
-#include "app/config.h"
+#include "app/boot/MyApp.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MainRole.h"
-#include "app/MyApp.h"
-#include "app/config.h"
+#include "app/world/MainRole.h"
+#include "app/boot/MyApp.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"

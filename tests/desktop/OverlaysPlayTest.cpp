@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"

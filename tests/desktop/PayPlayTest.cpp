@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/ui/Com_pageView.h"

@@ -3,7 +3,7 @@
 // Controls of local play's screens and a finger's tap on them, for the play tests.
 #include <string>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "engine/Director.h"
 #include "engine/ui/Text.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"

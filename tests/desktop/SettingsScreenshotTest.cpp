@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/panels/set/Panel_set.h"
 #include "engine/Director.h"
 #include "engine/render/DesktopLoop.h"

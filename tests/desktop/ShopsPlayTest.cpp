@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"

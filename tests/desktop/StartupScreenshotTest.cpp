@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/config.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/manager/AssetsManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/UpdateManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Automatic movement across maps and the collecting rule (part of AutoPlay.h).
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "platform/Log.h"
 
 namespace autoplay {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 

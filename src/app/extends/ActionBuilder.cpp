@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/ErrorHook.h"
+#include "app/core/ErrorHook.h"
 
 ActionBuilder::ActionBuilder(std::string cmd, cca::ComposeArg arg, engine::Node* target) : target_(target) {
     auto root = std::make_unique<Level>();

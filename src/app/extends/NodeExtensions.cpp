@@ -1,6 +1,5 @@
 #include "app/extends/NodeExtensions.h"
 
-#include "app/MyApp.h"
 #include "engine/Renderer.h"
 #include "engine/display/Label.h"
 #include "engine/display/SpriteFrameCache.h"
@@ -61,9 +60,7 @@ engine::SpriteFramePtr getSpriteFrame(const std::string& name) {
 }
 
 std::shared_ptr<services::SceneView> enterScene(const std::string& sceneName) {
-    MyApp* app = MyApp::instance();
-    if (!app) return nullptr;
-    return app->enterScene(sceneName);
+    return services::enterScene(sceneName);
 }
 
 engine::NodePtr cloneNode(const engine::Node* node) { return node ? node->clone() : nullptr; }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/ErrorHook.h"
+#include "app/core/ErrorHook.h"
 #include "app/extends/ActionBuilder.h"
 
 namespace cca {

@@ -1,9 +1,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/Const.h"
-#include "app/config.h"
+#include "app/core/Const.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
+#include "app/services/MainTask.h"
 #include "native/net/SocketManager.h"
 
 namespace game {
@@ -97,3 +98,13 @@ bool isBanShu() { return config::vars().PLATFORM_BANSHU; }
 void ShowExit() {}
 
 }  // namespace game
+
+namespace services {
+
+// A provider first (services::Provided), else checkMainTaskPaused of `game`.
+bool mainTaskPaused() {
+    if (MainTask* t = live<MainTask>()) return t->paused();
+    return game::checkMainTaskPaused();
+}
+
+}  // namespace services

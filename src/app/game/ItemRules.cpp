@@ -1,6 +1,6 @@
 #include "app/game/ItemRules.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "app/services/Inventory.h"
 
 // Item classes by type id, the worn-slot rule and the better-equipment rule. Plain functions of

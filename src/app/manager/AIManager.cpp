@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "app/GlobalDef.h"
-#include "app/UserConfig.h"
+#include "app/core/GlobalDef.h"
+#include "app/session/UserConfig.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LiveInstance.h"
@@ -12,7 +12,7 @@
 #include "app/services/Bag.h"
 #include "app/services/MainScreen.h"
 #include "app/services/PanelFramework.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/services/Events.h"
 #include "engine/Director.h"
 

@@ -1,8 +1,8 @@
 #include "app/manager/AssetsManager.h"
 
-#include "app/Session.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "platform/Files.h"

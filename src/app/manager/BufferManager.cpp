@@ -1,6 +1,6 @@
 #include "app/manager/BufferManager.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "platform/Log.h"
 
 BufferManager::BufferManager(EventBus* bus) : bus_(bus) { init(); }

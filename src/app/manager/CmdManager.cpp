@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LiveInstance.h"

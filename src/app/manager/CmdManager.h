@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "platform/Json.h"
 
 class LayerManager;

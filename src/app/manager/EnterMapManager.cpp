@@ -2,7 +2,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 
 namespace {
 // By the exact id, else by the id without its trailing digits.

@@ -2,10 +2,9 @@
 
 #include "app/manager/LiveInstance.h"
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 
 #include <map>
-#include "app/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"

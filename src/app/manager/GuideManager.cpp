@@ -5,7 +5,7 @@
 #include "app/services/Notices.h"
 #include "app/manager/LiveInstance.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "engine/Director.h"

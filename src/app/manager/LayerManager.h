@@ -9,7 +9,7 @@
 
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/services/PanelFramework.h"
 #include "engine/Node.h"
 #include "engine/ui/Widget.h"
@@ -79,11 +79,8 @@ public:
     // Sheets of panels closed for 30 s (and the unused pictures).
     void autoReleaseUnusedFrames();
 
-    // Server side and node paths. A widget-kit list or paged grid stores, under kKitItemsKey of
-    // its view node, an ItemsOfNode that answers its cells (a paged grid: those of the page shown);
-    // numbered steps then count those cells instead of the view's rows or pages.
-    using ItemsOfNode = std::function<std::vector<engine::Node*>(engine::Node*)>;
-    static constexpr const char* kKitItemsKey = "__kitItems";
+    // Server side and node paths. Numbered steps count the cells a widget-kit list or paged grid
+    // answers under kKitItemsKey of its view node instead of the view's rows or pages.
     engine::Node* getTargetNode(const std::string& pName, const platform::Json& nodeInfo);
     bool isPanelVisible(const std::string& pName, bool* listed = nullptr);
     void setPanelVisible(const std::string& pName, bool visible);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/manager/LayerManager.h"
+#include "app/ui/Com_listView.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
@@ -27,9 +28,9 @@ engine::Node* childNamed(engine::Node* node, const std::string& name) { return n
 
 // The cells a widget-kit list or paged grid reports for its view (the page now shown).
 std::optional<std::vector<engine::Node*>> kitItems(engine::Node* node) {
-    const std::any* a = node->getUserObject(LayerManager::kKitItemsKey);
+    const std::any* a = node->getUserObject(kKitItemsKey);
     if (!a) return std::nullopt;
-    auto* fn = std::any_cast<LayerManager::ItemsOfNode>(a);
+    auto* fn = std::any_cast<KitItemsOfNode>(a);
     if (!fn || !*fn) return std::nullopt;
     return (*fn)(node);
 }

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Session.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/manager/ServerList.h"

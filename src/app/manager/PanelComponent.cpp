@@ -1,6 +1,6 @@
 #include "app/manager/PanelComponent.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "engine/Director.h"
 #include "engine/display/AssetPaths.h"
 #include "platform/Files.h"

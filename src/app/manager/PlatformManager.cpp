@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/config.h"
+#include "app/session/Session.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
-#include "app/util/Audio.h"
+#include "app/manager/Audio.h"
 #include "platform/Log.h"
 
 namespace {

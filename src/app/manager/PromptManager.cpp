@@ -1,7 +1,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/manager/LiveInstance.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
@@ -9,7 +9,7 @@
 #include "app/services/Bag.h"
 #include "app/services/Notices.h"
 #include "app/services/ServerScript.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "engine/Director.h"
 #include "platform/Clock.h"
 #include "app/net/Notify.h"

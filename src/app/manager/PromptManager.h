@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/net/EventBus.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 class LayerManager;

@@ -9,7 +9,7 @@
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
 #include "app/services/ServerScript.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Director.h"

@@ -1,9 +1,9 @@
 #include "app/manager/SoundManager.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "engine/Director.h"
 #include "engine/display/AssetPaths.h"
 #include "platform/Audio.h"

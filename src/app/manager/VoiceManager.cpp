@@ -1,13 +1,13 @@
 #include "app/manager/VoiceManager.h"
 
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "app/services/Native.h"
-#include "app/util/Audio.h"
-#include "app/util/Live.h"
+#include "app/manager/Audio.h"
+#include "app/session/Live.h"
 #include "platform/Log.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/net/ChatMarkup.h"
 
+#include "app/util/Text.h"
 #include "engine/richtext/Markup.h"
 
 #include <cctype>
@@ -310,6 +311,72 @@ std::string foreignBody(std::string_view text) {
         const size_t next = text.find('<', i + 1);
         out += escape(text.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i));
         i = next == std::string_view::npos ? text.size() : next;
+    }
+    return out;
+}
+
+namespace {
+
+// Splits text into runs outside tags (false) and tags (true).
+std::vector<std::pair<bool, std::string>> splitTags(const std::string& s) {
+    std::vector<std::pair<bool, std::string>> parts;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t lt = s.find('<', i);
+        if (lt == std::string::npos) {
+            parts.push_back({false, s.substr(i)});
+            break;
+        }
+        size_t gt = s.find('>', lt);
+        if (gt == std::string::npos) {
+            parts.push_back({false, s.substr(i)});
+            break;
+        }
+        if (lt > i) parts.push_back({false, s.substr(i, lt - i)});
+        parts.push_back({true, s.substr(lt, gt - lt + 1)});
+        i = gt + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string colourItemNames(const std::string& text, const std::function<const ItemDef*(const std::string&)>& itemDef) {
+    auto parts = splitTags(text);
+    std::set<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> names;  // piece, colour hex
+    for (auto& [isTag, run] : parts) {
+        if (isTag) continue;
+        for (auto& word : util::split(run, " ").value_or(std::vector<std::string>{})) {
+            for (auto& piece : util::split(word, ",").value_or(std::vector<std::string>{})) {
+                if (piece.empty() || !seen.insert(piece).second) continue;
+                const ItemDef* d = itemDef(piece);
+                if (d) names.push_back({piece, util::getColorHex(d->mColor)});
+            }
+        }
+    }
+    if (names.empty()) return text;
+    std::stable_sort(names.begin(), names.end(),
+                     [](auto& l, auto& r) { return l.first.size() > r.first.size(); });
+    std::string out;
+    for (auto& [isTag, run] : parts) {
+        if (isTag) {
+            out += run;
+            continue;
+        }
+        size_t i = 0;
+        while (i < run.size()) {
+            bool hit = false;
+            for (auto& [name, hex] : names) {
+                if (run.compare(i, name.size(), name) == 0) {
+                    out += "<font color='#" + hex + "'>" + name + "</font>";
+                    i += name.size();
+                    hit = true;
+                    break;
+                }
+            }
+            if (!hit) out += run[i++];
+        }
     }
     return out;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "app/core/records/ItemDef.h"
 
 // Markup of other players' chat lines. A player's typed text is plain text: it is escaped before
 // it becomes markup, and of the links a line may carry only the forms the chat itself writes
@@ -36,5 +39,9 @@ bool isGuildName(std::string_view name);
 // and digits, the tile whole numbers) and the guild invitation <a color='#RRGGBB' href='event:guild_NAME'>[NAME]</a> (a name
 // that passes isGuildName); everything else shows as text. Cut to kMaxLineBytes first.
 std::string foreignBody(std::string_view text);
+
+// The names of known items in a line coloured with their item colour (itemDef finds an item by
+// name or id, null for none): only text outside tags is touched, longer names first.
+std::string colourItemNames(const std::string& text, const std::function<const ItemDef*(const std::string&)>& itemDef);
 
 }  // namespace ChatMarkup

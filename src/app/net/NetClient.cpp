@@ -3,8 +3,8 @@
 #include <array>
 #include <exception>
 
-#include "app/ErrorHook.h"
-#include "app/Session.h"
+#include "app/core/ErrorHook.h"
+#include "app/session/Session.h"
 #include "app/services/Native.h"
 #include "platform/Clock.h"
 #include "platform/KeyValueStore.h"

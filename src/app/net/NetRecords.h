@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "platform/Json.h"
 
 // Records of the network client's state. Each carries the fields its identity and reset need;

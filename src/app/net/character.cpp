@@ -1,5 +1,5 @@
 #include "app/services/Channel.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "platform/Log.h"
 #include "app/services/Events.h"
 #include "app/game/game.h"

@@ -1,7 +1,7 @@
 #include <cctype>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/ChatState.h"

@@ -1,6 +1,6 @@
 #include "platform/Log.h"
 #include "app/services/Events.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/CombatState.h"
 #include "app/net/state/MapState.h"

@@ -1,4 +1,4 @@
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/CharacterState.h"
 #include "app/net/state/FriendsState.h"

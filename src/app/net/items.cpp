@@ -1,9 +1,9 @@
 #include <algorithm>
 #include "platform/Log.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClientCore.h"
-#include "app/net/records/NetItemWire.h"
+#include "app/core/records/NetItemWire.h"
 #include "app/net/state/ItemsState.h"
 #include "app/net/state/LastingState.h"
 #include "app/services/GameWorld.h"

@@ -1,10 +1,10 @@
-#include "app/ui/MyUtil.h"
+#include "app/session/UserConfig.h"
 #include "app/services/Native.h"
 #include "app/services/MainTask.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "platform/Log.h"
 #include "app/services/Events.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/LastingState.h"
 #include "app/net/state/LoginState.h"
@@ -82,7 +82,7 @@ void onMapOption(NetClientCore& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_MAP_OPTION, {{"mapId", mapId}, {"mFlag", int(f[9])}});
     auto* role = net.mainRole();
     if (role && role->getMainRole()) role->checkAutoMove();
-    if (native::NetCC* cc = net.netCC()) MyUtil::checkShenMiRen(cc->getMap());
+    if (native::NetCC* cc = net.netCC()) UserConfig::applyShieldWing(cc->getMap());
 }
 
 void onMapMeet(NetClientCore& net, ByteArray& m) {

@@ -1,12 +1,14 @@
-#include "app/ui/MyUtil.h"
+#include "app/net/ChatMarkup.h"
+#include "app/session/Live.h"
+#include "app/util/Text.h"
 #include "app/services/Settings.h"
 #include "platform/Checked.h"
 #include "platform/Log.h"
 #include <cctype>
 #include <charconv>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetClientCore.h"
@@ -96,7 +98,12 @@ void NetClientCore::alert(std::optional<int> lv, int flags, std::optional<std::s
     platform::cutUtf8(msg, ChatMarkup::kMaxLineBytes);
     if (msg.find("<font") == std::string::npos && msg.find("<a") == std::string::npos) msg = wrapDigitRuns(msg);
     msg = wrapFinalDigitRun(std::move(msg));
-    msg = MyUtil::checkItemColorInMsg(msg);
+    // Names are looked up only in the session's own client, as the kit does: a client outside the
+    // session asks the server nothing for a line it shows.
+    msg = ChatMarkup::colourItemNames(msg, [this](const std::string& piece) -> const ItemDef* {
+        if (!util::live::netClient() || !isSessionClient()) return nullptr;
+        return util::isShortInteger(piece) ? getItemDefByID(std::stoi(piece)) : getItemDefByName(piece);
+    });
     DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", *lv}, {"flags", flags}, {"msg", msg}}}});
     if ((*lv / 10) % 10 != 1) return;
     if (msg.find("加你为好友") != std::string::npos) {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/ScriptState.h"
 #include "app/net/state/TradeState.h"

@@ -1,7 +1,7 @@
 #include "platform/Log.h"
 #include <cmath>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/CharacterState.h"

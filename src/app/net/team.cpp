@@ -2,7 +2,7 @@
 
 #include "app/services/Settings.h"
 #include "app/services/Events.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/CharacterState.h"

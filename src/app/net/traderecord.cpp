@@ -1,4 +1,4 @@
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/NetClientCore.h"
 #include "app/net/state/TradeState.h"
 #include "app/util/Json.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"

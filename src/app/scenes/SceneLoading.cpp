@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"

@@ -1,5 +1,5 @@
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"

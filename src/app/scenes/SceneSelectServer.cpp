@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "app/Const.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/manager/LoginManager.h"
 #include "app/manager/PlatformManager.h"

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/services/Scenes.h"
 #include "app/ui/Com_listView.h"
 #include "app/util/EditBox.h"
 #include "app/util/Text.h"
@@ -19,12 +19,7 @@
 
 namespace scenes {
 
-void enter(const std::string& name) {
-    if (MyApp* app = MyApp::instance())
-        app->enterScene(name);
-    else
-        platform::log("scenes: no application object to enter {}", name);
-}
+void enter(const std::string& name) { services::enterScene(name); }
 
 namespace {
 bool phone() {

@@ -1,8 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PlatformManager.h"

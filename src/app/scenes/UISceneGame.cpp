@@ -9,12 +9,11 @@
 #include "app/world/NamePlates.h"
 #include "app/world/Adornments.h"
 
-#include "app/Const.h"
-#include "app/MainRole.h"
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/EventBus.h"
@@ -75,6 +74,8 @@ UISceneGame::~UISceneGame() {
 }
 
 UISceneGame* UISceneGame::current() { return live(); }
+
+services::SceneTarget* services::sceneTarget() { return UISceneGame::current(); }
 
 UISceneGame& UISceneGame::load(native::EventRegistry& events) {
     retired() = std::move(loaded());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Node.h"
+#include "app/services/SceneTarget.h"
 #include "native/SceneGame.h"
 #include "platform/Json.h"
 
@@ -32,7 +33,7 @@ public:
 // The script side of the game scene: entry, the per-frame counter and frame-rate tuning, exit,
 // the scene-wide reactions (socket error, SDK logout, progress bar, voice mode), and the touches,
 // selection and map taps of the world. One instance per load of the client code.
-class UISceneGame {
+class UISceneGame : public services::SceneTarget {
 public:
     // The director's per-frame measure, when one is provided in the session (services::Provided):
     // seconds per frame, none: no counting, no tuning. Without one the client clock measures.
@@ -96,7 +97,8 @@ public:
     void findingTouchEnd(engine::Vec2 screenPoint);
     std::optional<engine::Vec2> get_mainrole_pixespos();
     void showUIPlayer(uint32_t actorId);
-    void setCurObject(uint32_t actorId) { state_.mCurObject = actorId; }
+    void setCurObject(uint32_t actorId) override { state_.mCurObject = actorId; }
+    uint32_t headFrameTarget() const override { return state_.showTargetID; }
     void handlePanelData(Event& e);
     void onKeyboard(Event& e);
     void selectSomeOne(int selected, engine::Node* view);

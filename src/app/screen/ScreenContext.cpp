@@ -1,7 +1,8 @@
 #include "app/screen/ScreenContext.h"
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
+#include "app/manager/Panel.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/Notices.h"
 #include "app/services/PanelFramework.h"
@@ -73,3 +74,5 @@ ScreenContext& ctx() {
 }
 
 }  // namespace screen
+
+screen::ScreenContext& Panel::ctx() const { return screen::ctx(); }

@@ -6,6 +6,13 @@
 // playback of voice messages.
 namespace services {
 
+// The player action menu of a chat screen (the chat window, the mini chat).
+class ChatPlayerMenu {
+public:
+    virtual ~ChatPlayerMenu() = default;
+    virtual void openOperate(const std::string& player) = 0;
+};
+
 class Chat {
 public:
     virtual ~Chat() = default;

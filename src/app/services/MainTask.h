@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/game/game.h"
 #include "app/services/Provided.h"
 
 namespace services {
@@ -14,9 +13,6 @@ public:
 };
 
 // A provider first (services::Provided), else checkMainTaskPaused of `game`.
-inline bool mainTaskPaused() {
-    if (MainTask* t = live<MainTask>()) return t->paused();
-    return game::checkMainTaskPaused();
-}
+bool mainTaskPaused();
 
 }  // namespace services

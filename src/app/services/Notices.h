@@ -15,5 +15,7 @@ public:
 
 // Null when neither a provider nor a network client is live.
 Notices* notices();
+// The notice shown, or a console line when there is no one to show it.
+void showNotice(const std::string& text);
 
 }  // namespace services

@@ -59,6 +59,11 @@ public:
 // there is none).
 SceneSwitch& sceneSwitch();
 
+// The application object's enterScene: the view built, or null (with a console line naming the
+// scene) when there is no application object.
+std::shared_ptr<SceneView> enterScene(const std::string& scene,
+                                      const std::function<void(SceneView&)>& prepare = {});
+
 // Registers the start-up scenes that no module has registered yet: views that show nothing and
 // wait for their module (update, notice, login, server and role choice, role creation, loading,
 // waiting).

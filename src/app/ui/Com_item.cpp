@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/net/Notify.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/net/EventBus.h"
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"

@@ -4,7 +4,6 @@
 
 #include "app/extends/NodeExtensions.h"
 #include "app/game/game.h"
-#include "app/manager/LayerManager.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Widget.h"
@@ -50,7 +49,7 @@ Com_listView::Ptr Com_listView::create(ui::ListView* container, const platform::
     container->setUserObject("_gridOwner", g);
     container->setUserObject(kGridKey, std::weak_ptr<Com_listView>(g));
     // Guide steps count the grid's cells, not the container's rows.
-    container->setUserObject(LayerManager::kKitItemsKey, LayerManager::ItemsOfNode([](engine::Node* n) {
+    container->setUserObject(kKitItemsKey, KitItemsOfNode([](engine::Node* n) {
                                  std::vector<engine::Node*> out;
                                  if (auto grid = getWidget(n))
                                      for (auto* c : grid->getItems()) out.push_back(c);

@@ -9,6 +9,12 @@
 #include "engine/ui/ListView.h"
 #include "platform/Json.h"
 
+// A list or paged grid of the kit stores, under kKitItemsKey of its view node, a KitItemsOfNode
+// that answers its cells (a paged grid: those of the page shown), for the panel framework's node
+// paths.
+using KitItemsOfNode = std::function<std::vector<engine::Node*>(engine::Node*)>;
+inline constexpr const char* kKitItemsKey = "__kitItems";
+
 // Options of the first call; an absent one takes its default.
 struct ListViewOptions {
     engine::ui::Widget* itemModel = nullptr;

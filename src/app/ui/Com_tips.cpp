@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
@@ -18,7 +18,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"

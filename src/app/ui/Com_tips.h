@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "engine/ui/Layout.h"
 #include "platform/Json.h"
 

@@ -1,13 +1,13 @@
 #include "app/ui/ItemSource.h"
 
-#include <cctype>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
+#include "app/util/Text.h"
 
 namespace {
 std::shared_ptr<ItemSource>& slot() {
@@ -60,14 +60,7 @@ std::string numberText(double v) {
     return s;
 }
 
-bool isNumeric(const std::string& text) {
-    if (text.empty()) return false;
-    size_t i = (text[0] == '-') ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    return text.size() < 10;
-}
+bool isNumeric(const std::string& text) { return util::isShortInteger(text); }
 
 const NetItem* netItem(int pos, bool other) { return other ? itemSource().otherItem(pos) : itemSource().netItem(pos); }
 
@@ -76,7 +69,7 @@ const ItemDef* itemDefById(int typeId) { return itemSource().itemDefById(typeId)
 const ItemDef* itemDefByName(const std::string& name) { return name.empty() ? nullptr : itemSource().itemDefByName(name); }
 
 const ItemDef* itemDef(const std::string& idOrName) {
-    if (isNumeric(idOrName)) return itemDefById(std::stoi(idOrName));
+    if (util::isShortInteger(idOrName)) return itemDefById(std::stoi(idOrName));
     return itemDefByName(idOrName);
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 
 class EventBus;
 

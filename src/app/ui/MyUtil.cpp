@@ -6,14 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/net/ChatMarkup.h"
 #include "app/game/game.h"
 #include "app/services/KitHost.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/util/Text.h"
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -176,69 +177,7 @@ std::optional<std::string> checkItemColorInMsg(const platform::Json& text) {
     return checkItemColorInMsg(text.get<std::string>());
 }
 
-namespace {
-// Splits text into runs outside tags (false) and tags (true).
-std::vector<std::pair<bool, std::string>> splitTags(const std::string& s) {
-    std::vector<std::pair<bool, std::string>> parts;
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t lt = s.find('<', i);
-        if (lt == std::string::npos) {
-            parts.push_back({false, s.substr(i)});
-            break;
-        }
-        size_t gt = s.find('>', lt);
-        if (gt == std::string::npos) {
-            parts.push_back({false, s.substr(i)});
-            break;
-        }
-        if (lt > i) parts.push_back({false, s.substr(i, lt - i)});
-        parts.push_back({true, s.substr(lt, gt - lt + 1)});
-        i = gt + 1;
-    }
-    return parts;
-}
-}  // namespace
-
-std::string checkItemColorInMsg(const std::string& text) {
-    auto parts = splitTags(text);
-    std::set<std::string> seen;
-    std::vector<std::pair<std::string, std::string>> names;  // piece, colour hex
-    for (auto& [isTag, run] : parts) {
-        if (isTag) continue;
-        for (auto& word : util::split(run, " ").value_or(std::vector<std::string>{})) {
-            for (auto& piece : util::split(word, ",").value_or(std::vector<std::string>{})) {
-                if (piece.empty() || !seen.insert(piece).second) continue;
-                const ItemDef* d = kit::itemDef(piece);
-                if (d) names.push_back({piece, util::getColorHex(d->mColor)});
-            }
-        }
-    }
-    if (names.empty()) return text;
-    std::stable_sort(names.begin(), names.end(),
-                     [](auto& l, auto& r) { return l.first.size() > r.first.size(); });
-    std::string out;
-    for (auto& [isTag, run] : parts) {
-        if (isTag) {
-            out += run;
-            continue;
-        }
-        size_t i = 0;
-        while (i < run.size()) {
-            bool hit = false;
-            for (auto& [name, hex] : names) {
-                if (run.compare(i, name.size(), name) == 0) {
-                    out += "<font color='#" + hex + "'>" + name + "</font>";
-                    i += name.size();
-                    hit = true;
-                    break;
-                }
-            }
-            if (!hit) out += run[i++];
-        }
-    }
-    return out;
-}
+std::string checkItemColorInMsg(const std::string& text) { return ChatMarkup::colourItemNames(text, kit::itemDef); }
 
 // ---- tap guards ----
 
@@ -747,16 +686,6 @@ void showWing(Node* sprite, std::optional<int> stage, BinClothOptions o) {
 
 void checkShenMiRen() { checkShenMiRen(native::NetCC::getInstance().getMap()); }
 
-void checkShenMiRen(const native::LogicMap* map) {
-    if (!map) return;
-    if (map->getSwitch(native::map_nointeract) == 1) {
-        G().set(GKey::G_ShieldWing, 1.0);
-        return;
-    }
-    double setting = 0;
-    if (UserConfig* store = UserConfig::current())
-        if (auto v = store->getConf("ShieldWing"); v && v->is_number()) setting = v->get<double>();
-    G().set(GKey::G_ShieldWing, setting);
-}
+void checkShenMiRen(const native::LogicMap* map) { UserConfig::applyShieldWing(map); }
 
 }  // namespace MyUtil

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 #include "engine/ui/Layout.h"

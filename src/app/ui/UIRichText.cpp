@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/game/game.h"
 #include "app/net/ChatMarkup.h"
 #include "app/ui/Com_item.h"

@@ -1,5 +1,7 @@
 #include "app/util/Text.h"
 
+#include <cctype>
+
 #include <utf8.h>
 
 #include "app/util/NameChars.h"
@@ -45,6 +47,15 @@ std::string trimNumber(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] >= '0' && text[end - 1] <= '9') --end;
     return std::string(text.substr(0, end));
+}
+
+bool isShortInteger(const std::string& text) {
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return text.size() < 10;
 }
 
 bool isWellFormedUtf8(std::string_view text) {

@@ -42,6 +42,10 @@ bool checkInvalidChar2(std::string_view text, bool symbols = false);
 // "0" to "9", "A" to "F" for 0 to 15; other numbers as decimal text.
 std::string decimal2Hex(int digit);
 
+// Decimal digits with an optional leading "-", fewer than 10 characters: a number that std::stoi
+// reads whole (an item's type id written as text).
+bool isShortInteger(const std::string& text);
+
 // Six upper-case hexadecimal digits (red, green, blue) of a 0xRRGGBB colour, without "#".
 std::string getColorHex(int64_t color);
 // A colour from data: a value that is not a number gives "000".

@@ -3,12 +3,12 @@
 #include <array>
 #include <charconv>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
-#include "app/scenes/UISceneGame.h"
+#include "app/services/SceneTarget.h"
 #include "app/util/Widget.h"
 #include "app/world/NamePlates.h"
 #include "app/world/NativeHandlers.h"
@@ -264,8 +264,8 @@ void ghost_map_meet(uint32_t actorId) {
 namespace {
 // The head frame's target gone or dead: the frame closes and nothing stays selected.
 bool closeHeadFrameIfGone(uint32_t actorId) {
-    UISceneGame* scene = UISceneGame::current();
-    if (!scene || scene->state().showTargetID != actorId) return true;
+    services::SceneTarget* scene = services::sceneTarget();
+    if (!scene || scene->headFrameTarget() != actorId) return true;
     native::NetGhost* g = liveCC().getGhostByID(actorId);
     if (g && native::asInt(g->attr(native::net_dead)) == 0) return false;
     if (LayerManager* lm = liveLayers(); lm && lm->isPanelOpened("Panel_ghosthead")) {

@@ -1,10 +1,11 @@
 #include "app/world/MiniMapPiece.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/net/NetClient.h"
-#include "app/panels/world/Panel_minimap.h"
 #include "app/world/NativeHandlers.h"
 #include "engine/display/AssetPaths.h"
 #include "engine/ui/ImageView.h"
@@ -14,6 +15,17 @@
 #include "native/map/LogicMap.h"
 
 namespace world {
+
+engine::Vec2 mapPosToMini(const MiniMapGeometry& g, int x, int y) {
+    if (g.W <= 0 || g.H <= 0) return {};
+    return {(g.w / float(g.W) * float(x)) * g.s, (g.h - g.h / float(g.H) * float(y)) * g.s};
+}
+
+std::optional<native::TilePos> miniPosToMap(const MiniMapGeometry& g, engine::Vec2 p) {
+    if (g.W <= 0 || g.H <= 0 || g.w <= 0 || g.h <= 0 || g.s <= 0) return std::nullopt;
+    return native::TilePos{int(std::floor((p.x / g.s) * float(g.W) / g.w)),
+                           int(std::floor(float(g.H) - (p.y / g.s) * float(g.H) / g.h))};
+}
 
 namespace {
 constexpr float kInset = 4;
@@ -57,11 +69,11 @@ void showMiniMapPiece(engine::ui::Widget* box) {
     const engine::Size natural = pic->getVirtualRendererSize();
     if (natural.width <= 0 || map->LogicWidth() <= 0) return;
     // The picture's scale that shows kMiniMapPieceTiles tiles across the box.
-    Panel_minimap::Geometry g{map->LogicWidth(), map->LogicHeight(), natural.width, natural.height, 1};
+    MiniMapGeometry g{map->LogicWidth(), map->LogicHeight(), natural.width, natural.height, 1};
     const engine::Size view = clip->getContentSize();
     g.s = view.width / (natural.width * kMiniMapPieceTiles / float(map->LogicWidth()));
     pic->setScale(g.s);
-    const engine::Vec2 at = Panel_minimap::mapPosToMini(g, int(role->getAttrInt(native::net_x)), int(role->getAttrInt(native::net_y)));
+    const engine::Vec2 at = mapPosToMini(g, int(role->getAttrInt(native::net_x)), int(role->getAttrInt(native::net_y)));
     pic->setPosition(view.width / 2 - at.x, view.height / 2 - at.y);
 }
 

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetClient.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"

@@ -1,11 +1,11 @@
 // The settings store's reach into the world: the main role, nearby actors and their redraws.
 #include "app/world/SettingsReach.h"
 
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/Provided.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/world/NativeHandlers.h"
 #include "native/GameDefs.h"
 #include "native/NetCC.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ActionLink.h"
-#include "app/Const.h"
-#include "app/Session.h"
-#include "app/net/records/ItemDef.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
+#include "app/core/records/ItemDef.h"
 #include "app/services/Chat.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Inventory.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../net/GameStateFixture.h"
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/autoplay/ControlState.h"
 

@@ -1,7 +1,7 @@
 // The session's main role plays itself through the callbacks bound by name.
 #include "../world/WorldFixture.h"
 
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/services/Walks.h"
 #include "native/GameDefs.h"

@@ -2,7 +2,7 @@
 
 #include <utf8.h>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 
 namespace {
 

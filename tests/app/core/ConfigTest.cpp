@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/config.h"
+#include "app/core/config.h"
 #include "engine/Director.h"
 #include "engine/display/Font.h"
 #include "engine/display/Label.h"

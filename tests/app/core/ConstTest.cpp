@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Fakes.h"
 #include "app/world/SettingsReach.h"
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/util/Json.h"
 #include "engine/Director.h"
 #include "platform/Crypto.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "app/Const.h"
-#include "app/config.h"
+#include "app/core/Const.h"
+#include "app/core/config.h"
 #include "app/extends/init.h"
 #include "app/game/game.h"
 #include "app/scenes/StartupScenes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
 
 namespace apptest {
 

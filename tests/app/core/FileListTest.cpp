@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "app/FileList.h"
+#include "app/core/FileList.h"
 #include "platform/Files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "engine/Director.h"
 
 namespace {

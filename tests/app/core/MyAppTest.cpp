@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "Fakes.h"
-#include "app/ErrorHook.h"
-#include "app/config.h"
+#include "app/core/ErrorHook.h"
+#include "app/core/config.h"
 #include "engine/Director.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"

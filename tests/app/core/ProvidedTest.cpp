@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/services/Guides.h"
 #include "app/services/Provided.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorHook.h"
+#include "app/core/ErrorHook.h"
 #include "app/extends/init.h"
 #include "engine/Director.h"
 #include "platform/CrashReporter.h"

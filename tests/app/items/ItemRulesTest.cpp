@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/services/Provided.h"
 

@@ -2,7 +2,7 @@
 
 #include "../net/FakeSocket.h"
 #include "../net/NetServices.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

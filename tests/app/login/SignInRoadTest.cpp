@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "app/services/Requests.h"
-#include "app/MyApp.h"
-#include "app/Session.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/Scenes.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ServiceRecorders.h"
-#include "app/GlobalDef.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/core/GlobalDef.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/AIManager.h"
 #include "app/net/NetClient.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/services/Bag.h"
 #include "app/services/MainScreen.h"
 #include "app/services/PanelFramework.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
 #include "ServiceRecorders.h"

@@ -1,8 +1,8 @@
 // The function gate with the session's own main role: the levels come from the own actor's
 // record, the server's pushes arrive through the real network client and the opens go through
 // the real registry.
-#include "app/MainRole.h"
-#include "app/Session.h"
+#include "app/world/MainRole.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/services/FunctionGate.h"

@@ -1,6 +1,6 @@
 #include "FrameworkFixture.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/GuideManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/guide/GuideHint.h"

@@ -2,7 +2,7 @@
 // backend.
 #include "FrameworkFixture.h"
 #include "../net/FakeSocket.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/core/Fakes.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/net/NetClient.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "app/ui/Com_listView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"
 
@@ -39,7 +40,7 @@ protected:
         for (auto& c : cells) kit->getItem(0)->addChild(c);
         std::vector<engine::Node*> raw;
         for (auto& c : cells) raw.push_back(c.get());
-        kit->setUserObject(LayerManager::kKitItemsKey, LayerManager::ItemsOfNode([raw](engine::Node*) { return raw; }));
+        kit->setUserObject(kKitItemsKey, KitItemsOfNode([raw](engine::Node*) { return raw; }));
         root->addChild(kit);
         auto pages = engine::ui::PageView::create();
         pages->setName("pages");
@@ -54,7 +55,7 @@ protected:
         }
         grid->setCurrentPageIndex(1);
         auto* gridRaw = grid.get();
-        grid->setUserObject(LayerManager::kKitItemsKey, LayerManager::ItemsOfNode([gridRaw](engine::Node*) {
+        grid->setUserObject(kKitItemsKey, KitItemsOfNode([gridRaw](engine::Node*) {
                                 std::vector<engine::Node*> out;
                                 for (auto& c : gridRaw->getPage(gridRaw->getCurrentPageIndex())->getChildren())
                                     out.push_back(c.get());

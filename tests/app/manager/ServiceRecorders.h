@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "app/services/Bag.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/GameWorld.h"

@@ -4,8 +4,8 @@
 
 #include "FakeSocket.h"
 #include "NetServices.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
 #include "engine/Director.h"

@@ -10,8 +10,8 @@
 
 #include "../core/Fakes.h"
 
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/services/Channel.h"
 #include "app/services/Exits.h"
 #include "app/services/MainTask.h"

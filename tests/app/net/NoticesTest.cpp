@@ -1,6 +1,6 @@
 #include "GameStateFixture.h"
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 
 namespace st = testserver::state;
 

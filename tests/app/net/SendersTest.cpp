@@ -1,7 +1,7 @@
 #include <functional>
 
 #include "GameStateFixture.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 
 using gs::B;
 using gs::Bytes;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/manager/PanelComponent.h"
-#include "app/panels/ScreensToBuild.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/ScreensToBuild.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 namespace fs = std::filesystem;
@@ -154,7 +154,7 @@ TEST(PanelRegistration, EveryNameUsedHasARowOrIsStillToBuild) {
     PanelRegistry reg = shippedRegistry();
     ASSERT_FALSE(reg.rows.empty());
 
-    auto used = namesUsedIn("src", {".h", ".cpp", ".inl", ".def"}, "src/app/panels/ScreensToBuild.h");
+    auto used = namesUsedIn("src", {".h", ".cpp", ".inl", ".def"}, "src/app/manager/ScreensToBuild.h");
     for (auto& [n, w] : namesUsedIn("res", {".json"}, "res/config/panels.json")) used.emplace(n, w);
     ASSERT_TRUE(used.count("Panel_set")) << "the scan finds the names the code opens";
     for (const auto& [name, where] : used) {

@@ -1,6 +1,6 @@
 // The red dots in the running client: the panel framework's manager asks the server's script and
 // takes its pushes through the real network client.
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/screen/ScreenFixture.h"

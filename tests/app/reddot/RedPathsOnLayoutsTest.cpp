@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/manager/ServiceRecorders.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"

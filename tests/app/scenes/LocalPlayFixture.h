@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/display/AssetPaths.h"

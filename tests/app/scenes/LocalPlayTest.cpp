@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/config.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "platform/Log.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/MyApp.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/boot/MyApp.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/manager/LoginManager.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"

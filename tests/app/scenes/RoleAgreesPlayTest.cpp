@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "engine/ui/ListView.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/MyApp.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/boot/MyApp.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LoginManager.h"
 #include "app/net/NetClient.h"

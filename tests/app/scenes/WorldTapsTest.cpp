@@ -8,7 +8,7 @@
 
 #include "LocalPlayFixture.h"
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/Layer_minichat.h"

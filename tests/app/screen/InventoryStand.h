@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/services/Inventory.h"
 
 namespace screentest {

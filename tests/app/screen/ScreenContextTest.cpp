@@ -12,7 +12,7 @@
 #include "../net/FakeSocket.h"
 #include "../net/NetServices.h"
 #include "SourceDir.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 
@@ -35,7 +35,7 @@ TEST(ScreenContext, NoScreenIncludesTheClientOrTheSessionOrAsksTheLiveSession) {
     const fs::path root = fs::path(testenv::sourceDir()) / "src/app/panels";
     ASSERT_TRUE(fs::is_directory(root)) << root;
     // Lines are compared without their blanks, so spacing does not hide a use.
-    const char* banned[] = {"#include\"app/net/NetClient.h\"", "#include\"app/Session.h\"", "Session::current("};
+    const char* banned[] = {"#include\"app/net/NetClient.h\"", "#include\"app/session/Session.h\"", "Session::current("};
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "engine/Geometry.h"
 #include "engine/Scene.h"
 #include "engine/ui/Widget.h"

@@ -2,7 +2,7 @@
 
 #include "../net/FakeSocket.h"
 #include "../net/NetServices.h"
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/net/NetClient.h"
 #include "app/services/ActorViews.h"
 #include "app/services/PanelFramework.h"

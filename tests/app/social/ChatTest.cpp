@@ -1,6 +1,6 @@
 #include "../net/GameStateFixture.h"
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/net/ChatMarkup.h"
 #include "native/NameBounds.h"
 #include "testserver/SocialState.h"

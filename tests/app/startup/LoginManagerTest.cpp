@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "../net/FakeSocket.h"
-#include "app/config.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/LoginManager.h"
 #include "app/manager/PlatformManager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/config.h"
+#include "app/core/config.h"
 #include "app/manager/PlatformManager.h"
 #include "app/game/game.h"
 #include "platform/Log.h"

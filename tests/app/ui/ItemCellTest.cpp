@@ -1,6 +1,6 @@
 #include "KitFixture.h"
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 
 TEST_F(UiKitTest, CountTextsShortenFromOneHundredThousand) {
     struct Case {

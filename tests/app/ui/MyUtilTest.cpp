@@ -1,7 +1,7 @@
 #include "KitFixture.h"
 
-#include "app/GlobalDef.h"
-#include "app/UserConfig.h"
+#include "app/core/GlobalDef.h"
+#include "app/session/UserConfig.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/SpriteFrame.h"
 #include "engine/ui/Button.h"

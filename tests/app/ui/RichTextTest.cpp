@@ -1,7 +1,7 @@
 #include "KitFixture.h"
 
-#include "app/ActionLink.h"
-#include "app/Session.h"
+#include "app/ui/ActionLink.h"
+#include "app/session/Session.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/Provided.h"
 #include "app/services/Requests.h"

@@ -1,7 +1,7 @@
 #include "KitFixture.h"
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/ui/Com_tips.h"
 #include "engine/ui/Text.h"
 

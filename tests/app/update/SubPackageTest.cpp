@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/UserConfig.h"
-#include "app/config.h"
+#include "app/session/UserConfig.h"
+#include "app/core/config.h"
 #include "app/manager/AssetsManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"

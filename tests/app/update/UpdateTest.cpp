@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "../core/Fakes.h"
-#include "app/MyApp.h"
+#include "app/boot/MyApp.h"
 #include "app/game/game.h"
 #include "app/manager/UpdateManager.h"
 #include "app/scenes/StartupScenes.h"

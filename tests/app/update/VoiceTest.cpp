@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/ActionLink.h"
-#include "app/Const.h"
-#include "app/util/Audio.h"
-#include "app/GlobalDef.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
+#include "app/manager/Audio.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/manager/VoiceManager.h"

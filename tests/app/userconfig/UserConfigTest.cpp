@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "app/GlobalDef.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/core/GlobalDef.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/services/SoundControl.h"
-#include "app/util/Audio.h"
+#include "app/manager/Audio.h"
 #include "engine/Director.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "app/ActionLink.h"
-#include "app/Const.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"

@@ -2,8 +2,8 @@
 // labels of the camp battle map, and the scene's answers to actors entering and leaving view.
 #include "WorldFixture.h"
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/world/Adornments.h"

@@ -1,7 +1,7 @@
 // Name plates, ground labels, countdowns, strike numbers and speech bubbles over the native views.
 #include "WorldFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/services/ActorViews.h"
 #include "app/world/NamePlates.h"

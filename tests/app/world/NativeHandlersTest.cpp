@@ -1,6 +1,6 @@
 #include "WorldFixture.h"
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/net/Notify.h"
 #include "native/GameDefs.h"
 

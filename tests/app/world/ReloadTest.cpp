@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/LoginManager.h"
 #include "app/net/Notify.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "../manager/FrameworkFixture.h"
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/services/Exits.h"

@@ -2,7 +2,7 @@
 // reaches the module that is live at the call, also after that module was rebuilt.
 #include "WorldFixture.h"
 
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"

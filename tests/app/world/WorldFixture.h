@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../net/FakeSocket.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
-#include "app/Session.h"
-#include "app/config.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
+#include "app/session/Session.h"
+#include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/UISceneGame.h"

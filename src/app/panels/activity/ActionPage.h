@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 namespace engine::ui {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/screen/ScreenContext.h"

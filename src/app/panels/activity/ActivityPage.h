@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 class UIRichText;

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 // The activity-module hub: the server's running activities as tab rows; the chosen row's page

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/panels/activity/ActivityPage.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/screen/ScreenContext.h"

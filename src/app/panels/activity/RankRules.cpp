@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/MainRole.h"
-#include "app/net/records/NetItem.h"
+#include "app/world/MainRole.h"
+#include "app/core/records/NetItem.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/ui/ItemSource.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/util/Timer.h"
 
 using platform::Json;

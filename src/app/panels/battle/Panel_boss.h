@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/panels/battle/BattleRules.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 #include "platform/Json.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 #include "platform/Json.h"
 

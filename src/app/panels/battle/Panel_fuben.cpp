@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"

@@ -3,7 +3,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/battle/BattleKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"

@@ -1,6 +1,6 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_listView.h"
 #include "engine/ui/ListView.h"
 

@@ -4,7 +4,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/items/ItemScreens.h"

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/extends/NodeExtensions.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
 #include "engine/ui/ListView.h"

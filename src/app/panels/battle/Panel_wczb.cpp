@@ -3,7 +3,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"

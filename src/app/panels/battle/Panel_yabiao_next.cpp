@@ -3,7 +3,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"

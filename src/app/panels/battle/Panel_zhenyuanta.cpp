@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/TowerKit.h"
 #include "app/panels/battle/TowerRules.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"

@@ -4,7 +4,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/TowerKit.h"
 #include "app/panels/battle/TowerRules.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"

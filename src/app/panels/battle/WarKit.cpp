@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/CString.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/GlobalDef.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"

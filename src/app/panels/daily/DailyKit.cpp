@@ -1,6 +1,6 @@
 #include "app/panels/daily/DailyKit.h"
 
-#include "app/ActionLink.h"
+#include "app/ui/ActionLink.h"
 #include "app/game/game.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/WidgetKit.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/game/ItemRules.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "platform/Checked.h"
 

@@ -5,7 +5,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/services/RedDots.h"
 #include "app/ui/WidgetKit.h"
 #include "app/ui/Com_listView.h"

@@ -3,11 +3,11 @@
 // dialogue as reply texts.
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/Guides.h"
 #include "app/services/RedDots.h"

@@ -4,7 +4,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/panels/daily/DailyKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/WidgetKit.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"

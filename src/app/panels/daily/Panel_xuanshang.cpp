@@ -6,7 +6,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/daily/DailyKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/WidgetKit.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"

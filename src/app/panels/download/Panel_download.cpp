@@ -1,6 +1,6 @@
 #include "app/panels/download/Panel_download.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/AssetsManager.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The sub-package download screen: the progress text, the rewards for having every package, the
 // claim button (only once all are counted) and the manual download on any network.

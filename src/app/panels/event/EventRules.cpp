@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/net/records/NetItem.h"
+#include "app/core/records/NetItem.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "platform/Checked.h"
 

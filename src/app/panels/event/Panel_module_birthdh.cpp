@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/NetItem.h"
+#include "app/core/records/NetItem.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"

@@ -28,12 +28,7 @@ std::string shown(double v) {
     return buf;
 }
 
-void notice(const std::string& text) {
-    if (services::Notices* n = services::notices())
-        n->notice(text);
-    else
-        platform::log("notice: {}", text);
-}
+void notice(const std::string& text) { services::showNotice(text); }
 
 void sendAction(const platform::Json& action) {
     if (!action.is_object() || !action.contains("src") || !action["src"].is_string()) return;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/TextField.h"
 
 // The number-entry dialog and, with useItem set, the use-item dialog: a number between bounds in

@@ -2,7 +2,7 @@
 // screen behind it closes, or 5 s after its last request.
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Director.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/Widget.h"

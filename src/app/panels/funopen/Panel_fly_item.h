@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 

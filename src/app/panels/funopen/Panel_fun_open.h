@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 // The splash of a newly opened function or skill: its icon with a glow for 2 s (or until "btn_ok"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The welcome screen of a newly created role's first entry: closes on its button or after 5 s,
 // and each close continues the main task.

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/net/NetRecords.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "engine/Geometry.h"
 #include "platform/Json.h"
 

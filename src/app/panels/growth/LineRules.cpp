@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/ui/ItemSource.h"
 
 using platform::Json;

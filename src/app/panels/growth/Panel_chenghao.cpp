@@ -1,6 +1,6 @@
 #include "app/panels/growth/Panel_chenghao.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/items/ItemScreens.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
-#include "app/net/records/NetItem.h"
+#include "app/core/records/ItemDef.h"
+#include "app/core/records/NetItem.h"
 #include "app/services/ItemScreens.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/FabaoRules.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/GrowthWidgets.h"

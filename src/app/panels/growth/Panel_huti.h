@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/LineRules.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

@@ -1,9 +1,9 @@
 #include <memory>
 #include <string>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/HeroRules.h"
 #include "app/panels/items/ItemScreens.h"

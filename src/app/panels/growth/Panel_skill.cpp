@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/items/ItemScreens.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/GrowthRules.h"
 #include "engine/Geometry.h"
 #include "engine/ui/Widget.h"

@@ -1,7 +1,7 @@
 // The key wheel view of the skills screen.
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/panels/growth/GrowthWidgets.h"
 #include "app/panels/growth/Panel_skill.h"
 #include "app/panels/items/ItemScreens.h"

@@ -1,6 +1,6 @@
 #include "app/panels/growth/Panel_wing.h"
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/growth/LineRules.h"

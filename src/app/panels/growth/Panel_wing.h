@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/TabWindow.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

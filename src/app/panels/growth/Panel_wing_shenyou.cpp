@@ -1,4 +1,4 @@
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/growth/LineRules.h"
 #include "app/panels/growth/LineWidgets.h"

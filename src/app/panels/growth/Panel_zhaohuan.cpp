@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/growth/HeroRules.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 
 // A window of tabs over sub-screens: tab i opens sub-screen i by name; when the framework opens

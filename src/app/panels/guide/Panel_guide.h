@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/guide/GuideHint.h"
 
 // The strong guide's overlay: a touch layer over the whole screen that lets only the target be

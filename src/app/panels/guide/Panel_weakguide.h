@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/guide/GuideHint.h"
 #include "engine/EventDispatcher.h"
 

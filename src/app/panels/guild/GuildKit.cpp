@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/guild/GuildRules.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_pageViewLarge.h"
 #include "engine/Geometry.h"
 #include "engine/ui/Widget.h"

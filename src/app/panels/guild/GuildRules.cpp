@@ -6,8 +6,8 @@
 #include <ctime>
 #include <fmt/format.h>
 
-#include "app/Const.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/Const.h"
+#include "app/core/records/ItemDef.h"
 #include "app/ui/UIRichText.h"
 #include "app/util/Text.h"
 #include "platform/Checked.h"

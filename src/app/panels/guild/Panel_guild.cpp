@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/guild/GuildKit.h"

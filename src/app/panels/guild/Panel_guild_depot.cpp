@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Const.h"
-#include "app/CString.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/CString.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

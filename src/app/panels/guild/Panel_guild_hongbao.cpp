@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/net/Notify.h"

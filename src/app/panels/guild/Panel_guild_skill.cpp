@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"

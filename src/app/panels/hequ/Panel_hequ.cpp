@@ -6,7 +6,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/hequ/HequRules.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/screen/ScreenContext.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/ui/ItemSource.h"
 
 using platform::Json;

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/items/ItemScreens.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/screen/ScreenContext.h"
@@ -17,7 +17,7 @@
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/ItemSource.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "app/util/Text.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/screen/AreaViews.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

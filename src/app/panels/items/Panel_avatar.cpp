@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/items/ItemScreens.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"

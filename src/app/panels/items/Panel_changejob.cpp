@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"

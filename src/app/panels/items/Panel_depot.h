@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "platform/Json.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/items/ForgeRules.h"

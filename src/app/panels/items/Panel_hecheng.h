@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 

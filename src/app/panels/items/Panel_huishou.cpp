@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/manager/LayerManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"

@@ -1,7 +1,7 @@
 #include "app/panels/items/Panel_qianghua.h"
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 

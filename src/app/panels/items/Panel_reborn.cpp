@@ -1,11 +1,11 @@
 // The rebirth page of the role sheet: drawn only from the rebirth script's replies.
 #include <string>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"

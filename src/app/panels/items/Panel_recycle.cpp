@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/extends/cca.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"

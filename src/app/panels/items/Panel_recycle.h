@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/RecycleRules.h"
 #include "engine/ui/Widget.h"
 

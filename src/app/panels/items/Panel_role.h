@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 #include "platform/Json.h"
 

@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Const.h"
-#include "app/UserConfig.h"
+#include "app/core/Const.h"
+#include "app/session/UserConfig.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemPages.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 
 class Com_itemById;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/items/ItemScreens.h"

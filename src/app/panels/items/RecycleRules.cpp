@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/game/ItemRules.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 
 namespace recycle {
 

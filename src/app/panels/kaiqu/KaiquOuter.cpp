@@ -2,7 +2,7 @@
 // and the tower-floor race. They share the page indices 10, 4, 5 and 3 with pages of the menu.
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/panels/kaiqu/KaiquPage.h"
 #include "app/panels/kaiqu/KaiquRules.h"

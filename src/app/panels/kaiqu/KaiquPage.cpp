@@ -1,7 +1,7 @@
 #include "app/panels/kaiqu/KaiquPage.h"
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/kaiqu/KaiquRules.h"
 #include "app/screen/ScreenContext.h"

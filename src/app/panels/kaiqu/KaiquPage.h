@@ -6,7 +6,7 @@
 
 #include "app/panels/activity/ActionPage.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "platform/Json.h"
 

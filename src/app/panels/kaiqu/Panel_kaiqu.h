@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 namespace engine::ui {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 class Com_itemById;

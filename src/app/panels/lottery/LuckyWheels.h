@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/panels/activity/ActivityPage.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 namespace lottery {

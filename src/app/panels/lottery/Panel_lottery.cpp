@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/EffectManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"

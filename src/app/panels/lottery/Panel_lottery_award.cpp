@@ -9,7 +9,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/TipsManager.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"
 #include "app/screen/ScreenContext.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/Panel_lottery_depot.h"

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/screen/ScreenContext.h"

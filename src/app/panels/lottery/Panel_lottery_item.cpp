@@ -6,7 +6,7 @@
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"
 #include "app/ui/Com_item.h"

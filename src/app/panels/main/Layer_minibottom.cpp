@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MainRole.h"
-#include "app/GlobalDef.h"
+#include "app/world/MainRole.h"
+#include "app/core/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

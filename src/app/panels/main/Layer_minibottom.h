@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 #include "app/services/RedDots.h"

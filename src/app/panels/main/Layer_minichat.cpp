@@ -1,7 +1,7 @@
 #include "app/panels/main/Layer_minichat.h"
 
-#include "app/CString.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
+#include "app/services/Chat.h"
 #include "app/services/MainScreen.h"
 #include "platform/Json.h"
 
@@ -13,7 +14,7 @@ class PlayerMenu;
 
 // The mini chat: the network client's chat history, all channels mixed, newest at the bottom;
 // a red dot on the talk button for unread private lines; voice icons and sender names as links.
-class Layer_minichat : public Panel, public services::FoldFollower {
+class Layer_minichat : public Panel, public services::FoldFollower, public services::ChatPlayerMenu {
 public:
     static constexpr int kFontSize = 16;
     static constexpr double kRebuildDelay = 0.1;
@@ -29,7 +30,7 @@ public:
     void updateMsgs(double delay = 0);
     void handleNewChatMsg(const platform::Json& event);
     std::string changeModel(const NetChat& chat) const;
-    void openOperate(const std::string& name);
+    void openOperate(const std::string& name) override;
 
     static Layer_minichat* live();
 

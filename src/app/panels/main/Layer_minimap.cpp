@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "app/ActionLink.h"
-#include "app/MainRole.h"
+#include "app/ui/ActionLink.h"
+#include "app/world/MainRole.h"
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/Layer_minitop.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "app/panels/main/Layer_miniself.h"
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 

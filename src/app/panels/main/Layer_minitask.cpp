@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/ActionLink.h"
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"

@@ -1,7 +1,7 @@
 #include "app/panels/main/Layer_rightcenter.h"
 
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

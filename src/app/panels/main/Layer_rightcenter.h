@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 

@@ -1,6 +1,6 @@
 #include "app/panels/main/MainKit.h"
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
 #include "engine/display/Sprite.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetRecords.h"
 

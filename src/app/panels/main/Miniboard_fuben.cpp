@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Geometry.h"
 #include "platform/Json.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/ActionLink.h"
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/screen/ScreenContext.h"

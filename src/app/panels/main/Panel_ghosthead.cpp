@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/Layer_minitop.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/world/NativeHandlers.h"
 #include "platform/Json.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/screen/ScreenContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The attribute toast: the attributes that just rose (and the fight value) in rows that slide
 // away one by one after 2 s; the toast closes when the last has faded.

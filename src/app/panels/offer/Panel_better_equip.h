@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 struct ItemDef;
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // A mask that takes every touch; with `delayCloseTime` it closes that many seconds after its last
 // open event.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CString.h"
-#include "app/UserConfig.h"
+#include "app/core/CString.h"
+#include "app/session/UserConfig.h"
 #include "app/extends/NodeExtensions.h"
 #include "app/services/Events.h"
 #include "app/services/Exits.h"

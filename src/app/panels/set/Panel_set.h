@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/ui/Com_tab.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Text.h"

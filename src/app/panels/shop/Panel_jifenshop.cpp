@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/panels/welfare/PayRules.h"

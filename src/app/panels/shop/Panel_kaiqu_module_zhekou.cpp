@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"

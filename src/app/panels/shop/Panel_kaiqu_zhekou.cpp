@@ -2,7 +2,7 @@
 // day, each bought with one tap.
 #include <string>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/kaiqu/KaiquPage.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/ui/Com_item.h"

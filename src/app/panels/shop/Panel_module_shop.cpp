@@ -2,7 +2,7 @@
 // discount shop.
 #include <string>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/shop/PagedShop.h"
 #include "app/ui/MyUtil.h"

@@ -6,7 +6,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/screen/ScreenContext.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/main/MainTopRules.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The game-master screen: forty buttons, each sending its command's number to the server. Only
 // the server opens it.

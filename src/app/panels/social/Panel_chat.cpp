@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
@@ -24,7 +24,7 @@
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
-#include "app/util/Live.h"
+#include "app/session/Live.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/PageView.h"

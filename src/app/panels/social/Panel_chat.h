@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/manager/VoiceManager.h"
+#include "app/services/Chat.h"
 #include "app/services/ItemScreens.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/social/ChatLine.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -22,7 +23,7 @@ struct NetChat;
 // The chat window: six channel tabs over the network client's history, the input line with its
 // send button, the emoticon, position and equipment pickers, the voice button, the partner list of
 // the private tab and the chat's player action menu.
-class Panel_chat : public Panel, public services::ChatItemInput {
+class Panel_chat : public Panel, public services::ChatItemInput, public services::ChatPlayerMenu {
 public:
     static constexpr int kMaxCharLen = 30;
     static constexpr int kEmojRow = 4, kEmojCol = 7, kEmojMax = 4;
@@ -41,7 +42,7 @@ public:
     void selectTab(int index);  // through the tab bar
     int shownTab() const { return tab_; }
     void privateChat();
-    void openOperate(const std::string& name);
+    void openOperate(const std::string& name) override;
     void addEquipToMsg(int pos) override;
     void send();
     void appendEmoticon(int n);

@@ -1,6 +1,6 @@
 #include "app/panels/social/Panel_friend.h"
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/PlayerMenu.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 class Com_tab;
 class PlayerMenu;

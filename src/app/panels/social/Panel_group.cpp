@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/MainRole.h"
-#include "app/UserConfig.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
 #include "app/panels/social/PlayerMenu.h"

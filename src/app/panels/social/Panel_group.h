@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/screen/AreaViews.h"
 
 class Com_tab;

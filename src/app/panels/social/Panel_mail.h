@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The mailbox: the mail titles, the date, text and attachments of the selected mail, a button
 // that claims the attachments (or deletes a claimed mail) and one that deletes the mail.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/screen/AreaViews.h"
 
 // The marriage screen of the marriage NPC: a single male role proposes to a woman nearby; a

@@ -1,6 +1,6 @@
 #include "app/panels/social/Panel_other_avatar.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/main/MainTopKit.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 // Another player's worn equipment and looks: the summary (name, guild, level, job, power), a

@@ -6,7 +6,7 @@
 
 #include "app/screen/AreaViews.h"
 #include "app/services/ItemScreens.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The face-to-face trade: the unbound bag items to offer, four slots and yuanbao on each side,
 // confirm (offer the yuanbao, then lock the own side) and cancel.

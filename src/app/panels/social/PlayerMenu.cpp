@@ -1,7 +1,7 @@
 #include "app/panels/social/PlayerMenu.h"
 
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/panels/welfare/FuliPage.h"
 #include "app/panels/welfare/FuliRules.h"
 #include "app/screen/ScreenContext.h"

@@ -5,7 +5,7 @@
 
 #include "app/panels/activity/ActionPage.h"
 #include "app/panels/activity/ActivityKit.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 class Com_item;

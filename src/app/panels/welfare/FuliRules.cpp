@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/ui/ItemSource.h"
 #include "platform/Checked.h"

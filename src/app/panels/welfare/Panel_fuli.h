@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 class Com_tab;

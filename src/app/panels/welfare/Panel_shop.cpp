@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"

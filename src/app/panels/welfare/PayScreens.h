@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 
 // The main role's active statuses: icons with their remaining time, and a description box with
 // the status's attributes (or a built-in text) on a tap.

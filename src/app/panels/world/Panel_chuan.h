@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "platform/Json.h"
 
 // The teleporter NPC's destinations: safe places, dungeons and special places, one list each.

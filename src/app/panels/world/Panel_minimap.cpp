@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "app/CString.h"
-#include "app/Const.h"
-#include "app/MainRole.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
+#include "app/world/MainRole.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/manager/AIManager.h"
 #include "app/manager/FrameworkModule.h"
@@ -65,17 +65,6 @@ Panel_minimap::TapAction Panel_minimap::tapAction(const Target& t) {
     if (!t.targetPos) return {};
     if (t.mType == 1 || t.mShowNpcFlag == 1) return {Walk::ToPos, false};
     return {Walk::ToNpc, true};
-}
-
-Vec2 Panel_minimap::mapPosToMini(const Geometry& g, int x, int y) {
-    if (g.W <= 0 || g.H <= 0) return {};
-    return {(g.w / float(g.W) * float(x)) * g.s, (g.h - g.h / float(g.H) * float(y)) * g.s};
-}
-
-std::optional<native::TilePos> Panel_minimap::miniPosToMap(const Geometry& g, Vec2 p) {
-    if (g.W <= 0 || g.H <= 0 || g.w <= 0 || g.h <= 0 || g.s <= 0) return std::nullopt;
-    return native::TilePos{int(std::floor((p.x / g.s) * float(g.W) / g.w)),
-                           int(std::floor(float(g.H) - (p.y / g.s) * float(g.H) / g.h))};
 }
 
 std::string Panel_minimap::handleNpcName(const std::string& name) {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "app/net/NetRecords.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "app/screen/AreaViews.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
+#include "app/world/MiniMapPiece.h"
 #include "native/AstarPath.h"
 
 namespace engine::ui {
@@ -41,13 +42,9 @@ public:
     static TapAction tapAction(const Target& t);
 
     // The picture's geometry: map tiles W x H, natural picture w x h, scale s.
-    struct Geometry {
-        int W = 0, H = 0;
-        float w = 0, h = 0;
-        float s = 1;
-    };
-    static engine::Vec2 mapPosToMini(const Geometry& g, int x, int y);
-    static std::optional<native::TilePos> miniPosToMap(const Geometry& g, engine::Vec2 p);
+    using Geometry = world::MiniMapGeometry;
+    static engine::Vec2 mapPosToMini(const Geometry& g, int x, int y) { return world::mapPosToMini(g, x, y); }
+    static std::optional<native::TilePos> miniPosToMap(const Geometry& g, engine::Vec2 p) { return world::miniPosToMap(g, p); }
 
     // The name without its level pieces ("(Lv:" digits ")" and the digits right before them).
     static std::string handleNpcName(const std::string& name);

@@ -1,8 +1,8 @@
 #include "app/panels/world/Panel_npctalk.h"
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/tips/Panel_item_source.h"

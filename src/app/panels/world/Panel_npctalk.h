@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Scheduler.h"
 #include "platform/Json.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/tips/Panel_item_source.h"

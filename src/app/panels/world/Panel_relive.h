@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Scheduler.h"
 #include "platform/Json.h"
 

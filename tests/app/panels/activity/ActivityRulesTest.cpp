@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/NetItem.h"
+#include "app/core/records/NetItem.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/RankRules.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/screen/ScreenFixture.h"

@@ -13,7 +13,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "testserver/script/battle.h"

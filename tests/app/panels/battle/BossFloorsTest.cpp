@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/panels/battle/Panel_npc_showmon.h"
 #include "app/ui/ItemSource.h"
 #include "engine/ui/ImageView.h"

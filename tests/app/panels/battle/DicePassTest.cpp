@@ -12,7 +12,7 @@
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/GuideManager.h"
 #include "app/services/RedDots.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/services/PanelFramework.h"
 
 using engine::ui::Widget;

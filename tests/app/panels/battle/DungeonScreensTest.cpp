@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/GuideManager.h"
 #include "app/net/NetProtocol.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BattleFixture.h"
-#include "app/CString.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/GlobalDef.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_progressBar.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TowerFixture.h"
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/GuideManager.h"
 #include "app/net/NetClient.h"

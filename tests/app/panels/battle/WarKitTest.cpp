@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
-#include "app/GlobalDef.h"
+#include "app/core/CString.h"
+#include "app/core/GlobalDef.h"
 #include "app/panels/battle/WarKit.h"
 
 using platform::Json;

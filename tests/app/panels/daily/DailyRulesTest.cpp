@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/ItemDef.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/daily/DailyRules.h"
 
 namespace {

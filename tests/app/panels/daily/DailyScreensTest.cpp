@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/net/records/NetItem.h"
+#include "app/core/records/NetItem.h"
 #include "app/panels/event/EventRules.h"
 
 namespace {

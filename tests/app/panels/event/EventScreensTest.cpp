@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/panels/event/EventRules.h"

@@ -6,7 +6,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/net/NetProtocol.h"
-#include "app/panels/framework/Panel.h"
+#include "app/manager/Panel.h"
 #include "engine/Director.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"

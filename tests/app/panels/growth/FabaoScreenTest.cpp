@@ -8,7 +8,7 @@
 
 #include "GrowthFixture.h"
 #include "NoticeLog.h"
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/manager/CmdManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/growth/Panel_fabao.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/manager/LayerManager.h"
 #include "app/ui/ItemSource.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/growth/Panel_chenghao.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LinesFixture.h"
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/panels/growth/Panel_wing.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/CheckBox.h"

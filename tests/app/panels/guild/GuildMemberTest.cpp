@@ -2,7 +2,7 @@
 // client, against the guild world's messages.
 #include "GuildFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/TextField.h"

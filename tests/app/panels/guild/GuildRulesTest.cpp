@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
-#include "app/net/records/ItemDef.h"
+#include "app/core/Const.h"
+#include "app/core/records/ItemDef.h"
 #include "app/panels/guild/GuildRules.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The depot, red-packet, log, skill and activity tabs of the guild window in the running client.
 #include "GuildFixture.h"
 
-#include "app/Const.h"
-#include "app/GlobalDef.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/UIRichText.h"

@@ -2,7 +2,7 @@
 // changes, the guild lists' order, pages and actions, the creation dialog and leaving.
 #include "GuildFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 
 namespace {
 

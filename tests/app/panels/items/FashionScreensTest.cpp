@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/manager/ServiceRecorders.h"
-#include "app/ActionLink.h"
-#include "app/Const.h"
-#include "app/Session.h"
-#include "app/UserConfig.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"

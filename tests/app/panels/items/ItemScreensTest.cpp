@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/manager/ServiceRecorders.h"
-#include "app/Const.h"
-#include "app/GlobalDef.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/core/GlobalDef.h"
+#include "app/session/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/LayerManager.h"
 #include "app/services/RedDots.h"
 #include "app/manager/RedNodeManager.h"

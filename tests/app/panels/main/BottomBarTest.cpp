@@ -1,6 +1,6 @@
 #include "MainScreenFixture.h"
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/net/Notify.h"
 #include "app/services/RedDots.h"
 #include "testserver/GameState.h"

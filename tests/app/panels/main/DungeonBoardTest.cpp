@@ -1,6 +1,6 @@
 #include "MainScreenFixture.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/Miniboard_fuben.h"
 #include "app/ui/MyUtil.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../screen/ScreenFixture.h"
-#include "app/GlobalDef.h"
-#include "app/MainRole.h"
+#include "app/core/GlobalDef.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/panels/main/Layer_minibottom.h"
@@ -16,7 +16,7 @@
 #include "app/panels/main/Layer_rightcenter.h"
 #include "app/services/Guides.h"
 #include "app/services/MainScreen.h"
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"

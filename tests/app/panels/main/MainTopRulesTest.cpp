@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
+#include "app/core/CString.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/main/MainTopRules.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CString.h"
-#include "app/MainRole.h"
+#include "app/core/CString.h"
+#include "app/world/MainRole.h"
 #include "app/game/game.h"
 #include "app/manager/FunManager.h"
 #include "app/manager/GuideManager.h"
@@ -23,6 +23,7 @@
 #include "app/panels/main/Panel_ghosthead.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/ui/Com_listTable.h"
+#include "app/ui/ActionLink.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -571,6 +572,13 @@ TEST_F(MiniChatTest, PrivateLinesMarkTheTalkButtonAndABurstRebuildsOnce) {
     EXPECT_TRUE(chat().getMiniChatRed());
     chat().setMiniChatRed(false);
     EXPECT_FALSE(chat().getMiniChatRed());
+}
+
+TEST_F(MiniChatTest, ANameLinkOpensTheMiniChatsPlayerMenu) {
+    EXPECT_FALSE(shown("box_operate"));
+    MyUtil::clickUrl("event:local_func_minichat_李四");
+    EXPECT_TRUE(shown("box_operate"));
+    EXPECT_EQ(text("txt_friendname"), "李四");
 }
 
 TEST_F(MiniChatTest, TheFoldStatesShowAndHideTheBox) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"

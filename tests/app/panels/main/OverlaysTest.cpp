@@ -1,6 +1,6 @@
 #include "MainScreenFixture.h"
 
-#include "app/GlobalDef.h"
+#include "app/core/GlobalDef.h"
 #include "app/panels/main/Overlays.h"
 #include "engine/Director.h"
 #include "engine/ui/Text.h"

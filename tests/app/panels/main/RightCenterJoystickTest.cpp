@@ -1,6 +1,6 @@
 #include "MainScreenFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/net/Notify.h"
 #include "app/panels/main/Layer_minirocker.h"
 #include "app/services/Provided.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/panels/main/SkillWheelGestures.h"
 #include "app/screen/ScreenFixture.h"
 #include "engine/ui/Layout.h"

@@ -2,7 +2,7 @@
 // session's panel framework, prompt manager and settings store.
 #include "../../screen/ScreenFixture.h"
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/util/Json.h"
 #include "platform/Crypto.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../../manager/FrameworkFixture.h"
-#include "app/UserConfig.h"
-#include "app/Session.h"
+#include "app/session/UserConfig.h"
+#include "app/session/Session.h"
 #include "app/panels/set/Panel_set.h"
 #include "app/services/Events.h"
 #include "app/services/Exits.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetRecords.h"
 #include "app/panels/social/ChatLine.h"

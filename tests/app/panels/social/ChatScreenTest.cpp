@@ -2,9 +2,9 @@
 // refresh, the private tab and its dot, the pickers, the voice button and the player menu.
 #include "SocialFixture.h"
 
-#include "app/ActionLink.h"
-#include "app/CString.h"
-#include "app/Const.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/CString.h"
+#include "app/core/Const.h"
 #include "app/manager/CmdManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/Layer_minichat.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/UserConfig.h"
+#include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/social/Panel_group.h"
 #include "app/ui/Com_listView.h"

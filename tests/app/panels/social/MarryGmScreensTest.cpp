@@ -2,8 +2,8 @@
 // the women nearby, the spouse box by the viewer's gender, and the forty commands.
 #include "TeamScreensFixture.h"
 
-#include "app/ActionLink.h"
-#include "app/Const.h"
+#include "app/ui/ActionLink.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/social/Panel_GM.h"
 #include "app/panels/social/Panel_marry.h"

@@ -2,7 +2,7 @@
 // either order, the default looks, a second opening for another name, and its closing cases.
 #include "SocialFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/social/Panel_other_avatar.h"
 #include "app/ui/Com_item.h"

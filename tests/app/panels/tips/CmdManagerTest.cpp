@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Session.h"
+#include "app/session/Session.h"
 #include "app/manager/CmdManager.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Const.h"
-#include "app/Session.h"
+#include "app/core/Const.h"
+#include "app/session/Session.h"
 #include "app/manager/PlatformManager.h"
 #include "app/manager/RedNodeManager.h"
 #include "app/net/NetProtocol.h"

@@ -1,7 +1,7 @@
 // The buff list: icons, the merged illustration set, descriptions; and the screen in the client.
 #include "../../screen/ScreenFixture.h"
 
-#include "app/MainRole.h"
+#include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/world/Panel_buff.h"
 #include "app/ui/Com_listView.h"

@@ -2,7 +2,7 @@
 // itself, and the task's answer on every close while connected.
 #include "../../screen/ScreenFixture.h"
 
-#include "app/Const.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
