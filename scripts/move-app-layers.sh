@@ -112,6 +112,8 @@ if [ ${#moved_from[@]} -gt 0 ]; then
   git ls-files -z --cached --others --exclude-standard src tests bench fuzz tools docs scripts README.md \
       CMakeLists.txt cmake |
     xargs -0 grep -lI -e 'app/' 2>/dev/null | while IFS= read -r file; do
+      # The script and its test spell the old paths on purpose.
+      case "$file" in scripts/move-app-layers.sh | scripts/move_app_layers_test.py) continue ;; esac
       # Only a file that changes is written: a second run leaves the build's times alone.
       sed -f "$script" "$file" | cmp -s - "$file" || sed -i -f "$script" "$file"
     done

@@ -30,14 +30,14 @@ def read(root, rel):
 
 class Moves(unittest.TestCase):
     FILES = {
-        'src/app/core/Const.h': '#pragma once\n',
-        'src/app/session/Session.cpp': '#include "app/session/Session.h"\n#include "app/core/Const.h"\n',
-        'src/app/session/Session.h': '#include "app/core/records/ItemDef.h"\n',
-        'src/app/core/records/ItemDef.h': '#pragma once\n',
-        'src/app/net/NetClient.cpp': '#include "app/core/records/ItemDef.h"\n#include "app/ConstSet.h"\n',
+        'src/app/Const.h': '#pragma once\n',
+        'src/app/Session.cpp': '#include "app/Session.h"\n#include "app/Const.h"\n',
+        'src/app/Session.h': '#include "app/net/records/ItemDef.h"\n',
+        'src/app/net/records/ItemDef.h': '#pragma once\n',
+        'src/app/net/NetClient.cpp': '#include "app/net/records/ItemDef.h"\n#include "app/ConstSet.h"\n',
         'src/app/ConstSet.h': '#pragma once\n',
-        'tests/app/SessionTest.cpp': '#include "app/session/Session.h"\nconst char* kBanned = "#include\\"app/session/Session.h\\"";\n',
-        'docs/session.md': 'The session (src/app/session/Session.h, src/app/session/Session.cpp) and app/Const.hpp.\n',
+        'tests/app/SessionTest.cpp': '#include "app/Session.h"\nconst char* kBanned = "#include\\"app/Session.h\\"";\n',
+        'docs/session.md': 'The session (src/app/Session.h, src/app/Session.cpp) and app/Const.hpp.\n',
     }
 
     def setUp(self):
@@ -61,14 +61,14 @@ class Moves(unittest.TestCase):
         return set(out.stdout.split())
 
     def test_files_move_and_every_spelling_follows(self):
-        write(self.root, 'src/app/net/New.cpp', '#include "app/session/Session.h"\n')  # not yet added
+        write(self.root, 'src/app/net/New.cpp', '#include "app/Session.h"\n')  # not yet added
         out = self.run_script()
         self.assertIn('moved 4 file(s)', out)
         files = self.tracked()
         for rel in ('src/app/core/Const.h', 'src/app/session/Session.h', 'src/app/session/Session.cpp',
                     'src/app/core/records/ItemDef.h', 'src/app/ConstSet.h'):
             self.assertIn(rel, files)
-        self.assertFalse(os.path.exists(os.path.join(self.root, 'src/app/core/records')))
+        self.assertFalse(os.path.exists(os.path.join(self.root, 'src/app/net/records')))
         cases = [
             ('src/app/session/Session.cpp', '#include "app/session/Session.h"\n#include "app/core/Const.h"\n'),
             ('src/app/session/Session.h', '#include "app/core/records/ItemDef.h"\n'),
@@ -91,7 +91,7 @@ class Moves(unittest.TestCase):
         stamp = os.path.join(self.root, 'src/app/net/NetClient.cpp')
         os.utime(stamp, (1_000_000_000, 1_000_000_000))
         # A file of a branch made before the moves, merged in: it spells the old paths.
-        write(self.root, 'src/app/net/Merged.cpp', '#include "app/core/Const.h"\n')
+        write(self.root, 'src/app/net/Merged.cpp', '#include "app/Const.h"\n')
         out = self.run_script()
         self.assertIn('moved 0 file(s)', out)
         self.assertEqual(read(self.root, 'src/app/net/Merged.cpp'), '#include "app/core/Const.h"\n')
@@ -106,8 +106,8 @@ class Moves(unittest.TestCase):
         git(self.root, 'commit', '-qm', 'both')
         out = subprocess.run(['bash', SCRIPT, self.root], capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stderr)
-        self.assertIn('skip: src/app/core/Const.h exists beside src/app/core/Const.h', out.stderr)
-        self.assertEqual(read(self.root, 'src/app/core/Const.h'), '#pragma once\n')
+        self.assertIn('skip: src/app/core/Const.h exists beside src/app/Const.h', out.stderr)
+        self.assertEqual(read(self.root, 'src/app/Const.h'), '#pragma once\n')
         self.assertEqual(read(self.root, 'src/app/core/Const.h'), '#pragma once // new\n')
 
 
