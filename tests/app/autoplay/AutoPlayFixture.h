@@ -13,6 +13,7 @@
 #include "app/core/GlobalDef.h"
 #include "app/autoplay/AutoPlay.h"
 #include "app/autoplay/ControlState.h"
+#include "app/world/MainRole.h"
 
 namespace aptest {
 
@@ -89,17 +90,8 @@ private:
     gs::Avatar avatar_;
 };
 
-inline int skillCd(int s) {
-    switch (s) {
-        case 100: case 101: case 102: case 103: return 650;
-        case 104: return 8000;
-        case 105: case 106: return 10000;
-        case 201: case 203: case 204: case 205: case 206: case 207: return 650;
-        case 202: return 1000;
-        case 301: case 302: case 303: case 304: case 305: case 306: case 307: return 650;
-        default: return 960;
-    }
-}
+// The client's own cool-down table.
+inline int skillCd(int s) { return MainRole::getSkillCD(s); }
 
 inline bool Role::isSkillCDOk(int skill) {
     native::PixesMainAvatar* me = mainAvatar();
