@@ -250,7 +250,7 @@ void UISceneGame::handlePanelData(Event& e) {
         if (sound) sound->play("heyao");
     } else if (type == "LoadAward") {
         int v = 0;
-        if (data.is_number()) v = data.get<int>();
+        if (data.is_number()) v = platform::jsonInt<int>(data).value_or(0);
         else if (data.is_string()) v = std::atoi(data.get<std::string>().c_str());
         else {
             platform::log("LoadAward: data is neither a number nor its digits; dropped");

@@ -16,13 +16,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
 
 namespace activity {
 
-long long wholeYuan(double hundredths) { return (long long)std::floor(hundredths / 100); }
+long long wholeYuan(double hundredths) { return platform::checkedInt<long long>(std::floor(hundredths / 100)); }
 
 std::vector<int> rechargeTierOrder(const Json& tiers) {
     const int n = tiers.is_array() ? int(tiers.size()) : 0;

@@ -8,6 +8,7 @@
 #include "app/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/KitFields.h"
 #include "platform/Checked.h"
 
 using platform::Json;
@@ -179,7 +180,7 @@ OfflineView offlineView(const Json& record) {
 std::string blessingAmount(const Json& leiji) {
     if (!leiji.is_number()) return leiji.is_string() ? leiji.get<std::string>() : std::string();
     if (leiji.is_number_integer()) {
-        const long long v = leiji.get<long long>();
+        const long long v = kit::int64Value(leiji);
         return v > 100000 ? shiftedLeft(std::to_string(v), 4) + "万" : std::to_string(v);
     }
     const double v = leiji.get<double>();
