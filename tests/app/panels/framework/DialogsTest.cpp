@@ -53,7 +53,7 @@ TEST_F(DialogTest, ServerSizedCountDownsClampAndStillEnd) {
         EXPECT_EQ(tip()->getString(), c.first) << c.countDown;
         step(1.0);
         EXPECT_EQ(!lm->isPanelOpened("Panel_prompt"), c.closes) << c.countDown;
-        if (!c.closes) {
+        if (!c.closes && lm->isPanelOpened("Panel_prompt")) {
             EXPECT_EQ(tip()->getString(), c.after) << c.countDown;
         }
         EXPECT_EQ(sent.size(), c.closes ? 1u : 0u) << c.countDown;
