@@ -1,5 +1,6 @@
 // Touches on the world, selection rings, the target head frame and map taps of the game scene.
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/Const.h"
 #include "app/GlobalDef.h"
@@ -21,6 +22,7 @@
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/map/LogicMap.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 namespace {
@@ -251,7 +253,8 @@ void UISceneGame::handlePanelData(Event& e) {
     } else if (type == "LoadAward") {
         int v = 0;
         if (data.is_number()) v = platform::jsonInt<int>(data).value_or(0);
-        else if (data.is_string()) v = std::atoi(data.get<std::string>().c_str());
+        // The leading digits of a text, as many as there are.
+        else if (data.is_string()) v = platform::clampedInt<int>(std::strtoll(data.get<std::string>().c_str(), nullptr, 10));
         else {
             platform::log("LoadAward: data is neither a number nor its digits; dropped");
             return;
