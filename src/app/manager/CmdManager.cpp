@@ -22,8 +22,8 @@ namespace {
 using Json = platform::Json;
 
 std::optional<int> intOf(const Json& p, const char* key) {
-    if (!p.is_object() || !p.contains(key) || !p[key].is_number()) return std::nullopt;
-    return p[key].get<int>();
+    if (!p.is_object() || !p.contains(key)) return std::nullopt;
+    return platform::jsonInt<int>(p[key]);
 }
 
 std::string strOf(const Json& p, const char* key) {
