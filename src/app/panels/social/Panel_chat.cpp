@@ -287,7 +287,7 @@ void Panel_chat::send() {
     chatline::Speaker who;
     who.level = platform::clampedInt<int>(ownAttr(Const::net_level));
     who.guildTitle = platform::clampedInt<int>(ownAttr(Const::net_guild_title));
-    who.groupId = std::atoi(n->character()->mCharacter.mGroupID.c_str());
+    who.groupId = platform::clampedInt<int>(std::strtoll(n->character()->mCharacter.mGroupID.c_str(), nullptr, 10));
     who.partner = n->chat()->m_strPrivateChatTarget;
     // A refused text stays in the input line, so the player can change it and send again.
     if (auto refused = chatline::refusal(tab_, who)) {

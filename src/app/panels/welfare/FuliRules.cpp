@@ -48,7 +48,7 @@ long long integer(const Json& o, std::string_view key, long long otherwise) {
         const double v = it->get<double>();
         return std::isfinite(v) && std::fabs(v) < 9e15 ? static_cast<long long>(v) : otherwise;
     }
-    if (it->is_string() && kit::isNumeric(it->get<std::string>())) return std::atoll(it->get<std::string>().c_str());
+    if (it->is_string() && kit::isNumeric(it->get<std::string>())) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return otherwise;
 }
 
