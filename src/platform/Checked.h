@@ -43,6 +43,12 @@ Int clampedInt(From v) {
 inline int addClamped(int a, int b) { return clampedInt<int>(int64_t{a} + b); }
 inline int subClamped(int a, int b) { return clampedInt<int>(int64_t{a} - b); }
 inline int mulClamped(int a, int b) { return clampedInt<int>(int64_t{a} * b); }
+// The same for 64-bit integers.
+inline int64_t subClamped64(int64_t a, int64_t b) {
+    int64_t r = 0;
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 // At most maxBytes of text, never ending inside a UTF-8 sequence.
 inline std::string_view utf8Head(std::string_view text, size_t maxBytes) {

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Checked.h"
 
 namespace platform {
 
@@ -19,5 +23,15 @@ std::optional<Json> decodeJson(std::string_view text, std::string* error = nullp
 // The compact JSON text of a value, keys in insertion order. Numbers with no fraction are written
 // as integers (15, not 15.0); bytes that are not UTF-8 become U+FFFD. Never throws.
 std::string encodeJson(const Json& value);
+
+// A JSON number as an integer of type Int: a fraction is truncated toward zero and a value out of
+// Int's range clamped to it; nothing for any other type.
+template <class Int>
+std::optional<Int> jsonInt(const Json& v) {
+    if (v.is_number_unsigned()) return clampedInt<Int>(v.get<uint64_t>());
+    if (v.is_number_integer()) return clampedInt<Int>(v.get<int64_t>());
+    if (v.is_number_float() && std::isfinite(v.get<double>())) return checkedInt<Int>(v.get<double>());
+    return std::nullopt;
+}
 
 }  // namespace platform

@@ -51,6 +51,13 @@ TEST(Checked, IntegerArithmeticIsClampedToIntsRange) {
     EXPECT_EQ(platform::clampedInt<int>(int64_t{1} << 40), kMax);
     EXPECT_EQ(platform::clampedInt<int>(std::numeric_limits<uint64_t>::max()), kMax);
     EXPECT_EQ(platform::clampedInt<uint16_t>(-5), 0);
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max(), kMin64 = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(platform::subClamped64(kMax64, -1), kMax64);
+    EXPECT_EQ(platform::subClamped64(kMax64, kMin64), kMax64);
+    EXPECT_EQ(platform::subClamped64(kMin64, 1), kMin64);
+    EXPECT_EQ(platform::subClamped64(-1, kMax64), kMin64);
+    EXPECT_EQ(platform::subClamped64(-2, kMax64), kMin64);
+    EXPECT_EQ(platform::subClamped64(5, 8), -3);
 }
 
 TEST(Checked, TextsAreCutAtACharacterBoundary) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 using platform::Json;
 
 TEST(Json, DecodeReportsErrorsInsteadOfThrowing) {
@@ -73,3 +77,36 @@ TEST(Json, DepthGuardKeepsEscapedQuotesInsideTheirStrings) {
         }
     }
 }
+
+TEST(Json, NumbersAsIntegersAreTruncatedAndClampedOtherTypesGiveNothing) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max(), kMin64 = std::numeric_limits<int64_t>::min();
+    struct Case {
+        Json v;
+        std::optional<int> asInt;
+        std::optional<int64_t> asInt64;
+        std::optional<uint32_t> asU32;
+    };
+    const Case cases[] = {
+        {7, 7, 7, 7u},
+        {-7, -7, -7, 0u},
+        {2.9, 2, 2, 2u},
+        {-2.9, -2, -2, 0u},
+        {1e300, kMax, kMax64, UINT32_MAX},
+        {-1e300, kMin, kMin64, 0u},
+        {Json(uint64_t{1} << 63), kMax, kMax64, UINT32_MAX},
+        {Json(std::numeric_limits<uint64_t>::max()), kMax, kMax64, UINT32_MAX},
+        {Json(kMin64), kMin, kMin64, 0u},
+        {2147483648LL, kMax, 2147483648LL, 2147483648u},
+        {"12", std::nullopt, std::nullopt, std::nullopt},
+        {true, std::nullopt, std::nullopt, std::nullopt},
+        {nullptr, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v.dump());
+        EXPECT_EQ(platform::jsonInt<int>(c.v), c.asInt);
+        EXPECT_EQ(platform::jsonInt<int64_t>(c.v), c.asInt64);
+        EXPECT_EQ(platform::jsonInt<uint32_t>(c.v), c.asU32);
+    }
+}
+

@@ -70,8 +70,7 @@ platform::Json AIManager::setting(std::string_view key) {
 
 int AIManager::settingInt(std::string_view key, int fallback) {
     const platform::Json v = setting(key);
-    if (v.is_number()) return v.get<int>();
-    return fallback;
+    return platform::jsonInt<int>(v).value_or(fallback);
 }
 
 std::optional<AIManager::Role> AIManager::role() {

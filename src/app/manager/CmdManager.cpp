@@ -14,6 +14,7 @@
 #include "app/util/Text.h"
 #include "engine/Director.h"
 #include "engine/ui/Widget.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 namespace {
@@ -21,8 +22,8 @@ namespace {
 using Json = platform::Json;
 
 std::optional<int> intOf(const Json& p, const char* key) {
-    if (!p.is_object() || !p.contains(key) || !p[key].is_number()) return std::nullopt;
-    return p[key].get<int>();
+    if (!p.is_object() || !p.contains(key)) return std::nullopt;
+    return platform::jsonInt<int>(p[key]);
 }
 
 std::string strOf(const Json& p, const char* key) {
@@ -126,7 +127,7 @@ void CmdManager::askNumber(const std::string& text, int init, int min, int max, 
 int CmdManager::vipLevel() const {
     services::MainRole* role = session_ ? session_->mainRole() : nullptr;
     services::Avatar* avatar = role ? role->getMainRole() : nullptr;
-    if (avatar) return static_cast<int>(avatar->numAttr(Const::net_vip));
+    if (avatar) return platform::checkedInt<int>(avatar->numAttr(Const::net_vip));
     return session_ ? session_->gameVars().viplevel : 0;
 }
 

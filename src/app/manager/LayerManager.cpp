@@ -352,7 +352,7 @@ void LayerManager::applyNotch(engine::Node* w, const PanelComponent& row) {
 
 void LayerManager::addOwnShade(engine::Node* w, const PanelComponent& row, const PanelEvent& event) {
     int opacity = row.bgOpacity;
-    if (event.has("bgOpacity") && event.data["bgOpacity"].is_number()) opacity = event.data["bgOpacity"].get<int>();
+    if (event.has("bgOpacity") && event.data["bgOpacity"].is_number()) opacity = platform::jsonInt<int>(event.data["bgOpacity"]).value_or(opacity);
     auto shade = engine::ui::Layout::create();
     shade->setName("panel_shade");
     shade->setBackgroundColorType(engine::ui::Layout::BackgroundColorType::SOLID);

@@ -68,10 +68,10 @@ std::string wrapFinalDigitRun(std::string msg) {
 
 // A number from a JSON value: an integer, or a text that is one whole decimal integer.
 std::optional<int> toNumber(const platform::Json& v) {
-    if (v.is_number_integer()) return v.get<int>();
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<int>(d))) return static_cast<int>(d);
+    if (v.is_number()) {
+        // A whole number in int's range; the text form below fails the same way.
+        const auto n = platform::jsonInt<int>(v);
+        if (n && double(*n) == v.get<double>()) return n;
         return std::nullopt;
     }
     if (v.is_string()) {

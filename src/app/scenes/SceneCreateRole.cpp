@@ -192,7 +192,7 @@ void SceneCreateRole::create() {
 void SceneCreateRole::onAnswer(const platform::Json& e) {
     waiting_ = false;
     if (auto* b = find("btn_create")) b->setEnabled(true);
-    const int result = e.contains("result") && e["result"].is_number() ? e["result"].get<int>() : -1;
+    const int result = e.contains("result") && e["result"].is_number() ? platform::jsonInt<int>(e["result"]).value_or(-1) : -1;
     if (result == 100) {
         game::Vars& v = game::vars();
         auto text = [&](const char* key) {
@@ -201,7 +201,7 @@ void SceneCreateRole::onAnswer(const platform::Json& e) {
         };
         v.seedName = text("seedname");
         v.seedId = text("seedid");
-        v.roleCreateTime = e.contains("ctime") && e["ctime"].is_number() ? e["ctime"].get<int64_t>() : 0;
+        v.roleCreateTime = e.contains("ctime") && e["ctime"].is_number() ? platform::jsonInt<int64_t>(e["ctime"]).value_or(0) : 0;
         v.roleLevel = 1;
         v.mFirstLogin = true;
         if (UserConfig* conf = UserConfig::current()) {

@@ -33,7 +33,7 @@ void SceneLoading::onEnter() {
     SceneBase::onEnter();
     if (ListenerGroup* l = listeners()) {
         l->addEventListener(Notify::EVENT_RES_ENTER_GAME, [this](Event& e) {
-             onEnterResult(e.data.contains("result") && e.data["result"].is_number() ? e.data["result"].get<int>() : -1);
+             onEnterResult(e.data.contains("result") && e.data["result"].is_number() ? platform::jsonInt<int>(e.data["result"]).value_or(-1) : -1);
          })
             .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, [](Event&) {});
     }

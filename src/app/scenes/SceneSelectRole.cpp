@@ -77,7 +77,7 @@ void SceneSelectRole::reconnect() {
              c->Authenticate(101, game::vars().mTicket.value_or(""), 0, 11);
      })
         .addEventListener(Notify::EVENT_AUTHENTICATE, [](Event& e) {
-            const bool ok = e.data.contains("result") && e.data["result"].is_number() && e.data["result"].get<int>() == 100;
+            const bool ok = e.data.contains("result") && platform::jsonInt<int>(e.data["result"]) == 100;
             Session* s = Session::current();
             NetClient* c = s ? s->netClient() : nullptr;
             if (ok && c)

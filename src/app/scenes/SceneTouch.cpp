@@ -1,5 +1,6 @@
 // Touches on the world, selection rings, the target head frame and map taps of the game scene.
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/core/Const.h"
 #include "app/core/GlobalDef.h"
@@ -21,6 +22,7 @@
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/map/LogicMap.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 namespace {
@@ -250,8 +252,9 @@ void UISceneGame::handlePanelData(Event& e) {
         if (sound) sound->play("heyao");
     } else if (type == "LoadAward") {
         int v = 0;
-        if (data.is_number()) v = data.get<int>();
-        else if (data.is_string()) v = std::atoi(data.get<std::string>().c_str());
+        if (data.is_number()) v = platform::jsonInt<int>(data).value_or(0);
+        // The leading digits of a text, as many as there are.
+        else if (data.is_string()) v = platform::clampedInt<int>(std::strtoll(data.get<std::string>().c_str(), nullptr, 10));
         else {
             platform::log("LoadAward: data is neither a number nor its digits; dropped");
             return;

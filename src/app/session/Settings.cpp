@@ -11,7 +11,7 @@ int settingInt(std::string_view key) {
         store = s ? s->userConfig() : nullptr;
     }
     auto v = store ? store->getConf(key) : std::nullopt;
-    return v && v->is_number() ? v->get<int>() : 0;
+    return v ? platform::jsonInt<int>(*v).value_or(0) : 0;
 }
 
 }  // namespace services

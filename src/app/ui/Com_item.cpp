@@ -504,7 +504,7 @@ Com_item& Com_item::setSelected(bool selected, const platform::Json& params) {
     auto* b = badge("_img_selected_", img);
     corner(b, {0.5f, 0.5f}, {35, 35});
     if (params.is_object() && params.contains("color") && params["color"].is_number())
-        b->setColor(game::getColor(params["color"].get<uint32_t>()));
+        b->setColor(game::getColor(platform::jsonInt<uint32_t>(params["color"]).value_or(0)));
     return *this;
 }
 engine::Node* Com_item::isSelected() const { return get_child("_img_selected_"); }

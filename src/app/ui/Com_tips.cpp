@@ -66,8 +66,10 @@ platform::Json colorJson(std::optional<Color3B> c) {
 }
 
 std::optional<Color3B> jsonColor(const platform::Json& e) {
-    if (!e.contains("color") || !e["color"].is_array()) return std::nullopt;
-    return Color3B(e["color"][0].get<uint8_t>(), e["color"][1].get<uint8_t>(), e["color"][2].get<uint8_t>());
+    if (!e.contains("color") || !e["color"].is_array() || e["color"].size() < 3) return std::nullopt;
+    const platform::Json& c = e["color"];
+    auto part = [&c](size_t i) { return platform::jsonInt<uint8_t>(c[i]).value_or(0); };
+    return Color3B(part(0), part(1), part(2));
 }
 
 // Fills a list of (label, value) rows, all drawn at once.

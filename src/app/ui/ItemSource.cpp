@@ -8,6 +8,7 @@
 #include "app/services/GameWorld.h"
 #include "app/session/Live.h"
 #include "app/util/Text.h"
+#include "platform/Checked.h"
 
 namespace {
 std::shared_ptr<ItemSource>& slot() {
@@ -47,7 +48,7 @@ const ItemDef* ItemSource::itemDefByName(const std::string& name) {
 EventBus* ItemSource::bus() { return util::live::netClient(); }
 
 int64_t ItemSource::ownAttr(int attrId) {
-    if (auto* a = util::live::mainAvatar()) return static_cast<int64_t>(a->numAttr(attrId));
+    if (auto* a = util::live::mainAvatar()) return platform::checkedInt<int64_t>(a->numAttr(attrId));
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/ui/ItemSource.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -21,11 +22,10 @@ const Json* fieldOf(const Json& o, std::string_view key) {
 }
 
 // The number a field holds: a JSON number, or with numericText a text of a whole decimal number.
-std::optional<double> numberOf(const Json& o, std::string_view key, FieldOptions options) {
-    const Json* v = fieldOf(o, key);
-    if (!v) return std::nullopt;
-    if (v->is_number_integer()) return double(v->get<int64_t>());
+std::optional<double> numberOf(const Json* v, FieldOptions options) {
+    if (!v || v->is_null()) return std::nullopt;
     if (v->is_number_unsigned()) return double(v->get<uint64_t>());
+    if (v->is_number_integer()) return double(v->get<int64_t>());
     if (v->is_number_float()) {
         const double d = v->get<double>();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
@@ -41,30 +41,31 @@ std::optional<double> numberOf(const Json& o, std::string_view key, FieldOptions
     return double(n);
 }
 
-template <class T>
-T clamped(double v) {
-    v = std::trunc(v);
-    if (v <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-    if (v >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    return T(v);
+template <class Int>
+Int integerOf(const Json& v, Int otherwise, FieldOptions options) {
+    // Integers keep every digit (a double holds only 53 bits of them).
+    if (auto n = platform::jsonInt<Int>(v)) return *n;
+    const auto d = numberOf(&v, options);
+    return d ? platform::checkedInt<Int>(*d) : otherwise;
 }
 
 }  // namespace
 
+int intValue(const Json& v, int otherwise, FieldOptions options) { return integerOf(v, otherwise, options); }
+int64_t int64Value(const Json& v, int64_t otherwise, FieldOptions options) { return integerOf(v, otherwise, options); }
+
 int intField(const Json& o, std::string_view key, int otherwise, FieldOptions options) {
-    const auto v = numberOf(o, key, options);
-    return v ? clamped<int>(*v) : otherwise;
+    const Json* v = fieldOf(o, key);
+    return v ? intValue(*v, otherwise, options) : otherwise;
 }
 
 int64_t int64Field(const Json& o, std::string_view key, int64_t otherwise, FieldOptions options) {
-    // Integers keep every digit (a double holds only 53 bits of them).
-    if (const Json* v = fieldOf(o, key); v && v->is_number_integer() && !v->is_number_unsigned()) return v->get<int64_t>();
-    const auto v = numberOf(o, key, options);
-    return v ? clamped<int64_t>(*v) : otherwise;
+    const Json* v = fieldOf(o, key);
+    return v ? int64Value(*v, otherwise, options) : otherwise;
 }
 
 double numField(const Json& o, std::string_view key, double otherwise, FieldOptions options) {
-    return numberOf(o, key, options).value_or(otherwise);
+    return numberOf(fieldOf(o, key), options).value_or(otherwise);
 }
 
 bool boolField(const Json& o, std::string_view key, bool otherwise) {

@@ -20,6 +20,9 @@ struct FieldOptions {
 // other type give `otherwise`.
 int intField(const platform::Json& o, std::string_view key, int otherwise = 0, FieldOptions options = {});
 int64_t int64Field(const platform::Json& o, std::string_view key, int64_t otherwise = 0, FieldOptions options = {});
+// The same for a value itself (an element of a list).
+int intValue(const platform::Json& v, int otherwise = 0, FieldOptions options = {});
+int64_t int64Value(const platform::Json& v, int64_t otherwise = 0, FieldOptions options = {});
 double numField(const platform::Json& o, std::string_view key, double otherwise = 0, FieldOptions options = {});
 // A boolean only.
 bool boolField(const platform::Json& o, std::string_view key, bool otherwise = false);

@@ -13,6 +13,7 @@
 #include "app/services/KitHost.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/KitFields.h"
 #include "app/util/Text.h"
 #include "app/session/UserConfig.h"
 #include "app/util/Widget.h"
@@ -62,7 +63,7 @@ Com_item* showItem(Node* parent, const platform::Json& idOrName,
         } else {
             // A position cell takes no id: draw the definition when it is held.
             if (const ItemDef* d = idOrName.is_string() ? kit::itemDef(idOrName.get<std::string>())
-                                                          : (idOrName.is_number() ? kit::itemDefById(idOrName.get<int>()) : nullptr)) {
+                                                          : (idOrName.is_number() ? kit::itemDefById(kit::intValue(idOrName)) : nullptr)) {
                 cell->setItemInfo(d, nullptr);
                 if (onDefinition) onDefinition(*cell, *d);
             }
@@ -88,7 +89,7 @@ Com_item* showItemByPos(Node* parent, const platform::Json& pos, ShowByPosOption
 
 const ItemDef* getItemDef(const platform::Json& idOrName, std::function<void(const ItemDef&)> onDefinition) {
     auto lookup = [&]() -> const ItemDef* {
-        if (idOrName.is_number()) return kit::itemDefById(idOrName.get<int>());
+        if (idOrName.is_number()) return kit::itemDefById(kit::intValue(idOrName));
         if (idOrName.is_string()) return kit::itemDef(idOrName.get<std::string>());
         return nullptr;
     };

@@ -243,7 +243,7 @@ void UITableView::updateBar() {
 
 UITableView& UITableView::reloadData(const Json& total, Render render, std::optional<float> barX, const Json& animate) {
     if (!total.is_number() || !render) return *this;
-    totalLength_ = std::max(0, total.get<int>());
+    totalLength_ = std::max(0, platform::jsonInt<int>(total).value_or(0));
     listlen_ = (totalLength_ + celllen_ - 1) / celllen_;
     if (animate.is_boolean()) animDone_ = !animate.get<bool>();
     if (totalLength_ == 0) setSliderVisible(false);

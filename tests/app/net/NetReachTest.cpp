@@ -2,6 +2,8 @@
 // login that only the client of this login may take.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FakeSocket.h"
 #include "NetServices.h"
 #include "app/session/UserConfig.h"
@@ -23,11 +25,17 @@ TEST(NetReach, WholeNumberSettingsComeFromTheSessionsStoreOrItsProvider) {
     ASSERT_NE(conf, nullptr);
     conf->setConf("RefuseTrade", 1);
     conf->setConf("autoAgreeFriend", "yes");
+    // Stored numbers of any size clamp to int's range.
+    conf->setConf("huge", 1e300);
+    conf->setConf("wraps", 4294967297LL);
+    conf->setConf("below", -1e300);
+    conf->setConf("half", 1.5);
     struct Case {
         const char* key;
         int want;
     };
-    for (const Case& c : {Case{"RefuseTrade", 1}, Case{"autoAgreeFriend", 0}, Case{"noSuchSetting", 0}})
+    for (const Case& c : {Case{"RefuseTrade", 1}, Case{"autoAgreeFriend", 0}, Case{"noSuchSetting", 0}, Case{"huge", INT_MAX},
+                          Case{"wraps", INT_MAX}, Case{"below", INT_MIN}, Case{"half", 1}})
         EXPECT_EQ(services::settingInt(c.key), c.want) << c.key;
     nettest::Settings provided;
     provided.values["RefuseTrade"] = 0;

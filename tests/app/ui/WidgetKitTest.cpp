@@ -203,6 +203,27 @@ TEST(WidgetKitFields, TypedReadersTakeTheDefaultForAbsentNullAndOtherTypes) {
         EXPECT_EQ(kit::intField(o, c.key, -1, {.numericText = c.numericText}), c.want) << c.key << " " << c.numericText;
     EXPECT_EQ(kit::int64Field(o, "i64"), 9007199254740993LL) << "every digit of a large integer";
     EXPECT_EQ(kit::int64Field(o, "big"), 1000000000000LL);
+    // Numbers of any size and sign clamp to the type's range; an element of a list reads the same.
+    const Json huge = {{"up", 1e300}, {"down", -1e300}, {"u64", std::numeric_limits<uint64_t>::max()}, {"two63", uint64_t{1} << 63}};
+    struct HugeCase {
+        const char* key;
+        int asInt;
+        int64_t asInt64;
+    };
+    const HugeCase hugeCases[] = {
+        {"up", std::numeric_limits<int>::max(), std::numeric_limits<int64_t>::max()},
+        {"down", std::numeric_limits<int>::min(), std::numeric_limits<int64_t>::min()},
+        {"u64", std::numeric_limits<int>::max(), std::numeric_limits<int64_t>::max()},
+        {"two63", std::numeric_limits<int>::max(), std::numeric_limits<int64_t>::max()},
+    };
+    for (const HugeCase& c : hugeCases) {
+        EXPECT_EQ(kit::intField(huge, c.key), c.asInt) << c.key;
+        EXPECT_EQ(kit::int64Field(huge, c.key), c.asInt64) << c.key;
+        EXPECT_EQ(kit::intValue(huge[c.key]), c.asInt) << c.key;
+        EXPECT_EQ(kit::int64Value(huge[c.key]), c.asInt64) << c.key;
+    }
+    EXPECT_EQ(kit::intValue(Json("7"), -1), -1);
+    EXPECT_EQ(kit::intValue(Json(" 7 "), -1, {.numericText = true}), 7);
     EXPECT_DOUBLE_EQ(kit::numField(o, "f"), 2.9);
     EXPECT_DOUBLE_EQ(kit::numField(o, "s", 4.5), 4.5);
     EXPECT_EQ(kit::intField(Json::array({1}), "n", 3), 3) << "a list has no fields";

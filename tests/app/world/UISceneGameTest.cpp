@@ -1,5 +1,8 @@
 #include "WorldFixture.h"
 
+#include <climits>
+#include <utility>
+
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/services/Exits.h"
@@ -307,6 +310,15 @@ TEST_F(SceneTest, PanelPushesOfTheGameScene) {
     net().DispatchEvent(Notify::EVENT_PUSH_PANEL_DATA, platform::Json{{"type", "LoadAward"}, {"data", "1"}});
     EXPECT_EQ(game::vars().isGetLoadAwarded, 1);
     EXPECT_FALSE(game::vars().downLoading);
+    // Numbers and digits of any size clamp to the flag's range.
+    const std::pair<platform::Json, int> flags[] = {
+        {1e300, INT_MAX}, {-1e300, INT_MIN}, {platform::Json(uint64_t{1} << 63), INT_MAX}, {4294967297LL, INT_MAX},
+        {2.9, 2}, {"99999999999999999999", INT_MAX}, {"-4294967297", INT_MIN}, {" 12abc", 12},
+    };
+    for (const auto& [data, flag] : flags) {
+        net().DispatchEvent(Notify::EVENT_PUSH_PANEL_DATA, platform::Json{{"type", "LoadAward"}, {"data", data}});
+        EXPECT_EQ(game::vars().isGetLoadAwarded, flag) << data;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -133,7 +134,7 @@ protected:
         if (!d.contains("awards") || !d["awards"].is_array()) return;
         const Json& awards = d["awards"];
         const int n = int(awards.size());
-        const int s = int(num(d, "svrday"));
+        const int s = platform::checkedInt<int>(num(d, "svrday"));
         const bool filter = k_.kind != Calendar::Recharge;
         const bool login = k_.kind == Calendar::Login;
         if (Text* t = label("txt_time")) t->setString(endDateText(d.value("endTime", Json())));
@@ -159,7 +160,7 @@ protected:
         fillRewards(list("list_awards"), d.value("allawd", Json()), {filter});
         ButtonDraw total;
         total.title = titleOf("btn_get_zong");
-        const int allcon = int(num(d, "allcon"));
+        const int allcon = platform::checkedInt<int>(num(d, "allcon"));
         if (totalClaimable(allcon, n)) {
             total.glow = "btn_big2";
             total.lock = 0;
@@ -191,7 +192,7 @@ private:
         const auto cells = fillRewards(awards, day.value("awd", Json()), {filter});
         const std::vector<engine::NodeRef> refs = heldCells(cells);
 
-        const int con = int(num(day, "con"));
+        const int con = platform::checkedInt<int>(num(day, "con"));
         const DayRow look = dayRow(k_.kind, d, s, con, canbl);
         if (Text* need = rowLabel(row, "txt_need")) {
             need->setVisible(look.price);

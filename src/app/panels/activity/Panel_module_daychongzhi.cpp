@@ -16,13 +16,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
 
 namespace activity {
 
-long long wholeYuan(double hundredths) { return (long long)std::floor(hundredths / 100); }
+long long wholeYuan(double hundredths) { return platform::checkedInt<long long>(std::floor(hundredths / 100)); }
 
 std::vector<int> rechargeTierOrder(const Json& tiers) {
     const int n = tiers.is_array() ? int(tiers.size()) : 0;
@@ -141,9 +142,9 @@ protected:
         MyUtil::arrangeInRow({head, value}, 5);
 
         const Json items = d.contains("items") && d["items"].is_array() ? d["items"] : Json::array();
-        const auto dates = rowDates(int64_t(num(d, "startTime")), int(items.size()));
+        const auto dates = rowDates(platform::checkedInt<int64_t>(num(d, "startTime")), int(items.size()));
         const Json lq = d.value("lqTable", Json());
-        const int actDay = int(num(d, "actDay"));
+        const int actDay = platform::checkedInt<int>(num(d, "actDay"));
         const double amount = num(d, "ljNum");
         Json shown = Json::array();
         for (size_t i = 0; i < items.size(); ++i) {
@@ -192,7 +193,7 @@ protected:
             }
         Text* count = label("txt_count");
         if (count) count->stopAllActions();
-        const int state = int(num(d, "lqcon"));
+        const int state = platform::checkedInt<int>(num(d, "lqcon"));
         ButtonDraw b;
         b.lock = 0;
         b.title = btn("btn_lingqu") ? btn("btn_lingqu")->getTitleText() : std::string();

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -48,7 +49,7 @@ protected:
         MyUtil::arrangeInRow({head, value}, 5);
 
         const Json items = d.contains("items") && d["items"].is_array() ? d["items"] : Json::array();
-        const int claimed = int(num(d, "lqInd"));
+        const int claimed = platform::checkedInt<int>(num(d, "lqInd"));
         Json shown = Json::array();
         for (int i : tierOrder(int(items.size()), claimed)) shown.push_back({{"index", i}, {"tier", items[size_t(i - 1)]}});
         ListView* rows = list("list_data");

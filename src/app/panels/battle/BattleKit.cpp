@@ -46,7 +46,7 @@ void playClick() { items::playClick(); }
 
 void showLook(Node* holder, const Json& cloth, bool attackFirst) {
     if (!holder || !cloth.is_number()) return;
-    const int look = cloth.get<int>();
+    const int look = platform::jsonInt<int>(cloth).value_or(0);
     MyUtil::BinClothOptions idle;
     idle.dir = 4;
     idle.state = Const::STATE_IDLE;

@@ -6,6 +6,7 @@
 
 #include "app/core/Const.h"
 #include "app/util/Timer.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -24,7 +25,7 @@ std::optional<double> number(const Json& d, const char* key) {
 
 long long whole(const Json& d, const char* key, long long otherwise) {
     const std::optional<double> n = number(d, key);
-    return n && std::isfinite(*n) ? static_cast<long long>(*n) : otherwise;
+    return n && std::isfinite(*n) ? platform::checkedInt<long long>(*n) : otherwise;
 }
 
 std::string shown(const Json& v) {
@@ -149,7 +150,7 @@ DungeonView dungeonView(const Json& fb, long long level, long long zsLevel) {
     return {true, true, shownField(fb, "fbdouble") + "元宝"};
 }
 
-long long entriesLeft(const Json& fb) { return std::max(0LL, whole(fb, "fbmax") - whole(fb, "fbnum")); }
+long long entriesLeft(const Json& fb) { return std::max<long long>(0, platform::subClamped64(whole(fb, "fbmax"), whole(fb, "fbnum"))); }
 
 std::string rewardCount(double n) {
     std::string unit;

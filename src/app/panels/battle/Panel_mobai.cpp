@@ -10,6 +10,7 @@
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -44,7 +45,7 @@ public:
         if (!d.is_object()) return;
         if (auto* num = dynamic_cast<Text*>(control(*this, "txt_num")); num && d.contains("exp")) {
             const auto shown = war::numeric(Json(num->getString()));
-            const long long from = shown ? (long long)(*shown) : 0;
+            const long long from = shown ? platform::checkedInt<long long>(*shown) : 0;
             if (from == 0) num->setString(battle::shown(d["exp"]));
             else MyUtil::runNumber(num, Json(from), d["exp"]);
         }

@@ -4,6 +4,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/manager/Panel.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -56,7 +57,7 @@ private:
         if (const auto id = war::personLook(record, "king_weapon", war::kDefaultWeapon)) war::showMiniLook(weapon, "weapon", *id);
         else battle::setVisible(weapon, false);
         if (const auto wing = battle::number(record, "king_wing"); wing && *wing > 0)
-            war::showWingLook(war::lookSprite(looks, "sprite_wing"), int(*wing), 1.5f);
+            war::showWingLook(war::lookSprite(looks, "sprite_wing"), platform::checkedInt<int>(*wing), 1.5f);
     }
 };
 

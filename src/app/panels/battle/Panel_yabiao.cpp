@@ -10,6 +10,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -91,14 +92,14 @@ private:
         Node* box = battle::child(item, "box_look");
         Node* cloth = war::lookSprite(box, "sp_cloth");
         Node* weapon = war::lookSprite(box, "sp_weapon");
-        if (const auto id = battle::number(grade, "cloth")) MyUtil::showCloth(cloth, int(*id));
+        if (const auto id = battle::number(grade, "cloth")) MyUtil::showCloth(cloth, platform::checkedInt<int>(*id));
         else battle::setVisible(cloth, false);
-        if (const auto id = battle::number(grade, "wp")) war::showMiniLook(weapon, "weapon", int(*id));
+        if (const auto id = battle::number(grade, "wp")) war::showMiniLook(weapon, "weapon", platform::checkedInt<int>(*id));
         else battle::setVisible(weapon, false);
-        if (const auto stage = battle::number(grade, "wing")) war::showWingLook(war::lookSprite(box, "sp_wing"), int(*stage), 1.2f);
+        if (const auto stage = battle::number(grade, "wing")) war::showWingLook(war::lookSprite(box, "sp_wing"), platform::checkedInt<int>(*stage), 1.2f);
         if (const auto stage = battle::number(grade, "huti")) {
             Node* huti = war::lookSprite(box, "sp_huti");
-            MyUtil::showBinEffect(std::to_string(880000 + 2 * int(*stage)), huti);
+            MyUtil::showBinEffect(std::to_string(platform::addClamped(880000, platform::mulClamped(2, platform::checkedInt<int>(*stage)))), huti);
             if (huti) {
                 huti->setVisible(true);
                 huti->setScale(0.7f);

@@ -11,6 +11,7 @@
 #include "app/ui/MyUtil.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using platform::Json;
 
@@ -43,8 +44,8 @@ const Json& entry(const Json& list, size_t k) {
 CartLooks cartLooks(const Json& grade, int i) {
     CartLooks out;
     const std::optional<double> wing = battle::number(grade, "wing"), huti = battle::number(grade, "huti");
-    out.wing = wing ? 1000 + int(*wing) : 1004 + i;
-    out.huti = huti ? int(*huti) : 4 + i;
+    out.wing = wing ? platform::addClamped(1000, platform::checkedInt<int>(*wing)) : 1004 + i;
+    out.huti = huti ? platform::checkedInt<int>(*huti) : 4 + i;
     return out;
 }
 
@@ -74,7 +75,7 @@ battle::Line doneLine(double done, double total) {
 
 int gradeOf(const Json& v) {
     const std::optional<double> n = numeric(v);
-    return n ? int(*n) : 1;
+    return n ? platform::checkedInt<int>(*n) : 1;
 }
 
 std::string awardNum(const Json& grade, size_t k) {
@@ -103,7 +104,7 @@ std::vector<Json> boardEntries(const Json& list) {
 }
 
 std::optional<int> personLook(const Json& record, const char* key, int fallback) {
-    if (const std::optional<double> id = battle::number(record, key); id && *id > 0) return int(*id);
+    if (const std::optional<double> id = battle::number(record, key); id && *id > 0) return platform::checkedInt<int>(*id);
     return battle::shownField(record, "king_name").empty() ? std::nullopt : std::optional<int>(fallback);
 }
 

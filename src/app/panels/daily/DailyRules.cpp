@@ -6,6 +6,7 @@
 #include "app/game/ItemRules.h"
 #include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
+#include "app/ui/KitFields.h"
 #include "platform/Checked.h"
 
 using platform::Json;
@@ -274,7 +275,7 @@ std::vector<int64_t> sortedLevels(const Json& list) {
     std::vector<int64_t> out;
     if (list.is_array())
         for (const auto& v : list)
-            if (v.is_number()) out.push_back(v.get<int64_t>());
+            if (v.is_number()) out.push_back(kit::int64Value(v));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -341,7 +342,7 @@ std::string statePicture(const Json& oflg) {
 bool canEnter(const Json& openAct, int64_t sx) {
     if (!openAct.is_array()) return false;
     for (const auto& v : openAct)
-        if (v.is_number() && v.get<int64_t>() == sx) return true;
+        if (v.is_number() && kit::int64Value(v) == sx) return true;
     return false;
 }
 

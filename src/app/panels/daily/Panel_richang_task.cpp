@@ -9,6 +9,7 @@
 #include "app/panels/daily/DailyKit.h"
 #include "app/manager/Panel.h"
 #include "app/services/RedDots.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/WidgetKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -143,7 +144,7 @@ private:
             if (!cell || !chest.is_object()) continue;
             const int64_t need = integer(chest, "needHy");
             const Json& lqv = at(flags, size_t(k - 1));
-            const int64_t lq = lqv.is_number() ? lqv.get<int64_t>() : 0;
+            const int64_t lq = kit::int64Value(lqv);
             kit::setText(getWidget(), "txt_num" + std::to_string(k), activity::str(chest, "needHy"));
             const Json awards = chest.contains("awards") ? chest["awards"] : Json();
             const Json pair = at(awards, 0);

@@ -22,7 +22,7 @@ int64_t deviceNow() { return deviceClock() ? deviceClock()() : int64_t(std::time
 int64_t booksNeeded(double svrBooks, double base) {
     if (!(base > 0) || !(svrBooks > 0)) return 0;
     const double next = std::ceil(svrBooks / base) * base;
-    return int64_t(std::llround(next - svrBooks));
+    return platform::checkedInt<int64_t>(std::round(next - svrBooks));
 }
 
 RankClaim rankClaim(const std::string& player, const std::string& claimMark) {

@@ -11,6 +11,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Button.h"
@@ -83,7 +84,7 @@ protected:
 
 private:
     void drawRow(Widget* row, const Json& e) {
-        const int n = e.value("n", 1);
+        const int n = kit::intField(e, "n", 1);
         setRowText(row, "txt_ci", "第" + std::string(CString::Nums(n)) + "名");
         const std::string player = e.value("player", std::string());
         setRowText(row, "txt_player", player.empty() ? "暂无玩家上榜" : player);

@@ -3,10 +3,12 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/DialogKit.h"
+#include "app/ui/KitFields.h"
 #include "engine/Director.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 class Panel_prompt : public Panel {
 public:
@@ -88,7 +90,7 @@ private:
         if (!tip || !params.contains("countDown") || !params["countDown"].is_number() ||
             !params.contains("countDownText") || !params["countDownText"].is_string())
             return;
-        left_ = params["countDown"].get<int>();
+        left_ = kit::intValue(params["countDown"]);
         format_ = params["countDownText"].get<std::string>();
         tip->setVisible(true);
         tip->setString(fill(left_));
@@ -98,7 +100,7 @@ private:
             [this, tref, action](double) {
                 auto t = tref.lock();
                 if (!t) return;
-                --left_;
+                left_ = platform::subClamped(left_, 1);
                 if (left_ <= 0) {
                     engine::director().scheduler().cancel(countTimer_);
                     countTimer_ = 0;

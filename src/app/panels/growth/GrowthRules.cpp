@@ -5,6 +5,7 @@
 
 #include "app/panels/main/SkillWheelGestures.h"
 #include "app/ui/ItemSource.h"
+#include "platform/Checked.h"
 
 namespace growth {
 
@@ -89,7 +90,7 @@ double num(const Json& record, const char* key) {
 }
 
 std::string levelDescription(const Json& level) {
-    const SkillText* row = skillText(int(num(level, "sd_id")));
+    const SkillText* row = skillText(platform::checkedInt<int>(num(level, "sd_id")));
     const double splus = num(level, "splus"), sadd = num(level, "sadd");
     const double divisor = row ? row->divisor : 1;
     const std::string first = splus == 0 ? std::string() : kit::numberText(splus / divisor);

@@ -283,7 +283,7 @@ void Panel_fabao::showZengfu(const Json& d) {
     const fabao::Values next = fabao::boosted(fabao::ofItem(*def_, job()), field(need, "zf"));
     fillRows(in("box_zengfu", "listZfAttr"), hasNext ? fabao::rowsOf(next, job()) : std::vector<fabao::AttrRow>{}, true);
     auto n = ctx().net();
-    const int64_t gold = n ? int64_t(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
+    const int64_t gold = n ? platform::checkedInt<int64_t>(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
     const int64_t needGold = field(need, "needgold"), needStones = field(need, "needyuansu"), has = field(d, "hasys");
     setText(in("box_zengfu", "txt_hasgold"), fabao::wanText(gold), gold >= needGold ? fabao::kGreen : fabao::kRed);
     setText(in("box_zengfu", "txt_needgold"), hasNext ? "/" + fabao::wanText(needGold) : std::string());

@@ -18,6 +18,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -264,7 +265,7 @@ void Panel_hero::showMeridians(const Json& d) {
         return;
     }
     auto n = ctx().net();
-    const int64_t money = n ? int64_t(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
+    const int64_t money = n ? platform::checkedInt<int64_t>(n->character()->mCharacter.mGameMoney.value_or(0)) : 0;
     const hero::Coloured g = hero::goldHave(money, hero::num(d, "needmoney"));
     setColoured(gold, g.text, g.ok);
     setText(goldNeed, hero::goldNeed(hero::num(d, "needmoney")));

@@ -8,6 +8,7 @@
 
 #include "app/core/Const.h"
 #include "app/core/records/ItemDef.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/UIRichText.h"
 #include "app/util/Text.h"
 #include "platform/Checked.h"
@@ -176,7 +177,7 @@ std::string fundsText(int gathered, int needed) {
 }
 
 DonateLeft donateLeft(int num, int maxNum) {
-    return {std::to_string(std::max(0, maxNum - num)) + "/" + std::to_string(maxNum), num < maxNum};
+    return {std::to_string(std::max(0, platform::subClamped(maxNum, num))) + "/" + std::to_string(maxNum), num < maxNum};
 }
 
 // ---- depot ----
@@ -315,7 +316,7 @@ std::optional<std::string> skillRefusal(const platform::Json& skill, const NetGu
     if (skillAtTop(skill)) return "该技能已经满级！";
     if (!skillGuildLevelReached(skill, g)) {
         const platform::Json* need = skill.is_object() && skill.contains("needglv") ? &skill["needglv"] : nullptr;
-        std::string n = need && need->is_number() ? std::to_string(need->get<int>())
+        std::string n = need && need->is_number() ? std::to_string(kit::intValue(*need))
                         : need && need->is_string() ? need->get<std::string>()
                                                     : std::string();
         return "需求公会" + n + "级";

@@ -7,6 +7,7 @@
 #include "app/panels/main/MainTopKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
 #include "engine/Director.h"
 #include "engine/ui/ImageView.h"
@@ -95,7 +96,7 @@ public:
             const std::string title = i == 0 ? lv + "级公会BOSS·" : "下一级公会BOSS·";
             guild::setText(getWidget(), "txt_title_" + n, title + b.value("name", std::string()));
             if (Node* sprite = guild::at(getWidget(), "spriteBoss_" + n)) {
-                const int cloth = b.value("cloth", 0);
+                const int cloth = kit::intField(b, "cloth");
                 NodeRef weak(sprite->self());
                 MyUtil::BinClothOptions attack;
                 attack.state = Const::STATE_ATTACK;

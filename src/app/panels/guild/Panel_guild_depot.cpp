@@ -15,6 +15,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/KitFields.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/PageView.h"
 
@@ -104,8 +105,7 @@ public:
         if (!d.is_object()) return;
         const std::string cmd = d.value("cmd", std::string());
         if (cmd != "onOpen" && cmd != "getDepotJifen") return;
-        const Json j = d.value("jifen", Json(0));
-        points_ = j.is_number() ? j.get<int>() : 0;
+        points_ = kit::intField(d, "jifen");
         guild::setText(getWidget(), "txt_jifen", std::to_string(points_));
         if (cmd == "onOpen") {
             if (d.contains("putLv") && d["putLv"].is_number()) G().set("G_GUILD_PUT_LV", d["putLv"].get<double>());
@@ -159,7 +159,7 @@ private:
         if (depot_.is_null()) return;
         bool missing = false;
         for (const Json& e : depot_)
-            if (!kit::itemDefById(e.value("typeID", 0))) missing = true;
+            if (!kit::itemDefById(kit::intField(e, "typeID"))) missing = true;
         auto draw = [this, boxTapped] { drawDepotNow(boxTapped); };
         maintop::runAfter(getWidget(), depotWait_, missing ? 0.4 : 0, draw);
     }
@@ -170,17 +170,17 @@ private:
         const int job = static_cast<int>(kit::ownAttr(Const::net_job));
         Json kept = Json::array();
         for (const Json& e : depot_) {
-            const ItemDef* def = kit::itemDefById(e.value("typeID", 0));
+            const ItemDef* def = kit::itemDefById(kit::intField(e, "typeID"));
             if (def && guild::depotEntryFits(*def, jobOnly, job, affordable, points_)) kept.push_back(e);
         }
         auto g = grid(dynamic_cast<PageView*>(guild::at(root, "page_depot")), kept, Com_itemById::create(),
                       [](Widget* w, const Json& e, int, Com_pageView&) {
                           auto* cell = dynamic_cast<Com_itemById*>(w);
                           if (!cell) return;
-                          cell->setID(e.value("typeID", 0));
+                          cell->setID(kit::intField(e, "typeID"));
                           cell->setTipsType(Const::tipsType("guild_depot").value_or(5));
-                          cell->set_var("guild_item_pos", e.value("pos", 0));
-                          const ItemDef* def = kit::itemDefById(e.value("typeID", 0));
+                          cell->set_var("guild_item_pos", kit::intField(e, "pos"));
+                          const ItemDef* def = kit::itemDefById(kit::intField(e, "typeID"));
                           cell->setUpArrow(def && game::isBetterThanBodyByItemdef(def, true));
                       });
         if (g && toFirstPage) g->jumpToPage(1);

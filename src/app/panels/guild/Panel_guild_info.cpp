@@ -6,6 +6,7 @@
 #include "app/panels/guild/GuildKit.h"
 #include "app/panels/guild/GuildRules.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -144,7 +145,7 @@ public:
         if (!d.is_object() || d.value("cmd", std::string()) != "getDonateNum") return;
         const auto num = d.value("num", Json(0)), maxNum = d.value("maxNum", Json(0));
         if (!num.is_number() || !maxNum.is_number()) return;
-        const guild::DonateLeft left = guild::donateLeft(num.get<int>(), maxNum.get<int>());
+        const guild::DonateLeft left = guild::donateLeft(kit::intValue(num), kit::intValue(maxNum));
         guild::setText(getWidget(), "txt_num", left.text);
         guild::setColour(getWidget(), "txt_num", left.canDonate ? 0x00FF00 : 0xFF0000);
     }

@@ -18,6 +18,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine::ui;
@@ -118,7 +119,7 @@ class Panel_hequ_baolv : public HequPage {
     std::string layout() const override { return "UI_hequ_baolv"; }
     void onReply(const std::string& cmd, const Json& d) override {
         if (cmd != "onOpen" || !d.contains("data") || !d["data"].is_object()) return;
-        if (auto rate = hequ::dropRate(int(activity::num(d["data"], "hequDay")))) lottery::setText(ctl("atlas_fight"), *rate);
+        if (auto rate = hequ::dropRate(platform::checkedInt<int>(activity::num(d["data"], "hequDay")))) lottery::setText(ctl("atlas_fight"), *rate);
     }
 };
 
@@ -166,7 +167,7 @@ class Panel_hequ_libao : public HequPage {
         if (!data.contains("awards") || !data["awards"].is_array()) return;
         const Json& awards = data["awards"];
         const int n = int(awards.size());
-        const int today = int(activity::num(data, "hequDay"));
+        const int today = platform::checkedInt<int>(activity::num(data, "hequDay"));
         lottery::setText(ctl("txt_kaiqu"), "当前合区第 " + activity::str(data, "hequDay") + " 天");
         Json shown = Json::array();
         for (int day : hequ::giftOrder(awards)) shown.push_back(day);
@@ -181,7 +182,7 @@ class Panel_hequ_libao : public HequPage {
         activity::fillRewards(dynamic_cast<ListView*>(ctl("list_awards")), data.value("allawd", Json()), {false});
         activity::ButtonDraw total;
         total.title = "领 取";
-        const int allcon = int(activity::num(data, "allcon"));
+        const int allcon = platform::checkedInt<int>(activity::num(data, "allcon"));
         if (allcon == n) {
             total.glow = "btn_big2";
             total.lock = 0;
@@ -208,7 +209,7 @@ class Panel_hequ_libao : public HequPage {
         }
         const auto cells = activity::fillRewards(list, pack.value("awd", Json()), {false});
         const std::vector<engine::NodeRef> refs = activity::heldCells(cells);
-        const hequ::GiftRow look = hequ::giftRow(day, today, int(activity::num(pack, "con")));
+        const hequ::GiftRow look = hequ::giftRow(day, today, platform::checkedInt<int>(activity::num(pack, "con")));
         if (Widget* need = lottery::find(row, "txt_need")) need->setVisible(look.makeUp);
         auto* b = dynamic_cast<Button*>(lottery::find(row, "btn_get"));
         if (!b) return;

@@ -59,7 +59,7 @@ void notice(const std::string& text) { kit::notice(text); }
 void playClick() { kit::playClickSound(); }
 
 int vipLevel() {
-    if (services::Avatar* a = util::live::mainAvatar()) return static_cast<int>(a->numAttr(Const::net_vip));
+    if (services::Avatar* a = util::live::mainAvatar()) return platform::checkedInt<int>(a->numAttr(Const::net_vip));
     const game::Vars* vars = screen::ctx().vars();
     return vars ? vars->viplevel : 0;
 }

@@ -14,6 +14,7 @@
 #include "app/ui/MyUtil.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -93,7 +94,7 @@ void Panel_bag::showMoney() {
     const std::pair<const char*, int64_t> boxes[] = {
         {"box_vcoin", c.mVCoin.value_or(0)},
         {"box_bcoin", c.mVCoinBind.value_or(0)},
-        {"box_gmoney", static_cast<int64_t>(c.mGameMoney.value_or(0))},
+        {"box_gmoney", platform::checkedInt<int64_t>(c.mGameMoney.value_or(0))},
     };
     for (const auto& [box, amount] : boxes)
         if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(items::control(*this, box), "txt_money")))

@@ -122,7 +122,7 @@ int64_t holding(const std::string& name) {
     auto net = screen::ctx().net();
     if (!net) return 0;
     const auto& c = net->character()->mCharacter;
-    if (name == "金币") return int64_t(c.mGameMoney.value_or(0));
+    if (name == "金币") return platform::checkedInt<int64_t>(c.mGameMoney.value_or(0));
     if (name == "绑定元宝") return c.mVCoinBind.value_or(0);
     if (name == "元宝") return c.mVCoin.value_or(0);
     return net->items().getTypeItemNum(name);

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine::ui;
@@ -107,9 +108,9 @@ void Wheel8Page::handlePanelData(const Json& d) {
         const char* key = kind_.kaiqu ? "result" : "data";
         if (d.contains(key) && d[key].is_object()) draw(d[key]);
     } else if (op == "startRotate") {
-        spin(int(activity::num(d, "rInd", 1)), true);
+        spin(platform::checkedInt<int>(activity::num(d, "rInd", 1)), true);
     } else if (op == "noRotate" && kind_.kaiqu) {
-        spin(int(activity::num(d, "rInd", 1)), false);
+        spin(platform::checkedInt<int>(activity::num(d, "rInd", 1)), false);
     } else if (op == "zpLogs" || (op == "pushZhuanPanLogs" && !kind_.kaiqu)) {
         log_.show(getWidget(), d, kind_.kaiqu ? "] 通过元宝转盘获得：" : "] 通过消费转盘获得：", [this] { send("getZhuanPanLogs"); });
     }
@@ -216,9 +217,9 @@ void Panel_module_zhuanpan::draw(const Json& d) {
 
 void Panel_module_zhuanpan::onCommand(const std::string& cmd, const Json& d) {
     if (cmd == "startRotate") {
-        run(std::clamp(int(activity::num(d, "rInd", 1)), 1, 16));
+        run(std::clamp(platform::checkedInt<int>(activity::num(d, "rInd", 1)), 1, 16));
     } else if (cmd == "noRotate") {
-        current_ = std::clamp(int(activity::num(d, "rInd", 1)), 1, 16);
+        current_ = std::clamp(platform::checkedInt<int>(activity::num(d, "rInd", 1)), 1, 16);
         onlyLit(current_);
     } else if (cmd == "zpLogs" || cmd == "pushZhuanPanLogs") {
         log_.show(getWidget(), d, "] 通过消费转盘获得：", [this] { send({{"cmd", "getZhuanPanLogs"}}); });

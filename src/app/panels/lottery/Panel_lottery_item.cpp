@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using namespace engine::ui;
 using platform::Json;
@@ -124,7 +125,7 @@ public:
                 c->set_var("tips_xuyuan_pos", i);
             });
         } else if (cmd == "choseXuyuanItem" && list) {
-            const int chosen = int(activity::num(d, "mIndex"));
+            const int chosen = platform::checkedInt<int>(activity::num(d, "mIndex"));
             auto g = Com_listView::getWidget(list);
             if (!g) return;
             const auto cells = g->getItems();

@@ -22,6 +22,7 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -52,7 +53,7 @@ constexpr Feature kFeatures[] = {
 };
 
 // The whole-number text of a value as the server sends it.
-std::string whole(double v) { return std::to_string(static_cast<long long>(std::floor(v))); }
+std::string whole(double v) { return std::to_string(platform::checkedInt<long long>(std::floor(v))); }
 
 services::RedDots* redDots() {
     return screen::ctx().redDots();

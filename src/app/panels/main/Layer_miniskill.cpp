@@ -18,6 +18,7 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -143,7 +144,7 @@ void Layer_miniskill::initTouch() {
             pic->setGrey(id == kToggleSkill && !autoQydf_);
         } else if (kind == SlotKind::Item) {
             pic->setGrey(false);
-            const ItemDef* def = n ? n->items().getItemDefByID(Json(int64_t(*v))) : nullptr;
+            const ItemDef* def = n ? n->items().getItemDefByID(Json(platform::checkedInt<int64_t>(*v))) : nullptr;
             if (def && def->mIconID > 0) pic->loadTextureAny("picicon/" + std::to_string(def->mIconID) + ".png");
         }
     }
@@ -223,13 +224,13 @@ void Layer_miniskill::tapSlot(int index) {
     sweep(index, 1.0);
     auto n = ctx().net();
     if (!n) return;
-    const Json type = int64_t(*v);
+    const Json type = platform::checkedInt<int64_t>(*v);
     const int pos = n->items().getItemPosByType(type);
     if (pos == -999) {
         n->notices().alertLocalMsg(kNoItem);
         return;
     }
-    n->items().BagUseItem(pos, int(*v));
+    n->items().BagUseItem(pos, platform::checkedInt<int>(*v));
     const ItemDef* def = n->items().getItemDefByID(type);
     if (def && def->mName == kRandomStone) r->stopMoveAndFight();
 }

@@ -9,6 +9,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/PromptManager.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/UIRichText.h"
 #include "engine/ui/Text.h"
 #include "engine/display/TextBounds.h"
@@ -76,7 +77,7 @@ std::string text(const Json& d, const char* key) {
 long long num(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) return 0;
     const Json& v = d[key];
-    if (v.is_number()) return v.get<long long>();
+    if (v.is_number()) return kit::int64Value(v);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());

@@ -85,7 +85,11 @@ void Panel_ghosthead::onUpdate(const PanelEvent& event) {
     const Json& d = event.data;
     if (!d.is_object()) return;
     const std::string type = d.value("type", std::string());
-    if (d.contains("avatarId") && d["avatarId"].is_number()) targetId_ = d["avatarId"].get<uint32_t>();
+    if (d.contains("avatarId") && d["avatarId"].is_number()) {
+        // Actor ids are unsigned 32-bit; anything else names no actor.
+        const int64_t id = platform::jsonInt<int64_t>(d["avatarId"]).value_or(-1);
+        targetId_ = id >= 0 && id <= int64_t{UINT32_MAX} ? uint32_t(id) : 0;
+    }
     if (type != "player" && type != "boss") return;
     ghostType_ = type;
     if (!maintop::actorView(targetId_)) {

@@ -195,7 +195,7 @@ void Panel_set::stepPercent(std::string_view key, int fallback, int delta, std::
     double cur = fallback;
     if (s)
         if (auto v = number(s->getConf(key))) cur = *v;
-    int next = std::clamp(int(cur) + delta, 0, 100);
+    int next = std::clamp(platform::addClamped(platform::checkedInt<int>(cur), delta), 0, 100);
     setText(control(label), std::to_string(next) + "%");
     setConf(key, next);
     if (drugUpdate) potionUpdate();

@@ -7,6 +7,7 @@
 #include "app/panels/shop/PagedShop.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using engine::ui::Widget;
 using platform::Json;
@@ -98,7 +99,7 @@ protected:
         setText("txt_time", activity::endDateText(d.value("endTime", Json())));
         setText("txt_rule", shownField(d, "desp"));
         setText("txt_money_type", shownField(d, "typeDesp"));
-        setText("txt_jifen", std::to_string((long long)vcoin_));
+        setText("txt_jifen", std::to_string(platform::checkedInt<long long>(vcoin_)));
     }
 
     void drawCell(Widget* cell, const Json& good, const ItemDef& def) override {

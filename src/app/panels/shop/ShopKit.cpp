@@ -14,6 +14,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 
 using engine::ui::Widget;
 using platform::Json;
@@ -32,7 +33,7 @@ long long ownVcoinBind() {
 
 long long ownGold() {
     auto net = screen::ctx().net();
-    return net ? (long long)net->character()->mCharacter.mGameMoney.value_or(0) : 0;
+    return net ? platform::checkedInt<long long>(net->character()->mCharacter.mGameMoney.value_or(0)) : 0;
 }
 
 int freeBagCells() {

@@ -31,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -279,14 +280,14 @@ void Panel_chat::send() {
     const std::string typed = input->getString();
     chatline::Outgoing out;
     out.tabIndex = tab_;
-    if (services::Avatar* a = util::live::mainAvatar()) out.vip = static_cast<int>(a->numAttr(Const::net_vip));
+    if (services::Avatar* a = util::live::mainAvatar()) out.vip = platform::checkedInt<int>(a->numAttr(Const::net_vip));
     out.posMapName = mapInfo_;
     out.posLink = posMark_;
     const std::string text = chatline::compose(typed, out);
     chatline::Speaker who;
-    who.level = static_cast<int>(ownAttr(Const::net_level));
-    who.guildTitle = static_cast<int>(ownAttr(Const::net_guild_title));
-    who.groupId = std::atoi(n->character()->mCharacter.mGroupID.c_str());
+    who.level = platform::clampedInt<int>(ownAttr(Const::net_level));
+    who.guildTitle = platform::clampedInt<int>(ownAttr(Const::net_guild_title));
+    who.groupId = platform::clampedInt<int>(std::strtoll(n->character()->mCharacter.mGroupID.c_str(), nullptr, 10));
     who.partner = n->chat()->m_strPrivateChatTarget;
     // A refused text stays in the input line, so the player can change it and send again.
     if (auto refused = chatline::refusal(tab_, who)) {

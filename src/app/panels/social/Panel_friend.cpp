@@ -7,6 +7,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
+#include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
@@ -49,7 +50,7 @@ void Panel_friend::onOpen(const PanelEvent&) {
     if (auto* agree = dynamic_cast<CheckBox*>(maintop::child(getWidget(), "cbx_agree"))) {
         UserConfig* conf = UserConfig::current();
         const auto stored = conf ? conf->getConf("autoAgreeFriend") : std::nullopt;
-        agree->setSelected(stored && stored->is_number() && stored->get<int>() == 1);
+        agree->setSelected(stored && kit::intValue(*stored) == 1);
         agree->addEventListener([](CheckBox*, CheckBox::EventType t) {
             maintop::clickSound();
             if (UserConfig* c = UserConfig::current()) {

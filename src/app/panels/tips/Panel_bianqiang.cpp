@@ -88,7 +88,7 @@ void Panel_bianqiang::showWays(const Json& ways) {
         if (!row || !way.is_object()) return;
         if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_desp")))
             t->setString("[" + way.value("desp", std::string()) + "]");
-        const int star = way.contains("star") && way["star"].is_number() ? way["star"].get<int>() : 0;
+        const int star = way.contains("star") && way["star"].is_number() ? platform::jsonInt<int>(way["star"]).value_or(0) : 0;
         for (int i = 1; i <= kStars; ++i)
             if (auto* s = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_star" + std::to_string(i))))
                 s->setGrey(i > star);

@@ -122,7 +122,7 @@ void Panel_item_source::placeByKind(const Json& params) {
     auto* bg = control("img_bg");
     auto* title = control("img_title");
     if (!item || !get || !bg) return;
-    const int kind = params.contains("mType") && params["mType"].is_number() ? params["mType"].get<int>() : 0;
+    const int kind = params.contains("mType") && params["mType"].is_number() ? platform::jsonInt<int>(params["mType"]).value_or(0) : 0;
     float a = 0;
     if (kind == 2) {
         a = 40;

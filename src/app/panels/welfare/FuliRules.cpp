@@ -8,6 +8,7 @@
 #include "app/core/Const.h"
 #include "app/net/ChatMarkup.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/KitFields.h"
 #include "platform/Checked.h"
 
 using platform::Json;
@@ -47,7 +48,7 @@ long long integer(const Json& o, std::string_view key, long long otherwise) {
         const double v = it->get<double>();
         return std::isfinite(v) && std::fabs(v) < 9e15 ? static_cast<long long>(v) : otherwise;
     }
-    if (it->is_string() && kit::isNumeric(it->get<std::string>())) return std::atoll(it->get<std::string>().c_str());
+    if (it->is_string() && kit::isNumeric(it->get<std::string>())) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
     return otherwise;
 }
 
@@ -179,7 +180,7 @@ OfflineView offlineView(const Json& record) {
 std::string blessingAmount(const Json& leiji) {
     if (!leiji.is_number()) return leiji.is_string() ? leiji.get<std::string>() : std::string();
     if (leiji.is_number_integer()) {
-        const long long v = leiji.get<long long>();
+        const long long v = kit::int64Value(leiji);
         return v > 100000 ? shiftedLeft(std::to_string(v), 4) + "万" : std::to_string(v);
     }
     const double v = leiji.get<double>();

@@ -317,6 +317,34 @@ TEST_F(ActivityTest, TierPagesSinkClaimedTiersAndClaimByTierIndex) {
     EXPECT_EQ(sentTo("act.tier"), (std::vector<Json>{{{"cmd", "readyGo"}}})) << "the old claim action is gone";
 }
 
+TEST_F(ActivityTest, ServerSizedClaimedTierCountsClamp) {
+    openPage("Panel_module_leijijh", {{"serverLua", "act.tier"}});
+    using Texts = std::vector<std::string>;
+    const Texts inOrder{"100个", "200个", "300个", "400个", "500个"};
+    const Texts reachable{"领 取", "领 取", "领 取", "前 往", "前 往"};
+    const Texts allClaimed(5, "已领取");
+    struct Case {
+        Json claimed;
+        Texts needs, titles;
+    };
+    const Case cases[] = {
+        {1e300, inOrder, allClaimed},
+        {Json(uint64_t{1} << 63), inOrder, allClaimed},
+        {2147483648LL, inOrder, allClaimed},
+        {-1e300, inOrder, reachable},
+        {2.9, {"300个", "400个", "500个", "100个", "200个"}, {"领 取", "前 往", "前 往", "已领取", "已领取"}},
+    };
+    for (const Case& c : cases) {
+        Json d = tiers(0, 300);
+        d["lqInd"] = c.claimed;
+        push("Panel_module_leijijh", {{"cmd", "onOpen"}, {"data", d}});
+        Texts needs, titles;
+        for (Widget* r : cells("Panel_module_leijijh", "list_data")) needs.push_back(label(r, "txt_desp2")), titles.push_back(title(r));
+        EXPECT_EQ(needs, c.needs) << c.claimed;
+        EXPECT_EQ(titles, c.titles) << c.claimed;
+    }
+}
+
 TEST_F(ActivityTest, TierMembersDifferInTextsAndGoActions) {
     openPage("Panel_module_day_huoyue", {{"serverLua", "act.hy"}});
     push("Panel_module_day_huoyue", {{"cmd", "onOpen"}, {"data", tiers(0, 0)}});

@@ -123,6 +123,33 @@ TEST_F(DungeonScreens, EachTabAsksAndShowsItsCaseEntriesVouchersAndRewards) {
     EXPECT_EQ(awardTexts("Panel_fuben", "list_items", "txt_item"), std::vector<std::string>{"1.5亿"});
 }
 
+TEST_F(DungeonScreens, ServerSizedEntryCountsClampInsteadOfWrapping) {
+    role(70, 1);
+    ledger().fubenCleared.insert(1);
+    openFuben();
+    struct Case {
+        Json fbmax, fbnum;
+        std::string left;
+    };
+    const Case cases[] = {
+        {1e300, 0, "9223372036854775807"},
+        {1e300, -1e300, "9223372036854775807"},
+        {3, -1e300, "9223372036854775807"},
+        {3, 1e300, "0"},
+        {Json(uint64_t{1} << 63), 1, "9223372036854775806"},
+        {2147483648.0, 0, "2147483648"},
+        {2.9, 0.5, "2"},
+    };
+    for (const Case& c : cases) {
+        push("Panel_fuben", {{"cmd", "freshfb"},
+                             {"pznum", 0},
+                             {"fbinfo", {{"zslv", 0}, {"needlv", 1}, {"sdlv", 0}, {"fcon", 0}, {"fbmax", c.fbmax}, {"fbnum", c.fbnum}}}});
+        step(0.1);
+        const std::string line = labelOf("Panel_fuben", "txt_fb_num");
+        EXPECT_EQ(line.substr(0, line.find('/')), c.left) << c.fbmax << " - " << c.fbnum;
+    }
+}
+
 // A role that has not felled the first dungeon's boss yet is offered its way in, bright, and the
 // server refuses to sweep it.
 TEST_F(DungeonScreens, AnUnclearedDungeonOffersItsWayInAndNoSweep) {

@@ -31,6 +31,37 @@ TEST_F(DialogTest, CountDownSendsItsActionAndSkipsOk) {
     EXPECT_EQ(ok, 0);
 }
 
+TEST_F(DialogTest, ServerSizedCountDownsClampAndStillEnd) {
+    // The text at once and a second later, or the box closed with its action sent.
+    struct Case {
+        J countDown;
+        std::string first, after;
+        bool closes;
+    };
+    const Case cases[] = {
+        {1e300, "2147483647秒", "2147483646秒", false},
+        {J(uint64_t{1} << 63), "2147483647秒", "2147483646秒", false},
+        {2147483648LL, "2147483647秒", "2147483646秒", false},
+        {-1e300, "-2147483648秒", "", true},
+        {3.7, "3秒", "2秒", false},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        pm->showPrompt("wait", {}, {}, {{"countDown", c.countDown}, {"countDownText", "%d秒"}, {"actionData", {{"src", "s.auto"}}}});
+        auto tip = [&] { return static_cast<engine::ui::Text*>(child("Panel_prompt", "txt_tip")); };
+        ASSERT_TRUE(tip()) << c.countDown;
+        EXPECT_EQ(tip()->getString(), c.first) << c.countDown;
+        step(1.0);
+        EXPECT_EQ(!lm->isPanelOpened("Panel_prompt"), c.closes) << c.countDown;
+        if (!c.closes && lm->isPanelOpened("Panel_prompt")) {
+            EXPECT_EQ(tip()->getString(), c.after) << c.countDown;
+        }
+        EXPECT_EQ(sent.size(), c.closes ? 1u : 0u) << c.countDown;
+        lm->close("Panel_prompt");
+        step(0.5);
+    }
+}
+
 TEST_F(DialogTest, NumberEntryBounds) {
     std::vector<double> oks;
     pm->showPrompt("多少？", [&](double n) { oks.push_back(n); }, {},

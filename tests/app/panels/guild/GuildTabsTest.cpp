@@ -414,4 +414,35 @@ TEST_F(GuildTabsTest, ActivityLevelDigitsCaptionAndBossPreview) {
     EXPECT_FALSE(open("Panel_guild_boss_desp"));
 }
 
+TEST_F(GuildTabsTest, ServerSizedCountsShowClampedDigits) {
+    belong("龙腾四海", Const::GUILD_LEADER);
+    struct Case {
+        const char* panel;
+        Json data;
+        const char* control;
+        std::string text;
+    };
+    const Json big = Json(uint64_t{1} << 63);
+    const Case cases[] = {
+        {"Panel_guild_depot", {{"cmd", "getDepotJifen"}, {"jifen", 1e300}}, "txt_jifen", "2147483647"},
+        {"Panel_guild_depot", {{"cmd", "getDepotJifen"}, {"jifen", -1e300}}, "txt_jifen", "-2147483648"},
+        {"Panel_guild_depot", {{"cmd", "getDepotJifen"}, {"jifen", big}}, "txt_jifen", "2147483647"},
+        {"Panel_guild_depot", {{"cmd", "getDepotJifen"}, {"jifen", 2147483648LL}}, "txt_jifen", "2147483647"},
+        {"Panel_guild_depot", {{"cmd", "getDepotJifen"}, {"jifen", 12.9}}, "txt_jifen", "12"},
+        {"Panel_donate", {{"cmd", "getDonateNum"}, {"num", 1e300}, {"maxNum", 3}}, "txt_num", "0/3"},
+        {"Panel_donate", {{"cmd", "getDonateNum"}, {"num", -1e300}, {"maxNum", 3}}, "txt_num", "2147483647/3"},
+        {"Panel_donate", {{"cmd", "getDonateNum"}, {"num", 2}, {"maxNum", 2147483648LL}}, "txt_num", "2147483645/2147483647"},
+        {"Panel_donate", {{"cmd", "getDonateNum"}, {"num", 0}, {"maxNum", big}}, "txt_num", "2147483647/2147483647"},
+        {"Panel_donate", {{"cmd", "getDonateNum"}, {"num", 1.9}, {"maxNum", 3.7}}, "txt_num", "2/3"},
+    };
+    for (const Case& c : cases) {
+        if (!panels().isPanelOpened(c.panel)) {
+            panels().open(c.panel);
+            step(0.3);
+        }
+        push(c.panel, c.data);
+        EXPECT_EQ(text(c.control), c.text) << c.data.dump();
+    }
+}
+
 }  // namespace

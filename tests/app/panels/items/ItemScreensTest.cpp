@@ -180,6 +180,18 @@ TEST_F(ItemScreens, MissingMoneyShowsZeroAndChangesFollow) {
     EXPECT_EQ(money("box_vcoin"), "66");
     EXPECT_EQ(money("box_bcoin"), "77");
     EXPECT_EQ(money("box_gmoney"), "1234");
+    // Gold is a floating number on the wire: any size shows as clamped digits.
+    const std::pair<double, const char*> golds[] = {
+        {1e300, "9223372036854775807"},
+        {-1e300, "-9223372036854775808"},
+        {9223372036854775808.0, "9223372036854775807"},
+        {2147483648.0, "2147483648"},
+        {12.9, "12"},
+    };
+    for (const auto& [gold, shown] : golds) {
+        setMoney(gold, 5, 66, 77);
+        EXPECT_EQ(money("box_gmoney"), shown) << gold;
+    }
 }
 
 TEST_F(ItemScreens, VipGatesOfRecyclingAndWarehouse) {

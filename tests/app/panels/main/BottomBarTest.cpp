@@ -116,6 +116,25 @@ TEST_F(BottomBar, AMaximumOfZeroShowsAnEmptyBar) {
     EXPECT_EQ(bar().shownPercent(), 0);
 }
 
+TEST_F(BottomBar, ServerSizedExperienceShowsClampedDigits) {
+    struct Case {
+        double cur, max;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e300, 1e300, "9223372036854775807/9223372036854775807(100.00%)"},
+        {-1e300, 1000, "-9223372036854775808/1000(0.00%)"},
+        {9223372036854775808.0, 4294967296.0, "9223372036854775807/4294967296(100.00%)"},
+        {2147483648.0, 4294967296.0, "2147483648/4294967296(50.00%)"},
+        {2.75, 10, "2/10(27.50%)"},
+    };
+    for (const Case& c : cases) {
+        exp(c.cur, c.max, 10);
+        step(2.0);
+        EXPECT_EQ(text("txt_exp"), c.text) << c.cur << "/" << c.max;
+    }
+}
+
 TEST_F(BottomBar, GlobesFollowHpAndMpAndAMaximumOfZeroIsEmpty) {
     me->setNetValue(native::net_hp, int64_t(30));
     me->setNetValue(native::net_maxhp, int64_t(120));

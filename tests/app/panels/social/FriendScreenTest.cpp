@@ -114,4 +114,23 @@ TEST_F(FriendScreenTest, TheRowMenuRefusesAnOfflinePlayersEquipmentAndTheSwitchI
     EXPECT_FALSE(agree->isSelected()) << "unticked stays unticked over a reopen";
 }
 
+TEST_F(FriendScreenTest, TheStoredAcceptSwitchReadsAsAWholeNumber) {
+    struct Case {
+        Json stored;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {1, true}, {1.5, true}, {0, false}, {4294967297LL, false}, {1e300, false}, {-1e300, false}, {Json(uint64_t{1} << 63), false},
+    };
+    for (const Case& c : cases) {
+        settings().setConf("autoAgreeFriend", c.stored);
+        ASSERT_TRUE(open());
+        auto* agree = dynamic_cast<engine::ui::CheckBox*>(find("Panel_friend", "cbx_agree"));
+        ASSERT_TRUE(agree);
+        EXPECT_EQ(agree->isSelected(), c.ticked) << c.stored;
+        panels().close("Panel_friend");
+        step(1);
+    }
+}
+
 }  // namespace
