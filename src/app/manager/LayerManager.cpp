@@ -42,6 +42,8 @@ LayerManager::~LayerManager() {
 
 LayerManager* LayerManager::current() { return LiveInstances<LayerManager>::current(); }
 
+engine::Node* LayerManager::sharedShade() const { return shade_.get(); }
+
 engine::NodePtr LayerManager::init(std::optional<PanelRegistry> registry) {
     if (started_) dispose();
     panel_list_.clear();

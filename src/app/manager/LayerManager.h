@@ -12,7 +12,7 @@
 #include "app/manager/Panel.h"
 #include "app/services/PanelFramework.h"
 #include "engine/Node.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/WidgetFwd.h"
 
 class SoundManager;
 
@@ -73,7 +73,7 @@ public:
     void setPanelState(const std::string& pName, const std::string& stateName);
     void showBottomUI();
     void handleLayerShade();
-    engine::Node* sharedShade() const { return shade_.get(); }
+    engine::Node* sharedShade() const;
     // The shared shade's tap (behind the 350 ms tap throttle).
     void onSharedShadeTapped();
     // Sheets of panels closed for 30 s (and the unused pictures).

@@ -71,6 +71,8 @@ Session::Session(Options options) : options_(std::move(options)) {
 
 Session::~Session() {
     if (dropTimer_) engine::director().scheduler().cancel(dropTimer_);
+    // The screens close while the modules they reach are still live.
+    if (live_ && live_->layerManager) live_->layerManager->dispose();
     if (live_) retire(std::move(live_));
     // Newest first, each set in reverse build order.
     while (!retired_.empty()) {

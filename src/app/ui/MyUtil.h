@@ -10,8 +10,7 @@
 #include "app/core/records/ItemDef.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
-#include "engine/ui/Layout.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/WidgetFwd.h"
 #include "platform/Json.h"
 
 class Com_item;

@@ -7,11 +7,9 @@
 
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
+#include "engine/ui/WidgetFwd.h"
 
 namespace engine::ui {
-
-class Widget;
-using WidgetPtr = std::shared_ptr<Widget>;
 
 // The base of every control.
 //

@@ -81,6 +81,8 @@ protected:
 
     // --- the session ---
     MyApp& app() { return *app_; }
+    // Ends the application and its session before the test's end (the fake socket stays).
+    void endApp() { app_.reset(); }
     NetClient& net();
     LayerManager& panels();
     UserConfig& settings();

@@ -12,6 +12,7 @@
 #include "app/screen/ScreenFixture.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -143,6 +144,15 @@ TEST_F(FunPreview, ATapAsksForThePopupAndTheCloseChecksAgain) {
     panels().close("Panel_yugao", true);
     step(0.5);
     EXPECT_EQ(requestsOf("checkyugao"), 1);
+}
+
+TEST_F(FunPreview, AtTheSessionsEndThePreviewClosesThroughTheLiveClient) {
+    openPreview({{"ygData", {{"icon", "icon-qianghua01.png"}}}, {"needLv", 2}, {"myLv", 1}});
+    clearScriptRequests();
+    platform::LogCapture log;
+    endApp();
+    EXPECT_EQ(requestsOf("checkyugao"), 1);
+    EXPECT_FALSE(log.contains("no network client")) << "screens closed after the session's modules left";
 }
 
 TEST_F(FunPreview, APopupForAClosedFunctionCountsDownAndCloses) {

@@ -5,6 +5,7 @@
 #include "app/panels/main/Miniboard_fuben.h"
 #include "app/ui/MyUtil.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
 
 using mainscreen::MainScreenTest;
 using platform::Json;
