@@ -25,6 +25,7 @@
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/Hostile.h"
 #include "testserver/SignIn.h"
 #include "testserver/SignInRoad.h"
 #include "testserver/SocialState.h"
@@ -41,41 +42,24 @@ std::string hex(size_t n) {
 
 }  // namespace
 
-// Server texts far longer than the game allows, each one message in the target's aimed form:
-// another player whose name, spouse and guild are 300,000 bytes (then a map chat line from it),
-// alerts on every list of a million "A", of 100,000 "A" and of 50,000 "1 ", a chat line from a
-// 300 KB sender name.
+// The hostile server's texts (testserver::hostile::texts()), each attack one input of the
+// target's aimed messages.
 int seeds::writeHostile(const std::string& dir) {
-    namespace st = testserver::state;
-    namespace so = testserver::social;
-    namespace np = NetProtocol;
     std::string out = dir;
     if (out.back() != '/') out += '/';
     platform::createDirectory(out);
-    auto aimed = [](const testserver::Writer& w) {
-        const std::vector<uint8_t>& body = w.bytes();
-        std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
-                         static_cast<char>(body.size())};
-        return seed.append(body.begin(), body.end());
-    };
-    std::string huge;
-    while (huge.size() < 300000) huge += "名";
-    testserver::state::Meet meet;
-    meet.id = 0x20008;
-    meet.type = 501;  // a player
-    meet.name = meet.spouse = meet.guild = huge;
-    meet.x = meet.y = 5;
-    std::string pairs;
-    for (int i = 0; i < 50000; ++i) pairs += "1 ";
-    const std::pair<const char*, std::string> inputs[] = {
-        {"meet-huge-names", aimed(st::mapMeet(meet)) + aimed(so::chatNotify(np::cNotifyMapChat, 0x20008, huge, "你好"))},
-        {"alert-million-a", aimed(st::alert(11111, 0, std::string(1000000, 'A')))},
-        {"alert-100k-a", aimed(st::alert(11111, 0, std::string(100000, 'A')))},
-        {"alert-50k-digit-pairs", aimed(st::alert(11111, 0, pairs))},
-        {"chat-300k-sender", aimed(so::chatNotify(np::cNotifyWorldChat, 9, std::string(300000, 'N'), "你好"))},
-    };
-    for (const auto& [name, bytes] : inputs) platform::writeFile(out + name, bytes);
-    std::printf("seed_corpus: %zu hostile inputs into %s\n", std::size(inputs), out.c_str());
+    const std::vector<testserver::hostile::Attack> attacks = testserver::hostile::texts();
+    for (const testserver::hostile::Attack& a : attacks) {
+        std::string input;
+        for (const testserver::Writer& w : a.messages) {
+            const std::vector<uint8_t>& body = w.bytes();
+            input += {'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                      static_cast<char>(body.size())};
+            input.append(body.begin(), body.end());
+        }
+        platform::writeFile(out + a.name, input);
+    }
+    std::printf("seed_corpus: %zu hostile inputs into %s\n", attacks.size(), out.c_str());
     return 0;
 }
 

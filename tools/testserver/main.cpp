@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
+#include "testserver/Hostile.h"
 #include "testserver/PlayScript.h"
 #include "testserver/script/tips.h"
 #include "testserver/web/UpdateStandIn.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     cli.add_option("--world", world, "the living world's data file (default: the one beside the server's code)");
     std::vector<std::string> open;
     cli.add_option("--open", open, "a screen the server opens with its demo event once a client has entered the game");
+    bool hostile = false;
+    cli.add_flag("--hostile", hostile, "send every client that enters the game the hostile set (texts far too long, a flood)");
     CLI11_PARSE(cli, argc, argv);
 
     try {
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
         server.setResDir(res);
         server.setWorldFile(world);
         testserver::script::demoPanelsToOpen() = open;
+        testserver::hostile::onEntry() = hostile;
         std::unique_ptr<testserver::WebStandIn> web;
         std::shared_ptr<void> play;
         if (webPort >= 0) {

@@ -1,4 +1,5 @@
 #include "platform/Log.h"
+#include "testserver/Hostile.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/maintask.h"
@@ -8,7 +9,8 @@
 
 // The game scene's script requests. "afterEnterGame" tells the server the client has built its
 // game screen; the server notes the entry, opens the screens asked for on its
-// command line, syncs the demo red dots and sends the main screen's demo tasks and notices.
+// command line, syncs the demo red dots and sends the main screen's demo tasks and notices (and,
+// with `--hostile`, the hostile set).
 namespace testserver::script {
 
 void registerScriptArea_scene(Router& router) {
@@ -20,6 +22,7 @@ void registerScriptArea_scene(Router& router) {
         pushGlobalDef(r);
         sendMainScreenDemo(r, router.raidCountdown ? router.raidCountdown(r.session) : kRaidCountdownS);
         greetInChat(r);
+        if (hostile::onEntry()) hostile::send(r);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/manager/LayerManager.h"
+#include "app/ui/Com_listView.h"
 #include "app/manager/PromptManager.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/manager/Panel.h"
@@ -68,14 +69,19 @@ private:
         if (d.contains("txt_num")) battle::setText(control(*this, "txt_num"), battle::shownField(d, "txt_num"));
     }
 
+    // The rewards on the kit list: a long list is drawn as far as it is seen, not whole.
     void showAwards(const Json& awards) {
         auto* list = dynamic_cast<ListView*>(control(*this, "list_award"));
         if (!list || !awardRow_ || !awards.is_array()) return;
-        list->removeAllItems();
-        for (const Json& a : awards) {
-            if (!a.is_object()) continue;
-            WidgetPtr row = awardRow_->clone();
-            if (Widget* holder = Widget::seekWidgetByName(row.get(), "img_itembg"))
+        Json rows = Json::array();
+        for (const Json& a : awards)
+            if (a.is_object()) rows.push_back(a);
+        ListViewOptions o;
+        o.itemModel = awardRow_.get();
+        o.delayRender = false;
+        o.hideTailItem = true;
+        auto grid = Com_listView::create(list, rows, o, [](Widget* row, const Json& a, int, Com_listView&) {
+            if (Widget* holder = Widget::seekWidgetByName(row, "img_itembg"))
                 if (Com_item* cell = MyUtil::showItem(holder, a.value("name", Json()))) {
                     cell->clearBg();
                     const Size box = holder->getContentSize();
@@ -84,11 +90,9 @@ private:
                     cell->setPosition({box.width / 2, box.height / 2});
                 }
             const Json shortNum = MyUtil::formatNum(a.value("num", Json()));
-            battle::setText(Widget::seekWidgetByName(row.get(), "txt_item"), "x" + battle::shown(shortNum));
-            row->setVisible(true);
-            list->pushBackCustomItem(row);
-        }
-        list->refreshView();
+            battle::setText(Widget::seekWidgetByName(row, "txt_item"), "x" + battle::shown(shortNum));
+        });
+        if (grid) list->refreshView();
     }
 
     void countDown(const Json& seconds) {

@@ -11,7 +11,9 @@
 #include "app/manager/GuideManager.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/battle/Panel_drfuben.h"
+#include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/MyUtil.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "testserver/SocialState.h"
@@ -208,6 +210,24 @@ TEST_F(DungeonScreens, TheSweepOpensTheResultBoardAndItsButtonsSendOrOfferTheRec
     EXPECT_EQ(sentTo(kResult), std::vector<std::string>{R"({"cmd":"getAward","data":1})"});
     step(1);
     EXPECT_FALSE(panels().isPanelOpened("Panel_fuben_result"));
+}
+
+TEST_F(DungeonScreens, AHugeRewardListIsDrawnAsFarAsItIsSeen) {
+    Json awards = Json::array({"not a reward"});
+    for (int i = 0; i < 9259; ++i) awards.push_back({{"name", "金创药"}, {"num", i + 1}});
+    push("openPanel", {{"name", "Panel_fuben_result"}, {"event", {{"result", "win"}, {"awards", awards}}}});
+    step(0.1);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_fuben_result"));
+    auto* list = dynamic_cast<engine::ui::ListView*>(find("Panel_fuben_result", "list_award"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->getItemCount(), 0u);
+    EXPECT_LE(list->getItemCount(), size_t(Com_listView::kWholeList) * 2) << "every reward drawn at once";
+    auto textOf = [](Widget* row) { return dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, "txt_item"))->getString(); };
+    EXPECT_EQ(textOf(Com_listView::getItemByIndex(list, 1)), "x1");
+    // The last reward is drawn when it is asked for; the entry that is no reward is left out.
+    Widget* last = Com_listView::getItemByIndex(list, 9259);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(textOf(last), "x9259");
 }
 
 TEST_F(DungeonScreens, TheBoardsButtonsCountDownAndPictureFollowItsPushes) {
