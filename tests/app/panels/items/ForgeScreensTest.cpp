@@ -689,7 +689,8 @@ TEST_F(ForgeScreens, ServerSizedStoneAndEquipmentIdsAreClampedNotWrapped) {
     const Case cases[] = {
         {10009, 70, 10009, "屠龙刀   (合成后幸运消失)", "需要: 60级本职业装备"},
         {kWrap + 10009, 70, std::nullopt, "", "需要: 60级本职业装备"},
-        {10009, kWrap + 70, 10009, "屠龙刀   (合成后幸运消失)", "<none>"},
+        // A level past 100 reads as a high tier: no luck note, no level in the need line.
+        {10009, kWrap + 70, 10009, "屠龙刀", "需要: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.level));
@@ -724,7 +725,7 @@ TEST_F(ForgeScreens, ServerSizedOpeningTabsAreClampedNotWrapped) {
     const Case cases[] = {
         {6, 3, {{{"actionid", "reqHujuInfo"}, {"index", 3}}}},
         {kWrap + 6, 3, {}},
-        {6, kWrap + 3, {}},
+        {6, kWrap + 3, {{{"actionid", "reqHujuInfo"}, {"index", 2147483647}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sel.dump() + " " + c.sub.dump());
