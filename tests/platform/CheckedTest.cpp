@@ -1,10 +1,15 @@
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/Log.h"
 
 TEST(Checked, FloatingValuesAsIntegersAreClampedAndNaNIsZero) {
     constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
@@ -79,4 +84,61 @@ TEST(Checked, TextsAreCutAtACharacterBoundary) {
         platform::cutUtf8(s, c.max);
         EXPECT_EQ(s, c.head);
     }
+}
+
+TEST(Checked, DecimalTextsAsIntegersRejectMalformedAndOutOfRangeTexts) {
+    struct Case {
+        std::string text;
+        std::optional<int> asInt;
+        std::optional<int64_t> asInt64;
+    };
+    const Case cases[] = {
+        {"0", 0, 0},
+        {"42", 42, 42},
+        {"-7", -7, -7},
+        {"007", 7, 7},
+        {"2147483647", 2147483647, 2147483647},
+        {"2147483648", std::nullopt, 2147483648LL},
+        {"-2147483648", std::numeric_limits<int>::min(), -2147483648LL},
+        {"-2147483649", std::nullopt, -2147483649LL},
+        {"9223372036854775807", std::nullopt, std::numeric_limits<int64_t>::max()},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"99999999999999999999999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"+5", std::nullopt, std::nullopt},
+        {" 5", std::nullopt, std::nullopt},
+        {"5 ", std::nullopt, std::nullopt},
+        {"12abc", std::nullopt, std::nullopt},
+        {"1.5", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(platform::textInt<int>(c.text), c.asInt);
+        EXPECT_EQ(platform::textInt<int64_t>(c.text), c.asInt64);
+    }
+    EXPECT_EQ(platform::textInt<uint16_t>("-1"), std::nullopt);
+    EXPECT_EQ(platform::textInt<uint16_t>("65536"), std::nullopt);
+    // A text with more after the number must not read its head: the view ends where it ends.
+    const std::string_view head = std::string_view("123456").substr(0, 3);
+    EXPECT_EQ(platform::textInt<int>(head), 123);
+}
+
+TEST(Checked, ABadDecimalTextIsAConsoleLineAndTheGivenDefault) {
+    platform::LogCapture log;
+    EXPECT_EQ(platform::textIntOr<int>("15", -1, "group"), 15);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(platform::textIntOr<int>("99999999999", -1, "group"), -1);
+    EXPECT_EQ(platform::textIntOr<int64_t>("x1", 3, "count"), 3);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[0].find("group"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("99999999999"), std::string::npos);
+    EXPECT_NE(log.lines()[1].find("count"), std::string::npos);
+    // A long text is cut in the line, never inside a character.
+    log.clear();
+    EXPECT_EQ(platform::textIntOr<int>(std::string(200, '9'), 0, "big"), 0);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].size(), 120u);
 }

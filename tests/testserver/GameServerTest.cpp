@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include <asio.hpp>
 
@@ -11,6 +13,7 @@
 #include "native/net/SocketManager.h"
 #include "platform/Log.h"
 #include "testserver/PlayScript.h"
+#include "testserver/SessionRecords.h"
 #include "testserver/script/ScriptRouter.h"
 
 using testserver::GameServer;
@@ -325,6 +328,58 @@ TEST(GameServer, AMalformedRequestEndsItsOwnHandlingOnly) {
     EXPECT_EQ(r.readUShort(), NetProtocol::cNotifyAlert);
     EXPECT_EQ(server.sessionCount(), 1u);
     EXPECT_TRUE(c.errors.empty());
+}
+
+// What the areas keep per connection (ledgers, purses, demo pages, bags, trades) goes when the
+// connection ends: many short sessions leave the kept count where it was.
+TEST(GameServer, FinishedSessionsLeaveNoKeptRecordsBehind) {
+    GameServer server;
+    testserver::installPlayScript(server);
+    struct Ask {
+        const char* entry;
+        const char* payload;
+    };
+    const Ask asks[] = {
+        {"newgui.PanelHecheng.handlePanelData", R"({"actionid":"reqEquipInfo","index":1})"},
+        {"newgui.PanelDuanzao.handlePanelData", R"({"actionid":"reqCurAttr","params":{}})"},
+        {"newgui.PanelFabao.onPanelData", R"({"actionid":"reqZengfu"})"},
+        {"newgui.PanelVip.onPanelData", R"({"actionid":"reqCurVipInfo"})"},
+        {"newgui.ActivityModule.onPanelData", R"({"actionid":"reqActList"})"},
+        {"activity.DayGifts.onPanelData", R"({"actionid":"onOpen","src":"Panel_module_day_login"})"},
+        {"activity.ModuleLogin.onPanelData", R"({"actionid":"onOpen"})"},
+        {"newgui.PanelGuild.onPanelData", R"({"cmd":"getGuildAttr","guildLv":2})"},
+        {"newgui.PanelSkill.onPanelData", R"({"actionid":"reqSkillInfo"})"},
+        {"newgui.PanelHuti.onPanelData", R"({"actionid":"onOpen"})"},
+        {"newgui.PanelTianguan.onPanelData", R"({"actionid":"fresh"})"},
+        {"newgui.PanelYabiao.onPanelData", R"({"actionid":"reqMain"})"},
+        {"newgui.PanelBoss.onPanelData", R"({"actionid":"open"})"},
+        {"player.onPanelData", R"({"actionid":"addBagSlot"})"},
+        {"newgui.PanelFuli.onPanelData", R"({"actionid":"onOpen"})"},
+        {"newgui.PanelKaiqu.onPanelData", R"({"actionid":"onOpen"})"},
+        {"newgui.PanelRichang.onPanelData", R"({"actionid":"onOpen"})"},
+    };
+    const size_t before = testserver::sessionRecordCount();
+    size_t mostKept = before;
+    for (int k = 0; k < 30; ++k) {
+        SCOPED_TRACE(k);
+        Client c;
+        c.connect(server);
+        const size_t received = server.session()->requestsReceived();
+        for (const Ask& a : asks) c.sendScript(a.entry, a.payload);
+        auto& shop = c.socket.getSendByteArray();
+        shop.writeShort(NetProtocol::cReqVcoinShopList);
+        shop.writeInt(1);
+        shop.writeInt(0);
+        c.socket.sendPacket();
+        ASSERT_TRUE(server.pumpUntil([&] { return server.session()->requestsReceived() >= received + std::size(asks) + 1; }));
+        mostKept = std::max(mostKept, testserver::sessionRecordCount());
+        c.socket.stopSocket();
+        ASSERT_TRUE(server.waitForClose());
+        EXPECT_EQ(testserver::sessionRecordCount(), before);
+    }
+    // The sessions did keep records while they were open.
+    EXPECT_GE(mostKept, before + 8);
+    EXPECT_EQ(server.sessionCount(), 30u);
 }
 
 // The server keeps nothing of a finished session's script requests; an open one's stay.

@@ -9,6 +9,7 @@
 
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/SessionRecords.h"
 
 // The items of each connection as the server keeps them, and the answers to the item requests
 // that move them: drop (cReqDestroyItem), take off or out of a store (cReqUndressItem), split
@@ -53,7 +54,7 @@ private:
         if (onWornChange) onWornChange(s);
     }
 
-    std::map<int, Items> bags_;
+    SessionRecords<Items> bags_;
 };
 
 // The worn place of a piece of equipment (-2 x its type class), or none for other items.

@@ -7,6 +7,7 @@
 #include "app/net/NetProtocol.h"
 #include "native/net/Frame.h"
 #include "platform/Log.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver {
 
@@ -70,6 +71,7 @@ GameServer::~GameServer() {
     if (impl_->ticker) impl_->ticker->cancel();
     closed_.clear();
     for (auto& s : sessions_) {
+        if (s->open_) forgetSessionRecords(s->number_);
         s->open_ = false;
         if (s->io_) s->io_->socket.close(ec);
     }
@@ -200,6 +202,8 @@ void GameServer::ended(Session& s) {
     s.open_ = false;
     // A listener may send to other sessions or close them; each is told once.
     for (auto& listener : std::vector(closed_)) listener(s);
+    // What the areas kept for this connection goes with it.
+    forgetSessionRecords(s.number_);
     release(s);
 }
 

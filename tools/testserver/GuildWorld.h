@@ -10,6 +10,7 @@
 
 #include "testserver/GameServer.h"
 #include "testserver/RoleView.h"
+#include "testserver/SessionRecords.h"
 
 // The guild world of the test server: a few guilds with members, applicants, a notice, a depot,
 // a log and red packets, answering the client's native guild requests. An application is accepted
@@ -78,7 +79,7 @@ public:
 
 private:
     std::vector<Guild> guilds_;
-    std::map<int, Place> places_;
+    SessionRecords<Place> places_;
 };
 
 // Answers cReqListGuild, cReqGetGuildInfo, cReqCreateGuild, cReqJoinGuild, cReqLeaveGuild,

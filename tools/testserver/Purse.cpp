@@ -3,11 +3,12 @@
 #include <map>
 
 #include "testserver/GameState.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver {
 
 Purse& purseOf(int session) {
-    static std::map<int, Purse> purses;
+    static SessionRecords<Purse> purses;
     return purses[session];
 }
 

@@ -9,6 +9,7 @@
 #include "testserver/Bag.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::shop {
 
@@ -57,8 +58,8 @@ struct Counts {
 void notice(Session& s, const std::string& text) { s.send(state::alert(1, 0, text)); }
 
 // The counts of the server installed last, by connection number.
-std::weak_ptr<std::map<int, Counts>>& lastCounts() {
-    static std::weak_ptr<std::map<int, Counts>> counts;
+std::weak_ptr<SessionRecords<Counts>>& lastCounts() {
+    static std::weak_ptr<SessionRecords<Counts>> counts;
     return counts;
 }
 
@@ -74,7 +75,7 @@ int32_t boughtToday(int session, int shop, int pos) {
 }
 
 void install(GameServer& server) {
-    auto counts = std::make_shared<std::map<int, Counts>>();
+    auto counts = std::make_shared<SessionRecords<Counts>>();
     lastCounts() = counts;
     server.on(np::cReqVcoinShopList, [counts](Session& s, Message& m) {
         const int32_t shop = m.body.readInt();

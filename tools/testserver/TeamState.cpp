@@ -6,6 +6,7 @@
 
 #include "app/net/NetProtocol.h"
 #include "testserver/SocialState.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::team {
 
@@ -37,8 +38,8 @@ struct Kept {
     };
     Players players;
     std::map<int, std::vector<std::string>> teams;  // members, leader first
-    std::map<int, Box> boxes;
-    std::map<int, Trade> trades;
+    SessionRecords<Box> boxes;
+    SessionRecords<Trade> trades;
 };
 
 std::string nameOf(Kept& k, Session& s) {

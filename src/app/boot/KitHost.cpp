@@ -9,6 +9,7 @@
 #include "app/ui/Com_item.h"
 #include "engine/ui/Widget.h"
 #include "native/anim/AnimationManager.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 namespace services {
@@ -77,15 +78,13 @@ void KitHost::flyItem(const ItemFlight& f) {
 bool KitHost::playBinAnimate(engine::Node& sprite, int group, const std::string& id, int, int loop, bool, bool,
                              std::function<void()> end) {
     if (group != native::BIZ_GROUP_EFFECT) return false;
-    int effectId = 0;
-    try {
-        effectId = std::stoi(id);
-    } catch (...) {
+    const auto effectId = platform::textInt<int>(id);
+    if (!effectId) {
         platform::log("kit: effect id \"{}\" is not a number", id);
         return false;
     }
     auto ended = std::make_shared<bool>(false);
-    auto node = native::EffectNode::create(effectId, loop, [ended, end] {
+    auto node = native::EffectNode::create(*effectId, loop, [ended, end] {
         *ended = true;
         if (end) end();
     });

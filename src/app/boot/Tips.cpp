@@ -6,6 +6,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
 #include "app/session/Live.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 namespace services {
@@ -21,8 +22,8 @@ void Tips::showItemTips(const std::string& item) {
         platform::log("item tips: no tips manager for {}", item);
         return;
     }
-    if (kit::isNumeric(item))
-        t->showTips(platform::Json(std::stoll(item)));
+    if (auto id = platform::textInt<int64_t>(item))
+        t->showTips(platform::Json(*id));
     else
         t->showTips(platform::Json(item));
 }

@@ -9,6 +9,7 @@
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/CheckedText.h"
 
 using platform::Json;
 using platform::PackageDownloader;
@@ -96,11 +97,8 @@ int AssetsManager::getVersion() const {
     if (it->is_number_integer()) return it->get<int>();
     if (it->is_number()) return static_cast<int>(it->get<double>());
     if (it->is_string()) {
-        try {
-            return it->get<std::string>().empty() ? 0 : std::stoi(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
+        const std::string& text = it->get_ref<const std::string&>();
+        return text.empty() ? 0 : platform::textIntOr<int>(text, 0, "assets version");
     }
     return 0;
 }

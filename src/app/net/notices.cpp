@@ -3,6 +3,7 @@
 #include "app/util/Text.h"
 #include "app/services/Settings.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 #include <cctype>
 #include <charconv>
@@ -102,7 +103,8 @@ void NetClientCore::alert(std::optional<int> lv, int flags, std::optional<std::s
     // session asks the server nothing for a line it shows.
     msg = ChatMarkup::colourItemNames(msg, [this](const std::string& piece) -> const ItemDef* {
         if (!util::live::netClient() || !isSessionClient()) return nullptr;
-        return util::isShortInteger(piece) ? getItemDefByID(std::stoi(piece)) : getItemDefByName(piece);
+        const auto id = platform::textInt<int>(piece);
+        return id ? getItemDefByID(*id) : getItemDefByName(piece);
     });
     DispatchEvent(Notify::EVENT_NOTIFY_ALERT, {{"params", {{"lv", *lv}, {"flags", flags}, {"msg", msg}}}});
     if ((*lv / 10) % 10 != 1) return;

@@ -1,3 +1,4 @@
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 #include <cmath>
 
@@ -324,12 +325,8 @@ void NetClientCore::LeaveGroup() { sendEmpty(*this, np::cReqLeaveGroup); }
 
 void NetClientCore::InviteGroup(std::string_view name) {
     auto& character = stateOf<CharacterState>(*this);
-    int groupId = 0;
-    try {
-        if (!character.mCharacter.mGroupID.empty()) groupId = std::stoi(character.mCharacter.mGroupID);
-    } catch (const std::exception&) {
-        groupId = 0;
-    }
+    const std::string& gid = character.mCharacter.mGroupID;
+    const int groupId = gid.empty() ? 0 : platform::textIntOr<int>(gid, 0, "group id");
     if (groupId == 0) CreateGroup(0);
     sendText(*this, np::cReqInviteGroup, name);
 }

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 namespace scenes {
@@ -95,12 +96,7 @@ void SceneSelectRole::reconnect() {
 void SceneSelectRole::reconnectOnly() {
     NetClient* n = net();
     if (!n) return;
-    int port = 0;
-    try {
-        port = std::stoi(game::vars().mServerPort);
-    } catch (...) {
-        port = 0;
-    }
+    const int port = platform::textIntOr<int>(game::vars().mServerPort, 0, "server port");
     if (game::vars().mServerIP.empty() || port <= 0 || port > 65535) {
         alert("无法连接到服务器。", [] { game::ExitToRelogin(); }, [] { game::ExitToRelogin(); });
         return;

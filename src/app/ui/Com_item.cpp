@@ -19,6 +19,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 
 using engine::Color3B;
 using engine::NodePtr;
@@ -32,10 +33,7 @@ constexpr int kTagNum = 9101, kTagGlow = 9102, kTagRedraw = 9103, kTagTips = 910
 
 std::optional<int> jsonInt(const platform::Json& v) {
     if (v.is_number()) return platform::checkedInt<int>(v.get<double>());
-    if (v.is_string()) {
-        std::string s = v.get<std::string>();
-        if (kit::isNumeric(s)) return std::stoi(s);
-    }
+    if (v.is_string()) return platform::textInt<int>(v.get_ref<const std::string&>());
     return std::nullopt;
 }
 
@@ -374,8 +372,8 @@ Com_item& Com_item::setNum(const platform::Json& count, bool force, std::optiona
             double n = 0;
             if (count.is_number())
                 n = count.get<double>();
-            else if (count.is_string() && kit::isNumeric(count.get<std::string>()))
-                n = std::stod(count.get<std::string>());
+            else if (count.is_string())
+                n = platform::textInt<int>(count.get_ref<const std::string&>()).value_or(0);
             if (n > 1) {
                 count_->setString(countText(n));
                 num_ = n;

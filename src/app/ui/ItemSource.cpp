@@ -9,6 +9,7 @@
 #include "app/session/Live.h"
 #include "app/util/Text.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 
 namespace {
 std::shared_ptr<ItemSource>& slot() {
@@ -70,7 +71,7 @@ const ItemDef* itemDefById(int typeId) { return itemSource().itemDefById(typeId)
 const ItemDef* itemDefByName(const std::string& name) { return name.empty() ? nullptr : itemSource().itemDefByName(name); }
 
 const ItemDef* itemDef(const std::string& idOrName) {
-    if (util::isShortInteger(idOrName)) return itemDefById(std::stoi(idOrName));
+    if (auto id = platform::textInt<int>(idOrName)) return itemDefById(*id);
     return itemDefByName(idOrName);
 }
 

@@ -15,6 +15,7 @@
 #include "app/ui/MyUtil.h"
 #include "app/util/Text.h"
 #include "engine/richtext/Markup.h"
+#include "platform/CheckedText.h"
 
 namespace ui = engine::ui;
 
@@ -118,7 +119,8 @@ void UIRichText::handlItemRender(const std::string& param, ui::RichElement* elem
     std::string second = us2 == std::string::npos ? rest : rest.substr(0, us2);
     if (second.empty()) return;
     if (head == "item") {
-        platform::Json id = kit::isNumeric(second) ? platform::Json(std::stoi(second)) : platform::Json(second);
+        const auto number = platform::textInt<int>(second);
+        platform::Json id = number ? platform::Json(*number) : platform::Json(second);
         Com_item* cell = MyUtil::showItem(element, id);
         auto sz = element->getContentSize();
         if (cell && sz.width > 0 && sz.height > 0)

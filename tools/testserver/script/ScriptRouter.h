@@ -13,6 +13,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/RoleView.h"
+#include "testserver/SessionRecords.h"
 
 // The server-script requests (cReqPushLuaTable: an entry and a payload) routed to the answers of
 // the screen areas (ScriptAreas.def). An answer is keyed by the entry and the request's action:
@@ -61,6 +62,11 @@ public:
         std::shared_ptr<void>& slot = kept_[area];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
+    }
+    // What an area keeps per connection: the record of that session, dropped when it ends.
+    template <class T>
+    T& keptFor(const std::string& area, int session) {
+        return kept<SessionRecords<T>>(area)[session];
     }
 
     // The role of a connection as the play world keeps it (the play script sets it): every answer

@@ -9,6 +9,7 @@
 #include "testserver/script/days.h"
 #include "testserver/script/loginpages.h"
 #include "testserver/script/events.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -151,7 +152,7 @@ Json activityRows() {
 }
 
 void registerScriptArea_activity(Router& router) {
-    auto demos = std::make_shared<std::map<int, ActivityDemo>>();
+    auto demos = std::make_shared<SessionRecords<ActivityDemo>>();
     router.add(kHub, "reqActList", [demos](const Request& r) {
         Json reply{{"cmd", "resActList"}, {"list", activityRows()}, {"titlePic", "module_title_act.png"}};
         if (r.data.is_object() && r.data.contains("actFlag")) reply["actFlag"] = r.data["actFlag"];

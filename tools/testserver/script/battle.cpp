@@ -11,6 +11,7 @@
 #include "testserver/script/overlays.h"
 #include "testserver/world/LiveWorld.h"
 #include "testserver/world/World.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -228,7 +229,7 @@ const World::Actor* roleOf(const World& w, int session) {
 }  // namespace
 
 BattleLedger& battleLedger(Router& router, int session) {
-    return router.kept<std::map<int, BattleLedger>>("battle")[session];
+    return router.keptFor<BattleLedger>("battle", session);
 }
 
 Json bossOpen(const BattleLedger& l, int tab) {
@@ -306,7 +307,7 @@ void installBattles(Router& router, World& world, LiveWorld& live) {
 
     // Entering a material dungeon takes an entry and moves the role into the demo dungeon; its
     // boss's fall then opens the result board of that dungeon.
-    auto entered = std::make_shared<std::map<int, int>>();  // tab by session
+    auto entered = std::make_shared<SessionRecords<int>>();  // tab by session
     Router* self = &router;
     router.add(kFubenEntry, "enterfb", [self, moveTo, entered](const Request& r) {
         const int tab = intField(r.data, "curid");

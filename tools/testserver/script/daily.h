@@ -6,6 +6,7 @@
 
 #include "platform/Json.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 // The answers of the daily screens: the daily tasks and chests, merit, timed tasks, the
 // demon-slaying stars, the bounty dialog, the equipment bounty and the activity calendar, from a
@@ -25,7 +26,7 @@ struct DailyDemo {
 // The area's state in the router (`kept<DailyServer>("daily")`); `quiet` leaves every request of
 // these screens unanswered (tests that push their own records).
 struct DailyServer {
-    std::map<int, DailyDemo> demos;
+    SessionRecords<DailyDemo> demos;
     bool quiet = false;
 };
 

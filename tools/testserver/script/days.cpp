@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -221,7 +222,7 @@ Json dayRows() {
 }
 
 void registerScriptArea_days(Router& router) {
-    auto demos = std::make_shared<std::map<int, Demo>>();
+    auto demos = std::make_shared<SessionRecords<Demo>>();
     for (const Entry& e : entries())
         if (std::string(e.script) != kRowScript)
             router.add(e.script, "onOpen", [demos, page = std::string(e.page)](const Request& r) { pushPage(r, page, (*demos)[r.session]); });

@@ -94,7 +94,7 @@ void addEscort(Router& router) {
 }  // namespace
 
 EscortLedger& escortLedger(Router& router, int session) {
-    return router.kept<std::map<int, EscortLedger>>("escort")[session];
+    return router.keptFor<EscortLedger>("escort", session);
 }
 
 Json escortMain(const EscortLedger& l) {

@@ -52,7 +52,7 @@ struct EventDemo {
 };
 
 EventDemo& demoOf(Router& router, const Request& r) {
-    EventDemo& s = router.kept<std::map<int, EventDemo>>("events")[r.session];
+    EventDemo& s = router.keptFor<EventDemo>("events", r.session);
     if (s.fresh == 0) s.fresh = now() - 3600;
     return s;
 }

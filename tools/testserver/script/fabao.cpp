@@ -153,8 +153,8 @@ void addHero(Router& router) {
 
 }  // namespace
 
-FabaoLedger& fabaoLedger(Router& router, int session) { return router.kept<std::map<int, FabaoLedger>>("fabao")[session]; }
-HeroLedger& heroLedger(Router& router, int session) { return router.kept<std::map<int, HeroLedger>>("hero")[session]; }
+FabaoLedger& fabaoLedger(Router& router, int session) { return router.keptFor<FabaoLedger>("fabao", session); }
+HeroLedger& heroLedger(Router& router, int session) { return router.keptFor<HeroLedger>("hero", session); }
 
 // The router keeps its answers, so it outlives them.
 void registerScriptArea_fabao(Router& router) {

@@ -8,6 +8,7 @@
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
 #include "testserver/script/KeptBag.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -499,7 +500,7 @@ ForgeState::ForgeState() {
 }
 
 ForgeState& forgeState(int session) {
-    static std::map<int, ForgeState> states;
+    static SessionRecords<ForgeState> states;
     return states[session];
 }
 

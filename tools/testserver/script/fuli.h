@@ -4,6 +4,7 @@
 #include <map>
 
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 // The answers of the welfare centre and its pages: the demo tab list, each page's record from a
 // small state per connection, and claims that change the state and push the page again.
@@ -26,7 +27,7 @@ struct FuliDemo {
 // The area's state in the router (`kept<FuliServer>("fuli")`): each connection's demo, and a
 // switch that leaves every welfare request unanswered (tests that push their own records).
 struct FuliServer {
-    std::map<int, FuliDemo> demos;
+    SessionRecords<FuliDemo> demos;
     bool quiet = false;
 };
 

@@ -178,7 +178,7 @@ int titleCode(int kind, int index) {
 }
 
 GrowthLedger& growthLedger(Router& router, int session) {
-    return router.kept<std::map<int, GrowthLedger>>("growth")[session];
+    return router.keptFor<GrowthLedger>("growth", session);
 }
 
 // The router keeps its answers, so it outlives them.

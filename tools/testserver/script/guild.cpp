@@ -10,6 +10,7 @@
 #include "testserver/GuildWorld.h"
 #include "testserver/SocialState.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -35,7 +36,7 @@ struct GuildScript {
 };
 
 struct Scripts {
-    std::map<int, GuildScript> bySession;
+    SessionRecords<GuildScript> bySession;
 };
 
 int intField(const Request& r, const char* key, int absent = -1) {

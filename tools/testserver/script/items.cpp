@@ -6,6 +6,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -45,7 +46,7 @@ void boost(const Request& r, bool book) {
 }  // namespace
 
 ItemsLedger& itemsLedger(int session) {
-    static std::map<int, ItemsLedger> ledgers;
+    static SessionRecords<ItemsLedger> ledgers;
     return ledgers[session];
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 // The answers of the server-opening event: the menu's page list and red dots, each page's record
 // from a small state per connection, and claims that change the state and push the page again.
@@ -32,7 +33,7 @@ struct KaiquDemo {
 // own records).
 struct KaiquServer {
     int svrday = 3;
-    std::map<int, KaiquDemo> demos;
+    SessionRecords<KaiquDemo> demos;
     bool quiet = false;
 };
 

@@ -341,7 +341,7 @@ void addMeritAndExp(Router& router) {
 
 }  // namespace
 
-LinesLedger& linesLedger(Router& router, int session) { return router.kept<std::map<int, LinesLedger>>("lines")[session]; }
+LinesLedger& linesLedger(Router& router, int session) { return router.keptFor<LinesLedger>("lines", session); }
 
 void registerScriptArea_lines(Router& router) {
     addHuti(router);

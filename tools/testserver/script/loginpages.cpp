@@ -85,13 +85,13 @@ Json loginPageRows() {
 
 bool openLoginPage(Router& router, const Request& r) {
     if (r.data.value("src", std::string()) != "Panel_module_day_online") return false;
-    pushOnline(r, router.kept<std::map<int, LoginDemo>>(kArea)[r.session]);
+    pushOnline(r, router.keptFor<LoginDemo>(kArea, r.session));
     return true;
 }
 
 void registerScriptArea_loginpages(Router& router) {
     Router* at = &router;  // the router outlives its answers
-    auto demo = [at](const Request& r) -> LoginDemo& { return at->kept<std::map<int, LoginDemo>>(kArea)[r.session]; };
+    auto demo = [at](const Request& r) -> LoginDemo& { return at->keptFor<LoginDemo>(kArea, r.session); };
     router.add(kLoginScript, "onOpen", [demo](const Request& r) { pushLogin(r, demo(r)); });
     router.add(kLoginScript, "reqFifAward", [demo](const Request& r) {
         const int d = intField(r, "tab");

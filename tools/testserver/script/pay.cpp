@@ -10,6 +10,7 @@
 
 #include "testserver/GameState.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -106,7 +107,7 @@ public:
 
 private:
     Router& router_;
-    std::map<int, PayDemo> demos_;
+    SessionRecords<PayDemo> demos_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/script/KeptBag.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver::script {
 
@@ -279,7 +280,7 @@ void tujianActivate(const Request& r, Kept) {
 }  // namespace
 
 TujianLedger& tujianLedger(int session) {
-    static std::map<int, TujianLedger> ledgers;
+    static SessionRecords<TujianLedger> ledgers;
     return ledgers[session];
 }
 

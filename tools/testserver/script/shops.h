@@ -7,6 +7,7 @@
 
 #include "platform/Json.h"
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/SessionRecords.h"
 
 // The answers of the event and points shops, the quick-buy dialog and the mini shop, from a small
 // demo state per connection: each shop's goods with their limits and the points it pays in;
@@ -34,7 +35,7 @@ struct ShopsDemo {
 // Halloween shop reads purchases for (the goods it filters), each connection's demo and a switch.
 struct ShopsServer {
     int gender = 200;
-    std::map<int, ShopsDemo> demos;
+    SessionRecords<ShopsDemo> demos;
     bool quiet = false;  // leaves every request unanswered (tests that push their own records)
 };
 

@@ -168,7 +168,7 @@ void addTowerArea(Router& router) {
 
 int DicePass::roll() { return int(die() % 6) + 1; }
 
-DicePass& dicePass(Router& router, int session) { return router.kept<std::map<int, DicePass>>("tower.dice")[session]; }
+DicePass& dicePass(Router& router, int session) { return router.keptFor<DicePass>("tower.dice", session); }
 
 Json diceFresh(const DicePass& p) {
     Json f{{"cmd", "fresh"}, {"touzi", p.touzi}, {"cexp", p.cexp}, {"lastexp", p.lastexp}, {"state", p.state},
@@ -184,7 +184,7 @@ Json diceFresh(const DicePass& p) {
 }
 
 TowerLedger& towerLedger(Router& router, int session) {
-    return router.kept<std::map<int, TowerLedger>>("tower.climb")[session];
+    return router.keptFor<TowerLedger>("tower.climb", session);
 }
 
 Json towerData(const TowerLedger& t) {

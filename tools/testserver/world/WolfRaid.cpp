@@ -12,6 +12,7 @@
 #include "testserver/GameState.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/DataReader.h"
+#include "testserver/SessionRecords.h"
 
 namespace testserver {
 
@@ -34,7 +35,7 @@ namespace {
 constexpr int kTopNotice = 1000;
 
 struct RaidState {
-    std::map<int, int64_t> due;  // count-down ends, by session; gone once told of the pack
+    SessionRecords<int64_t> due;  // count-down ends, by session; gone once told of the pack
     std::vector<int> told;       // sessions told of the pack that is out
     std::vector<uint32_t> pack;  // the pack's monsters (empty: none is out)
     int raids = 0;               // packs sent so far

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "app/services/WallClock.h"
 #include "app/ui/WidgetKit.h"
+#include "platform/Checked.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -24,7 +25,7 @@ using platform::Json;
 
 namespace guild {
 
-int ownTitle() { return static_cast<int>(kit::ownAttr(Const::net_guild_title)); }
+int ownTitle() { return platform::clampedInt<int>(kit::ownAttr(Const::net_guild_title)); }
 
 std::string ownGuildName() { return game::GetGuildName(); }
 

@@ -14,6 +14,7 @@
 #include "app/ui/MyUtil.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -78,10 +79,10 @@ NodePtr Panel_hecheng::init(const PanelEvent&) {
 void Panel_hecheng::onOpen(const PanelEvent& event) {
     const Json& d = event.data;
     if (auto sel = d.is_object() && d.contains("sel") ? forge::intOf(d["sel"]) : std::nullopt; sel && *sel != 0)
-        defaultTab_ = static_cast<int>(*sel);
+        defaultTab_ = platform::clampedInt<int>(*sel);
     if (auto sub = d.is_object() && d.contains("sel_child") ? forge::intOf(d["sel_child"]) : std::nullopt;
         sub && *sub != 0)
-        defaultSubTab_ = static_cast<int>(*sub);
+        defaultSubTab_ = platform::clampedInt<int>(*sub);
     // The lists start empty: their first rows are the models of the rows to come.
     for (const char* name : {"list_hc", "list_hz"})
         if (ListView* l = list(name)) {
@@ -167,7 +168,7 @@ void Panel_hecheng::handlePanelData(const Json& d) {
     } else if (action == "resHuanzhuangMerge") {
         showHuanzhuangData(result);
     } else if (action == "resGemMerge") {
-        if (auto cls = d.contains("param") ? forge::intOf(d["param"]) : std::nullopt) showGem(static_cast<int>(*cls));
+        if (auto cls = d.contains("param") ? forge::intOf(d["param"]) : std::nullopt) showGem(platform::clampedInt<int>(*cls));
     }
 }
 
@@ -180,10 +181,10 @@ void Panel_hecheng::showEquips(const Json& r) {
     const std::vector<Json> highs = forge::elements(r.value("highs", Json()));
     const int64_t lows = static_cast<int64_t>(forge::elements(r.value("lows", Json())).size());
     const int64_t neednum = forge::intOf(r.value("neednum", Json())).value_or(0);
-    equipLevel_ = static_cast<int>(*level);
+    equipLevel_ = platform::clampedInt<int>(*level);
     const int L = equipLevel_;
     drawList(l, Json(shows), [this, L, highs, lows, neednum](Widget* row, const Json& id, int i, Com_listView&) {
-        const int typeId = static_cast<int>(forge::intOf(id).value_or(0));
+        const int typeId = platform::clampedInt<int>(forge::intOf(id).value_or(0));
         setShown(row, "btnMergeAll", false);
         if (L <= 100) {
             showTarget(row, typeId, i == 1 ? "   (合成后幸运消失)" : "");
@@ -229,7 +230,7 @@ void Panel_hecheng::showMeterial(const Json& r) {
     auto net = ctx().net();
     const int cl = selectCl_;
     drawList(l, r, [this, net, cl](Widget* row, const Json& e, int, Com_listView&) {
-        const int typeId = static_cast<int>(forge::intOf(e.value("typeid", Json())).value_or(0));
+        const int typeId = platform::clampedInt<int>(forge::intOf(e.value("typeid", Json())).value_or(0));
         const Json needtype = e.value("needtype", Json());
         const int64_t have = net && forge::intOf(needtype) ? net->items().getTypeItemNum(needtype) : 0;
         const int64_t need = forge::intOf(e.value("num", Json())).value_or(0);

@@ -17,6 +17,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -233,7 +234,7 @@ void Panel_qianghua::showAttrRows(const Json& now, const Json& next) {
 
 void Panel_qianghua::showCosts(const Json& next, const Json& haveStones, const Json& stoneId) {
     if (auto id = forge::intOf(stoneId)) {
-        MyUtil::showItem(control("img_stone"), static_cast<int>(*id));
+        MyUtil::showItem(control("img_stone"), platform::clampedInt<int>(*id));
         if (auto stone = forge::stoneOf(*id))
             setText(control("txt_stone"), stone->name, game::getColor(stone->colour));
     }

@@ -16,6 +16,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
+#include "platform/Checked.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -203,7 +204,7 @@ void Panel_xiangqian::showGemInfo(const Json& param) {
             img->setPosition({pic->getContentSize().width / 2, pic->getContentSize().height / 2});
             pic->addChild(img, 5);
         } else if (value > 0 && cell) {
-            MyUtil::showItem(pic, static_cast<int>(value));
+            MyUtil::showItem(pic, platform::clampedInt<int>(value));
             cell->setItemBgVisible(false);
         }
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/display/TextBounds.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -78,13 +79,7 @@ long long num(const Json& d, const char* key) {
     if (!d.is_object() || !d.contains(key)) return 0;
     const Json& v = d[key];
     if (v.is_number()) return kit::int64Value(v);
-    if (v.is_string()) {
-        try {
-            return std::stoll(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
+    if (v.is_string()) return platform::textIntOr<long long>(v.get_ref<const std::string&>(), 0, key);
     return 0;
 }
 
@@ -236,7 +231,7 @@ std::string alertbox::requesterLine(const Json& d) {
     const std::string genderName = gender == 200 ? std::string(CString::str_male)
                                  : gender == 201 ? std::string(CString::str_female)
                                                  : std::string();
-    return "      职业：" + std::string(CString::JobName(static_cast<int>(num(d, "job")))) + "    性别：" + genderName +
+    return "      职业：" + std::string(CString::JobName(platform::clampedInt<int>(num(d, "job")))) + "    性别：" + genderName +
            "<br/>      等级：" + text(d, "level") + "    战力：" + std::to_string(num(d, "power"));
 }
 
@@ -277,7 +272,7 @@ void Bottom_notice::runAction(const alertbox::PopAlert& a) {
         if (!d.is_object()) return;
         const std::string name = text(d, "name");
         if (text(d, "msgType") == "invite") {
-            const int groupId = static_cast<int>(num(d, "group_id"));
+            const int groupId = platform::clampedInt<int>(num(d, "group_id"));
             NodeRef layer(getWidget() ? getWidget()->self() : NodePtr());
             ask(UIRichText::escape(name) + "邀请您加入队伍，信息如下：<br/><br/>" + alertbox::requesterLine(d),
                 [name, groupId, layer] {

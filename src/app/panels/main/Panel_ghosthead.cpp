@@ -19,6 +19,8 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/Checked.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -246,7 +248,12 @@ void Panel_ghosthead::showDrops(bool touchFlag) {
     row->removeAllItems();
     row->setItemsMargin(-28);
     for (const auto& piece : pieces) {
-        auto cell = Com_itemById::create(Json(std::atoi(piece.c_str())));
+        const auto typeId = platform::textInt<int>(piece);
+        if (!typeId) {
+            platform::log("monster drops: \"{}\" is not an item type id, dropped", platform::utf8Head(piece, 40));
+            continue;
+        }
+        auto cell = Com_itemById::create(Json(*typeId));
         cell->setScale(0.5f);
         row->pushBackCustomItem(cell);
     }

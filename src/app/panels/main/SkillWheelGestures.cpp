@@ -17,6 +17,7 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/CheckedText.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -156,11 +157,8 @@ HostileFacts LiveWorld::facts() {
     auto n = liveNet();
     if (!n) return f;
     f.attackMode = n->character()->mAttackMode;
-    try {
-        f.ownGroupId = n->character()->mCharacter.mGroupID.empty() ? 0 : std::stoi(n->character()->mCharacter.mGroupID);
-    } catch (const std::exception&) {
-        f.ownGroupId = 0;
-    }
+    const std::string& gid = n->character()->mCharacter.mGroupID;
+    f.ownGroupId = gid.empty() ? 0 : platform::textIntOr<int>(gid, 0, "group id");
     for (const auto& [id, g] : n->lasting()->nearByGroupInfo) f.groupOf[id] = g.group_id;
     // The character record keeps the own guild name as it arrives ("" without a guild).
     f.ownGuild = n->character()->mCharacter.mGuildName;

@@ -32,6 +32,7 @@
 #include "engine/ui/TextField.h"
 #include "native/ghost/PixesGhost.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 #include "platform/Log.h"
 
 using namespace engine;
@@ -287,7 +288,8 @@ void Panel_chat::send() {
     chatline::Speaker who;
     who.level = platform::clampedInt<int>(ownAttr(Const::net_level));
     who.guildTitle = platform::clampedInt<int>(ownAttr(Const::net_guild_title));
-    who.groupId = platform::clampedInt<int>(std::strtoll(n->character()->mCharacter.mGroupID.c_str(), nullptr, 10));
+    const std::string& gid = n->character()->mCharacter.mGroupID;
+    who.groupId = gid.empty() ? 0 : platform::textIntOr<int>(gid, 0, "group id");
     who.partner = n->chat()->m_strPrivateChatTarget;
     // A refused text stays in the input line, so the player can change it and send again.
     if (auto refused = chatline::refusal(tab_, who)) {

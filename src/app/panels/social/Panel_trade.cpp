@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "platform/CheckedText.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -116,11 +117,8 @@ void Panel_trade::closeSelf() {
 int Panel_trade::typedVcoin() const {
     auto* t = dynamic_cast<Text*>(inBox(getWidget(), "box_me", "input_vcoin"));
     if (!t) return 0;
-    try {
-        return std::max(0, std::stoi(t->getString()));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    const std::string typed = t->getString();
+    return typed.empty() ? 0 : std::max(0, platform::textIntOr<int>(typed, 0, "trade gold"));
 }
 
 void Panel_trade::openKeypad() {

@@ -10,6 +10,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/KitFields.h"
 #include "platform/Checked.h"
+#include "platform/CheckedText.h"
 
 using platform::Json;
 
@@ -48,7 +49,7 @@ long long integer(const Json& o, std::string_view key, long long otherwise) {
         const double v = it->get<double>();
         return std::isfinite(v) && std::fabs(v) < 9e15 ? static_cast<long long>(v) : otherwise;
     }
-    if (it->is_string() && kit::isNumeric(it->get<std::string>())) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
+    if (it->is_string()) return platform::textInt<long long>(it->get_ref<const std::string&>()).value_or(otherwise);
     return otherwise;
 }
 

@@ -2,6 +2,9 @@
 // client, against the guild world's messages.
 #include "GuildFixture.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "app/core/Const.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -255,6 +258,36 @@ TEST_F(GuildMemberTest, DonationsLeftInTheirColours) {
     clearScriptRequests();
     tap(engine::ui::Widget::seekWidgetByName(find("Panel_donate", "box_2"), "btn_juanxian"));
     EXPECT_EQ(scriptsTo("newgui.PanelGuild.onPanelData").front(), (Json{{"cmd", "guildDonate"}, {"ind", 2}, {"src", "Panel_donate"}}));
+}
+
+TEST_F(GuildMemberTest, ServerSizedTitlesAreClampedNotWrappedIntoRights) {
+    struct Case {
+        int64_t title;
+        bool edit, review;  // the leader's notice editing, the deputy's review of applicants
+    };
+    const Case cases[] = {
+        {Const::GUILD_LEADER, true, true},
+        {Const::GUILD_MEMBER, false, false},
+        // 2^32 + 1000 and 2^32 + 102 end in a leader's and a member's title when cut to 32 bits.
+        {(int64_t{1} << 32) + Const::GUILD_LEADER, false, true},
+        {(int64_t{1} << 32) + Const::GUILD_MEMBER, false, true},
+        {-(int64_t{1} << 32) + Const::GUILD_LEADER, false, false},
+        {std::numeric_limits<int64_t>::max(), false, true},
+    };
+    g_.notice = "集合";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        me().setNetValue(native::net_guild_name, std::string("龙腾四海"));
+        me().setNetValue(native::net_guild_title, c.title);
+        record();
+        panels().open("Panel_guild_info");
+        step(0.3);
+        record();
+        EXPECT_EQ(shown("btn_edit"), c.edit);
+        EXPECT_EQ(shown("btn_shenhe"), c.review);
+        panels().close("Panel_guild_info");
+        step(1);
+    }
 }
 
 }  // namespace

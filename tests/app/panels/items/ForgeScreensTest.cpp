@@ -1,140 +1,21 @@
 // The synthesis, enhancement and gem inlay screens in the running client under the stepped clock.
+#include "ForgeFixture.h"
+
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/core/CString.h"
-#include "app/core/Const.h"
-#include "app/manager/LayerManager.h"
-#include "app/net/NetClient.h"
-#include "app/net/Notify.h"
-#include "app/panels/items/Panel_hecheng.h"
-#include "app/panels/items/Panel_qianghua.h"
-#include "app/panels/items/Panel_xiangqian.h"
-#include "app/screen/EffectRecorder.h"
-#include "app/screen/ScreenFixture.h"
-#include "app/services/KitHost.h"
-#include "app/ui/Com_item.h"
-#include "app/ui/Com_listView.h"
-#include "app/ui/ItemSource.h"
-#include "testserver/Purse.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/Text.h"
-#include "testserver/GameState.h"
-#include "testserver/script/forge.h"
-#include "app/ui/TestItemSource.h"
-
 namespace {
 
-using platform::Json;
 using engine::ui::Widget;
-constexpr const char* kSynthesis = "newgui.PanelHecheng.handlePanelData";
-constexpr const char* kForge = "newgui.PanelDuanzao.handlePanelData";
-
-using screentest::EffectRecorder;
-
-class ForgeScreens : public screentest::ScreenTest {
-protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        // The server's gem store stays out of the way unless a test asks for it.
-        testserver::script::forgeState(0) = {};
-        testserver::purseOf(0).gold = 100000000;  // enhancements are paid in gold
-        testserver::script::forgeState(0).seeded = true;
-        testserver::script::forgeState(0).gems.clear();
-        effects = std::make_shared<EffectRecorder>();
-        services::setKitHost(effects);
-        role({{Const::net_zslevel, 0}, {Const::net_job, 100}});
-        alerts = std::make_unique<ListenerGroup>(net());
-        alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
-            const Json p = e.data.value("params", Json::object());
-            // Without the markup around the numbers.
-            std::string msg = p.value("msg", std::string()), plain;
-            for (size_t i = 0; i < msg.size(); ++i) {
-                if (msg[i] == '<') i = msg.find('>', i);
-                if (i == std::string::npos) break;
-                if (msg[i] != '>') plain += msg[i];
-            }
-            notices.push_back(plain);
-        });
-        // The function gate opens the three screens.
-        Json rows = Json::object();
-        for (const char* key : {"Panel_hecheng", "Panel_qianghua", "Panel_xiangqian"}) rows[key] = {{"op", 1}, {"lv", 1}, {"init", 1}};
-        push("FunManager", {{"cmd", "openData"}, {"data", rows}});
-    }
-    void TearDown() override {
-        alerts.reset();
-        setItemSource(nullptr);
-        services::setKitHost(nullptr);
-        ScreenTest::TearDown();
-    }
-    void role(std::map<int, int64_t> attrs) {
-        testkit::useAttrs([attrs](int id) -> int64_t {
-            auto it = attrs.find(id);
-            return it == attrs.end() ? 0 : it->second;
-        });
-    }
-    void rebirth(int zs) { role({{Const::net_zslevel, zs}, {Const::net_job, 100}}); }
-    void open(const std::string& name, Json data = nullptr) {
-        if (data.is_null())
-            panels().open(name);
-        else
-            panels().open(name, PanelEvent(data));
-        step(0.5);
-    }
-    std::vector<Json> requests(const char* entry, const std::string& action) const {
-        std::vector<Json> out;
-        for (const Json& j : scriptsTo(entry))
-            if (j.value("actionid", std::string()) == action) out.push_back(j);
-        return out;
-    }
-    std::vector<Widget*> rows(const char* list) {
-        auto grid = Com_listView::getWidget(find(list));
-        return grid ? grid->getItems() : std::vector<Widget*>{};
-    }
-    // Scrolls a list to its last rows.
-    void bottom(const char* list) {
-        if (auto* l = dynamic_cast<engine::ui::ListView*>(find(list))) l->jumpToBottom();
-        step(0.05);
-    }
-    static std::string rowText(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, name));
-        return t ? t->getString() : "<none>";
-    }
-    static engine::Color3B rowColour(Widget* row, const char* name) {
-        auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, name));
-        return t ? t->getTextColor() : engine::Color3B{1, 2, 3};
-    }
-    static bool rowShown(Widget* row, const char* name) {
-        Widget* w = Widget::seekWidgetByName(row, name);
-        return w && w->isVisible();
-    }
-    Widget* subTab(const char* box, int k) {
-        return Widget::seekWidgetByName(find("Panel_hecheng", box), "tab_" + std::to_string(k));
-    }
-    void define(int type, const std::string& name, int colour = 0) {
-        deliver(testserver::state::itemDesp({.name = name, .type = type, .stackMax = 99, .icon = 7, .color = colour}));
-    }
-    template <class P>
-    P* screen(const char* name) {
-        return dynamic_cast<P*>(panels().getPanelByName(name));
-    }
-    void pushUpAttr(const Json& params) { push("Panel_qianghua", {{"actionid", "showUpAttr"}, {"params", params}}); }
-    // An enhancement reply: levels of the fourteen cells, the current cell and the promotion level.
-    static Json upAttr(std::vector<int> levels, int cell, int promotion, Json next = {{"hp", 20}}) {
-        return Json::array({{{"hp", 10}}, next, levels, cell, 5, 10009, Json::array({1, 2, 3, 4, 5, 6, 7}), promotion});
-    }
-    static const engine::Color3B green, red;
-
-    std::shared_ptr<EffectRecorder> effects;
-    std::vector<std::string> notices;
-    std::unique_ptr<ListenerGroup> alerts;
-};
-const engine::Color3B ForgeScreens::green{0, 255, 0};
-const engine::Color3B ForgeScreens::red{255, 0, 0};
+using forgetest::ForgeScreens;
+using forgetest::kForge;
+using forgetest::kSynthesis;
+using platform::Json;
 
 // ---- synthesis ----
 
@@ -761,6 +642,99 @@ TEST_F(ForgeScreens, AllGemsBoxAndTheWayToTheGemTab) {
     ASSERT_TRUE(panels().isPanelOpened("Panel_hecheng"));
     EXPECT_EQ(screen<Panel_hecheng>("Panel_hecheng")->selectedTab(), 4);
     EXPECT_EQ(rows("list_hc").size(), 12u);
+}
+
+// ---- numbers beyond 32 bits ----
+
+// 2^32 + n ends in n when cut to 32 bits: such a value must never show n.
+constexpr int64_t kWrap = int64_t{1} << 32;
+
+TEST_F(ForgeScreens, ServerSizedGemIdsAreClampedNotWrappedIntoOtherGems) {
+    define(12001, "1级攻击宝石");
+    open("Panel_xiangqian");
+    auto gemIn = [this]() -> std::optional<int> {
+        auto* cell = asItemCell(find("Panel_xiangqian", "img_xqpos1")->getChildByName("Com_item"));
+        return cell ? cell->drawnTypeId() : std::nullopt;
+    };
+    struct Case {
+        Json value;
+        std::optional<int> gem;
+    };
+    const Case cases[] = {
+        {12001, 12001},
+        {kWrap + 12001, std::nullopt},
+        {2 * kWrap + 12001, std::nullopt},
+        {-kWrap + 12001, std::nullopt},
+        {std::numeric_limits<int64_t>::max(), std::nullopt},
+        {uint64_t{1} << 63, std::nullopt},
+        {12001.9, 12001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        push("Panel_xiangqian", {{"actionid", "resGemInfo"}, {"param", {{"data", {0, 0, 0, 0}}}}});
+        push("Panel_xiangqian", {{"actionid", "resGemInfo"}, {"param", {{"data", {c.value, 0, 0, 0}}}}});
+        step(0.1);
+        EXPECT_EQ(gemIn(), c.gem);
+    }
+}
+
+TEST_F(ForgeScreens, ServerSizedStoneAndEquipmentIdsAreClampedNotWrapped) {
+    define(10009, "强化石");
+    define(501, "屠龙刀");
+    struct Case {
+        int64_t id, level;
+        std::optional<int> stone;
+        std::string equipName, need;
+    };
+    const Case cases[] = {
+        {10009, 70, 10009, "屠龙刀   (合成后幸运消失)", "需要: 60级本职业装备"},
+        {kWrap + 10009, 70, std::nullopt, "", "需要: 60级本职业装备"},
+        // A level past 100 reads as a high tier: no luck note, no level in the need line.
+        {10009, kWrap + 70, 10009, "屠龙刀", "需要: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.level));
+        open("Panel_qianghua");
+        Json reply = upAttr(std::vector<int>(14, 0), 1, 0);
+        reply[5] = c.id;
+        pushUpAttr(reply);
+        step(0.1);
+        auto* stone = asItemCell(find("Panel_qianghua", "img_stone")->getChildByName("Com_item"));
+        EXPECT_EQ(stone ? stone->drawnTypeId() : std::nullopt, c.stone);
+        panels().close("Panel_qianghua");
+        step(1);
+        open("Panel_hecheng");
+        const int64_t shown = c.id == 10009 ? 501 : c.id - 10009 + 501;
+        push("Panel_hecheng", {{"actionid", "resEquipMerge"},
+                               {"result", {{"level", c.level}, {"shows", {shown}}, {"neednum", 2}, {"lows", {9}}, {"highs", {0}}}}});
+        step(0.2);
+        auto list = rows("list_hc");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(rowText(list[0], "txt_itemname"), c.equipName);
+        EXPECT_EQ(rowShown(list[0], "txt_desp") ? rowText(list[0], "txt_desp") : "<none>", c.need);
+        panels().close("Panel_hecheng");
+        step(1);
+    }
+}
+
+TEST_F(ForgeScreens, ServerSizedOpeningTabsAreClampedNotWrapped) {
+    struct Case {
+        Json sel, sub;
+        std::vector<Json> asked;
+    };
+    const Case cases[] = {
+        {6, 3, {{{"actionid", "reqHujuInfo"}, {"index", 3}}}},
+        {kWrap + 6, 3, {}},
+        {6, kWrap + 3, {{{"actionid", "reqHujuInfo"}, {"index", 2147483647}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sel.dump() + " " + c.sub.dump());
+        clearScriptRequests();
+        open("Panel_hecheng", {{"sel", c.sel}, {"sel_child", c.sub}});
+        EXPECT_EQ(scriptsTo(kSynthesis), c.asked);
+        panels().close("Panel_hecheng");
+        step(1);
+    }
 }
 
 }  // namespace

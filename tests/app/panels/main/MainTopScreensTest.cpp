@@ -22,6 +22,7 @@
 #include "app/panels/main/Layer_minitop.h"
 #include "app/panels/main/Panel_ghosthead.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/ui/Com_item.h"
 #include "app/ui/Com_listTable.h"
 #include "app/ui/ActionLink.h"
 #include "app/ui/UIRichText.h"
@@ -32,6 +33,7 @@
 #include "native/NetCC.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "platform/Log.h"
 #include "testserver/GameState.h"
 
 namespace {
@@ -364,6 +366,44 @@ TEST_F(MainTopTest, TheDropRowIsFilledOncePerShowing) {
     EXPECT_FALSE(shownIn("box_monster_head", "list_items"));
     info(91, 92, "1_2_3");
     EXPECT_EQ(cells(), 3u);
+}
+
+TEST_F(MainTopTest, DropPiecesThatAreNoItemTypeIdAreDroppedWithAConsoleLine) {
+    put(91, native::GHOST_MONSTER, 100, 100, true);
+    aim(91);
+    openFrame("boss", 91);
+    auto typeIds = [&] {
+        std::vector<int> out;
+        for (const auto& item : dynamic_cast<engine::ui::ListView*>(in("box_monster_head", "list_items"))->getItems())
+            if (auto* cell = dynamic_cast<Com_itemById*>(item.get())) out.push_back(cell->typeId().value_or(-1));
+        return out;
+    };
+    struct Case {
+        const char* drops;
+        std::vector<int> shown;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {"10101_-3_0", {10101, -3, 0}, {}},
+        // 2^32 + 10101 and 2^32 + 20202: too big for a type id, not read as 10101 and 20202.
+        {"10101_4294977397_4294987498", {10101}, {"4294977397", "4294987498"}},
+        {"99999999999999999999999_10102", {10102}, {"99999999999999999999999"}},
+        {"12ab_10101_ 7_3.5_", {10101}, {"12ab", " 7", "3.5", "\"\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drops);
+        net().DispatchEvent(Notify::EVENT_MONSTER_ATTACK_INFO,
+                            {{"mId", 91}, {"mAttackDes", ""}, {"mMyAttacker", 0}, {"mDropItems", "7"}});
+        platform::LogCapture log;
+        net().DispatchEvent(Notify::EVENT_MONSTER_ATTACK_INFO,
+                            {{"mId", 91}, {"mAttackDes", ""}, {"mMyAttacker", 0}, {"mDropItems", c.drops}});
+        EXPECT_TRUE(shownIn("box_monster_head", "list_items"));
+        EXPECT_EQ(typeIds(), c.shown);
+        size_t refusals = 0;
+        for (const auto& line : log.lines()) refusals += line.find("is not an item type id") != std::string::npos;
+        EXPECT_EQ(refusals, c.refused.size());
+        for (const auto& piece : c.refused) EXPECT_TRUE(log.contains(piece)) << piece;
+    }
 }
 
 TEST_F(MainTopTest, ThePlayerBoxLocksAndCloses) {

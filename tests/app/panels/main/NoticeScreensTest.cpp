@@ -16,6 +16,7 @@
 #include "engine/display/TextBounds.h"
 #include "app/screen/ScreenFixture.h"
 #include "native/net/ByteArray.h"
+#include "platform/Log.h"
 #include "testserver/GameState.h"
 
 namespace {
@@ -356,6 +357,48 @@ TEST_F(NoticeTest, ATeamInvitationOkOpensTheTeamWindowHalfASecondLater) {
     EXPECT_EQ(sentStrings(NetProtocol::cReqAgreeInviteGroup, 1), (std::vector<std::vector<std::string>>{{"tom"}}));
     // Panel_group is not built yet: the framework's attempt is all there is to see.
     EXPECT_FALSE(panels().isPanelOpened("Panel_group"));
+}
+
+TEST_F(NoticeTest, ServerSizedTeamInvitationsAreClampedAndBadTextsRefused) {
+    struct Case {
+        Json job, groupId;
+        std::string jobName;
+        int32_t sentId;
+        bool refused;  // a console line names the text that is no number
+    };
+    const Case cases[] = {
+        {101, 9, "法师", 9, false},
+        {"101", "9", "法师", 9, false},
+        // 2^32 + 101 and 2^32 + 9: clamped, never wrapped to a job or a team that exists.
+        {4294967397LL, 4294967305LL, "", 2147483647, false},
+        {-4294967195LL, -4294967287LL, "", -2147483647 - 1, false},
+        {"4294967397", "4294967305", "", 2147483647, false},
+        {100, "9x", "战士", 0, true},
+        {100, "99999999999999999999999", "战士", 0, true},
+        {"1e2", 9, "", 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job.dump() + " " + c.groupId.dump());
+        const size_t before = sentMessages().size();
+        platform::LogCapture log;
+        popAlert({{"mType", "group"},
+                  {"data", {{"name", "tom"}, {"group_id", c.groupId}, {"msgType", "invite"}, {"job", c.job}, {"gender", 200}}}});
+        tap("box_alert");
+        step(0.3);
+        EXPECT_EQ(text("rich_msg"), kPromptIndent + "tom邀请您加入队伍，信息如下：<br/><br/>      职业：" + c.jobName +
+                                        "    性别：男<br/>      等级：    战力：0");
+        tap("btn_ok");
+        std::vector<int32_t> ids;
+        for (size_t i = before; i < sentMessages().size(); ++i) {
+            native::ByteArray b(sentMessages()[i]);
+            if (b.readUShort() != NetProtocol::cReqAgreeInviteGroup) continue;
+            EXPECT_EQ(b.readString(), "tom");
+            ids.push_back(b.readInt());
+        }
+        EXPECT_EQ(ids, std::vector<int32_t>{c.sentId});
+        EXPECT_EQ(log.contains("is not a whole number"), c.refused);
+        step(1);
+    }
 }
 
 TEST_F(NoticeTest, MailAlertsKeepOneAndTheMailScreenDropsIt) {

@@ -9,6 +9,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "testserver/GameState.h"
 
 namespace {
@@ -80,8 +81,17 @@ TEST_F(TradeScreenTest, ConfirmOffersYuanbaoOnlyAboveZeroThenSubmitsAndLocks) {
     struct Case {
         const char* typed;
         Lines sent;
+        bool refused = false;  // the text is no amount: a console line, nothing offered
     };
-    const Case cases[] = {{"0", {"TradeSubmit"}}, {"", {"TradeSubmit"}}, {"120", {"TradeAddVcoin 120", "TradeSubmit"}}};
+    const Case cases[] = {
+        {"0", {"TradeSubmit"}},
+        {"", {"TradeSubmit"}},
+        {"120", {"TradeAddVcoin 120", "TradeSubmit"}},
+        {"-5", {"TradeSubmit"}},
+        {"12abc", {"TradeSubmit"}, true},
+        {"99999999999", {"TradeSubmit"}, true},
+        {"1e3", {"TradeSubmit"}, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         state("伙伴");
@@ -89,8 +99,10 @@ TEST_F(TradeScreenTest, ConfirmOffersYuanbaoOnlyAboveZeroThenSubmitsAndLocks) {
         dynamic_cast<engine::ui::Text*>(me("input_vcoin"))->setString(c.typed);
         reqs();
         step(0.4);
+        platform::LogCapture log;
         tap(find("Panel_trade", "btn_ok"));
         EXPECT_EQ(reqs(), c.sent);
+        EXPECT_EQ(log.contains("trade gold: \"" + std::string(c.typed) + "\" is not a whole number"), c.refused);
         EXPECT_TRUE(panel()->locked());
         EXPECT_FALSE(find("Panel_trade", "btn_ok")->isBright());
         EXPECT_TRUE(shownIn("Panel_trade", "img_mymask"));
