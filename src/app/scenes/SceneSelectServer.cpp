@@ -162,8 +162,10 @@ void SceneSelectServer::selectArea(int area) {
     // The area's servers, kPerRow buttons a row, 18 apart, modelled on the layout's button.
     auto* list = findAs<engine::ui::ListView>("list_server");
     // The first grid takes the button out of the model row; later calls rebind that grid.
-    auto* model = rowModel_ ? kit::find(rowModel_.get(), "btn_server") : nullptr;
-    if (!list || (!model && !Com_listView::getWidget(list))) return;
+    const bool built = list && Com_listView::getWidget(list);
+    auto* model = rowModel_ && !built ? kit::find(rowModel_.get(), "btn_server") : nullptr;
+    if (!list || (!model && !built)) return;
+
     const int first = (area - 1) * kAreaSize;
     const int last = std::min(area * kAreaSize, static_cast<int>(servers->size()));
     platform::Json shown = platform::Json::array();

@@ -116,8 +116,11 @@ void PlayerMenu::wire() {
     std::weak_ptr<PlayerMenu> weak = weak_from_this();
     const auto& items = copy_.items;
     auto on = [&](const char* name, std::function<void(PlayerMenu&)> fn) {
-        if (std::string_view(name) != "btn_closeop" && std::find(items.begin(), items.end(), name) == items.end()) return;
-        if (auto* b = kit::find(box.get(), name))
+        const bool close = std::string_view(name) == "btn_closeop";
+        if (!close && std::find(items.begin(), items.end(), name) == items.end()) return;
+        // Some menus have no close button of their own.
+        if (auto* b = kit::find(box.get(), name, close ? kit::Need::Optional : kit::Need::Required))
+
             b->addClickEventListener([weak, fn](Widget*) {
                 if (auto m = weak.lock()) {
                     m->hide();
