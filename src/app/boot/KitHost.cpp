@@ -7,6 +7,7 @@
 #include "app/manager/TipsManager.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/ui/Com_item.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/CheckedText.h"
@@ -51,7 +52,9 @@ engine::Node* KitHost::getTargetNode(const std::string& panel, const std::string
     if (!layers) return nullptr;
     if (engine::Node* direct = layers->getTargetNode(panel, node)) return direct;
     // A control inside a box of the screen (the bottom bar's bag button sits in "box_bottom").
-    return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(layers->getWidgetByName(panel)), node);
+    engine::Node* root = layers->getWidgetByName(panel);
+    return root ? kit::find(root, node) : nullptr;
+
 }
 void KitHost::flyItem(const ItemFlight& f) {
     LayerManager* lm = LayerManager::current();

@@ -8,6 +8,7 @@
 #include "app/net/NetClient.h"
 #include "app/ui/Com_Indicator.h"
 #include "app/ui/Com_prompt.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
@@ -28,23 +29,19 @@ SceneBase::SceneBase(std::string name) : services::SceneView(std::move(name)) {}
 
 SceneBase::~SceneBase() = default;
 
-engine::ui::Widget* SceneBase::find(std::string_view name) const {
-    return root_ ? engine::ui::Widget::seekWidgetByName(root_.get(), name) : nullptr;
-}
 
 bool SceneBase::loadLayout(const std::string& request) {
     root_ = engine::layout::LoadWidget(request);
     if (!root_) return false;
+    kit::markScreen(root_.get(), getName());
     addChild(root_);
     return true;
 }
 
 void SceneBase::onClick(std::string_view name, std::function<void()> fn) {
     engine::ui::Widget* w = find(name);
-    if (!w) {
-        platform::log("{}: no control {}", getName(), name);
-        return;
-    }
+    if (!w) return;  // the lookup has said why
+
     w->addClickEventListener([fn = std::move(fn)](engine::ui::Widget*) { fn(); });
 }
 
@@ -97,7 +94,8 @@ const std::string& SceneBase::alertText() const {
 
 bool SceneBase::pressAlert(std::string_view button) {
     if (!alertShown()) return false;
-    auto* b = engine::ui::Widget::seekWidgetByName(Com_prompt::box(), button);
+    auto* b = kit::find(Com_prompt::box(), getName() + "/alert", button);
+
     return b && b->doClickEventListener();
 }
 

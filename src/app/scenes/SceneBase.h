@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/services/Scenes.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 
 class NetClient;
@@ -34,12 +35,14 @@ public:
 
     // The loaded layout (null when it could not be built).
     engine::ui::Widget* root() const { return root_.get(); }
-    // A control of the layout by name (depth first), or null.
-    engine::ui::Widget* find(std::string_view name) const;
+    // A control of the layout by name (depth first), or null; a missing one, or one of another
+    // type, is a lookup error naming the scene.
+    engine::ui::Widget* find(std::string_view name) const { return findAs<engine::ui::Widget>(name); }
     template <typename T>
     T* findAs(std::string_view name) const {
-        return dynamic_cast<T*>(find(name));
+        return root_ ? kit::find<T>(root_.get(), getName(), name) : nullptr;
     }
+
 
     // The alert box (the widget kit's Com_prompt): a text with OK and Cancel over a shade that
     // takes every touch; a new alert replaces the one shown. Either button closes it after its

@@ -3,6 +3,7 @@
 #include "app/game/game.h"
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
@@ -143,10 +144,10 @@ void SceneSelectRole::fillSlots() {
         if (!box) continue;
         const size_t index = static_cast<size_t>((page_ - 1) * kSlots + slot - 1);
         const NetChar* r = list && index < list->size() ? &(*list)[index] : nullptr;
-        auto* pic = dynamic_cast<engine::ui::ImageView*>(engine::ui::Widget::seekWidgetByName(box, "img_createRole"));
-        auto* name = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(box, "lbl_name"));
-        auto* lv = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(box, "lbl_lv"));
-        auto* extra = engine::ui::Widget::seekWidgetByName(box, "Image_30");
+        auto* pic = kit::find<engine::ui::ImageView>(box, "img_createRole");
+        auto* name = kit::find<engine::ui::Text>(box, "lbl_name");
+        auto* lv = kit::find<engine::ui::Text>(box, "lbl_lv");
+        auto* extra = kit::find(box, "Image_30");
         if (pic) pic->loadTexture(r ? jobPicture(r->mJob) : "createrole/img_wu.png");
         if (name) {
             name->setVisible(r != nullptr);
@@ -174,7 +175,7 @@ void SceneSelectRole::selectSlot(int slot) {
         pic->loadTexture(std::string("createrole/img_") + jobShort(r.mJob) + std::to_string(variant) + ".png");
     for (int k = 1; k <= kSlots; ++k) {
         auto* box = find("box_role_" + std::to_string(k));
-        if (auto* sel = box ? engine::ui::Widget::seekWidgetByName(box, "btn_select") : nullptr)
+        if (auto* sel = box ? kit::find(box, "btn_select") : nullptr)
             sel->setBrightStyle(k == slot ? engine::ui::Widget::BrightStyle::HIGHLIGHT : engine::ui::Widget::BrightStyle::NORMAL);
     }
     effect_ = 890000 + (r.mJob - 100) * 2 + variant;

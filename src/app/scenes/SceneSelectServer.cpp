@@ -9,6 +9,7 @@
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -134,8 +135,8 @@ void SceneSelectServer::showList() {
         o.itemModel = areaModel_.get();
         o.delayRender = false;
         Com_listView::create(list, rows, o, [this](engine::ui::Widget* row, const platform::Json& label, int i, Com_listView&) {
-            setText(engine::ui::Widget::seekWidgetByName(row, "txt_server"), label.get<std::string>());
-            if (auto* mark = engine::ui::Widget::seekWidgetByName(row, "btn_area")) mark->setVisible(false);
+            setText(kit::find(row, "txt_server"), label.get<std::string>());
+            if (auto* mark = kit::find(row, "btn_area")) mark->setVisible(false);
             row->addClickEventListener([this, i](engine::ui::Widget*) { selectArea(i); });
         });
     }
@@ -153,7 +154,7 @@ void SceneSelectServer::selectArea(int area) {
     auto* areas = findAs<engine::ui::ListView>("list_area");
     auto mark = [&](int i, bool on) {
         engine::ui::Widget* row = areas ? Com_listView::getItemByIndex(areas, i) : nullptr;
-        if (auto* m = row ? engine::ui::Widget::seekWidgetByName(row, "btn_area") : nullptr) m->setVisible(on);
+        if (auto* m = row ? kit::find(row, "btn_area") : nullptr) m->setVisible(on);
     };
     mark(area_, false);
     mark(area, true);
@@ -161,8 +162,10 @@ void SceneSelectServer::selectArea(int area) {
     // The area's servers, kPerRow buttons a row, 18 apart, modelled on the layout's button.
     auto* list = findAs<engine::ui::ListView>("list_server");
     // The first grid takes the button out of the model row; later calls rebind that grid.
-    auto* model = rowModel_ ? engine::ui::Widget::seekWidgetByName(rowModel_.get(), "btn_server") : nullptr;
-    if (!list || (!model && !Com_listView::getWidget(list))) return;
+    const bool built = list && Com_listView::getWidget(list);
+    auto* model = rowModel_ && !built ? kit::find(rowModel_.get(), "btn_server") : nullptr;
+    if (!list || (!model && !built)) return;
+
     const int first = (area - 1) * kAreaSize;
     const int last = std::min(area * kAreaSize, static_cast<int>(servers->size()));
     platform::Json shown = platform::Json::array();
@@ -176,8 +179,8 @@ void SceneSelectServer::selectArea(int area) {
         const auto* list = login_ ? login_->getServers() : nullptr;
         if (!list || k.get<size_t>() >= list->size()) return;
         const ServerEntry& e = (*list)[k.get<size_t>()];
-        setText(engine::ui::Widget::seekWidgetByName(button, "txt_sname"), e.name);
-        if (auto* state = dynamic_cast<engine::ui::ImageView*>(engine::ui::Widget::seekWidgetByName(button, "img_state"))) {
+        setText(kit::find(button, "txt_sname"), e.name);
+        if (auto* state = kit::find<engine::ui::ImageView>(button, "img_state")) {
             const char* pic = statusPicture(e.status);
             state->setVisible(pic != nullptr);
             if (pic) state->loadTexture(pic);

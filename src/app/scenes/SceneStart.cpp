@@ -7,6 +7,7 @@
 #include "app/scenes/StartupScenes.h"
 #include "app/services/Scenes.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/EditBox.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
@@ -89,7 +90,7 @@ void SceneStart::onEnter() {
             o.spaceX = 10;
             o.delayRender = false;
             Com_listView::create(list, v.annc, o, [this](engine::ui::Widget* row, const platform::Json& e, int index, Com_listView&) {
-                if (auto* b = dynamic_cast<engine::ui::Button*>(engine::ui::Widget::seekWidgetByName(row, "btn_type"))) {
+                if (auto* b = kit::find<engine::ui::Button>(row, "btn_type")) {
                     b->setTitleText(e.is_object() ? e.value("title", "") : std::string());
                     b->addClickEventListener([this, i = size_t(index - 1)](engine::ui::Widget*) { selectNotice(i); });
                 }

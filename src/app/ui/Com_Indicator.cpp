@@ -1,12 +1,18 @@
 #include "app/ui/Com_Indicator.h"
 
 #include "app/extends/cca.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
 using namespace engine::ui;
+
+namespace {
+constexpr const char* kScreen = "Com_Indicator";
+}  // namespace
+
 
 Com_Indicator::Com_Indicator() {
     widget_ = layout::LoadWidget("uilayout/UI_Indicator.csb");
@@ -19,18 +25,21 @@ Com_Indicator::~Com_Indicator() {
 
 void Com_Indicator::stopTurning() {
     if (!widget_) return;
-    if (auto* img = Widget::seekWidgetByName(widget_.get(), "img_bg")) img->stopActionByTag(kTurnActionTag);
+    if (auto* img = kit::find(widget_.get(), kScreen, "img_bg")) img->stopActionByTag(kTurnActionTag);
 }
 
 void Com_Indicator::show(Node* parent, const std::string& message) {
     if (!parent || !widget_) return;
-    if (auto* bg = Widget::seekWidgetByName(widget_.get(), "img_background")) bg->setContentSize(parent->getContentSize());
+    // Only some spinner layouts have a background to stretch over the parent.
+    if (auto* bg = kit::find(widget_.get(), kScreen, "img_background", kit::Need::Optional))
+        bg->setContentSize(parent->getContentSize());
+
     if (widget_->getParent()) widget_->removeFromParent();
     parent->addChild(widget_);
     Size vis = director().getVisibleSize();
     widget_->setPosition(vis.width / 2, vis.height / 2 + 50);
-    if (auto* txt = dynamic_cast<Text*>(Widget::seekWidgetByName(widget_.get(), "txt_msg"))) txt->setString(message);
-    if (auto* img = Widget::seekWidgetByName(widget_.get(), "img_bg")) {
+    if (auto* txt = kit::find<Text>(widget_.get(), kScreen, "txt_msg")) txt->setString(message);
+    if (auto* img = kit::find(widget_.get(), kScreen, "img_bg")) {
         // A spinner already turning keeps its one turning.
         if (!img->getActionByTag(kTurnActionTag)) {
             auto turn = cca::repeatForever(cca::rotateBy(kTurnSeconds, -360));
@@ -49,8 +58,8 @@ void Com_Indicator::close() {
 void Com_Indicator::dispose() {
     if (!widget_) return;
     stopTurning();
-    if (auto* img = Widget::seekWidgetByName(widget_.get(), "img_bg")) img->removeFromParent();
-    if (auto* txt = Widget::seekWidgetByName(widget_.get(), "txt_msg")) txt->removeFromParent();
+    if (auto* img = kit::find(widget_.get(), kScreen, "img_bg")) img->removeFromParent();
+    if (auto* txt = kit::find(widget_.get(), kScreen, "txt_msg")) txt->removeFromParent();
     if (widget_->getParent()) widget_->removeFromParent();
     widget_.reset();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ui/KitSound.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Layout.h"
@@ -12,7 +13,9 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
+constexpr const char* kScreen = "Com_prompt";
 struct PromptState {
+
     WidgetPtr box;
     std::weak_ptr<RichText> text;
     Com_prompt::Callback ok, cancel;
@@ -49,9 +52,9 @@ bool Com_prompt::init() {
     shade->setSwallowTouches(true);
     box->addChild(shade, -101);
 
-    auto* cancel = Widget::seekWidgetByName(box.get(), "btn_cancel");
-    auto* ok = Widget::seekWidgetByName(box.get(), "btn_ok");
-    auto* scroll = dynamic_cast<ScrollView*>(Widget::seekWidgetByName(box.get(), "scroll_txt"));
+    auto* cancel = kit::find(box.get(), kScreen, "btn_cancel");
+    auto* ok = kit::find(box.get(), kScreen, "btn_ok");
+    auto* scroll = kit::find<ScrollView>(box.get(), kScreen, "scroll_txt");
     if (scroll) {
         auto text = RichText::create();
         text->setBoxSize({370, 0});
@@ -88,7 +91,7 @@ void Com_prompt::alert(Node* parent, const std::string& message, Callback ok, Ca
     s.ok = std::move(ok);
     s.cancel = std::move(cancel);
     auto text = s.text.lock();
-    auto* scroll = dynamic_cast<ScrollView*>(Widget::seekWidgetByName(s.box.get(), "scroll_txt"));
+    auto* scroll = kit::find<ScrollView>(s.box.get(), kScreen, "scroll_txt");
     if (!text || !scroll) return;
     text->setString("      " + message);
     text->formatText();

@@ -19,6 +19,7 @@
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
 #include "app/session/Live.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Text.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
@@ -56,10 +57,6 @@ std::string label2(const std::string& f) {
     return std::string(l);
 }
 
-ui::Text* textOf(ui::Widget* root, const std::string& name) {
-    return root ? dynamic_cast<ui::Text*>(ui::Widget::seekWidgetByName(root, name)) : nullptr;
-}
-
 platform::Json colorJson(std::optional<Color3B> c) {
     if (!c) return nullptr;
     return platform::Json::array({c->r, c->g, c->b});
@@ -79,8 +76,8 @@ void fillRows(ui::Widget* list, const platform::Json& rows, const std::string& s
     Com_listView::Options o;
     o.delayRender = false;
     Com_listView::create(lv, rows, o, [sep, gap](ui::Widget* cell, const platform::Json& e, int, Com_listView&) {
-        auto* n = textOf(cell, "txt_name");
-        auto* v = textOf(cell, "txt_value");
+        auto* n = kit::find<ui::Text>(cell, "txt_name");
+        auto* v = kit::find<ui::Text>(cell, "txt_value");
         if (n) n->setString(e.value("label", std::string()) + sep);
         if (v) v->setString(e.value("value", std::string()));
         if (auto c = jsonColor(e)) {
@@ -104,6 +101,7 @@ Com_tips::Ptr Com_tips::create() {
         t->root_ = ui::Layout::create();
         t->root_->setContentSize({400, 300});
     }
+    kit::markScreen(t->root_.get(), "Com_tips");
     for (const char* hide : {"list_action", "box_baseattr", "box_jewel", "box_recycle", "box_source", "box_birth",
                              "box_huan", "txt_bind", "img_weared"})
         if (auto* n = t->node(hide)) n->setVisible(false);
@@ -114,10 +112,6 @@ Com_tips::Ptr Com_tips::create() {
         close->addClickEventListener([](ui::Widget*) { services::kitHost().closeTips(); });
     }
     return t;
-}
-
-ui::Widget* Com_tips::node(const std::string& name) const {
-    return root_ ? ui::Widget::seekWidgetByName(root_.get(), name) : nullptr;
 }
 
 Com_tips* Com_tips::show(Com_item* cell, int index) {
@@ -145,7 +139,7 @@ Com_tips* Com_tips::show(Com_item* cell, int index) {
         if (id) def = kit::itemDefById(*id);
     }
     showBaseInfo(def);
-    auto* bind = textOf(root_.get(), "txt_bind");
+    auto* bind = kit::find<ui::Text>(root_.get(), "txt_bind");
     auto* worn = node("img_weared");
     if (rec_) {
         if (bind) {
@@ -189,16 +183,16 @@ void Com_tips::showBaseInfo(const ItemDef* def, bool onlyPic) {
             c->set_touch_enabled(false);
         }
     }
-    if (auto* t = textOf(root_.get(), "txt_name")) {
+    if (auto* t = kit::find<ui::Text>(root_.get(), "txt_name")) {
         t->setString(def->mName);
         t->setTextColor(game::getColor(static_cast<uint32_t>(def->mColor)));
     }
-    if (auto* t = textOf(root_.get(), "txt_type")) {
+    if (auto* t = kit::find<ui::Text>(root_.get(), "txt_type")) {
         std::string name = game::getEquipTypeName(def->mTypeID);
         t->setString(name.empty() ? "物品" : name);
     }
-    auto* lvLabel = textOf(root_.get(), "txt_lv_");
-    auto* lv = textOf(root_.get(), "txt_lv");
+    auto* lvLabel = kit::find<ui::Text>(root_.get(), "txt_lv_");
+    auto* lv = kit::find<ui::Text>(root_.get(), "txt_lv");
     if (lv) {
         if (def->mNeedZsLevel > 0) {
             if (lvLabel) lvLabel->setString(std::string(CString::str_zslv) + ":");
@@ -213,7 +207,7 @@ void Com_tips::showBaseInfo(const ItemDef* def, bool onlyPic) {
             lv->setString(std::string(CString::str_nolimit));
         }
     }
-    if (auto* t = textOf(root_.get(), "txt_job")) {
+    if (auto* t = kit::find<ui::Text>(root_.get(), "txt_job")) {
         if (def->mJob != 0) {
             t->setString(std::string(def->mJob == Const::JOB_ZS ? CString::str_zs
                                      : def->mJob == Const::JOB_FS ? CString::str_fs
@@ -223,7 +217,7 @@ void Com_tips::showBaseInfo(const ItemDef* def, bool onlyPic) {
             t->setString(std::string(CString::str_nolimit));
         }
     }
-    if (auto* t = textOf(root_.get(), "txt_gender")) {
+    if (auto* t = kit::find<ui::Text>(root_.get(), "txt_gender")) {
         if (def->mGender != 0) {
             t->setString(std::string(def->mGender == Const::GENDER_MALE ? CString::str_male : CString::str_female));
             t->setTextColor(def->mGender == kit::ownAttr(Const::net_gender) ? kMet : kNotMet);
@@ -313,13 +307,13 @@ void Com_tips::showJewel() {
         box->setVisible(false);
         return;
     }
-    auto* lv = dynamic_cast<ui::ListView*>(node("list_jewel"));
+    auto* lv = node<ui::ListView>("list_jewel");
     if (lv)
         Com_listView::create(lv, gems, {}, [](ui::Widget* row, const platform::Json& gem, int, Com_listView&) {
             engine::NodeRef rowRef(row);
             MyUtil::showItem(row->getChildByName("img_bg"), gem, [rowRef](Com_item&, const ItemDef& d) {
                 auto r = rowRef.lock();
-                auto* t = r ? textOf(dynamic_cast<ui::Widget*>(r.get()), "txt_name") : nullptr;
+                auto* t = r ? kit::find<ui::Text>(r.get(), "txt_name") : nullptr;
                 if (!t) return;
                 std::string name = d.mName;
                 size_t lvPos = name.rfind("级");
@@ -351,7 +345,7 @@ void Com_tips::showBirthTao(const ItemDef* def, const NetItem* rec) {
         names.push_back({{"name", name}, {"color", colorJson(has ? game::getColor(static_cast<uint32_t>(def->mColor)) : kGrey)}});
     }
     bool active = count >= 12;
-    if (auto* lv = dynamic_cast<ui::ListView*>(node("list_equip"))) {
+    if (auto* lv = node<ui::ListView>("list_equip")) {
         Com_listView::Options o;
         o.repeatX = 6;
         o.repeatY = 2;
@@ -366,7 +360,7 @@ void Com_tips::showBirthTao(const ItemDef* def, const NetItem* rec) {
         });
     }
     auto* attr = node("box_tzattr");
-    if (auto* has = attr ? textOf(dynamic_cast<ui::Widget*>(attr), "txt_has") : nullptr) {
+    if (auto* has = attr ? kit::find<ui::Text>(attr, "txt_has") : nullptr) {
         has->setString(std::to_string(count));
         has->setTextColor(game::getColor(active ? 0x00FF00 : 0xE90908));
     }
@@ -380,7 +374,7 @@ void Com_tips::showBirthTao(const ItemDef* def, const NetItem* rec) {
                     {"color", colorJson(active ? kZodiacHp : kGrey)}});
     rows.push_back({{"label", "守        护"}, {"value", "+" + std::to_string(suit.mProtect)},
                     {"color", colorJson(active ? kGuard : kGrey)}});
-    if (attr) fillRows(ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(attr), "list_attrs"), rows, ":", 0);
+    if (attr) fillRows(kit::find(attr, "list_attrs"), rows, ":", 0);
     box->setVisible(index_ == 1);
 }
 
@@ -397,7 +391,7 @@ void Com_tips::showHuanTao(const ItemDef* def, const NetItem* rec) {
     int t = std::max(1, sum / 4);
     int nTier = std::min(10, t + 1);
     auto fill = [&](const char* boxName, int tier) {
-        auto* b = dynamic_cast<ui::Widget*>(ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(box), boxName));
+        auto* b = kit::find(box, boxName);
         if (!b) return;
         SuitAttr s;
         if (NetClient* n = net()) {
@@ -405,8 +399,8 @@ void Com_tips::showHuanTao(const ItemDef* def, const NetItem* rec) {
             if (it != n->mTaozhuangAttr.end()) s = it->second;
         }
         bool active = sum >= 4 * tier;
-        if (auto* need = textOf(b, "txt_need")) need->setString("/" + std::to_string(4 * tier) + ")");
-        if (auto* has = textOf(b, "txt_has")) {
+        if (auto* need = kit::find<ui::Text>(b, "txt_need")) need->setString("/" + std::to_string(4 * tier) + ")");
+        if (auto* has = kit::find<ui::Text>(b, "txt_has")) {
             has->setString(std::to_string(sum));
             has->setTextColor(game::getColor(active ? 0x00FF00 : 0xE90908));
         }
@@ -417,7 +411,7 @@ void Com_tips::showHuanTao(const ItemDef* def, const NetItem* rec) {
                         {"color", colorJson(active ? std::nullopt : std::optional<Color3B>(kGrey))}});
         rows.push_back({{"label", label2("mDrop_luck")}, {"value", kit::numberText(s.mHppres_fs / 100.0) + "%"},
                         {"color", colorJson(active ? kCrit : kGrey)}});
-        fillRows(ui::Widget::seekWidgetByName(b, "list_attrs"), rows, ":", 5);
+        fillRows(kit::find(b, "list_attrs"), rows, ":", 5);
     };
     fill("box_tzattr1", t);
     fill("box_tzattr2", nTier);
@@ -461,9 +455,9 @@ void Com_tips::showSource(const NetItem* rec) {
         box->setVisible(false);
         return;
     }
-    if (auto* t = textOf(root_.get(), "txt_from")) t->setString(util::trimNumber(rec->mFrom));
+    if (auto* t = kit::find<ui::Text>(root_.get(), "txt_from")) t->setString(util::trimNumber(rec->mFrom));
     if (!rec->mPlayer.empty()) {
-        if (auto* t = textOf(root_.get(), "txt_owner")) t->setString(rec->mPlayer);
+        if (auto* t = kit::find<ui::Text>(root_.get(), "txt_owner")) t->setString(rec->mPlayer);
     } else {
         if (auto* t = node("txt_owner_")) t->setVisible(false);
         if (auto* t = node("txt_owner")) t->setVisible(false);
@@ -614,7 +608,7 @@ std::vector<Com_tips::Action> Com_tips::getActions() const {
 }
 
 void Com_tips::setActions(const std::vector<Action>& actions) {
-    auto* lv = dynamic_cast<ui::ListView*>(node("list_action"));
+    auto* lv = node<ui::ListView>("list_action");
     if (!lv) return;
     platform::Json data = platform::Json::array();
     for (auto& a : actions) data.push_back({{"title", a.title}, {"cmd", a.cmd}, {"params", a.params}});

@@ -7,6 +7,7 @@
 
 #include "app/core/records/ItemDef.h"
 #include "app/core/records/NetItem.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Layout.h"
 #include "platform/Json.h"
 
@@ -61,7 +62,10 @@ public:
     static engine::Vec2 pairLeftMiddle(bool right, float w, engine::Vec2 centre);
 
     engine::ui::Widget* root() const { return root_.get(); }
-    engine::ui::Widget* node(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* node(const std::string& name) const {
+        return root_ ? kit::find<T>(root_.get(), name) : nullptr;
+    }
     int index() const { return index_; }
 
 private:

@@ -14,6 +14,8 @@
 #include "app/net/NetClient.h"
 #include "app/scenes/StartupScenes.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
+
 #include "app/util/EditBox.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -246,6 +248,7 @@ TEST_F(ServerLists, NoticesAndServersAreGridsWhoseCellsTapThrough) {
     app->enterScene("SceneSelectServer");
     auto* select = view<scenes::SceneSelectServer>();
     ASSERT_NE(select, nullptr);
+    const size_t errors = kit::lookupErrorCount();
     press(select, "txt_resel");
     ASSERT_EQ(select->areaCount(), 2);
     auto areaGrid = Com_listView::getWidget(select->find("list_area"));
@@ -285,4 +288,6 @@ TEST_F(ServerLists, NoticesAndServersAreGridsWhoseCellsTapThrough) {
     ASSERT_TRUE(areas[1]->doClickEventListener());
     EXPECT_EQ(names().size(), 4u);
     EXPECT_EQ(serverGrid->rowCount(), 2u);
+    // Rebinding the grid looks for no button in the emptied model row.
+    EXPECT_EQ(kit::lookupErrorCount(), errors) << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
 }

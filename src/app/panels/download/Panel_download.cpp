@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/ItemSource.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -18,10 +19,6 @@ using namespace engine::ui;
 using platform::Json;
 
 namespace {
-
-Widget* control(const Panel& p, const std::string& name) {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(p.getWidget()), name);
-}
 
 void clickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
@@ -39,9 +36,9 @@ NodePtr Panel_download::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_downLoad.csb");
     if (!w) return nullptr;
     auto* root = dynamic_cast<Widget*>(w.get());
-    if (auto* b = dynamic_cast<Button*>(Widget::seekWidgetByName(root, "btn_lingqu")))
+    if (auto* b = kit::find<Button>(root, panelName(), "btn_lingqu"))
         b->addClickEventListener([this](Widget*) { claim(); });
-    if (auto* b = dynamic_cast<Button*>(Widget::seekWidgetByName(root, "btn_down_manual"))) {
+    if (auto* b = kit::find<Button>(root, panelName(), "btn_down_manual")) {
         b->setVisible(true);
         b->addClickEventListener([this](Widget*) { manualDownload(); });
     }
@@ -49,7 +46,7 @@ NodePtr Panel_download::init(const PanelEvent&) {
 }
 
 void Panel_download::onOpen(const PanelEvent&) {
-    if (auto* b = dynamic_cast<Button*>(control(*this, "btn_close"))) {
+    if (auto* b = kit::find<Button>(getWidget(), "btn_close")) {
         LayerManager* m = manager();
         const std::string key = panelName();
         b->addClickEventListener([m, key](Widget*) { m->close(key); });
@@ -59,7 +56,8 @@ void Panel_download::onOpen(const PanelEvent&) {
     am.checkFinished();
     if (!am.getStateMsg().empty()) setText(am.getStateMsg());
     // The progress function holds the text weakly: a screen that is gone is never written to.
-    engine::NodeRef text(control(*this, "txt_downLoad"));
+    engine::NodeRef text(kit::find(getWidget(), "txt_downLoad"));
+
     am.setProgressFun([text](int percent, int number, int total) {
         if (auto t = std::dynamic_pointer_cast<Text>(text.lock())) t->setString(progressText(percent, number, total));
     });
@@ -68,7 +66,7 @@ void Panel_download::onOpen(const PanelEvent&) {
 void Panel_download::onClose() { AssetsManager::instance().setProgressFun(); }
 
 void Panel_download::setText(const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(control(*this, "txt_downLoad"))) t->setString(text);
+    if (auto* t = kit::find<Text>(getWidget(), "txt_downLoad")) t->setString(text);
 }
 
 void Panel_download::showFinished() {
@@ -77,7 +75,7 @@ void Panel_download::showFinished() {
 }
 
 void Panel_download::setClaimable(bool on) {
-    if (auto* b = dynamic_cast<Button*>(control(*this, "btn_lingqu"))) {
+    if (auto* b = kit::find<Button>(getWidget(), "btn_lingqu")) {
         b->setBright(on);
         b->setTouchEnabled(on);
     }
@@ -90,7 +88,7 @@ void Panel_download::handlePanelData(const Json& data) {
         platform::log("download: resDownloadInfo without a result record");
         return;
     }
-    if (auto* list = dynamic_cast<ListView*>(control(*this, "list_award"))) {
+    if (auto* list = kit::find<ListView>(getWidget(), "list_award")) {
         list->removeAllItems();
         list->setItemsMargin(10);
         const Json awards = result.value("awards", Json::array());

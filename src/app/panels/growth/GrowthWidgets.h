@@ -8,6 +8,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -61,9 +62,9 @@ inline void fillLabelList(engine::ui::Widget* list, const std::vector<LabelRow>&
     for (size_t k = 0; k < rows.size(); ++k) data.push_back(k);
     Com_listView::create(lv, data, options, [rows, labelName, valueName, markName](engine::ui::Widget* cell, const platform::Json& k, int, Com_listView&) {
         const LabelRow& r = rows[k.get<size_t>()];
-        engine::ui::Widget* label = engine::ui::Widget::seekWidgetByName(cell, labelName);
-        engine::ui::Widget* value = engine::ui::Widget::seekWidgetByName(cell, valueName);
-        engine::ui::Widget* mark = markName ? engine::ui::Widget::seekWidgetByName(cell, markName) : nullptr;
+        engine::ui::Widget* label = kit::find(cell, labelName);
+        engine::ui::Widget* value = kit::find(cell, valueName);
+        engine::ui::Widget* mark = markName ? kit::find(cell, markName) : nullptr;
         setLabel(label, r.label);
         setLabel(value, r.value);
         if (r.colour) setLabel(value, r.value, *r.colour);
@@ -79,7 +80,7 @@ inline void fillLabelList(engine::ui::Widget* list, const std::vector<LabelRow>&
 
 // A progress bar in the place and with the picture of a layout image, which it replaces.
 inline std::shared_ptr<Com_progressBar> barInPlaceOf(engine::ui::Widget* root, const char* imageName, const char* barName) {
-    auto* sprite = dynamic_cast<engine::ui::ImageView*>(engine::ui::Widget::seekWidgetByName(root, imageName));
+    auto* sprite = kit::find<engine::ui::ImageView>(root, imageName);
     engine::Node* track = sprite ? sprite->getParent() : nullptr;
     if (!sprite || !track) return nullptr;
     const engine::Vec2 at{sprite->getPositionX() - sprite->getContentSize().width * sprite->getAnchorPoint().x,

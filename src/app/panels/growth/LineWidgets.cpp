@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -43,7 +44,7 @@ Widget* lightStars(Widget* list, int count) {
     for (size_t i = 0; i < view->getItemCount(); ++i) {
         Widget* cell = view->getItem(i);
         const bool lit = int(i) < count;
-        if (Widget* light = Widget::seekWidgetByName(cell, "img_light")) light->setVisible(lit);
+        if (Widget* light = kit::find(cell, "img_light")) light->setVisible(lit);
         if (lit) last = cell;
     }
     return last;
@@ -54,8 +55,8 @@ void playStarUp(Widget* cell) {
 }
 
 void showStagePictures(const Panel& panel, int current, int next) {
-    if (auto* a = dynamic_cast<ImageView*>(items::control(panel, "img_jie1"))) a->loadTextureAny(stagePicture(current));
-    if (auto* b = dynamic_cast<ImageView*>(items::control(panel, "img_jie2"))) b->loadTextureAny(stagePicture(next));
+    if (auto* a = items::control<ImageView>(panel, "img_jie1")) a->loadTextureAny(stagePicture(current));
+    if (auto* b = items::control<ImageView>(panel, "img_jie2")) b->loadTextureAny(stagePicture(next));
 }
 
 void playStageEffect(Widget* sprite, int effectId, float scale) {
@@ -93,8 +94,8 @@ void showAttrList(Widget* list, const Json& entries) {
     o.delayRender = false;
     Com_listView::create(view, entries, o, [](Widget* row, const Json& e, int, Com_listView&) {
         const std::string key = e.is_object() && e.contains("k") ? shown(e["k"]) : std::string();
-        setText(Widget::seekWidgetByName(row, "txt_name"), std::string(CString::BaseAttrs2(key)) + ":");
-        setText(Widget::seekWidgetByName(row, "txt_value"), e.is_object() ? shown(e.value("v", Json())) : "");
+        setText(kit::find(row, "txt_name"), std::string(CString::BaseAttrs2(key)) + ":");
+        setText(kit::find(row, "txt_value"), e.is_object() ? shown(e.value("v", Json())) : "");
     });
     view->refreshView();
 }

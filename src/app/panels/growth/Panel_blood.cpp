@@ -76,7 +76,7 @@ void StarLinePanel::handlePanelData(const Json& d) {
             o.offset = Vec2{-3, -2};
             return o;
         }());
-    if (auto* bar = dynamic_cast<LoadingBar*>(control("bar_progress"))) bar->setPercent(float(100 * lines::fraction(curExp, needExp)));
+    if (auto* bar = items::control<LoadingBar>(*this, "bar_progress")) bar->setPercent(float(100 * lines::fraction(curExp, needExp)));
     lines::setText(progressText, lines::shown(p.value("curExp", Json())) + "/" + lines::shown(p.value("needExp", Json())));
     lines::showStagePictures(*this, jie, next);
 }

@@ -7,6 +7,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -30,21 +31,21 @@ NodePtr Panel_chenghao::init(const PanelEvent&) {
     if (!w) return nullptr;
     auto* root = dynamic_cast<Widget*>(w.get());
     for (const char* hidden : {"txt_attr_desp2", "txt_attr2"})
-        if (Widget* c = Widget::seekWidgetByName(root, hidden)) c->setVisible(false);
-    if (Widget* host = Widget::seekWidgetByName(root, "img_cond")) {
+        if (Widget* c = kit::find(root, panelName(), hidden)) c->setVisible(false);
+    if (Widget* host = kit::find(root, panelName(), "img_cond")) {
         condition_ = UIRichText::create(
             {{"width", 300}, {"fontSize", 20}, {"fontColor", "#F2E5B7"}, {"outline", "#000000"}}, host);
         condition_->setName("rich_cond");
         condition_->setPosition({(host->getContentSize().width - 300) / 2, kConditionY});
     }
     // Until the first list reply no title is shown.
-    if (auto* list = dynamic_cast<ListView*>(Widget::seekWidgetByName(root, "list_subTitle")))
+    if (auto* list = kit::find<ListView>(root, panelName(), "list_subTitle"))
         Com_listView::create(list, Json::array());
     return w;
 }
 
 void Panel_chenghao::onOpen(const PanelEvent&) {
-    auto* list = dynamic_cast<ListView*>(control("list_title"));
+    auto* list = items::control<ListView>(*this, "list_title");
     if (list) {
         Json names = Json::array();
         for (const growth::TitleKind& k : growth::titleKinds()) names.push_back(k.name);
@@ -101,7 +102,7 @@ void Panel_chenghao::handlePanelData(const Json& d) {
 
 void Panel_chenghao::showTitles(const Json& result) {
     const growth::TitleKind* kind = growth::titleKind(kind_);
-    auto* list = dynamic_cast<ListView*>(control("list_subTitle"));
+    auto* list = items::control<ListView>(*this, "list_subTitle");
     if (!kind || !list) return;
     owned_ = growth::ownedMarks(result, kind->titles.size());
     rows_ = growth::ownedFirst(owned_);
@@ -113,11 +114,11 @@ void Panel_chenghao::showTitles(const Json& result) {
     auto grid = Com_listView::create(list, data, o, [this, kind, job](Widget* cell, const Json& entry, int, Com_listView&) {
         const int index = entry.get<int>();
         const bool owned = owned_[size_t(index - 1)];
-        if (auto* img = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "img_title"))) {
+        if (auto* img = kit::find<ImageView>(cell, "img_title")) {
             img->loadTextureAny(growth::titleImage(kind->titles[size_t(index - 1)].sCode, job));
             MyUtil::setGray(img, !owned);
         }
-        if (Widget* shade = Widget::seekWidgetByName(cell, "box_shade")) shade->setVisible(!owned);
+        if (Widget* shade = kit::find(cell, "box_shade")) shade->setVisible(!owned);
     });
     if (!grid) return;
     grid->addSelectListener(

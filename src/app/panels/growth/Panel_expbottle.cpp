@@ -13,6 +13,7 @@
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Timer.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -27,10 +28,8 @@ namespace {
 
 constexpr double kTapLock = 0.3;
 
-Widget* in(Widget* row, const char* name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
-
 void setBar(Widget* holder, double fraction) {
-    if (auto* bar = dynamic_cast<LoadingBar*>(in(holder, "sprite"))) bar->setPercent(float(100 * fraction));
+    if (auto* bar = kit::find<LoadingBar>(holder, "sprite")) bar->setPercent(float(100 * fraction));
 }
 
 }  // namespace
@@ -74,10 +73,10 @@ void Panel_gongxun::handlePanelData(const Json& d) {
         o.delayRender = false;
         Com_listView::create(list, Json::array({0, 1, 2}), o, [cur, next, range](Widget* row, const Json& k, int, Com_listView&) {
             const Row& r = kRows[k.get<size_t>()];
-            lines::setText(in(row, "txt_desp"), r.label);
-            lines::setText(in(row, "txt_cur"), range(cur, r.low, r.high));
+            lines::setText(kit::find(row, "txt_desp"), r.label);
+            lines::setText(kit::find(row, "txt_cur"), range(cur, r.low, r.high));
             // At the top level the server sends no next level: the next column stays empty.
-            lines::setText(in(row, "txt_next"), range(next, r.low, r.high));
+            lines::setText(kit::find(row, "txt_next"), range(next, r.low, r.high));
         });
         list->refreshView();
     }
@@ -122,7 +121,7 @@ void Panel_expbottle::onOpen(const PanelEvent&) {
             if (auto to = lines::scrollRightTo(rightmostInView(), count_)) scrollTo(*to);
         });
     // Four empty rows until the reply.
-    if (auto* list = dynamic_cast<ListView*>(control("list_expus"))) {
+    if (auto* list = items::control<ListView>(*this, "list_expus")) {
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, Json::array({nullptr, nullptr, nullptr, nullptr}), o);
@@ -131,7 +130,7 @@ void Panel_expbottle::onOpen(const PanelEvent&) {
 }
 
 int Panel_expbottle::leftmostInView() const {
-    auto* list = dynamic_cast<ListView*>(control("list_expus"));
+    auto* list = items::control<ListView>(*this, "list_expus");
     if (!list) return 0;
     const float left = -list->getInnerContainerPosition().x;
     const auto& cells = list->getItems();
@@ -141,7 +140,7 @@ int Panel_expbottle::leftmostInView() const {
 }
 
 int Panel_expbottle::rightmostInView() const {
-    auto* list = dynamic_cast<ListView*>(control("list_expus"));
+    auto* list = items::control<ListView>(*this, "list_expus");
     if (!list) return 0;
     const float right = -list->getInnerContainerPosition().x + list->getContentSize().width;
     const auto& cells = list->getItems();
@@ -152,7 +151,7 @@ int Panel_expbottle::rightmostInView() const {
 }
 
 void Panel_expbottle::scrollTo(int leftmost) {
-    auto* list = dynamic_cast<ListView*>(control("list_expus"));
+    auto* list = items::control<ListView>(*this, "list_expus");
     if (!list || leftmost < 0 || size_t(leftmost) >= list->getItemCount()) return;
     const float maxShift = std::max(0.f, list->getInnerContainerSize().width - list->getContentSize().width);
     const float x = std::clamp(list->getItem(size_t(leftmost))->getPositionX(), 0.f, maxShift);
@@ -168,7 +167,7 @@ void Panel_expbottle::handlePanelData(const Json& d) {
     const double total = lines::num(d, "total"), vcoin = lines::num(d, "vcoin");
     lines::setText(control("txt_times"), lines::drinksLeft(total));
     const Json edata = d.value("edata", Json::array());
-    auto* list = dynamic_cast<ListView*>(control("list_expus"));
+    auto* list = items::control<ListView>(*this, "list_expus");
     if (!list || !edata.is_array()) return;
     count_ = int(edata.size());
     auto dotted = std::make_shared<bool>(false);
@@ -178,17 +177,17 @@ void Panel_expbottle::handlePanelData(const Json& d) {
     o.delayRender = false;
     Com_listView::create(list, edata, o, [dotted, total, vcoin](Widget* row, const Json& e, int index, Com_listView&) {
         if (auto pics = lines::bottlePictures(index)) {
-            if (auto* name = dynamic_cast<ImageView*>(in(row, "img_name"))) name->loadTextureAny(pics->name);
-            if (auto* bottle = dynamic_cast<ImageView*>(in(row, "img_hulu"))) bottle->loadTextureAny(pics->bottle);
+            if (auto* name = kit::find<ImageView>(row, "img_name")) name->loadTextureAny(pics->name);
+            if (auto* bottle = kit::find<ImageView>(row, "img_hulu")) bottle->loadTextureAny(pics->bottle);
         }
         const double capacity = lines::num(e, "addexp");
-        lines::setText(in(row, "txt_free"), lines::expAmount(capacity));
-        lines::setText(in(row, "txt_double"), lines::expAmount(2 * capacity));
-        lines::setText(in(row, "txt_nowexp"), lines::shown(e.value("now", Json(0))) + "/" + lines::shown(e.value("addexp", Json(0))));
-        lines::setText(in(row, "txt_have"), lines::shown(e.value("have", Json(0))) + "个");
-        lines::setText(in(row, "txt_needvcoin"), lines::shown(e.value("double", Json(0))) + "元宝");
-        Widget* free = in(row, "btn_free");
-        Widget* doubled = in(row, "btn_double");
+        lines::setText(kit::find(row, "txt_free"), lines::expAmount(capacity));
+        lines::setText(kit::find(row, "txt_double"), lines::expAmount(2 * capacity));
+        lines::setText(kit::find(row, "txt_nowexp"), lines::shown(e.value("now", Json(0))) + "/" + lines::shown(e.value("addexp", Json(0))));
+        lines::setText(kit::find(row, "txt_have"), lines::shown(e.value("have", Json(0))) + "个");
+        lines::setText(kit::find(row, "txt_needvcoin"), lines::shown(e.value("double", Json(0))) + "元宝");
+        Widget* free = kit::find(row, "btn_free");
+        Widget* doubled = kit::find(row, "btn_double");
         lines::removeRedDot(free);
         lines::removeRedDot(doubled);
         const lines::DotPlace dot = lines::bottleDot(total, lines::num(e, "now"), capacity, vcoin, lines::num(e, "double"));

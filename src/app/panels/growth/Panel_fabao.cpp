@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/Const.h"
+#include "app/ui/WidgetKit.h"
 #include "app/world/MainRole.h"
 #include "app/game/ItemRules.h"
 #include "app/game/game.h"
@@ -111,7 +112,7 @@ Widget* Panel_fabao::control(const std::string& name) const { return items::cont
 
 Widget* Panel_fabao::in(const char* box, const char* name) const {
     Widget* b = control(box);
-    return b ? Widget::seekWidgetByName(b, name) : nullptr;
+    return b ? kit::find(b, name) : nullptr;
 }
 
 int Panel_fabao::job() const { return int(items::roleAttr(Const::net_job)); }
@@ -123,10 +124,10 @@ NodePtr Panel_fabao::init(const PanelEvent&) {
     if (!w) return nullptr;
     auto* root = dynamic_cast<Widget*>(w.get());
     for (const char* hidden : {"box_zengfu", "box_sure", "box_fumo", "box_item", "box_fabaos", "btn_change_fabao", "txt_info"})
-        if (Widget* c = Widget::seekWidgetByName(root, hidden)) c->setVisible(false);
+        if (Widget* c = kit::find(root, panelName(), hidden)) c->setVisible(false);
     for (const char* chooser : {"box_item", "box_fabaos"})
-        if (Widget* box = Widget::seekWidgetByName(root, chooser))
-            if (Widget* close = Widget::seekWidgetByName(box, "btn_gb")) {
+        if (Widget* box = kit::find(root, panelName(), chooser))
+            if (Widget* close = kit::find(box, panelName(), "btn_gb")) {
                 NodeRef ref(box);
                 close->addClickEventListener([ref](Widget*) {
                     if (auto b = ref.lock()) b->setVisible(false);
@@ -138,7 +139,7 @@ NodePtr Panel_fabao::init(const PanelEvent&) {
 void Panel_fabao::onOpen(const PanelEvent& event) {
     if (Widget* b = in("box_zengfu", "btn_upgrade"))
         b->addClickEventListener([this](Widget*) {
-            auto* box = dynamic_cast<CheckBox*>(in("box_zengfu", "ckbox_autobuy"));
+            auto* box = kit::find<CheckBox>(control("box_zengfu"), "ckbox_autobuy");
             Json r{{"cmd", "startZengfu"}, {"autoUse", box && box->isSelected()}};
             if (worn_) r["mFabao"] = worn_->mTypeID;
             send(r);
@@ -261,7 +262,7 @@ void Panel_fabao::openFabaoChooser() {
         const ItemDef* def = n->items().getItemDefByID(it.mTypeID);
         if (def && def->SubType == 15) positions.push_back(it.position);
     });
-    fillItemGrid(Widget::seekWidgetByName(box, "list_item"), positions, "fabao", std::nullopt);
+    fillItemGrid(kit::find(box, "list_item"), positions, "fabao", std::nullopt);
 }
 
 void Panel_fabao::showZengfu(const Json& d) {
@@ -298,9 +299,9 @@ void Panel_fabao::showZengfu(const Json& d) {
     show(sure, loss > 0);
     if (loss > 0) {
         setText(lossText, fabao::lossText(loss));
-        Widget* item = sure ? Widget::seekWidgetByName(sure, "txt_item") : nullptr;
+        Widget* item = sure ? kit::find(sure, "txt_item") : nullptr;
         setText(item, fabao::scrollText(field(need, "qhjnum")));
-        if (sure) MyUtil::arrangeInRow({Widget::seekWidgetByName(sure, "txt_sure1"), item, Widget::seekWidgetByName(sure, "txt_sure2")});
+        if (sure) MyUtil::arrangeInRow({kit::find(sure, "txt_sure1"), item, kit::find(sure, "txt_sure2")});
     }
 }
 
@@ -319,7 +320,7 @@ void Panel_fabao::showFumo(const Json& zfjie, const Json& fumo) {
         if (game::IsMohe(it.mTypeID)) bag.push_back({it.position, fabao::coreCode(it.mTypeID)});
     });
     slotCandidates_.assign(codes.size(), {});
-    auto* list = dynamic_cast<ListView*>(in("box_fumo", "list_fumo"));
+    auto* list = kit::find<ListView>(control("box_fumo"), "list_fumo");
     if (!list) return;
     Json data = Json::array();
     for (size_t k = 0; k < codes.size(); ++k) data.push_back(k + 1);
@@ -329,11 +330,11 @@ void Panel_fabao::showFumo(const Json& zfjie, const Json& fumo) {
     Com_listView::create(list, data, o, [this, codes, bag, z](Widget* row, const Json& entry, int, Com_listView&) {
         const int slot = entry.get<int>(), code = codes[size_t(slot - 1)];
         const fabao::SlotLook look = fabao::slotLook(slot, code, z);
-        auto* change = dynamic_cast<Button*>(Widget::seekWidgetByName(row, "btn_change"));
-        Widget* down = Widget::seekWidgetByName(row, "btn_down");
-        auto* image = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_item"));
-        Widget* name = Widget::seekWidgetByName(row, "txt_item");
-        auto* attrs = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_attr"));
+        auto* change = kit::find<Button>(row, "btn_change");
+        Widget* down = kit::find(row, "btn_down");
+        auto* image = kit::find<ImageView>(row, "img_item");
+        Widget* name = kit::find(row, "txt_item");
+        auto* attrs = kit::find<ListView>(row, "list_attr");
         show(down, code > 0);
         if (attrs) Com_listView::create(attrs, Json::array(), growth::gridOptions(1, 1, 2, 0, false));
         show(change, look.showChange);
@@ -388,7 +389,7 @@ void Panel_fabao::openCoreChooser(int slot) {
     Widget* box = in("box_fumo", "box_item");
     if (!box) return;
     box->setVisible(true);
-    fillItemGrid(Widget::seekWidgetByName(box, "list_item"), slotCandidates(slot), "fumo", slot);
+    fillItemGrid(kit::find(box, "list_item"), slotCandidates(slot), "fumo", slot);
 }
 
 CLIENT_REGISTER_PANEL(Panel_fabao)

@@ -13,6 +13,7 @@
 #include "app/services/Guides.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -56,11 +57,11 @@ NodePtr Panel_hero::init(const PanelEvent&) {
     auto* root = dynamic_cast<Widget*>(w.get());
     for (const char* hidden : {"txt_upexptips", "img_curhero", "img_nexthero", "atlas_szlv", "img_nextszlv", "txt_hero_full",
                                "box_herojm", "btn_heroattr"})
-        if (Widget* c = Widget::seekWidgetByName(root, hidden)) c->setVisible(false);
+        if (Widget* c = kit::find(root, panelName(), hidden)) c->setVisible(false);
     // The next tier's bonus line stands above its slash line, or alone halfway down.
-    if (Widget* bonus = Widget::seekWidgetByName(root, "img_nextdambase")) bonusY_ = bonus->getPositionY();
-    if (Widget* slash = Widget::seekWidgetByName(root, "img_nextszlv")) slashY_ = slash->getPositionY();
-    if (Widget* box = Widget::seekWidgetByName(root, "box_doll")) {
+    if (Widget* bonus = kit::find(root, panelName(), "img_nextdambase")) bonusY_ = bonus->getPositionY();
+    if (Widget* slash = kit::find(root, panelName(), "img_nextszlv")) slashY_ = slash->getPositionY();
+    if (Widget* box = kit::find(root, panelName(), "box_doll")) {
         const Vec2 centre{box->getContentSize().width / 2, box->getContentSize().height / 2};
         int z = 0;
         for (const char* name : {"imgsHero", "sprite_weapon"}) {
@@ -106,7 +107,7 @@ void Panel_hero::guidedTap(Widget* button, const char* action, const char* guide
 }
 
 void Panel_hero::bindButtons() {
-    guidedTap(getWidget() ? Widget::seekWidgetByName(static_cast<Widget*>(getWidget()), "btn_zhaohuan") : nullptr, "genhero",
+    guidedTap(getWidget() ? kit::find(getWidget(), "btn_zhaohuan") : nullptr, "genhero",
               "huwei", true);
     guidedTap(control("btn_uphero"), "uphero", "heroup", false);
     if (Widget* b = control("btn_getdan")) b->addClickEventListener([this](Widget*) { send({{"actionid", "getdan"}}); });
@@ -133,7 +134,7 @@ void Panel_hero::bindButtons() {
 
 void Panel_hero::setSummon(const Json& herostate) {
     summon_ = hero::summonValue(herostate);
-    if (auto* b = dynamic_cast<Button*>(control("btn_zhaohuan")))
+    if (auto* b = items::control<Button>(*this, "btn_zhaohuan"))
         b->setTitleText(std::string(summon_ == 0 ? CString::str_zhaohuihuwei : CString::str_zhaohuanhuwei));
 }
 
@@ -186,11 +187,11 @@ void Panel_hero::showData(const Json& d) {
     const Json up = d.value("upinfo", Json::object());
     const int64_t t = hero::num(up, "lv");
     const hero::Tier* cur = hero::tier(t);
-    auto* curHead = dynamic_cast<ImageView*>(control("img_curhero"));
+    auto* curHead = items::control<ImageView>(*this, "img_curhero");
     show(curHead, cur != nullptr);
     if (cur) picture(curHead, cur->head);
     show(control("txt_upexptips"), t == 2);
-    auto* nextHead = dynamic_cast<ImageView*>(control("img_nexthero"));
+    auto* nextHead = items::control<ImageView>(*this, "img_nexthero");
     Widget *damage = control("atlas_damage"), *damageLabel = control("img_nextdambase");
     Widget *slash = control("atlas_szlv"), *slashLabel = control("img_nextszlv");
     if (t >= hero::num(d, "maxlevel")) {
@@ -239,7 +240,7 @@ void Panel_hero::fillLines(const char* list, const Json& lvfo, const Json& upinf
 void Panel_hero::showMeridians(const Json& d) {
     Widget* box = control("box_herojm");
     if (!box) return;
-    auto inBox = [box](const char* name) { return Widget::seekWidgetByName(box, name); };
+    auto inBox = [box](const char* name) { return kit::find(box, name); };
     auto textOf = [&d](const char* key) {
         if (!d.contains(key)) return std::string();
         return d[key].is_string() ? d[key].get<std::string>() : items::shownValue(d[key]);

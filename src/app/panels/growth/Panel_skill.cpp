@@ -14,6 +14,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -64,14 +65,14 @@ NodePtr Panel_skill::init(const PanelEvent&) {
     auto* root = dynamic_cast<Widget*>(w.get());
     if (auto n = ctx().net()) jobSkills_ = growth::jobSkills(n->combat()->m_skillsDesp, int(items::roleAttr(Const::net_job)));
     // The red dots 17 to 23 reach the rows through this name.
-    if (Widget* list = Widget::seekWidgetByName(root, "list_action")) setVar("list_skill", list);
+    if (Widget* list = kit::find(root, panelName(), "list_action")) setVar("list_skill", list);
     const Json rich = {{"width", 480}, {"fontSize", 18}, {"fontColor", "#ECCB8E"}};
-    if (Widget* base = Widget::seekWidgetByName(root, "box_baseinfo")) {
+    if (Widget* base = kit::find(root, panelName(), "box_baseinfo")) {
         curDesp_ = UIRichText::create(rich, base);
         curDesp_->setName("rich_curdesp");
         curDesp_->setPosition({10, 60});
     }
-    if (Widget* up = Widget::seekWidgetByName(root, "box_upinfo")) {
+    if (Widget* up = kit::find(root, panelName(), "box_upinfo")) {
         nextDesp_ = UIRichText::create(rich, up);
         nextDesp_->setName("rich_nextdesp");
         nextDesp_->setPosition({10, 190});
@@ -104,7 +105,7 @@ void Panel_skill::showInfoView() {
     if (Widget* info = control("box_skillinfo")) info->setVisible(true);
     if (Widget* wheel = control("box_skillset")) wheel->setVisible(false);
     if (Widget* basic = control("image_ptgj"))
-        if (auto* pic = dynamic_cast<ImageView*>(Widget::seekWidgetByName(basic, "imageskill"))) {
+        if (auto* pic = kit::find<ImageView>(basic, "imageskill")) {
             pic->loadTextureAny(skillIcon(100));
             pic->setScale(1.1f);
         }
@@ -114,14 +115,14 @@ void Panel_skill::showInfoView() {
 }
 
 void Panel_skill::fillSkillList() {
-    auto* list = dynamic_cast<ListView*>(control("list_action"));
+    auto* list = items::control<ListView>(*this, "list_action");
     if (!list) return;
     auto grid = Com_listView::create(list, jobSkillIds(), growth::gridOptions(1, 1, 6, 0, true),
                                      [this](Widget* cell, const Json& entry, int, Com_listView&) {
         const int id = entry.is_number_integer() ? entry.get<int>() : 0;
-        if (auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "img_btn_icon"))) icon->loadTextureAny(skillIcon(id));
-        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_name"), skillName(id));
-        growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(ctx().net(), id));
+        if (auto* icon = kit::find<ImageView>(cell, "img_btn_icon")) icon->loadTextureAny(skillIcon(id));
+        growth::setLabel(kit::find(cell, "txt_btn_name"), skillName(id));
+        growth::setLabel(kit::find(cell, "txt_btn_lv"), levelText(ctx().net(), id));
     });
     if (!grid) return;
     grid->addSelectListener([this](Widget*, const Json&, int index, Com_listView&) { selectRow(index, false); }, {});
@@ -137,7 +138,7 @@ void Panel_skill::selectRow(int index, bool automatic) {
     chosenSkill_ = d.skill_id;
     if (automatic)
         if (auto grid = Com_listView::getWidget(control("list_action"))) grid->setSelected(index, true);
-    if (auto* icon = dynamic_cast<ImageView*>(control("img_miniskill"))) icon->loadTextureAny(skillIcon(d.skill_id));
+    if (auto* icon = items::control<ImageView>(*this, "img_miniskill")) icon->loadTextureAny(skillIcon(d.skill_id));
     growth::setLabel(control("txt_skillname"), d.mName);
     if (Widget* knob = control("img_point")) knob->setPositionX(kSwitchKnobX);
     items::sendScript(kEntry, Json{{"actionid", "reqSkillInfo"}, {"index", index}});
@@ -220,7 +221,7 @@ void Panel_skill::showSkillInfo(const Json& reply) {
     if (auto grid = Com_listView::getWidget(control("list_action")))
         for (Widget* cell : grid->getItems())
             if (cell && cell->getTag() == chosenRow_)
-                growth::setLabel(Widget::seekWidgetByName(cell, "txt_btn_lv"), levelText(ctx().net(), shown));
+                growth::setLabel(kit::find(cell, "txt_btn_lv"), levelText(ctx().net(), shown));
 }
 
 void Panel_skill::showCosts(const Json& next, bool topLevel) {

@@ -10,6 +10,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Widget.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr const char* kDragPicture = "img_dragging";
 
-ImageView* keyIcon(Widget* key) { return key ? dynamic_cast<ImageView*>(Widget::seekWidgetByName(key, "imageskill")) : nullptr; }
+ImageView* keyIcon(Widget* key) { return key ? kit::find<ImageView>(key, "imageskill") : nullptr; }
 
 // The visible cell of a source list under a point, with its index (from 1).
 std::pair<Widget*, int> cellUnder(Widget* list, Vec2 p) {
@@ -79,18 +80,18 @@ void Panel_skill::installWheelHandlers() {
 }
 
 void Panel_skill::fillSources() {
-    if (auto* list = dynamic_cast<ListView*>(control("list_skillsets"))) {
+    if (auto* list = items::control<ListView>(*this, "list_skillsets")) {
         Com_listView::create(list, jobSkillIds(), growth::gridOptions(2, 4, 12, 34, true),
                              [this](Widget* cell, const Json& entry, int, Com_listView&) {
                                  const int id = entry.is_number_integer() ? entry.get<int>() : 0;
-                                 auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "imageskill"));
+                                 auto* icon = kit::find<ImageView>(cell, "imageskill");
                                  if (icon) icon->loadTextureAny(skillIcon(id));
-                                 growth::setLabel(Widget::seekWidgetByName(cell, "name"), skillName(id));
+                                 growth::setLabel(kit::find(cell, "name"), skillName(id));
                              });
         list->refreshView();
     }
     auto n = ctx().net();
-    auto* list = dynamic_cast<ListView*>(control("list_item"));
+    auto* list = items::control<ListView>(*this, "list_item");
     if (!n || !list) return;
     Json positions = Json::array();
     const int open = Const::ITEM_BAG_SIZE + n->items()->mBagSlotAdd;

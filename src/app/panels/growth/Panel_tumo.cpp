@@ -6,7 +6,9 @@
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 
@@ -21,8 +23,6 @@ void send(const char* src, const Json& request) {
     r["src"] = src;
     items::sendScript(Panel_tumo::kEntry, r);
 }
-
-Widget* in(Widget* row, const char* name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ NodePtr Panel_tumo_tmj::init(const PanelEvent&) { return LayerManager::LoadWidge
 void Panel_tumo_tmj::onOpen(const PanelEvent&) {
     send("Panel_tumo_tmj", {{"actionid", "freshtm"}});
     // Three placeholder rows, as the model row draws them, until the data arrives.
-    if (auto* list = dynamic_cast<ListView*>(items::control(*this, "list_tumos"))) {
+    if (auto* list = items::control<ListView>(*this, "list_tumos")) {
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, Json::array({nullptr, nullptr, nullptr}), o);
@@ -67,7 +67,7 @@ void Panel_tumo_tmj::show(const Json& d) {
     if (lines::flag(d, "ltflag"))
         if (auto* window = dynamic_cast<Panel_tumo*>(manager() ? manager()->getPanelByName("Panel_tumo") : nullptr))
             window->setTab2Visble(true);
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_tumos"));
+    auto* list = items::control<ListView>(*this, "list_tumos");
     if (!list) return;
     rowIds_.clear();
     Json data = Json::array();
@@ -81,17 +81,17 @@ void Panel_tumo_tmj::show(const Json& d) {
         if (!at.is_number_integer()) return;
         const lines::TumoRow& r = rows[at.get<size_t>()];
         const Json& e = r.entry;
-        Widget* killed = in(row, "txt_killed");
+        Widget* killed = kit::find(row, "txt_killed");
         lines::setText(killed, lines::shown(e.value("now", Json(0))));
         if (auto* t = dynamic_cast<Text*>(killed))
             t->setTextColor(lines::num(e, "now") >= r.needed ? Color3B{0, 255, 0} : Color3B{255, 0, 0});
-        lines::setText(in(row, "txt_name"), lines::shown(e.value("name", Json())));
+        lines::setText(kit::find(row, "txt_name"), lines::shown(e.value("name", Json())));
         const int level = lines::intOf(e, "level");
-        lines::setText(in(row, "txt_level"), "LV." + std::to_string(level));
-        lines::setText(in(row, "txt_needitem"), "升级需击杀:各地图" + lines::shown(e.value("name", Json())));
-        lines::setText(in(row, "txt_neednum"), "/" + std::to_string(r.needed) + "次");
-        MyUtil::arrangeInRow({in(row, "txt_needitem"), killed, in(row, "txt_neednum")});
-        Widget* up = in(row, "btn_up");
+        lines::setText(kit::find(row, "txt_level"), "LV." + std::to_string(level));
+        lines::setText(kit::find(row, "txt_needitem"), "升级需击杀:各地图" + lines::shown(e.value("name", Json())));
+        lines::setText(kit::find(row, "txt_neednum"), "/" + std::to_string(r.needed) + "次");
+        MyUtil::arrangeInRow({kit::find(row, "txt_needitem"), killed, kit::find(row, "txt_neednum")});
+        Widget* up = kit::find(row, "btn_up");
         lines::removeRedDot(up);
         if (up && r.ready) {
             up->setBright(true);
@@ -100,10 +100,11 @@ void Panel_tumo_tmj::show(const Json& d) {
         } else if (up && level >= lines::kTumoMaxLevel) {
             up->setBright(false);
         }
-        lines::setText(in(row, "txt_attr2"), lines::tumoBonus(lvdata, level));
+        lines::setText(kit::find(row, "txt_attr2"), lines::tumoBonus(lvdata, level));
         if (e.contains("head"))
-            if (auto* head = dynamic_cast<ImageView*>(in(row, "img_head")))
-                head->loadTextureAny("monhead/" + lines::shown(e["head"]) + ".png");
+            if (auto* head = kit::find<Layout>(row, "img_head"))
+                head->setBackgroundImage("monhead/" + lines::shown(e["head"]) + ".png");
+
         if (up)
             up->addClickEventListener([id = r.id](Widget*) {
                 items::playClick();
@@ -118,7 +119,7 @@ void Panel_tumo_tmj::show(const Json& d) {
 NodePtr Panel_tumo_lt::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_tumo_lt.csb");
     if (auto* root = dynamic_cast<Widget*>(w.get()))
-        if (Widget* b = Widget::seekWidgetByName(root, "btn_upliant"))
+        if (Widget* b = kit::find(root, panelName(), "btn_upliant"))
             b->addClickEventListener([](Widget*) {
                 send("Panel_tumo_lt", {{"actionid", "uplianti"}});
                 items::playClick();

@@ -7,6 +7,7 @@
 #include "app/panels/growth/LineWidgets.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/LoadingBar.h"
@@ -35,7 +36,7 @@ Widget* Panel_wing_jinjie::control(const std::string& name) const { return items
 
 NodePtr Panel_wing_jinjie::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_wingjinjie.csb");
-    if (auto* root = dynamic_cast<Widget*>(w.get())) stageTitle_ = lines::titleOf(Widget::seekWidgetByName(root, "btn_jinjie"));
+    if (auto* root = dynamic_cast<Widget*>(w.get())) stageTitle_ = lines::titleOf(kit::find(root, panelName(), "btn_jinjie"));
     return w;
 }
 
@@ -79,7 +80,7 @@ void Panel_wing_jinjie::send(const char* cmd, bool withAutoBuy) const {
 }
 
 bool Panel_wing_jinjie::autoBuy() const {
-    auto* box = dynamic_cast<CheckBox*>(control("ckbox_autobuy"));
+    auto* box = items::control<CheckBox>(*this, "ckbox_autobuy");
     return box && box->isSelected();
 }
 
@@ -192,7 +193,7 @@ void Panel_wing_jinjie::showCultivation(const Json& d) {
     const double exp = lines::num(d, "exp", -1), total = lines::num(d, "totalExp");
     if (exp >= 0 && total > 0) {
         const double f = lines::fraction(exp, total);
-        if (auto* bar = dynamic_cast<LoadingBar*>(control("bar_progress"))) bar->setPercent(float(100 * f));
+        if (auto* bar = items::control<LoadingBar>(*this, "bar_progress")) bar->setPercent(float(100 * f));
         lines::setText(control("txt_progress"), lines::shown(d["exp"]) + "/" + lines::shown(d["totalExp"]));
         if (f >= 1) setAuto(false);
     }

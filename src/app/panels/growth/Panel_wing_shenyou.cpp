@@ -10,6 +10,7 @@
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -25,8 +26,6 @@ constexpr double kTapLock = 0.3;
 constexpr int kParts = 4;
 constexpr int kWatchZ = 100;  // above the controls, so it sees the touches they take
 constexpr const char* kPartPictures[kParts] = {"img_wingsypj.png", "img_wingsyys.png", "img_wingsyjg.png", "img_wingsygq.png"};
-
-Widget* in(Widget* box, const char* name) { return box ? Widget::seekWidgetByName(box, name) : nullptr; }
 
 }  // namespace
 
@@ -47,21 +46,21 @@ void Panel_wing_shenyou::onOpen(const PanelEvent&) {
         thresholdX_ = threshold_->getPositionX();
     }
     if (Widget* host = control("box_jiacheng")) {
-        if (Widget* pos = in(host, "img_pos")) {
+        if (Widget* pos = kit::find(host, "img_pos")) {
             summary_ = UIRichText::create(
                 {{"width", 400}, {"height", 22}, {"fontSize", 16}, {"fontColor", "#EBEBEC"}, {"outline", "#000000"}}, pos);
             summary_->setName("rich_summary");
         }
     }
     std::vector<Widget*> tabs;
-    for (int k = 1; k <= kParts; ++k) tabs.push_back(in(control("box_" + std::to_string(k)), "tab"));
+    for (int k = 1; k <= kParts; ++k) tabs.push_back(kit::find(control("box_" + std::to_string(k)), "tab"));
     parts_ = std::make_unique<Com_tab>(tabs, [](int index, Widget*) {
         items::sendScript(kEntry, Json{{"cmd", "getShenYouData"}, {"src", "Panel_wing_shenyou"}, {"ind", index}});
         return true;
     }, 1);
     if (Widget* b = control("btn_shengji"))
         b->addClickEventListener([this](Widget* w) {
-            auto* box = dynamic_cast<CheckBox*>(control("ckbox"));
+            auto* box = items::control<CheckBox>(*this, "ckbox");
             items::sendScript(kEntry, Json{{"cmd", "syShengji"}, {"src", "Panel_wing_shenyou"}, {"ind", selectedPart()},
                                            {"useVcoin", box && box->isSelected()}});
             MyUtil::delayEnabled(w, kTapLock, true);
@@ -90,8 +89,13 @@ void Panel_wing_shenyou::handlePanelData(const Json& d) {
 }
 
 void Panel_wing_shenyou::showBase(const Json& d) {
-    if (auto* wing = dynamic_cast<ImageView*>(control("spwing"))) wing->loadTextureAny(lines::wingPicture(lines::intOf(d, "wingLv")));
-    else if (Widget* host = control("spwing")) MyUtil::showWing2(host, lines::intOf(d, "wingLv"));
+    if (Widget* host = control("spwing")) {
+        if (auto* wing = dynamic_cast<ImageView*>(host))
+            wing->loadTextureAny(lines::wingPicture(lines::intOf(d, "wingLv")));
+        else
+            MyUtil::showWing2(host, lines::intOf(d, "wingLv"));
+    }
+
     const Json parts = d.value("syInfo", Json());
     if (parts.is_array())
         for (size_t k = 0; k < parts.size() && k < size_t(kParts); ++k) {
@@ -99,9 +103,9 @@ void Panel_wing_shenyou::showBase(const Json& d) {
             if (!box || !parts[k].is_object()) continue;
             const Json& p = parts[k];
             lines::removeRedDot(box);
-            lines::setText(in(box, "txt_lv"), "Lv." + lines::shown(p.value("lv", Json())));
-            lines::setText(in(box, "txt_num_"), lines::shown(p.value("attName", Json())) + "：");
-            lines::setText(in(box, "txt_num"), lines::bonusText(p));
+            lines::setText(kit::find(box, "txt_lv"), "Lv." + lines::shown(p.value("lv", Json())));
+            lines::setText(kit::find(box, "txt_num_"), lines::shown(p.value("attName", Json())) + "：");
+            lines::setText(kit::find(box, "txt_num"), lines::bonusText(p));
             if (lines::flag(p, "isRed")) lines::addRedDot(box, {-30, -10});
         }
     if (threshold_) {
@@ -125,7 +129,7 @@ void Panel_wing_shenyou::showPart(const Json& d) {
     const int ind = lines::intOf(d, "ind");
     // The detail texts share their names with the part boxes' texts: they are read in their box.
     Widget* detail = control("box_detail");
-    auto control = [detail](const char* name) { return in(detail, name); };
+    auto control = [detail](const char* name) { return kit::find(detail, name); };
     if (d.contains("syInfo") && d["syInfo"].is_object()) {
         const Json& info = d["syInfo"];
         lines::setText(control("txt_lv"), "(Lv." + lines::shown(info.value("lv", Json())) + ")");
@@ -136,7 +140,7 @@ void Panel_wing_shenyou::showPart(const Json& d) {
     if (d.contains("needInfo") && d["needInfo"].is_object()) {
         const Json needs = d["needInfo"].value("needs", Json::array());
         const Json owned = d.value("bagNum", Json::array());
-        auto* list = dynamic_cast<ListView*>(control("list_item"));
+        auto* list = items::control<ListView>(*this, "list_item");
         if (list && needs.is_array()) {
             Json rows = Json::array();
             for (size_t k = 0; k < needs.size(); ++k)
@@ -158,7 +162,7 @@ void Panel_wing_shenyou::showPart(const Json& d) {
         const double own = net ? double(net->character()->mCharacter.mVCoin.value_or(0)) : 0;
         lines::setOkText(control("txt_yuanbao"), price > 0 ? lines::shown(d["needVcoin"]) + "元宝" : "元宝", own >= price);
     }
-    if (auto* name = dynamic_cast<ImageView*>(control("img_name")); name && ind >= 1 && ind <= kParts)
+    if (auto* name = items::control<ImageView>(*this, "img_name"); name && ind >= 1 && ind <= kParts)
         name->loadTextureAny(kPartPictures[ind - 1]);
     MyUtil::arrangeInRow({control("txt_num"), control("txt_num_add")}, 5);
     Widget* button = control("btn_shengji");

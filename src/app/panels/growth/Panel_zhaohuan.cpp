@@ -45,7 +45,7 @@ public:
 
 private:
     void showCount() {
-        if (auto* t = dynamic_cast<Text*>(items::control(*this, "txt_count"))) t->setString(hero::countText(left_));
+        if (auto* t = items::control<Text>(*this, "txt_count")) t->setString(hero::countText(left_));
     }
 
     void summon() {

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "app/ui/WidgetKit.h"
 
 namespace guide {
 
@@ -49,7 +50,7 @@ HintPlace placeHint(Vec2 c, Size s, Size box, Size bg, Vec2 sc, const std::strin
 void HintBox::bind(engine::Node* root) {
     auto* w = dynamic_cast<engine::ui::Widget*>(root);
     auto find = [w](const char* name) {
-        engine::ui::Widget* n = w ? engine::ui::Widget::seekWidgetByName(w, name) : nullptr;
+        engine::ui::Widget* n = w ? kit::find(w, name) : nullptr;
         return n ? engine::NodeRef(n) : engine::NodeRef();
     };
     box_ = find("box_guide");

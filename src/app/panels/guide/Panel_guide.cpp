@@ -3,6 +3,7 @@
 #include "app/manager/GuideManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Widget.h"
 #include "platform/Clock.h"
@@ -15,7 +16,7 @@ void Panel_guide::onOpen(const PanelEvent&) {
     engine::Node* root = getWidget();
     hint_.bind(root);
     hint_.hide();
-    auto* layer = root ? Widget::seekWidgetByName(dynamic_cast<Widget*>(root), "layer_touch") : nullptr;
+    auto* layer = root ? kit::find(root, "layer_touch") : nullptr;
     if (layer) {
         // The layer takes every touch of the screen.
         const engine::Size v = engine::director().getVisibleSize();

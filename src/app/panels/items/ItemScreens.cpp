@@ -71,7 +71,6 @@ std::string roleText(int attrId) {
     return a ? a->textAttr(attrId) : std::string();
 }
 
-engine::ui::Widget* control(const Panel& panel, const std::string& name) { return kit::find(panel.getWidget(), name); }
 
 std::string pageText(int page, int pages) {
     std::string t(CString::str_pageindex);
@@ -245,7 +244,7 @@ void showWornCells(engine::Node* box, const std::vector<int>& positions, double 
     auto* holderBox = dynamic_cast<engine::ui::Widget*>(box);
     if (!holderBox) return;
     for (size_t k = 0; k < positions.size(); ++k) {
-        engine::NodeRef holder(engine::ui::Widget::seekWidgetByName(holderBox, "img_" + std::to_string(k + 1)));
+        engine::NodeRef holder(kit::find(holderBox, "img_" + std::to_string(k + 1)));
         const int pos = positions[k];
         // Each cell a frame later, fading in, to keep the opening frame short.
         box->scheduleOnce(
@@ -263,11 +262,8 @@ void showWornCells(engine::Node* box, const std::vector<int>& positions, double 
 }
 
 void showRoleHeader(engine::Node* root) {
-    auto set = [root](const char* name, const std::string& text) {
-        using engine::ui::Widget;
-        if (auto* t = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name)))
-            t->setString(text);
-    };
+    auto set = [root](const char* name, const std::string& text) { kit::setText(root, name, text); };
+
     set("txt_roleName", roleText(Const::net_name));
     set("txt_lv", levelText(roleAttr(Const::net_zslevel), roleAttr(Const::net_level)));
     set("txt_job", std::string(Const::gender_name(int(roleAttr(Const::net_gender)))) +

@@ -11,6 +11,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -22,17 +23,13 @@ using platform::Json;
 
 namespace {
 
-void setText(Node* root, const std::string& name, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(root), name))) t->setString(text);
-}
-
 void fillRows(ListView* list, const std::vector<items::AttrRow>& rows) {
     if (!list) return;
     Json data = Json::array();
     for (const auto& r : rows) data.push_back({{"name", r.name}, {"value", r.value}});
     Com_listView::create(list, data, {}, [](Widget* row, const Json& entry, int, Com_listView&) {
-        setText(row, "txt_name", entry.value("name", std::string()));
-        setText(row, "txt_value", entry.value("value", std::string()));
+        kit::setText(row, "txt_name", entry.value("name", std::string()));
+        kit::setText(row, "txt_value", entry.value("value", std::string()));
     });
 }
 
@@ -42,11 +39,11 @@ NodePtr Panel_avatar::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_avatar.csb");
     if (!w) return nullptr;
     // The doll: three stacked pictures at their natural size, wing behind.
-    items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
+    items::addDollSprites(kit::find(w.get(), panelName(), "box_doll"));
     // HP and MP bars in their backgrounds.
     for (int k = 1; k <= 2; ++k) {
-        auto* box = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_hpmp" + std::to_string(k));
-        Widget* bg = box ? Widget::seekWidgetByName(box, "img_barbg") : nullptr;
+        auto* box = kit::find(w.get(), panelName(), "box_hpmp" + std::to_string(k));
+        Widget* bg = box ? kit::find(box, panelName(), "img_barbg") : nullptr;
         if (!bg) continue;
         auto bar = Com_progressBar::create("bar_com" + std::to_string(k) + ".png", bg, Vec2{10, 0});
         bar->setName("bar");
@@ -106,24 +103,25 @@ void Panel_avatar::showMainAttrs() {
     auto net = ctx().net();
     if (!net) return;
     const int64_t fight = net->character()->mCharacter.attrs ? net->character()->mCharacter.attrs->mFightPoint : 0;
-    if (auto* atlas = dynamic_cast<Text*>(items::control(*this, "atlas_fight"))) atlas->setString(std::to_string(fight));
+    if (auto* atlas = items::control<Text>(*this, "atlas_fight")) atlas->setString(std::to_string(fight));
     const std::pair<int, int> bars[] = {{Const::net_hp, Const::net_maxhp}, {Const::net_mp, Const::net_maxmp}};
     for (int k = 1; k <= 2; ++k) {
         Widget* box = items::control(*this, "box_hpmp" + std::to_string(k));
         if (!box) continue;
         const int64_t now = items::roleAttr(bars[k - 1].first), max = items::roleAttr(bars[k - 1].second);
-        setText(box, "txt_value", std::to_string(now) + "/" + std::to_string(max));
-        Widget* bg = Widget::seekWidgetByName(box, "img_barbg");
+        kit::setText(box, "txt_value", std::to_string(now) + "/" + std::to_string(max));
+
+        Widget* bg = kit::find(box, "img_barbg");
         if (auto* bar = bg ? dynamic_cast<Com_progressBar*>(bg->getChildByName("bar")) : nullptr)
             bar->setPercent(max > 0 ? double(now) / double(max) : 0);
     }
-    fillRows(dynamic_cast<ListView*>(items::control(*this, "list_baseAttr")), items::baseAttrRows(*net));
+    fillRows(items::control<ListView>(*this, "list_baseAttr"), items::baseAttrRows(*net));
 }
 
 void Panel_avatar::showSubAttrs() {
     auto net = ctx().net();
     if (!net) return;
-    fillRows(dynamic_cast<ListView*>(items::control(*this, "list_subAttr")),
+    fillRows(items::control<ListView>(*this, "list_subAttr"),
              items::subAttrRows(*net, items::roleAttr(Const::net_pkvalue)));
 }
 

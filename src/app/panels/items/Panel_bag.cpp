@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
@@ -24,7 +25,7 @@ NodePtr Panel_bag::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_bag.csb");
     if (!w) return nullptr;
     for (const char* hint : {"txt_viphs", "txt_vipck"})
-        if (auto* t = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), hint)) t->setVisible(false);
+        if (auto* t = kit::find(w.get(), panelName(), hint)) t->setVisible(false);
     return w;
 }
 
@@ -45,7 +46,7 @@ std::shared_ptr<Com_pageView> Panel_bag::grid() const {
 }
 
 void Panel_bag::buildGrid() {
-    auto* pv = dynamic_cast<PageView*>(items::control(*this, "page_item"));
+    auto* pv = items::control<PageView>(*this, "page_item");
     if (!pv) return;
     Json positions = Json::array();
     for (int p = Const::ITEM_BAG_BEGIN; p < Const::ITEM_BAG_END; ++p) positions.push_back(p);
@@ -97,7 +98,7 @@ void Panel_bag::showMoney() {
         {"box_gmoney", platform::checkedInt<int64_t>(c.mGameMoney.value_or(0))},
     };
     for (const auto& [box, amount] : boxes)
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(items::control(*this, box), "txt_money")))
+        if (auto* t = kit::find<Text>(items::control(*this, box), "txt_money"))
             t->setString(std::to_string(amount));
 }
 

@@ -14,6 +14,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -30,10 +31,6 @@ int ownJob() { return int(items::roleAttr(Const::net_job)); }
 
 void setTitle(Widget* w, const std::string& title) {
     if (auto* b = dynamic_cast<Button*>(w)) b->setTitleText(title);
-}
-
-void setText(Widget* root, const char* name, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(root, name))) t->setString(text);
 }
 
 }  // namespace
@@ -89,7 +86,7 @@ public:
     void handlePanelData(const Json& d) override {
         if (!d.is_object() || d.value("cmd", std::string()) != "freshJifen") return;
         curJifen_ = itempages::intOf(d, "jifen");
-        if (Widget* t = items::control(*this, "txt_jifen")) setText(t, "txt_jifen", std::to_string(curJifen_));
+        kit::setText(items::control(*this, "txt_jifen"), std::to_string(curJifen_));
         if (d.contains("pjob")) showEquipList(int(itempages::intOf(d, "pjob")));
     }
 
@@ -123,14 +120,14 @@ private:
             if (j != ownJob()) jobs.push_back(j);
         Com_listView::create(dynamic_cast<ListView*>(list), jobs, {}, [this](Widget* row, const Json& job, int, Com_listView&) {
             const int j = job.get<int>();
-            Widget* b = dynamic_cast<Button*>(row) ? row : Widget::seekWidgetByName(row, "btn_job");
+            Widget* b = dynamic_cast<Button*>(row) ? row : kit::find(row, "btn_job");
             setTitle(b, "转职为" + std::string(Const::job_name(j)));
             if (b)
                 b->addClickEventListener([this, j](Widget*) {
                     items::playClick();
                     showJobList(false);
                     cJob_ = j;
-                    if (Widget* t = items::control(*this, "txt_job")) setText(t, "txt_job", std::string(Const::job_name(j)));
+                    kit::setText(items::control(*this, "txt_job"), std::string(Const::job_name(j)));
                     showAwardList();
                 });
         });
@@ -152,17 +149,18 @@ private:
         pieces_ = itempages::oldJobPieces(*net, perjob);
         if (Widget* box = items::control(*this, "box_chose_job")) {
             box->setVisible(perjob == 0);
-            setText(box, "txt_job", std::string(Const::job_name(cJob_)));
-            setText(box, "txt_cur_job", std::string(Const::job_name(own)));
+            kit::setText(box, "txt_job", std::string(Const::job_name(cJob_)));
+            kit::setText(box, "txt_cur_job", std::string(Const::job_name(own)));
         }
-        if (Widget* t = items::control(*this, "txt_jifen")) setText(t, "txt_jifen", std::to_string(curJifen_));
-        auto* tiers = dynamic_cast<ListView*>(items::control(*this, "list_equip"));
+        kit::setText(items::control(*this, "txt_jifen"), std::to_string(curJifen_));
+
+        auto* tiers = items::control<ListView>(*this, "list_equip");
         if (!tiers) return;
         Json data = Json::array();
         for (int t = 1; t <= itempages::kTiers; ++t) data.push_back(t);
         Com_listView::create(tiers, data, {}, [this](Widget* row, const Json& tier, int, Com_listView&) {
             const int t = tier.get<int>();
-            Widget* b = dynamic_cast<Button*>(row) ? row : Widget::seekWidgetByName(row, "btn_tier");
+            Widget* b = dynamic_cast<Button*>(row) ? row : kit::find(row, "btn_tier");
             setTitle(b, std::to_string(t) + "转装备");
             if (!b) return;
             b->addClickEventListener([this, t](Widget*) { pickTier(t); });
@@ -187,7 +185,7 @@ private:
     }
 
     void showAwardList() {
-        auto* list = dynamic_cast<ListView*>(items::control(*this, "list_award"));
+        auto* list = items::control<ListView>(*this, "list_award");
         if (!list || shownTier_ < 1 || shownTier_ > itempages::kTiers) return;
         const auto& rows = itempages::exchangeTiers()[size_t(shownTier_ - 1)];
         Json data = Json::array();
@@ -199,10 +197,10 @@ private:
             const itempages::ExchangeRow& r = rows[i];
             const int offered = itempages::pieceOf(r.warriorId, cJob_, gender);
             const int required = itempages::pieceOf(r.warriorId, pJob_, gender);
-            auto* name = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_itemname"));
-            auto* need = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_neednum"));
-            auto* plus = Widget::seekWidgetByName(row, "txt_plus");
-            auto* points = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_havenum"));
+            auto* name = kit::find<Text>(row, "txt_itemname");
+            auto* need = kit::find<Text>(row, "txt_neednum");
+            auto* plus = kit::find(row, "txt_plus");
+            auto* points = kit::find<Text>(row, "txt_havenum");
             if (name) name->setString("");
             if (need) need->setString("");
             if (points) points->setString("装备兑换积分*" + std::to_string(r.points));
@@ -211,7 +209,7 @@ private:
                 auto a = needRef.lock(), b = plusRef.lock(), c = pointsRef.lock();
                 if (a && b && c) MyUtil::arrangeInRow({a.get(), b.get(), c.get()}, 4);
             };
-            MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), offered, [nameRef](Com_item&, const ItemDef& def) {
+            MyUtil::showItem(kit::find(row, "item_hc"), offered, [nameRef](Com_item&, const ItemDef& def) {
                 if (auto* t = dynamic_cast<Text*>(nameRef.lock().get())) {
                     t->setString(def.mName);
                     t->setTextColor(game::getColor(uint32_t(def.mColor)));
@@ -222,7 +220,7 @@ private:
                 arrange();
             });
             arrange();
-            Widget* btn = Widget::seekWidgetByName(row, "btnMerge");
+            Widget* btn = kit::find(row, "btnMerge");
             if (!btn) return;
             btn->stopAllActions();
             if (preview) {

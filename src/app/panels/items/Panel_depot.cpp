@@ -11,6 +11,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
@@ -55,7 +56,7 @@ void setUpArrow(Com_item* cell) {
 NodePtr Panel_depot::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_depot.csb");
     if (!w) return nullptr;
-    if (auto* t = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "txt_tipvip")) t->setVisible(false);
+    if (auto* t = kit::find(w.get(), panelName(), "txt_tipvip")) t->setVisible(false);
     return w;
 }
 
@@ -86,7 +87,7 @@ void Panel_depot::drawBag() {
     for (int pos = Const::ITEM_BAG_BEGIN; pos < end; ++pos)
         if (const NetItem* it = net->items().getNetItem(pos); it && it->mTypeID != 0) occupied.push_back(pos);
     auto g = grid(
-        dynamic_cast<PageView*>(items::control(*this, "page_bag")), occupied,
+        items::control<PageView>(*this, "page_bag"), occupied,
         [](Widget* w, const Json& pos, int, Com_pageView&) {
             if (Com_item* cell = showStill(w, pos.get<int>(), 9)) setUpArrow(cell);  // "depot_bag"
         },
@@ -99,7 +100,7 @@ void Panel_depot::drawDepot() {
     for (int pos = Const::ITEM_DEPOT_BEGIN; pos < pages_.shownEnd(); ++pos) shown.push_back(pos);
     const items::DepotPages pages = pages_;
     auto g = grid(
-        dynamic_cast<PageView*>(items::control(*this, "page_depot")), shown,
+        items::control<PageView>(*this, "page_depot"), shown,
         [pages](Widget* w, const Json& pos, int, Com_pageView& grid) {
             const int p = pos.get<int>();
             Com_item* cell = showStill(w, p, 10);  // "depot"

@@ -12,6 +12,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
@@ -25,18 +26,13 @@ namespace {
 
 constexpr Color3B kPieceRed{0xFF, 0x00, 0x00};
 
-Text* textOf(Widget* row, const char* name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(row, name)); }
-
 void setText(Widget* row, const char* name, const std::string& s, std::optional<Color3B> colour = {}) {
-    if (Text* t = textOf(row, name)) {
+    if (Text* t = kit::find<Text>(row, name)) {
         t->setString(s);
         if (colour) t->setTextColor(*colour);
     }
 }
 
-void setShown(Widget* row, const char* name, bool on) {
-    if (Widget* w = Widget::seekWidgetByName(row, name)) w->setVisible(on);
-}
 
 void showCounts(Widget* row, int64_t have, int64_t need, bool equipmentList) {
     const Color3B c = forge::countColour(have, need, equipmentList);
@@ -47,7 +43,7 @@ void showCounts(Widget* row, int64_t have, int64_t need, bool equipmentList) {
 // The target's cell; its name in the definition's colour once the definition is held.
 void showTarget(Widget* row, int typeId, std::string suffix = {}) {
     setText(row, "txt_itemname", "");
-    MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), typeId,
+    MyUtil::showItem(kit::find(row, "item_hc"), typeId,
                      [ref = NodeRef(row), suffix](Com_item&, const ItemDef& def) {
                          if (auto r = ref.lock())
                              setText(static_cast<Widget*>(r.get()), "txt_itemname", def.mName + suffix,
@@ -72,7 +68,7 @@ std::vector<Json> rowsOf(int n) {
 NodePtr Panel_hecheng::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_hecheng.csb");
     if (!w) return nullptr;
-    if (auto* hz = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "list_hz")) hz->setVisible(false);
+    if (auto* hz = kit::find(w.get(), panelName(), "list_hz")) hz->setVisible(false);
     return w;
 }
 
@@ -94,7 +90,7 @@ void Panel_hecheng::onOpen(const PanelEvent& event) {
                                       defaultTab_);
 }
 
-ListView* Panel_hecheng::list(const char* name) const { return dynamic_cast<ListView*>(items::control(*this, name)); }
+ListView* Panel_hecheng::list(const char* name) const { return items::control<ListView>(*this, name); }
 
 bool Panel_hecheng::selectTab(int index) {
     const forge::SynthesisTab* tab = forge::synthesisTab(index);
@@ -185,7 +181,7 @@ void Panel_hecheng::showEquips(const Json& r) {
     const int L = equipLevel_;
     drawList(l, Json(shows), [this, L, highs, lows, neednum](Widget* row, const Json& id, int i, Com_listView&) {
         const int typeId = platform::clampedInt<int>(forge::intOf(id).value_or(0));
-        setShown(row, "btnMergeAll", false);
+        kit::setVisible(row, "btnMergeAll", false);
         if (L <= 100) {
             showTarget(row, typeId, i == 1 ? "   (合成后幸运消失)" : "");
             setText(row, "txt_desp", forge::equipNeedLine(L));
@@ -199,7 +195,7 @@ void Panel_hecheng::showEquips(const Json& r) {
             MyUtil::getItemDef(typeId - 1000, [ref = NodeRef(row), typeId](const ItemDef& lower) {
                 auto r = ref.lock();
                 auto* w = static_cast<Widget*>(r.get());
-                auto* cell = w ? asItemCell(Widget::seekWidgetByName(w, "Com_item")) : nullptr;
+                auto* cell = w ? asItemCell(kit::find(w, "Com_item")) : nullptr;
                 if (cell && cell->getItemID() == typeId) setText(w, "txt_desp", "需要: " + lower.mName);
             });
         }
@@ -218,7 +214,7 @@ void Panel_hecheng::showGem(int cls) {
         showTarget(row, target);
         setText(row, "txt_desp", forge::gemNeedLine(cls, level));
         showCounts(row, have, 3, false);
-        setShown(row, "btnMergeAll", true);
+        kit::setVisible(row, "btnMergeAll", true);
         bindMerge(row, "btnMerge", "gem", target, have, cls + 16, false);
         bindMerge(row, "btnMergeAll", "gemall", target, have, cls + 16, true);
     });
@@ -236,7 +232,7 @@ void Panel_hecheng::showMeterial(const Json& r) {
         const int64_t need = forge::intOf(e.value("num", Json())).value_or(0);
         const std::string title = forge::shown(e.value("name", Json()));
         setText(row, "txt_itemname", title);
-        MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), typeId,
+        MyUtil::showItem(kit::find(row, "item_hc"), typeId,
                          [ref = NodeRef(row), title](Com_item&, const ItemDef& def) {
                              if (auto rr = ref.lock())
                                  setText(static_cast<Widget*>(rr.get()), "txt_itemname", title,
@@ -244,7 +240,7 @@ void Panel_hecheng::showMeterial(const Json& r) {
                          });
         setText(row, "txt_desp", "需要: " + forge::shown(e.value("needname", Json())));
         showCounts(row, have, need, false);
-        setShown(row, "btnMergeAll", true);
+        kit::setVisible(row, "btnMergeAll", true);
         bindMerge(row, "btnMerge", "meterial", typeId, have, cl, false);
         bindMerge(row, "btnMergeAll", "metall", typeId, have, cl, true);
     });
@@ -264,13 +260,13 @@ void Panel_hecheng::showPieces(const Json& r, bool zodiac) {
     drawList(l, Json(rowsOf(static_cast<int>(rows->size()))),
                          [this, rows, has, tier, kind](Widget* row, const Json&, int i, Com_listView&) {
                              const forge::RecipeRow& rr = (*rows)[size_t(i - 1)];
-                             MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), rr.id);
+                             MyUtil::showItem(kit::find(row, "item_hc"), rr.id);
                              setText(row, "txt_itemname", rr.name, kPieceRed);
                              setText(row, "txt_desp", "合成需要: " + rr.nitemname);
                              const int64_t have =
                                  size_t(i) <= has.size() ? forge::intOf(has[size_t(i - 1)]).value_or(0) : 0;
                              showCounts(row, have, rr.neednum, false);
-                             setShown(row, "btnMergeAll", false);
+                             kit::setVisible(row, "btnMergeAll", false);
                              bindMerge(row, "btnMerge", kind, rr.id, tier, i, false);
                          });
 }
@@ -287,7 +283,7 @@ void Panel_hecheng::showHuanzhuangData(const Json& r) {
     drawList(l, Json(rowsOf(static_cast<int>(rows->size()))),
                          [this, rows, grade](Widget* row, const Json&, int i, Com_listView&) {
                              const forge::RecipeRow& rr = (*rows)[size_t(i - 1)];
-                             MyUtil::showItem(Widget::seekWidgetByName(row, "item_hc"), rr.id);
+                             MyUtil::showItem(kit::find(row, "item_hc"), rr.id);
                              setText(row, "txt_itemname", rr.name, kPieceRed);
                              const bool full = grade >= 2;
                              setText(row, "txt_need1", rr.needname + "*1");
@@ -297,8 +293,8 @@ void Panel_hecheng::showHuanzhuangData(const Json& r) {
                              for (const char* name : {"txt_desp", "txt_need1", "txt_desp2", "txt_need2", "txt_desp3", "txt_need3"}) {
                                  const std::string n = name;
                                  const bool on = full || n == "txt_desp" || n == "txt_need2";
-                                 setShown(row, name, on);
-                                 if (Widget* w = Widget::seekWidgetByName(row, name); w && on) line.push_back(w);
+                                 kit::setVisible(row, name, on);
+                                 if (Widget* w = kit::find(row, name); w && on) line.push_back(w);
                              }
                              MyUtil::arrangeInRow(line);
                              bindMerge(row, "btnMerge", "huan", rr.id, grade, i, false);
@@ -307,7 +303,7 @@ void Panel_hecheng::showHuanzhuangData(const Json& r) {
 
 void Panel_hecheng::bindMerge(Widget* row, const char* button, const char* kind, int typeId, const Json& levelOrCount,
                               const Json& index, bool all) {
-    Widget* b = Widget::seekWidgetByName(row, button);
+    Widget* b = kit::find(row, button);
     if (!b) return;
     b->addClickEventListener([this, kind, typeId, levelOrCount, index, all, ref = NodeRef(row)](Widget*) {
         processMerge(kind, typeId, levelOrCount, index);
@@ -328,7 +324,7 @@ void Panel_hecheng::disableBtns(ListView* l, const char* button, double seconds)
     auto grid = l ? Com_listView::getWidget(l) : nullptr;
     if (!grid) return;
     for (Widget* row : grid->getItems())
-        if (Widget* b = row ? Widget::seekWidgetByName(row, button) : nullptr) MyUtil::delayEnabled(b, seconds);
+        if (Widget* b = row ? kit::find(row, button) : nullptr) MyUtil::delayEnabled(b, seconds);
 }
 
 CLIENT_REGISTER_PANEL(Panel_hecheng)

@@ -9,6 +9,7 @@
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -56,14 +57,14 @@ private:
     }
 
     void setLabel(const char* name, const std::string& text) {
-        if (auto* t = dynamic_cast<Text*>(items::control(*this, name))) t->setString(text);
+        if (auto* t = items::control<Text>(*this, name)) t->setString(text);
     }
     void show(const char* name, bool on) {
         if (Widget* w = items::control(*this, name)) w->setVisible(on);
     }
 
     int64_t shownCount() const {
-        auto* t = dynamic_cast<Text*>(items::control(*this, "txt_input"));
+        auto* t = items::control<Text>(*this, "txt_input");
         return t ? itempages::parseCount(t->getString()) : 0;
     }
 
@@ -83,7 +84,7 @@ private:
         if (!box) return;
         box->setVisible(!box->isVisible());
         if (!box->isVisible()) return;
-        auto* list = dynamic_cast<ListView*>(items::control(*this, "list_items"));
+        auto* list = items::control<ListView>(*this, "list_items");
         if (!list) return;
         Json data = Json::array();
         for (size_t i = 0; i < entries_.size(); ++i) data.push_back(int(i));
@@ -92,7 +93,7 @@ private:
         Com_listView::create(list, data, o, [this](Widget* row, const Json& idx, int, Com_listView&) {
             const size_t i = size_t(idx.get<int>());
             auto* b = dynamic_cast<Button*>(row) ? static_cast<Button*>(row)
-                                                 : dynamic_cast<Button*>(Widget::seekWidgetByName(row, "btn_item"));
+                                                 : kit::find<Button>(row, "btn_item");
             if (!b || i >= entries_.size()) return;
             b->setTitleText(entries_[i].item);
             b->addClickEventListener([this, i](Widget*) { pick(i); });

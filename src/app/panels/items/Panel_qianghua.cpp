@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -50,14 +51,14 @@ NodePtr Panel_qianghua::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_qianghua.csb");
     if (!w) return nullptr;
     auto* root = static_cast<Widget*>(w.get());
-    setText(Widget::seekWidgetByName(root, "btn_autoUpgrade"), kAutoIdle);
+    setText(kit::find(root, panelName(), "btn_autoUpgrade"), kAutoIdle);
     for (const char* hidden : {"box_js", "box_jstips", "item_model"})
-        if (Widget* b = Widget::seekWidgetByName(root, hidden)) b->setVisible(false);
-    if (Widget* b = Widget::seekWidgetByName(root, "box_allattr")) b->setVisible(true);
+        if (Widget* b = kit::find(root, panelName(), hidden)) b->setVisible(false);
+    if (Widget* b = kit::find(root, panelName(), "box_allattr")) b->setVisible(true);
     // The guide and the red dot look for the enhance button among the screen's own controls.
     setVarsByName(root, {"btn_upgrade"});
     for (const char* dir : {"left", "right"})
-        if (Widget* b = Widget::seekWidgetByName(root, std::string("btn_") + dir))
+        if (Widget* b = kit::find(root, panelName(), std::string("btn_") + dir))
             b->addClickEventListener([this, d = std::string(dir)](Widget*) {
                 items::playClick();
                 moveListEquip(d);
@@ -87,7 +88,7 @@ void Panel_qianghua::onClose() {
 }
 
 bool Panel_qianghua::isAutoBuy() const {
-    auto* box = dynamic_cast<CheckBox*>(control("ckbox_autobuy"));
+    auto* box = items::control<CheckBox>(*this, "ckbox_autobuy");
     return box && box->isSelected();
 }
 
@@ -101,7 +102,7 @@ void Panel_qianghua::sendForge(const char* actionid, bool withAutoBuy) {
 }
 
 void Panel_qianghua::loadEquip() {
-    auto* list = dynamic_cast<ListView*>(control("list_equip"));
+    auto* list = items::control<ListView>(*this, "list_equip");
     Widget* model = control("item_model");
     auto net = ctx().net();
     if (!list || !model) return;
@@ -111,9 +112,9 @@ void Panel_qianghua::loadEquip() {
         WidgetPtr cell = MyUtil::cloneWidget(model);
         if (!cell) continue;
         cell->setVisible(true);
-        if (auto* di = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell.get(), "img_equip_di")))
+        if (auto* di = kit::find<ImageView>(cell.get(), "img_equip_di"))
             di->loadTexture(std::string(s.picture) + ".png");
-        Com_item* item = MyUtil::showItemByPos(Widget::seekWidgetByName(cell.get(), "img_equip"), s.pos);
+        Com_item* item = MyUtil::showItemByPos(kit::find(cell.get(), "img_equip"), s.pos);
         if (item && (!net || !net->items().getNetItem(s.pos))) item->setItemBgVisible(false);
         equip_info_.emplace_back(item ? NodeRef(item) : NodeRef());
         list->pushBackCustomItem(cell);
@@ -123,7 +124,7 @@ void Panel_qianghua::loadEquip() {
 
 void Panel_qianghua::moveListEquip(const std::string& direction) {
     curIndex_ = forge::stripStep(curIndex_, direction);
-    if (auto* list = dynamic_cast<ListView*>(control("list_equip")))
+    if (auto* list = items::control<ListView>(*this, "list_equip"))
         list->scrollToItem(size_t(curIndex_), {0, 0.5f}, {0, 0.5f});
 }
 
@@ -172,9 +173,9 @@ void Panel_qianghua::showChoseEquip(const std::vector<Json>& levels, int cell, i
     curQianghuaLv_ = forge::intOf(levels[size_t(cell - 1)]).value_or(0);
     if (Widget* btn = control("btn_shuzi")) {
         MyUtil::showBinEffect("900012", btn);
-        setText(Widget::seekWidgetByName(btn, "atlas_qh"), "/" + std::to_string(curQianghuaLv_));
+        setText(kit::find(btn, "atlas_qh"), "/" + std::to_string(curQianghuaLv_));
     }
-    auto* list = dynamic_cast<ListView*>(control("list_equip"));
+    auto* list = items::control<ListView>(*this, "list_equip");
     for (size_t i = 0; i < equip_info_.size(); ++i) {
         auto* item = static_cast<Com_item*>(equip_info_[i].lock().get());
         if (item && i < levels.size()) item->setNum(levelText(levels[i]), true);
@@ -196,7 +197,7 @@ void Panel_qianghua::showChoseEquip(const std::vector<Json>& levels, int cell, i
         big->setScale(1.3f);
         big->setNum(levelText(levels[size_t(cell - 1)]), true);
     }
-    if (auto* di = dynamic_cast<ImageView*>(control("img_curpos_di"))) {
+    if (auto* di = items::control<ImageView>(*this, "img_curpos_di")) {
         di->setVisible(!worn);
         if (!worn) di->loadTexture(std::string(slot.picture) + ".png");
     }
@@ -212,7 +213,7 @@ void Panel_qianghua::showChoseEquip(const std::vector<Json>& levels, int cell, i
 }
 
 void Panel_qianghua::showAttrRows(const Json& now, const Json& next) {
-    auto* list = dynamic_cast<ListView*>(control("listAttr"));
+    auto* list = items::control<ListView>(*this, "listAttr");
     if (!list) return;
     Json rows = Json::array();
     for (const forge::AttrRowSpec& spec : forge::attrRowSpecs(items::roleAttr(Const::net_job))) {
@@ -225,9 +226,9 @@ void Panel_qianghua::showAttrRows(const Json& now, const Json& next) {
     Com_listView::Options ro;
     ro.delayRender = false;
     Com_listView::create(list, rows, ro, [](Widget* row, const Json& r, int, Com_listView&) {
-        setText(Widget::seekWidgetByName(row, "txt_desp"), r[0].get<std::string>());
-        setText(Widget::seekWidgetByName(row, "txt_cur"), r[1].get<std::string>());
-        setText(Widget::seekWidgetByName(row, "txt_next"), r[2].get<std::string>());
+        setText(kit::find(row, "txt_desp"), r[0].get<std::string>());
+        setText(kit::find(row, "txt_cur"), r[1].get<std::string>());
+        setText(kit::find(row, "txt_next"), r[2].get<std::string>());
     });
     list->refreshView();
 }
@@ -251,7 +252,7 @@ void Panel_qianghua::showCosts(const Json& next, const Json& haveStones, const J
 }
 
 void Panel_qianghua::showTotals(const Json& seven) {
-    auto* list = dynamic_cast<ListView*>(control("list_allattr"));
+    auto* list = items::control<ListView>(*this, "list_allattr");
     if (!list) return;
     Json lines = Json::array();
     for (const std::string& line : forge::totalBonusLines(forge::elements(seven), items::roleAttr(Const::net_job)))
@@ -364,7 +365,7 @@ void Panel_qianghua::toggleTips() {
 }
 
 bool Panel_qianghua::autoRunning() const {
-    auto* b = dynamic_cast<Button*>(control("btn_autoUpgrade"));
+    auto* b = items::control<Button>(*this, "btn_autoUpgrade");
     return b && b->getTitleText() == CString::str_click_to_stop;
 }
 

@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -27,7 +28,7 @@ public:
 
     NodePtr init(const PanelEvent&) override {
         auto w = LayerManager::LoadWidget("uilayout/UI_reborn.csb");
-        if (auto* t = w ? Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "txt_needLv") : nullptr)
+        if (auto* t = w ? kit::find(w.get(), panelName(), "txt_needLv") : nullptr)
             t->setVisible(false);
         return w;
     }
@@ -65,7 +66,7 @@ private:
         items::sendScript(kScript, request);
     }
 
-    Text* label(const char* name) const { return dynamic_cast<Text*>(items::control(*this, name)); }
+    Text* label(const char* name) const { return items::control<Text>(*this, name); }
     void setLabel(const char* name, const std::string& text) const {
         if (Text* t = label(name)) t->setString(text);
     }
@@ -87,13 +88,13 @@ private:
 
     void showZsAttr(const Json& d) {
         for (const auto& [list, key] : {std::pair{"list_nowAttr", "nowAttr"}, std::pair{"list_nextAttr", "nxtAttr"}}) {
-            auto* lv = dynamic_cast<ListView*>(items::control(*this, list));
+            auto* lv = items::control<ListView>(*this, list);
             if (!lv) continue;
             const Json rows = d.contains(key) && d[key].is_array() ? d[key] : Json::array();
             Com_listView::create(lv, rows, {}, [](Widget* row, const Json& e, int, Com_listView&) {
                 const std::string k = e.is_object() ? e.value("k", std::string()) : std::string();
-                rowText(row, "txt_name", std::string(CString::BaseAttrs2(k)) + ":");
-                rowText(row, "txt_value", items::shownValue(e.is_object() ? e.value("v", Json()) : Json()));
+                kit::setText(row, "txt_name", std::string(CString::BaseAttrs2(k)) + ":");
+                kit::setText(row, "txt_value", items::shownValue(e.is_object() ? e.value("v", Json()) : Json()));
             });
         }
     }
@@ -110,29 +111,29 @@ private:
     }
 
     void showShopData(const Json& d) {
-        auto* lv = dynamic_cast<ListView*>(items::control(*this, "list_shop"));
+        auto* lv = items::control<ListView>(*this, "list_shop");
         if (!lv) return;
         const Json rows = d.contains("data") && d["data"].is_array() ? d["data"] : Json::array();
         Com_listView::create(lv, rows, {}, [](Widget* row, const Json& e, int, Com_listView&) {
             if (!e.is_object()) return;
             const std::string name = e.value("name", std::string());
             // Every text and picture of a re-used row is set from its own entry.
-            rowText(row, "txt_name", name);
-            if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_name"))) {
+            kit::setText(row, "txt_name", name);
+            if (auto* t = kit::find<Text>(row, "txt_name")) {
                 t->setTextColor(engine::Color3B{255, 255, 255});
                 NodeRef ref(t);
-                if (Com_item* cell = MyUtil::showItem(Widget::seekWidgetByName(row, "img_item"), name,
+                if (Com_item* cell = MyUtil::showItem(kit::find(row, "img_item"), name,
                                                       [ref](Com_item&, const ItemDef& def) {
                                                           if (auto* n = dynamic_cast<Text*>(ref.lock().get()))
                                                               n->setTextColor(game::getColor(uint32_t(def.mColor)));
                                                       }))
                     cell->setScale(0.9f);
             }
-            rowText(row, "txt_price", items::shownValue(e.value("price", Json(0))));
-            if (Node* money = MyUtil::loadMoneyTexture(Widget::seekWidgetByName(row, "img_money"),
+            kit::setText(row, "txt_price", items::shownValue(e.value("price", Json(0))));
+            if (Node* money = MyUtil::loadMoneyTexture(kit::find(row, "img_money"),
                                                        e.value("mType", std::string())))
                 money->setScale(0.7f);
-            if (auto* b = dynamic_cast<Button*>(Widget::seekWidgetByName(row, "btn_buy"))) {
+            if (auto* b = kit::find<Button>(row, "btn_buy")) {
                 b->setTitleText(itempages::buyCaption(e));
                 b->addClickEventListener([name](Widget* w) {
                     send("buyItem", {{"name", name}});
@@ -142,8 +143,5 @@ private:
         });
     }
 
-    static void rowText(Widget* row, const char* name, const std::string& text) {
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, name))) t->setString(text);
-    }
 };
 CLIENT_REGISTER_PANEL(Panel_reborn)

@@ -16,6 +16,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
@@ -50,17 +51,13 @@ int typeAt(int pos) {
     return it ? it->mTypeID : 0;
 }
 
-void setText(Widget* root, const char* name, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(root, name))) t->setString(text);
-}
-
 }  // namespace
 
 NodePtr Panel_recycle::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_recycle.csb");
     if (!w) return nullptr;
     for (const char* model : {"title_model", "filter_model", "btn_model"})
-        if (auto* m = Widget::seekWidgetByName(static_cast<Widget*>(w.get()), model)) m->setVisible(false);
+        if (auto* m = kit::find(w.get(), panelName(), model)) m->setVisible(false);
     return w;
 }
 
@@ -124,7 +121,7 @@ std::shared_ptr<Com_pageView> Panel_recycle::recycleGrid() const {
 }
 
 void Panel_recycle::showBagItems() {
-    auto* pv = dynamic_cast<PageView*>(items::control(*this, "page_bag"));
+    auto* pv = items::control<PageView>(*this, "page_bag");
     if (!pv) return;
     ++redraws_;
     Json shown = Json::array();
@@ -159,7 +156,7 @@ void Panel_recycle::showBagItems() {
 }
 
 void Panel_recycle::showRecycleItems() {
-    auto* pv = dynamic_cast<PageView*>(items::control(*this, "page_recycle"));
+    auto* pv = items::control<PageView>(*this, "page_recycle");
     if (!pv) return;
     Json listed = Json::array();
     for (int pos : list_.positions()) listed.push_back(pos);
@@ -199,14 +196,14 @@ void Panel_recycle::showPreview() {
         if (!def) continue;
         preview.add(*def, game::IsFabao(it->mTypeID), game::IsMohe(it->mTypeID), it->mLuck);
     }
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_huishou"));
+    auto* list = items::control<ListView>(*this, "list_huishou");
     if (!list) return;
     Json rows = Json::array();
     for (const auto& r : recycle::previewRows(preview)) rows.push_back({{"label", r.label}, {"amount", r.amount}});
     Com_listView::create(list, rows, {}, [](Widget* row, const Json& r, int, Com_listView&) {
         if (!row || !r.is_object()) return;
-        setText(row, "txt_name", r.value("label", std::string()));
-        setText(row, "txt_num", std::to_string(r.value("amount", int64_t(0))));
+        kit::setText(row, "txt_name", r.value("label", std::string()));
+        kit::setText(row, "txt_num", std::to_string(r.value("amount", int64_t(0))));
     });
 }
 
@@ -220,7 +217,7 @@ void Panel_recycle::takeOut(int pos) {
 // ---- filters ----
 
 void Panel_recycle::showListFilter() {
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_filter"));
+    auto* list = items::control<ListView>(*this, "list_filter");
     if (!list) return;
     list->removeAllItems();
     folded_.assign(filters_.size(), false);
@@ -231,8 +228,8 @@ void Panel_recycle::showListFilter() {
             WidgetPtr title = titleModel->clone();
             title->setVisible(true);
             title->setName("title_" + std::to_string(g + 1));
-            setText(title.get(), "txt_title", filters_[g].title);
-            if (auto* sw = dynamic_cast<Button*>(Widget::seekWidgetByName(title.get(), "btn_switch")))
+            kit::setText(title.get(), "txt_title", filters_[g].title);
+            if (auto* sw = kit::find<Button>(title.get(), "btn_switch"))
                 sw->addClickEventListener([this, g](Widget* b) { toggleGroup(g, b); });
             list->pushBackCustomItem(title);
         }
@@ -263,15 +260,15 @@ void Panel_recycle::showListFilter() {
 }
 
 void Panel_recycle::insertFilterRows(size_t g, size_t at) {
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_filter"));
+    auto* list = items::control<ListView>(*this, "list_filter");
     Widget* model = items::control(*this, "filter_model");
     if (!list || !model) return;
     for (size_t i = 0; i < filters_[g].items.size(); ++i) {
         WidgetPtr row = model->clone();
         row->setVisible(true);
         row->setName("filter_" + std::to_string(g + 1) + "_" + std::to_string(i + 1));
-        setText(row.get(), "txt_title", filters_[g].items[i].name);
-        if (auto* box = dynamic_cast<CheckBox*>(Widget::seekWidgetByName(row.get(), "ckbox"))) {
+        kit::setText(row.get(), "txt_title", filters_[g].items[i].name);
+        if (auto* box = kit::find<CheckBox>(row.get(), "ckbox")) {
             box->setSelected(filters_[g].items[i].selected);
             box->addEventListener([this, g, i](CheckBox*, CheckBox::EventType kind) {
                 filters_[g].items[i].selected = kind == CheckBox::EventType::SELECTED;
@@ -286,14 +283,17 @@ void Panel_recycle::insertFilterRows(size_t g, size_t at) {
 void Panel_recycle::refreshCheckBoxes() {
     for (size_t g = 0; g < filters_.size(); ++g)
         for (size_t i = 0; i < filters_[g].items.size(); ++i) {
-            auto* row = items::control(*this, "filter_" + std::to_string(g + 1) + "_" + std::to_string(i + 1));
-            if (auto* box = dynamic_cast<CheckBox*>(row ? Widget::seekWidgetByName(row, "ckbox") : nullptr))
+            // A folded group has no rows in the list.
+            auto* row = kit::find(getWidget(), "filter_" + std::to_string(g + 1) + "_" + std::to_string(i + 1),
+                                  kit::Need::Optional);
+            if (auto* box = row ? kit::find<CheckBox>(row, "ckbox") : nullptr)
+
                 box->setSelected(filters_[g].items[i].selected);
         }
 }
 
 void Panel_recycle::toggleGroup(size_t g, Widget* button) {
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_filter"));
+    auto* list = items::control<ListView>(*this, "list_filter");
     Widget* title = items::control(*this, "title_" + std::to_string(g + 1));
     if (!list || !title || g >= folded_.size()) return;
     const int at = list->getIndex(title);

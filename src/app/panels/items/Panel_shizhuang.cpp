@@ -15,6 +15,7 @@
 #include "app/ui/Com_pageView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/PageView.h"
 
@@ -32,9 +33,9 @@ Node* dollSprite(const Panel& p, const char* name) {
 }
 
 // A page's layout with the doll's sprites in its "box_doll".
-NodePtr loadWithDoll(const char* layout) {
+NodePtr loadWithDoll(const char* layout, const std::string& screen) {
     auto w = LayerManager::LoadWidget(layout);
-    if (w) items::addDollSprites(Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_doll"));
+    if (w) items::addDollSprites(kit::find(w.get(), screen, "box_doll"));
     return w;
 }
 
@@ -66,7 +67,7 @@ public:
     static constexpr int kRows = 4, kCols = 5;
     static constexpr double kRedrawDelay = 0.1;
 
-    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_shizhuang.csb"); }
+    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_shizhuang.csb", panelName()); }
 
     void onOpen(const PanelEvent&) override {
         listeners().addEventListener(Notify::EVENT_ITEM_CHANGE, [this](Event&) {
@@ -97,7 +98,7 @@ private:
     void bindBoxes() {
         UserConfig* conf = UserConfig::current();
         for (int k = 1; k <= 2; ++k) {
-            auto* box = dynamic_cast<CheckBox*>(items::control(*this, "cbox_" + std::to_string(k)));
+            auto* box = items::control<CheckBox>(*this, "cbox_" + std::to_string(k));
             if (!box) continue;
             const int64_t shield = itempages::shieldValue(conf ? conf->getConf(kShieldKeys[k - 1]) : std::nullopt);
             box->setSelected(itempages::lookShown(shield));
@@ -106,7 +107,7 @@ private:
     }
 
     bool ticked(int k) const {
-        auto* box = dynamic_cast<CheckBox*>(items::control(*this, "cbox_" + std::to_string(k)));
+        auto* box = items::control<CheckBox>(*this, "cbox_" + std::to_string(k));
         return box && box->isSelected();
     }
 
@@ -156,7 +157,7 @@ private:
     }
 
     void drawBag() {
-        auto* pv = dynamic_cast<PageView*>(items::control(*this, "page_bag"));
+        auto* pv = items::control<PageView>(*this, "page_bag");
         auto g = itemGrid(
             pv, bagPieces(), kRows, kCols, 13, 12, true,
             [](Widget* w, const Json& pos, int, Com_pageView&) {
@@ -200,7 +201,7 @@ private:
         for (int k = 0; k < kPositions; ++k) positions.push_back(Const::ITEM_FASHION_BEGIN + k);
         selected_ = NodeRef();
         auto g = itemGrid(
-            dynamic_cast<PageView*>(items::control(*this, "page_item")), positions, kRows, kCols, 15, 25, false,
+            items::control<PageView>(*this, "page_item"), positions, kRows, kCols, 15, 25, false,
             [this](Widget* w, const Json& pos, int, Com_pageView&) {
                 Com_item* cell = asItemCell(w);
                 if (!cell || !pos.is_number_integer()) return;
@@ -252,7 +253,7 @@ class Panel_birth : public Panel {
 public:
     NodePtr init(const PanelEvent&) override {
         auto w = LayerManager::LoadWidget("uilayout/UI_birth.csb");
-        if (auto* d = w ? Widget::seekWidgetByName(static_cast<Widget*>(w.get()), "box_desp") : nullptr)
+        if (auto* d = w ? kit::find(w.get(), panelName(), "box_desp") : nullptr)
             d->setVisible(false);
         return w;
     }
@@ -275,7 +276,8 @@ class Panel_huanzhuang : public Panel {
 public:
     static constexpr double kCellFade = 0.2;
 
-    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_huanzhuang.csb"); }
+    NodePtr init(const PanelEvent&) override { return loadWithDoll("uilayout/UI_huanzhuang.csb", panelName()); }
+
 
     void onOpen(const PanelEvent&) override {
         items::sendScript("newgui.PanelWing.onPanelData", {{"cmd", "getWingData"}, {"src", "Panel_huanzhuang"}});

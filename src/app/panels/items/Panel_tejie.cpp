@@ -11,6 +11,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -51,8 +52,6 @@ namespace {
 
 constexpr Color3B kRed{0xFF, 0, 0}, kGreen{0, 0xFF, 0};
 
-Text* textIn(Widget* root, const char* name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(root, name)); }
-
 void showCount(Text* t, int have, int need) {
     if (!t) return;
     t->setString(std::to_string(have));
@@ -76,17 +75,17 @@ NodePtr Panel_tejie::init(const PanelEvent&) {
     if (!w) return nullptr;
     auto* root = static_cast<Widget*>(w.get());
     for (const char* hidden : {"box_up", "img_suip1", "img_suip2", "box_modes"})
-        if (auto* h = Widget::seekWidgetByName(root, hidden)) h->setVisible(false);
+        if (auto* h = kit::find(root, panelName(), hidden)) h->setVisible(false);
     // Each cell place holds one definition cell.
     for (const char* holder : {"img_suip", "img_suip1", "img_suip2", "img_tjshow", "img_item"})
-        if (auto* h = Widget::seekWidgetByName(root, holder)) {
+        if (auto* h = kit::find(root, panelName(), holder)) {
             auto cell = Com_itemById::create();
             cell->setName("cell");
             h->addChild(cell);
         }
-    if (auto* item = Widget::seekWidgetByName(root, "img_item"))
+    if (auto* item = kit::find(root, panelName(), "img_item"))
         if (auto* cell = item->getChildByName("cell")) cell->setScale(0.5f);
-    if (auto* sp = Widget::seekWidgetByName(root, "img_sp")) {
+    if (auto* sp = kit::find(root, panelName(), "img_sp")) {
         auto rich = UIRichText::create({{"width", 302}, {"fontSize", 20}, {"fontColor", "#ECCB8E"}}, sp);
         rich->setName("rich_effect");
         rich->setPosition({0, sp->getContentSize().height});
@@ -128,7 +127,7 @@ bool Panel_tejie::selectTab(int index) {
 }
 
 bool Panel_tejie::isAutoBuy() const {
-    auto* box = dynamic_cast<CheckBox*>(items::control(*this, "ckbox_autobuy"));
+    auto* box = items::control<CheckBox>(*this, "ckbox_autobuy");
     return box && box->isSelected();
 }
 
@@ -156,7 +155,7 @@ void Panel_tejie::showHechengInfo() {
         cell->clearBg();
         cell->setBrightStyle(have < need ? 1 : 0);
     }
-    if (Widget* box = items::control(*this, "box_hecheng")) showCount(textIn(box, "txt_num"), have, need);
+    if (Widget* box = items::control(*this, "box_hecheng")) showCount(kit::find<Text>(box, "txt_num"), have, need);
     showNeed(c.fragment, have, need);
     if (Com_itemById* cell = cellIn("img_tjshow")) {
         cell->setID(c.stages[0]);
@@ -194,27 +193,27 @@ void Panel_tejie::showNeed(int typeId, int have, int need) {
     if (!box) return;
     if (Com_itemById* cell = cellIn("img_item")) cell->setID(typeId);
     const ItemDef* def = defOf(typeId);
-    if (Text* t = textIn(box, "txt_item")) t->setString(def ? def->mName : std::string());
-    if (Text* t = textIn(box, "txt_need")) t->setString("/" + std::to_string(need));
-    showCount(textIn(box, "txt_has"), have, need);
+    if (Text* t = kit::find<Text>(box, "txt_item")) t->setString(def ? def->mName : std::string());
+    if (Text* t = kit::find<Text>(box, "txt_need")) t->setString("/" + std::to_string(need));
+    showCount(kit::find<Text>(box, "txt_has"), have, need);
 }
 
 void Panel_tejie::showTejieAttr(const ItemDef& d, int have, int need) {
-    if (auto* list = dynamic_cast<ListView*>(items::control(*this, "list_base"))) {
+    if (auto* list = items::control<ListView>(*this, "list_base")) {
         const Json rows = Json::array({Json::array({"物理攻击:", tejie::attackText(d.mDC, d.mDCMax)}),
                                        Json::array({"魔法攻击:", tejie::attackText(d.mMC, d.mMCMax)}),
                                        Json::array({"道术攻击:", tejie::attackText(d.mSC, d.mSCMax)})});
         Com_listView::create(list, rows, {}, [](Widget* row, const Json& r, int, Com_listView&) {
             if (!row || !r.is_array() || r.size() != 2) return;
-            if (Text* t = textIn(row, "txt_desp")) t->setString(r[0].get<std::string>());
-            if (Text* t = textIn(row, "txt_cur")) t->setString(r[1].get<std::string>());
+            if (Text* t = kit::find<Text>(row, "txt_desp")) t->setString(r[0].get<std::string>());
+            if (Text* t = kit::find<Text>(row, "txt_cur")) t->setString(r[1].get<std::string>());
         });
     }
-    if (auto* rich = dynamic_cast<UIRichText*>(items::control(*this, "rich_effect")))
+    if (auto* rich = items::control<UIRichText>(*this, "rich_effect"))
         rich->setString(tejie::effectText(mIndex, d));
     if (Widget* box = items::control(*this, "box_need")) {
-        if (Text* t = textIn(box, "txt_need")) t->setString("/" + std::to_string(need));
-        showCount(textIn(box, "txt_has"), have, need);
+        if (Text* t = kit::find<Text>(box, "txt_need")) t->setString("/" + std::to_string(need));
+        showCount(kit::find<Text>(box, "txt_has"), have, need);
     }
 }
 
@@ -232,12 +231,12 @@ void Panel_tejie::toggleChooser() {
 }
 
 void Panel_tejie::showListTejie() {
-    if (auto* bg = dynamic_cast<ImageView*>(items::control(*this, "img_tsbg"))) {
+    if (auto* bg = items::control<ImageView>(*this, "img_tsbg")) {
         // The background is made for six entries.
         if (tsbgHeight_ <= 0) tsbgHeight_ = bg->getContentSize().height;
         bg->setContentSize({bg->getContentSize().width, tsbgHeight_ * 5 / 6 - 2});
     }
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_tejie"));
+    auto* list = items::control<ListView>(*this, "list_tejie");
     if (!list) return;
     Json labels = Json::array();
     for (const char* l : tejie::kTierLabels) labels.push_back(l);

@@ -15,6 +15,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -101,8 +102,6 @@ std::optional<int> intOf(const Json& d, const char* key) {
     return platform::checkedInt<int>(d[key].get<double>());
 }
 
-Text* textIn(Widget* root, const char* name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(root, name)); }
-
 // A half of a two-half record: an array by position from 1, or an object keyed "1", "2".
 const Json* halfOf(const Json& pair, int half) {
     if (pair.is_array() && half >= 1 && size_t(half) <= pair.size()) return &pair[size_t(half) - 1];
@@ -144,9 +143,9 @@ NodePtr Panel_tujian::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_tujian.csb");
     if (!w) return nullptr;
     auto* root = static_cast<Widget*>(w.get());
-    if (auto* box = Widget::seekWidgetByName(root, "box_jhNeed")) box->setVisible(false);
+    if (auto* box = kit::find(root, panelName(), "box_jhNeed")) box->setVisible(false);
     for (int n = 1; n <= tujian::kPictures; ++n)
-        if (auto* pic = Widget::seekWidgetByName(root, "img_equip" + std::to_string(n))) {
+        if (auto* pic = kit::find(root, panelName(), "img_equip" + std::to_string(n))) {
             cellOf(pic);
             auto count = Text::create("", "", 18);
             count->setName("txt_count");
@@ -198,7 +197,7 @@ bool Panel_tujian::changeTab(int tab) {
 }
 
 void Panel_tujian::showList(int half) {
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_tujian"));
+    auto* list = items::control<ListView>(*this, "list_tujian");
     const Json* sets = halfOf(list_, half);
     if (!list || !sets || !sets->is_array()) return;
     ListViewOptions o;
@@ -351,8 +350,8 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
 
     if (!titleBase_.empty()) {
         const int n = tiers[tab];
-        if (auto* t = dynamic_cast<Text*>(items::control(*this, "txt_tzname"))) t->setString(tujian::nameTitle(titleBase_, n));
-        if (auto* t = dynamic_cast<Text*>(items::control(*this, "txt_tzstate"))) {
+        if (auto* t = items::control<Text>(*this, "txt_tzname")) t->setString(tujian::nameTitle(titleBase_, n));
+        if (auto* t = items::control<Text>(*this, "txt_tzstate")) {
             t->setString(tujian::stateTitle(titleBase_, n, maxTz));
             t->setTextColor(n > 0 ? kGreen : kRed);
         }
@@ -361,19 +360,19 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
 
 void Panel_tujian::showNeeds(const Json& needs) {
     auto* box = items::control(*this, "box_jhNeed");
-    auto* list = dynamic_cast<ListView*>(items::control(*this, "list_need"));
+    auto* list = items::control<ListView>(*this, "list_need");
     if (!box || !list) return;
     box->setVisible(true);
     Com_listView::create(list, needs, {}, [](Widget* row, const Json& need, int, Com_listView&) {
         if (!row || !need.is_object()) return;
         const std::string name = need.value("name", std::string());
         const int64_t amount = need.contains("num") && need["num"].is_number() ? platform::checkedInt<int64_t>(need["num"].get<double>()) : 0;
-        Text* nameText = textIn(row, "txt_name");
-        Text* numText = textIn(row, "txt_num");
+        Text* nameText = kit::find<Text>(row, "txt_name");
+        Text* numText = kit::find<Text>(row, "txt_num");
         if (nameText) nameText->setString("");
         if (numText) numText->setString("");
         NodeRef nameRef(nameText), numRef(numText);
-        if (Com_itemById* cell = cellOf(Widget::seekWidgetByName(row, "img_item"), 0.55f))
+        if (Com_itemById* cell = cellOf(kit::find(row, "img_item"), 0.55f))
             cell->setID(name, [name, amount, nameRef, numRef](Com_item&, const ItemDef&) {
                 auto* n = dynamic_cast<Text*>(nameRef.lock().get());
                 auto* a = dynamic_cast<Text*>(numRef.lock().get());
@@ -387,13 +386,13 @@ void Panel_tujian::showNeeds(const Json& needs) {
 }
 
 void Panel_tujian::showAttr(const char* listName, const Json& attrs) {
-    auto* list = dynamic_cast<ListView*>(items::control(*this, listName));
+    auto* list = items::control<ListView>(*this, listName);
     if (!list || !attrs.is_array()) return;
     Com_listView::create(list, attrs, {}, [](Widget* row, const Json& a, int, Com_listView&) {
         if (!row || !a.is_object()) return;
         const std::string key = a.value("k", std::string());
-        if (Text* t = textIn(row, "txt_name")) t->setString(std::string(CString::BaseAttrs2(key)) + ":");
-        if (Text* t = textIn(row, "txt_value")) t->setString(items::shownValue(a.value("v", Json())));
+        if (Text* t = kit::find<Text>(row, "txt_name")) t->setString(std::string(CString::BaseAttrs2(key)) + ":");
+        if (Text* t = kit::find<Text>(row, "txt_value")) t->setString(items::shownValue(a.value("v", Json())));
     });
 }
 

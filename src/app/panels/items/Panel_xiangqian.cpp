@@ -45,15 +45,16 @@ NodePtr Panel_xiangqian::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_xiangqian.csb");
     if (!w) return nullptr;
     auto* root = static_cast<Widget*>(w.get());
+    const kit::Controls c(root, panelName());
     for (const char* hidden : {"box_allattr", "item_model"})
-        if (Widget* b = Widget::seekWidgetByName(root, hidden)) b->setVisible(false);
+        if (Widget* b = c.get(hidden)) b->setVisible(false);
     for (const char* dir : {"left", "right"})
-        if (Widget* b = Widget::seekWidgetByName(root, std::string("btn_") + dir))
+        if (Widget* b = c.get(std::string("btn_") + dir))
             b->addClickEventListener([this, d = std::string(dir)](Widget*) {
                 items::playClick();
                 moveListEquip(d);
             });
-    if (Widget* b = Widget::seekWidgetByName(root, "btn_hcbs"))
+    if (Widget* b = c.get("btn_hcbs"))
         b->addClickEventListener([this](Widget*) {
             LayerManager* m = manager();
             if (!m) return;
@@ -96,7 +97,7 @@ void Panel_xiangqian::onClose() {
 }
 
 void Panel_xiangqian::loadEquip() {
-    auto* list = dynamic_cast<ListView*>(control("list_equip"));
+    auto* list = items::control<ListView>(*this, "list_equip");
     Widget* model = control("item_model");
     if (!list || !model) return;
     list->removeAllItems();
@@ -105,8 +106,8 @@ void Panel_xiangqian::loadEquip() {
         WidgetPtr cell = MyUtil::cloneWidget(model);
         if (!cell) continue;
         cell->setVisible(true);
-        if (Widget* mark = Widget::seekWidgetByName(cell.get(), "img_selected")) mark->setVisible(false);
-        if (Com_item* item = showSlotCell(Widget::seekWidgetByName(cell.get(), "img_equip"), slot))
+        if (Widget* mark = kit::find(cell.get(), "img_selected")) mark->setVisible(false);
+        if (Com_item* item = showSlotCell(kit::find(cell.get(), "img_equip"), slot))
             item->set_touch_enabled(false);  // a tap selects the slot; it opens no tips
         cell->setTouchEnabled(true);
         cell->addClickEventListener([this, k](Widget*) { chooseCell(k); });
@@ -133,16 +134,17 @@ void Panel_xiangqian::loadGemBag() {
 
 void Panel_xiangqian::moveListEquip(const std::string& direction) {
     curIndex_ = forge::stripStep(curIndex_, direction);
-    if (auto* list = dynamic_cast<ListView*>(control("list_equip")))
+    if (auto* list = items::control<ListView>(*this, "list_equip"))
         list->scrollToItem(size_t(curIndex_), {0, 0.5f}, {0, 0.5f});
 }
 
 void Panel_xiangqian::chooseCell(int cell) {
     if (!forge::stripCellValid(cell)) return;
     equipIndex_ = cell;
-    if (auto* list = dynamic_cast<ListView*>(control("list_equip")))
+    if (auto* list = items::control<ListView>(*this, "list_equip"))
         for (size_t i = 0; i < list->getItemCount(); ++i)
-            if (Widget* mark = Widget::seekWidgetByName(list->getItem(i), "img_selected"))
+            if (Widget* mark = kit::find(list->getItem(i), "img_selected"))
+
                 mark->setVisible(int(i) == cell - 1);
     showChoseEquip(forge::kStrip[size_t(cell - 1)].pos, cell);
     items::playClick();
@@ -169,7 +171,7 @@ void Panel_xiangqian::showGemInfo(const Json& param) {
         const int cell = static_cast<int>(*gpos);
         showBigCell(cell);
         curIndex_ = forge::stripLeftFor(cell);
-        if (auto* list = dynamic_cast<ListView*>(control("list_equip")))
+        if (auto* list = items::control<ListView>(*this, "list_equip"))
             list->jumpToItem(size_t(curIndex_), {0, 0.5f}, {0, 0.5f});
         if (LayerManager* m = manager()) m->open("Panel_mask", PanelEvent(Json{{"delayCloseTime", kMaskTime}}));
     } else {
@@ -212,8 +214,8 @@ void Panel_xiangqian::showGemInfo(const Json& param) {
 
 void Panel_xiangqian::showAllGemAttr(const Json& lines, const Json& zlv) {
     if (!lines.is_array() && !lines.is_object()) return;
-    if (auto* t = dynamic_cast<Text*>(control("txt_zlv"))) t->setString(forge::shown(zlv));
-    auto* list = dynamic_cast<ListView*>(control("list_allattr"));
+    if (auto* t = items::control<Text>(*this, "txt_zlv")) t->setString(forge::shown(zlv));
+    auto* list = items::control<ListView>(*this, "list_allattr");
     if (!list) return;
     Json rows = Json::array();
     for (const Json& l : forge::elements(lines)) rows.push_back(forge::shown(l));

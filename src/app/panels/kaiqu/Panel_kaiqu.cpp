@@ -10,6 +10,7 @@
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
@@ -55,7 +56,7 @@ void Panel_kaiqu::handlePanelData(const Json& d) {
 }
 
 std::vector<Widget*> Panel_kaiqu::getItems() const {
-    auto grid = Com_listView::getWidget(Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "list_kaiqu"));
+    auto grid = Com_listView::getWidget(kit::find(getWidget(), "list_kaiqu"));
     std::vector<Widget*> out;
     if (!grid) return out;
     for (Widget* c : grid->getItems())
@@ -64,7 +65,7 @@ std::vector<Widget*> Panel_kaiqu::getItems() const {
 }
 
 void Panel_kaiqu::showList(const Json& result) {
-    auto* view = dynamic_cast<ListView*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "list_kaiqu"));
+    auto* view = kit::find<ListView>(getWidget(), "list_kaiqu");
     if (!view) return;
     indices_ = kaiqu::indicesOf(kaiqu::listOf(result, "lts"));
     Json rows = Json::array();

@@ -13,6 +13,7 @@
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/EaseActions.h"
@@ -190,7 +191,7 @@ void Panel_module_zhuanpan::onOpen(const PanelEvent& event) {
                 activity::notice("正在转圈，请稍后再试.");
                 return;
             }
-            auto* box = dynamic_cast<CheckBox*>(control("ckbox_cleartx"));
+            auto* box = kit::find<CheckBox>(getWidget(), "ckbox_cleartx");
             send({{"cmd", "zpRotate"}, {"clear", box && box->isSelected()}});
             MyUtil::delayEnabled(w, 0.1, true);
         });

@@ -203,7 +203,7 @@ private:
         const auto cells = g->getItems();
         // A cell is a layout, which greying leaves alone: its item picture is greyed.
         for (size_t k = 0; k < cells.size(); ++k)
-            MyUtil::setGray(Widget::seekWidgetByName(cells[k], "img_icon"),
+            MyUtil::setGray(kit::find(cells[k], "img_icon"),
                             cons.is_array() && k < cons.size() && lottery::flagSet(cons[k]));
     }
 

@@ -4,6 +4,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
@@ -16,8 +17,6 @@ using engine::ui::Widget;
 using platform::Json;
 
 namespace {
-
-Widget* find(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
 
 // A number as shown: whole numbers without a fraction; a text as it is.
 std::string shown(const Json& v) {
@@ -48,7 +47,7 @@ double number(const Json& obj, const char* key) {
 
 engine::NodePtr Panel_attr::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_attr.csb");
-    if (auto* fight = find(dynamic_cast<Widget*>(w.get()), "box_fight")) fight->setVisible(false);
+    if (auto* fight = kit::find(w.get(), panelName(), "box_fight")) fight->setVisible(false);
     return w;
 }
 
@@ -70,22 +69,22 @@ void Panel_attr::fill(const Json& event) {
         return;
     }
     if (number(event, "fight") > 0)
-        if (auto* box = find(root, "box_fight")) {
+        if (auto* box = kit::find(root, "box_fight")) {
             box->setVisible(true);
-            if (auto* v = dynamic_cast<engine::ui::Text*>(find(box, "txt_value"))) v->setString("/" + shown(event["fight"]));
+            if (auto* v = kit::find<engine::ui::Text>(box, "txt_value")) v->setString("/" + shown(event["fight"]));
         }
-    auto* list = dynamic_cast<engine::ui::ListView*>(find(root, "list_attr"));
+    auto* list = kit::find<engine::ui::ListView>(root, "list_attr");
     if (!list) return;
     auto grid = Com_listView::create(list, rows, {}, [](Widget* cell, const Json& a, int, Com_listView&) {
         cell->setScale(kRowScale);
-        if (auto* n = dynamic_cast<engine::ui::Text*>(find(cell, "txt_name"))) n->setString(shown(a.value("code", Json())));
-        if (auto* v = dynamic_cast<engine::ui::Text*>(find(cell, "txt_value"))) {
+        if (auto* n = kit::find<engine::ui::Text>(cell, "txt_name")) n->setString(shown(a.value("code", Json())));
+        if (auto* v = kit::find<engine::ui::Text>(cell, "txt_value")) {
             std::string text = shown(a["v"]);
             if (a.contains("v2") && !a["v2"].is_null()) text += "-" + shown(a["v2"]);
             v->setString(text);
         }
         for (const char* hidden : {"img_attrbg", "img_up"})
-            if (auto* h = find(cell, hidden)) h->setVisible(false);
+            if (auto* h = kit::find(cell, hidden)) h->setVisible(false);
     });
     const auto cells = grid ? grid->getItems() : std::vector<Widget*>{};
     for (size_t i = 0; i < cells.size(); ++i) {

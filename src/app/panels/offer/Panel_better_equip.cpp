@@ -11,6 +11,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -21,8 +22,6 @@ using engine::ui::Widget;
 using platform::Json;
 
 namespace {
-
-Widget* find(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
 
 struct AttrPair {
     const char* low;
@@ -41,7 +40,7 @@ const AttrPair kPairs[] = {
 
 engine::NodePtr Panel_better_equip::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/UI_better_equip.csb");
-    if (auto* tips = dynamic_cast<engine::ui::Text*>(find(dynamic_cast<Widget*>(w.get()), "txt_tips"))) tips->setString("");
+    if (auto* tips = kit::find<engine::ui::Text>(w.get(), panelName(), "txt_tips")) tips->setString("");
     return w;
 }
 
@@ -58,10 +57,10 @@ void Panel_better_equip::onOpen(const PanelEvent& event) {
 void Panel_better_equip::setup() {
     auto* root = dynamic_cast<Widget*>(getWidget());
     if (!root) return;
-    if (auto* ok = find(root, "btn_ok")) ok->addClickEventListener([this](Widget*) { wear(); });
+    if (auto* ok = kit::find(root, "btn_ok")) ok->addClickEventListener([this](Widget*) { wear(); });
     if (!item_.is_null())
-        MyUtil::showItem(find(root, "img_icon"), item_, [this](Com_item&, const ItemDef&) { buildList(); });
-    auto* closeBtn = find(root, "btn_close");
+        MyUtil::showItem(kit::find(root, "img_icon"), item_, [this](Com_item&, const ItemDef&) { buildList(); });
+    auto* closeBtn = kit::find(root, "btn_close");
     const int64_t level = kit::ownAttr(Const::net_level);
     if (level <= kAutoWearLevel) {
         if (closeBtn) closeBtn->setVisible(false);
@@ -83,7 +82,7 @@ void Panel_better_equip::setup() {
 }
 
 void Panel_better_equip::showCountdown() {
-    auto* tips = dynamic_cast<engine::ui::Text*>(find(dynamic_cast<Widget*>(getWidget()), "txt_tips"));
+    auto* tips = kit::find<engine::ui::Text>(getWidget(), "txt_tips");
     if (tips) tips->setString("(" + std::to_string(std::max(countdown_, 0)) + "秒自动穿戴)");
 }
 
@@ -109,7 +108,7 @@ void Panel_better_equip::buildList() {
     const ItemDef* def = definition();
     if (!root || !def) return;
     listBuilt_ = true;
-    if (auto* name = dynamic_cast<engine::ui::Text*>(find(root, "txt_name"))) {
+    if (auto* name = kit::find<engine::ui::Text>(root, "txt_name")) {
         name->setString(def->mName);
         name->setTextColor(game::getColor(uint32_t(def->mColor)));
     }
@@ -132,11 +131,11 @@ void Panel_better_equip::buildList() {
         if (manager()) manager()->close(panelName());
         return;
     }
-    if (auto* list = dynamic_cast<engine::ui::ListView*>(find(root, "list_attr"))) {
+    if (auto* list = kit::find<engine::ui::ListView>(root, "list_attr")) {
         Com_listView::create(list, rows, {}, [](Widget* cell, const Json& row, int, Com_listView&) {
-            auto* n = dynamic_cast<engine::ui::Text*>(find(cell, "txt_name"));
-            auto* v = dynamic_cast<engine::ui::Text*>(find(cell, "txt_value"));
-            auto* up = find(cell, "img_up");
+            auto* n = kit::find<engine::ui::Text>(cell, "txt_name");
+            auto* v = kit::find<engine::ui::Text>(cell, "txt_value");
+            auto* up = kit::find(cell, "img_up");
             if (n) {
                 n->setString(row.value("name", std::string()));
                 if (row.value("green", false)) n->setTextColor({0, 255, 0});

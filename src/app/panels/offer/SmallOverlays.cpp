@@ -4,6 +4,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Timer.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
@@ -16,9 +17,6 @@ using engine::ui::Widget;
 using platform::Json;
 
 namespace {
-
-Widget* find(Widget* root, const char* name) { return root ? Widget::seekWidgetByName(root, name) : nullptr; }
-Widget* find(Panel& p, const char* name) { return find(dynamic_cast<Widget*>(p.getWidget()), name); }
 
 std::string asText(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
@@ -48,7 +46,7 @@ void Panel_mask::onUpdate(const PanelEvent& event) {
 engine::NodePtr Panel_confirm::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_confirm.csb"); }
 
 void Panel_confirm::onOpen(const PanelEvent& event) {
-    auto* list = dynamic_cast<engine::ui::ListView*>(find(*this, "list_item"));
+    auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_item");
     if (!list) return;
     const Json items = event.data.is_object() && event.data.contains("items") && event.data["items"].is_array()
                            ? event.data["items"]
@@ -56,9 +54,9 @@ void Panel_confirm::onOpen(const PanelEvent& event) {
     const std::string cmd = event.data.is_object() ? event.data.value("cmd", std::string()) : std::string();
     list->setItemsMargin(kRowGap);
     Com_listView::create(list, items, {}, [cmd](Widget* row, const Json& item, int index, Com_listView&) {
-        MyUtil::showItem(find(row, "img_item"), item);
-        if (auto* t = dynamic_cast<engine::ui::Text*>(find(row, "txt_item"))) t->setString(asText(item));
-        if (auto* get = find(row, "btn_get"))
+        MyUtil::showItem(kit::find(row, "img_item"), item);
+        if (auto* t = kit::find<engine::ui::Text>(row, "txt_item")) t->setString(asText(item));
+        if (auto* get = kit::find(row, "btn_get"))
             get->addClickEventListener([cmd, index](Widget*) {
                 auto net = screen::ctx().net();
                 if (net) net->script().PushLuaTable(kEntry, Json{{"cmd", cmd}, {"index", index}}.dump());
@@ -81,10 +79,10 @@ void Panel_countdown::onUpdate(const PanelEvent& event) {
     }
     const Json& e = event.data;
     if (e.contains("desp"))
-        if (auto* d = dynamic_cast<engine::ui::Text*>(find(*this, "txt_desp"))) d->setString(asText(e["desp"]));
+        if (auto* d = kit::find<engine::ui::Text>(getWidget(), "txt_desp")) d->setString(asText(e["desp"]));
     if (e.contains("countdown") && e["countdown"].is_number()) {
         const int format = e.contains("type") && e["type"].is_number_integer() ? e["type"].get<int>() : kDefaultFormat;
-        auto* label = dynamic_cast<engine::ui::Text*>(find(*this, "txt_countdown"));
+        auto* label = kit::find<engine::ui::Text>(getWidget(), "txt_countdown");
         MyUtil::showCountDown(label, e["countdown"].get<double>(),
                               [format](double left) { return util::formatTimer(left, format); },
                               [lm, me] {

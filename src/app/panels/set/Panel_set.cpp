@@ -7,6 +7,7 @@
 #include "app/extends/NodeExtensions.h"
 #include "app/services/Events.h"
 #include "app/services/Exits.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "platform/Log.h"
@@ -69,7 +70,7 @@ UserConfig* Panel_set::store() const {
 
 Widget* Panel_set::control(std::string_view name) const {
     auto w = var_.widget.lock();
-    return w ? Widget::seekWidgetByName(static_cast<Widget*>(w.get()), name) : nullptr;
+    return w ? kit::find(w.get(), panelName(), name) : nullptr;
 }
 
 NodePtr Panel_set::init(const PanelEvent&) {
@@ -178,7 +179,7 @@ void Panel_set::onOpen(const PanelEvent&) {
 void Panel_set::onClose() { saveNow(); }
 
 void Panel_set::bindCheckBox(std::string_view boxName, std::string_view key, bool drugUpdate) {
-    auto* box = dynamic_cast<CheckBox*>(control(boxName));
+    auto* box = kit::find<CheckBox>(getWidget(), boxName);
     if (!box) return;
     UserConfig* s = store();
     auto v = s ? number(s->getConf(key)) : std::nullopt;

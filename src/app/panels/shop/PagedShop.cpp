@@ -13,7 +13,7 @@ using platform::Json;
 engine::NodePtr PagedShop::init(const PanelEvent&) {
     auto w = LayerManager::LoadWidget("uilayout/" + layoutName() + ".csb");
     if (auto* root = dynamic_cast<Widget*>(w.get()))
-        if (Widget* model = Widget::seekWidgetByName(root, "item_model")) model->setVisible(false);
+        if (Widget* model = kit::find(root, panelName(), "item_model")) model->setVisible(false);
     return w;
 }
 

@@ -15,6 +15,7 @@
 #include "app/panels/welfare/PayRules.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_tab.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
 
@@ -48,7 +49,7 @@ public:
     engine::NodePtr init(const PanelEvent&) override {
         auto w = LayerManager::LoadWidget("uilayout/UI_jifenshop.csb");
         if (auto* root = dynamic_cast<Widget*>(w.get()))
-            if (Widget* model = Widget::seekWidgetByName(root, "item_model")) model->setVisible(false);
+            if (Widget* model = kit::find(root, panelName(), "item_model")) model->setVisible(false);
         return w;
     }
 
@@ -98,7 +99,7 @@ public:
     }
 
 private:
-    Widget* control(const std::string& n) const { return Widget::seekWidgetByName(rootOf(*this), n); }
+    Widget* control(const std::string& n) const { return kit::find(rootOf(*this), n); }
 
     void link(const std::string& label, std::function<void()> action) {
         Widget* w = control(label);
@@ -164,7 +165,7 @@ public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_wcshop.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        if (Widget* in = Widget::seekWidgetByName(rootOf(*this), "btn_in"))
+        if (Widget* in = kit::find(rootOf(*this), "btn_in"))
             in->addClickEventListener([this](Widget*) {
                 closePanel(panelName());
                 openPanel("Panel_jifenshop", {{"tab", 2}});

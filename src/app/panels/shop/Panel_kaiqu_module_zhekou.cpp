@@ -10,6 +10,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Timer.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -45,7 +46,7 @@ public:
 private:
     static constexpr const char* kScript = "activity.ModuleZhekou.onPanelData";
 
-    Widget* control(const std::string& n) const { return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n); }
+    Widget* control(const std::string& n) const { return kit::find(getWidget(), n); }
 
     void send(Json request) const {
         request["src"] = name();
@@ -58,14 +59,14 @@ private:
         showCountdown(shop::refreshLeft(d));
         const Json rows = d.contains("items") && d["items"].is_array() ? d["items"] : Json::array();
         const Json limits = d.value("buyLimits", Json());
-        auto* list = dynamic_cast<engine::ui::ListView*>(control("list_zhekou"));
+        auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_zhekou");
         if (!list) return;
         Com_listView::create(list, rows, activity::allAtOnce(),
                              [this, limits](Widget* row, const Json& e, int index, Com_listView&) { drawRow(row, e, index, limits); });
     }
 
     void showCountdown(std::optional<double> left) {
-        auto* label = dynamic_cast<engine::ui::Text*>(control("txt_fresh"));
+        auto* label = kit::find<engine::ui::Text>(getWidget(), "txt_fresh");
         if (!label) return;
         label->stopAllActions();
         label->setVisible(left.has_value());

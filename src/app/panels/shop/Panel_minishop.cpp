@@ -12,6 +12,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
@@ -22,7 +23,7 @@ using platform::Json;
 namespace {
 
 engine::ui::ListView* listOf(const Panel& p, const std::string& name) {
-    return dynamic_cast<engine::ui::ListView*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(p.getWidget()), name));
+    return kit::find<engine::ui::ListView>(p.getWidget(), name);
 }
 
 // A picture at its own size.

@@ -11,6 +11,7 @@
 #include "app/panels/shop/ShopKit.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
@@ -51,7 +52,7 @@ public:
 private:
     static constexpr const char* kScript = "newgui.PanelMiniShop.onPanelData";
 
-    Widget* control(const std::string& n) const { return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), n); }
+    Widget* control(const std::string& n) const { return kit::find(getWidget(), n); }
     std::string itemName() const { return activity::str(record_, "itemToBuy"); }
     int shopType() const { return shop::intOf(record_, "shopType", -1); }
 
@@ -83,7 +84,7 @@ private:
         const Json type = b.value("mPriceType", Json::object());
         const std::string currency = activity::str(type, "name");
         const std::string picture = activity::str(type, "img");
-        auto* money = dynamic_cast<engine::ui::ImageView*>(control("img_money"));
+        auto* money = kit::find<engine::ui::ImageView>(getWidget(), "img_money");
         if (money) money->setVisible(!picture.empty());
         if (!picture.empty()) {
             if (money) money->loadTextureAny(picture);

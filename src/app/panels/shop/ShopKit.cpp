@@ -86,7 +86,7 @@ void showLimit(Widget* cell, int used, int limit, bool colour) {
     const LimitLabel l = limitLabel(used, limit);
     for (const char* name : {"img_xiangou", "txt_xiangou"})
         if (Widget* w = child(cell, name)) w->setVisible(l.shown);
-    auto* t = dynamic_cast<engine::ui::Text*>(child(cell, "txt_xiangou"));
+    auto* t = kit::find<engine::ui::Text>(cell, "txt_xiangou");
     if (!t || !l.shown) return;
     t->setString(l.text);
     if (colour) t->setTextColor(l.colour);

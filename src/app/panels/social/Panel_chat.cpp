@@ -101,7 +101,7 @@ void Panel_chat::onOpen(const PanelEvent& e) {
     selectTab(first);
     if (Layer_minichat* mini = Layer_minichat::live(); mini && mini->getMiniChatRed()) setPrivateDot(true);
     wireButtons();
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input"))) {
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input")) {
         input->setMaxLengthEnabled(true);
         input->setMaxLength(kMaxCharLen);
     }
@@ -133,7 +133,7 @@ void Panel_chat::wireButtons() {
     on("btn_emoj", [this] { openEmoticons(); });
     on("btn_pos", [this] { insertPosition(); });
     on("btn_bag", [this] { openEquipment(); });
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input"))
         input->addEventListener([show](TextField*, TextField::EventType t) {
             if (t != TextField::EventType::ATTACH_WITH_IME) return;
             show("box_emoj", false);
@@ -177,7 +177,7 @@ void Panel_chat::onTab(int index) {
 void Panel_chat::privateChat() { selectTab(chatline::kPrivate); }
 
 void Panel_chat::showPartners() {
-    auto* list = dynamic_cast<ListView*>(control("list_friend"));
+    auto* list = kit::find<ListView>(getWidget(), "list_friend");
     if (!list) return;
     Json names = Json::array();
     for (const auto& n : friendList_) names.push_back(n);
@@ -186,7 +186,7 @@ void Panel_chat::showPartners() {
     Com_listView::create(list, names, o, [this](Widget* row, const Json& name, int, Com_listView&) {
         if (!row || !name.is_string()) return;
         const std::string who = name.get<std::string>();
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "lbl_friend_name"))) t->setString(who);
+        if (auto* t = kit::find<Text>(row, "lbl_friend_name")) t->setString(who);
         row->setTouchEnabled(true);
         row->addClickEventListener([this, who](Widget*) {
             if (auto n = ctx().net()) n->chat().setPrivateChatTarget(who);
@@ -197,7 +197,7 @@ void Panel_chat::showPartners() {
 }
 
 void Panel_chat::setPlaceholder(const std::string& text) {
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input"))) input->setPlaceHolder(text);
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input")) input->setPlaceHolder(text);
 }
 
 void Panel_chat::setPrivateDot(bool on) {
@@ -275,7 +275,7 @@ void Panel_chat::send() {
     for (const char* name : {"box_emoj", "box_items"})
         if (Widget* w = control(name)) w->setVisible(false);
     emojNum_ = 0;
-    auto* input = dynamic_cast<TextField*>(control("txt_input"));
+    auto* input = kit::find<TextField>(getWidget(), "txt_input");
     auto n = ctx().net();
     if (!input || !n || input->getString().empty()) return;
     const std::string typed = input->getString();
@@ -312,7 +312,7 @@ void Panel_chat::send() {
 void Panel_chat::openEmoticons() {
     if (Widget* w = control("box_choice")) w->setVisible(false);
     if (Widget* w = control("box_emoj")) w->setVisible(true);
-    auto* pv = dynamic_cast<PageView*>(control("page_emoj"));
+    auto* pv = kit::find<PageView>(getWidget(), "page_emoj");
     if (!pv) return;
     Json codes = Json::array();
     for (size_t k = 1; k <= Const::expressions_item().size(); ++k) codes.push_back(int(k));
@@ -338,7 +338,7 @@ void Panel_chat::openEmoticons() {
 void Panel_chat::appendEmoticon(int n) {
     const auto& codes = Const::expressions_item();
     if (n < 1 || size_t(n) > codes.size() || emojNum_ >= kEmojMax) return;
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input"))
         input->setString(input->getString() + std::string(codes[size_t(n - 1)]));
     ++emojNum_;
 }
@@ -352,7 +352,7 @@ void Panel_chat::insertPosition() {
     const auto tile = me->tile();
     mapInfo_ = n->map()->mNetMap.mName;
     posMark_ = chatline::positionLink(n->map()->mNetMap.mMapID.value_or(""), tile.x, tile.y, mapInfo_);
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input"))
         input->setString(input->getString() + " 我在[" + mapInfo_ + "](" + std::to_string(tile.x) + "," +
                          std::to_string(tile.y) + ")");
 }
@@ -370,8 +370,8 @@ void Panel_chat::openEquipment() {
 
 void Panel_chat::showEquipmentTab(int index) {
     auto n = ctx().net();
-    auto* worn = dynamic_cast<PageView*>(control("page_pitem"));
-    auto* bag = dynamic_cast<PageView*>(control("page_bitem"));
+    auto* worn = kit::find<PageView>(getWidget(), "page_pitem");
+    auto* bag = kit::find<PageView>(getWidget(), "page_bitem");
     if (!n || !worn || !bag) return;
     worn->setVisible(index == 1);
     bag->setVisible(index != 1);
@@ -410,7 +410,7 @@ void Panel_chat::addEquipToMsg(int pos) {
     // Asks the server for a definition it does not hold; a later try then finds it.
     const ItemDef* def = n->items().getItemDefByID(item->mTypeID);
     if (!def) return;
-    if (auto* input = dynamic_cast<TextField*>(control("txt_input")))
+    if (auto* input = kit::find<TextField>(getWidget(), "txt_input"))
         input->setString(input->getString() + "##" + def->mName + "##");
 }
 

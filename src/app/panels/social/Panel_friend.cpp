@@ -9,6 +9,7 @@
 #include "app/ui/Com_tab.h"
 #include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -47,7 +48,7 @@ void Panel_friend::onOpen(const PanelEvent&) {
         return true;
     }, 0);
     selectTab(1);
-    if (auto* agree = dynamic_cast<CheckBox*>(maintop::child(getWidget(), "cbx_agree"))) {
+    if (auto* agree = kit::find<CheckBox>(getWidget(), "cbx_agree")) {
         UserConfig* conf = UserConfig::current();
         const auto stored = conf ? conf->getConf("autoAgreeFriend") : std::nullopt;
         agree->setSelected(stored && kit::intValue(*stored) == 1);
@@ -61,7 +62,7 @@ void Panel_friend::onOpen(const PanelEvent&) {
     }
     // The bottom box's button (the menu has one of the same name).
     Widget* bottom = maintop::child(getWidget(), "box_bottom");
-    if (Widget* add = bottom ? Widget::seekWidgetByName(bottom, "btn_addfriend") : nullptr)
+    if (Widget* add = bottom ? kit::find(bottom, "btn_addfriend") : nullptr)
         add->addClickEventListener([this](Widget* w) {
             maintop::clickSound();
             MyUtil::delayEnabled(w, 0.3);
@@ -89,7 +90,7 @@ void Panel_friend::fillLists() {
 }
 
 void Panel_friend::draw() {
-    auto* list = dynamic_cast<ListView*>(maintop::child(getWidget(), "list_friend"));
+    auto* list = kit::find<ListView>(getWidget(), "list_friend");
     if (!list) return;
     Json rows = Json::array();
     for (const NetFriend& f : lists_[size_t(tab_ - 1)])
@@ -101,7 +102,7 @@ void Panel_friend::draw() {
     Com_listView::create(list, rows, o, [menu](Widget* row, const Json& f, int, Com_listView&) {
         if (!row || !f.is_object()) return;
         auto set = [row](const char* name, const std::string& text) {
-            if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, name))) t->setString(text);
+            if (auto* t = kit::find<Text>(row, name)) t->setString(text);
         };
         const std::string name = f.value("name", std::string());
         const std::string guild = f.value("guild", std::string());
@@ -120,7 +121,7 @@ void Panel_friend::draw() {
 
 void Panel_friend::addByName() {
     Widget* bottom = maintop::child(getWidget(), "box_bottom");
-    auto* input = dynamic_cast<TextField*>(bottom ? Widget::seekWidgetByName(bottom, "txt_input") : nullptr);
+    auto* input = bottom ? kit::find<TextField>(bottom, "txt_input") : nullptr;
     auto n = ctx().net();
     if (!input || !n) return;
     const std::string name = input->getString();

@@ -4,6 +4,7 @@
 
 #include "app/core/CString.h"
 #include "app/core/Const.h"
+#include "app/ui/WidgetKit.h"
 #include "app/world/MainRole.h"
 #include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
@@ -53,11 +54,11 @@ void store(std::initializer_list<std::pair<const char*, int>> values) {
 CheckBox* box(Node* root, const char* name) { return maintop::childAs<CheckBox>(root, name); }
 
 ListView* listIn(Node* root, const char* boxName) {
-    return dynamic_cast<ListView*>(socialkit::inBox(root, boxName, "lst_tmembers"));
+    return socialkit::inBox<ListView>(root, boxName, "lst_tmembers");
 }
 
 void setRowText(Widget* row, const char* name, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, name))) t->setString(text);
+    if (auto* t = kit::find<Text>(row, name)) t->setString(text);
 }
 
 std::string job(int j) { return std::string(CString::JobName(j)); }
@@ -198,9 +199,9 @@ void fillTeamList(ListView* list, const Json& rows, std::function<void(int)> onT
     o.hideTailItem = true;
     Com_listView::create(list, rows, o, [onTap](Widget* row, const Json& r, int index, Com_listView&) {
         if (!row || !r.is_object()) return;
-        if (auto* head = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "btn_head")))
+        if (auto* head = kit::find<ImageView>(row, "btn_head"))
             head->loadTextureAny(r.value("head", std::string()));
-        if (Widget* mark = Widget::seekWidgetByName(row, "img_leader")) mark->setVisible(r.value("leader", false));
+        if (Widget* mark = kit::find(row, "img_leader")) mark->setVisible(r.value("leader", false));
         setRowText(row, "atlas_fight", std::to_string(r.value("power", 0)));
         setRowText(row, "txt_gname", r.value("name", std::string()));
         setRowText(row, "txt_gjob", job(r.value("job", 0)));
@@ -344,7 +345,7 @@ void Panel_group::wireButtons() {
         else n.team().JoinGroup(selectedTeam_);
     });
     on("box_serach", "btn_search_in", [root](const screen::NetViews& n) {
-        auto* input = dynamic_cast<TextField*>(socialkit::inBox(root, "box_serach", "txt_input"));
+        auto* input = socialkit::inBox<TextField>(root, "box_serach", "txt_input");
         const std::string name = input ? input->getString() : std::string();
         if (name.empty()) notice("玩家姓名不能为空");
         else n.team().InviteGroup(name);

@@ -11,6 +11,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Mail.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -129,7 +130,7 @@ void Panel_mail::showMail(int index) {
         o.delayRender = false;
         Com_listView::create(items, mail->item, o, [](Widget* row, const Json& it, int, Com_listView&) {
             if (row && it.is_object())
-                socialkit::putItemCell(Widget::seekWidgetByName(row, "img_item"), it.value("id", 0), it.value("count", 0));
+                socialkit::putItemCell(kit::find(row, "img_item"), it.value("id", 0), it.value("count", 0));
         });
     }
     auto* get = maintop::childAs<Button>(root, "btn_get");

@@ -1,6 +1,7 @@
 #include "app/panels/social/Panel_marry.h"
 
 #include "app/core/Const.h"
+#include "app/ui/WidgetKit.h"
 #include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
@@ -71,7 +72,7 @@ void Panel_marry::onOpen(const PanelEvent&) {
             auto n = ctx().net();
             if (!isChosed_ || !n) return;
             maintop::clickSound();
-            auto* picked = dynamic_cast<Text*>(inBox(getWidget(), "box_near", "txt_item"));
+            auto* picked = inBox<Text>(getWidget(), "box_near", "txt_item");
             n->mail().MarryInvite(picked ? picked->getString() : std::string(), "");
             if (LayerManager* lm = maintop::layers()) lm->close(panelName());
         });
@@ -112,7 +113,7 @@ void Panel_marry::onOpen(const PanelEvent&) {
 }
 
 void Panel_marry::toggleWomen() {
-    auto* list = dynamic_cast<ListView*>(inBox(getWidget(), "box_near", "list_near"));
+    auto* list = inBox<ListView>(getWidget(), "box_near", "list_near");
     auto n = ctx().net();
     if (!list || !n) return;
     list->setVisible(!list->isVisible());
@@ -127,7 +128,7 @@ void Panel_marry::toggleWomen() {
     Com_listView::create(list, rows, o, [this, none](Widget* row, const Json& name, int, Com_listView&) {
         if (!row || !name.is_string()) return;
         const std::string n = name.get<std::string>();
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_name"))) t->setString(n);
+        if (auto* t = kit::find<Text>(row, "txt_name")) t->setString(n);
         row->setTouchEnabled(true);
         row->addClickEventListener([this, none, n](Widget*) {
             maintop::clickSound();
@@ -144,7 +145,7 @@ void Panel_marry::pick(const std::string& name) {
     Node* root = getWidget();
     if (Widget* l = inBox(root, "box_near", "list_near")) l->setVisible(false);
     isChosed_ = true;
-    if (auto* t = dynamic_cast<Text*>(inBox(root, "box_near", "txt_item"))) t->setString(name);
+    if (auto* t = inBox<Text>(root, "box_near", "txt_item")) t->setString(name);
     if (Widget* btn = maintop::child(root, "btn_in")) btn->setBright(true);
 }
 
@@ -161,14 +162,14 @@ void Panel_marry::showSpouse(const Json& params) {
     };
     std::vector<Node*> texts;
     for (const auto& [name, value] : row)
-        if (auto* t = dynamic_cast<Text*>(inBox(root, "box_shop", name))) {
+        if (auto* t = inBox<Text>(root, "box_shop", name)) {
             t->setString(value);
             texts.push_back(t);
         }
     MyUtil::arrangeInRow(texts, 4);
     if (Com_item* cell = socialkit::putItemCell(inBox(root, "box_shop", "img_weapon"), male ? kMaleWeapon : kFemaleWeapon))
         cell->setName("weapon_cell");
-    if (auto* t = dynamic_cast<Text*>(inBox(root, "box_shop", "txt_needgold"))) t->setString("需求元宝*" + std::to_string(kWeaponGold));
+    if (auto* t = inBox<Text>(root, "box_shop", "txt_needgold")) t->setString("需求元宝*" + std::to_string(kWeaponGold));
 }
 
 CLIENT_REGISTER_PANEL(Panel_marry)

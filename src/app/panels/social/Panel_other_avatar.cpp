@@ -7,6 +7,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
@@ -53,7 +54,7 @@ void Panel_other_avatar::onOpen(const PanelEvent& e) {
     });
     Widget* box = maintop::child(getWidget(), "box_items");
     for (size_t k = 0; k < Const::bodyPoses.size() && box; ++k) {
-        Widget* holder = Widget::seekWidgetByName(box, "img_" + std::to_string(k + 1));
+        Widget* holder = kit::find(box, "img_" + std::to_string(k + 1));
         if (!holder) continue;
         MyUtil::ShowByPosOptions o;
         o.isOtherPlayer = true;

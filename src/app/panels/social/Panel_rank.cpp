@@ -8,6 +8,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -103,7 +104,7 @@ void Panel_rank::draw(const Json& e) {
         if (!row || !r.is_object()) return;
         const int place = r.value("place", 0);
         const Color3B colour = placeColour(place);
-        if (auto* pic = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_rank"))) {
+        if (auto* pic = kit::find<ImageView>(row, "img_rank")) {
             pic->setVisible(place <= 3);
             if (place <= 3) pic->loadTextureAny("img_rank" + std::to_string(place) + ".png");
         }
@@ -116,21 +117,21 @@ void Panel_rank::draw(const Json& e) {
             {"txt_guild", guild.empty() ? std::string("无") : guild},
         };
         for (const auto& [name, value] : texts)
-            if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, name))) {
+            if (auto* t = kit::find<Text>(row, name)) {
                 t->setString(value);
                 t->setTextColor(colour);
                 t->setVisible(std::string_view(name) != "txt_rank" || place > 3);
             }
-        if (auto* bg = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_rbg")))
+        if (auto* bg = kit::find<ImageView>(row, "img_rbg"))
             bg->loadTextureAny(place % 2 == 1 ? "img_phbbg1.png" : "img_phbbg2.png");
-        if (Widget* mark = Widget::seekWidgetByName(row, "img_selected")) mark->setVisible(false);
+        if (Widget* mark = kit::find(row, "img_selected")) mark->setVisible(false);
         const std::string name = r.value("name", std::string());
         const bool online = r.value("state", 0) > 0;
         row->setTouchEnabled(true);
         row->addClickEventListener([this, menu, name, online](Widget* w) {
             if (auto old = tapped_.lock())
-                if (Node* mark = Widget::seekWidgetByName(dynamic_cast<Widget*>(old.get()), "img_selected")) mark->setVisible(false);
-            if (Widget* mark = Widget::seekWidgetByName(w, "img_selected")) mark->setVisible(true);
+                if (Node* mark = kit::find(old.get(), "img_selected")) mark->setVisible(false);
+            if (Widget* mark = kit::find(w, "img_selected")) mark->setVisible(true);
             tapped_ = w->self();
             if (auto m = menu.lock()) m->open(name, 0, online);
             maintop::clickSound();

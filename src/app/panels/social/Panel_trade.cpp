@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -115,7 +116,7 @@ void Panel_trade::closeSelf() {
 }
 
 int Panel_trade::typedVcoin() const {
-    auto* t = dynamic_cast<Text*>(inBox(getWidget(), "box_me", "input_vcoin"));
+    auto* t = inBox<Text>(getWidget(), "box_me", "input_vcoin");
     if (!t) return 0;
     const std::string typed = t->getString();
     return typed.empty() ? 0 : std::max(0, platform::textIntOr<int>(typed, 0, "trade gold"));
@@ -186,10 +187,10 @@ void Panel_trade::onItemChange() {
             if (slot >= kSlots) break;
             const ItemDef* def = n->items().getItemDefByID(it.mTypeID);
             if (!def) continue;  // shown at the next change, once the definition is in
-            Widget* b = box ? Widget::seekWidgetByName(box, "box_item" + std::to_string(++slot)) : nullptr;
+            Widget* b = box ? kit::find(box, "box_item" + std::to_string(++slot)) : nullptr;
             if (!b) continue;
-            socialkit::putItemCell(Widget::seekWidgetByName(b, "item"), it.mTypeID, it.mNumber);
-            setLabel(Widget::seekWidgetByName(b, "itemname"), def->mName + "*" + std::to_string(it.mNumber));
+            socialkit::putItemCell(kit::find(b, "item"), it.mTypeID, it.mNumber);
+            setLabel(kit::find(b, "itemname"), def->mName + "*" + std::to_string(it.mNumber));
         }
     };
     fill("box_hisequip", n->trade()->mDesTradeItems);

@@ -1,6 +1,7 @@
 #include "app/panels/social/PlayerMenu.h"
 
 #include "app/core/Const.h"
+#include "app/ui/WidgetKit.h"
 #include "app/world/MainRole.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/LayerManager.h"
@@ -115,8 +116,11 @@ void PlayerMenu::wire() {
     std::weak_ptr<PlayerMenu> weak = weak_from_this();
     const auto& items = copy_.items;
     auto on = [&](const char* name, std::function<void(PlayerMenu&)> fn) {
-        if (std::string_view(name) != "btn_closeop" && std::find(items.begin(), items.end(), name) == items.end()) return;
-        if (auto* b = Widget::seekWidgetByName(box.get(), name))
+        const bool close = std::string_view(name) == "btn_closeop";
+        if (!close && std::find(items.begin(), items.end(), name) == items.end()) return;
+        // Some menus have no close button of their own.
+        if (auto* b = kit::find(box.get(), name, close ? kit::Need::Optional : kit::Need::Required))
+
             b->addClickEventListener([weak, fn](Widget*) {
                 if (auto m = weak.lock()) {
                     m->hide();
@@ -151,7 +155,7 @@ void PlayerMenu::open(const std::string& name, uint32_t actorId, std::optional<b
     if (name.empty()) return;
     bind(name, actorId, online);
     if (auto box = box_.lock())
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(box.get(), copy_.header))) t->setString(name);
+        if (auto* t = kit::find<Text>(box.get(), copy_.header)) t->setString(name);
     show();
 }
 

@@ -4,15 +4,18 @@
 
 #include "app/panels/main/MainTopKit.h"
 #include "app/ui/Com_item.h"
+#include "app/ui/WidgetKit.h"
+
 #include "engine/ui/Widget.h"
 
 // What the team, trade and marriage screens share.
 namespace socialkit {
 
-// A control by name inside a named box of the screen, or null.
-inline engine::ui::Widget* inBox(engine::Node* root, const char* box, const char* name) {
+// A control of type T by name inside a named box of the screen, or null.
+template <class T = engine::ui::Widget>
+T* inBox(engine::Node* root, const char* box, const char* name) {
     engine::ui::Widget* b = maintop::child(root, box);
-    return b ? engine::ui::Widget::seekWidgetByName(b, name) : nullptr;
+    return b ? kit::find<T>(b, name) : nullptr;
 }
 
 // Puts the cell of an item type (with its count) in the middle of an item place, in place of

@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -35,7 +36,7 @@ void Panel_bianqiang::onOpen(const PanelEvent& event) {
     if (e.is_object() && e.contains("tab") && e["tab"].is_number_integer()) tab_ = e["tab"].get<int>();
     // The lists start empty: their first rows are the models of the rows to come.
     for (const char* name : {"list_types", "list_bq"})
-        if (auto* list = dynamic_cast<ListView*>(control(name))) Com_listView::create(list, Json::array());
+        if (auto* list = kit::find<ListView>(getWidget(), name)) Com_listView::create(list, Json::array());
     // The pushes of type "Panel_bianqiang" arrive through handlePanelData while the widget lives.
     sendBianqiang({{"cmd", "getTypes"}, {"src", "Panel_bianqiang"}, {"tab", tab_}});
 }
@@ -50,7 +51,7 @@ void Panel_bianqiang::handlePanelData(const Json& d) {
 }
 
 void Panel_bianqiang::showTypes(const Json& titles) {
-    auto* list = dynamic_cast<ListView*>(control("list_types"));
+    auto* list = kit::find<ListView>(getWidget(), "list_types");
     if (!list) return;
     const int pressed = tab_;
     Com_listView::create(list, titles, {}, [this, pressed](Widget* cell, const Json& title, int index, Com_listView&) {
@@ -80,19 +81,19 @@ void Panel_bianqiang::choose(int index) {
 }
 
 void Panel_bianqiang::showWays(const Json& ways) {
-    auto* list = dynamic_cast<ListView*>(control("list_bq"));
+    auto* list = kit::find<ListView>(getWidget(), "list_bq");
     if (!list) return;
     LayerManager* m = manager();
     const std::string key = panelName();
     Com_listView::create(list, ways, {}, [m, key](Widget* row, const Json& way, int, Com_listView&) {
         if (!row || !way.is_object()) return;
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_desp")))
+        if (auto* t = kit::find<Text>(row, "txt_desp"))
             t->setString("[" + way.value("desp", std::string()) + "]");
         const int star = way.contains("star") && way["star"].is_number() ? platform::jsonInt<int>(way["star"]).value_or(0) : 0;
         for (int i = 1; i <= kStars; ++i)
-            if (auto* s = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_star" + std::to_string(i))))
+            if (auto* s = kit::find<ImageView>(row, "img_star" + std::to_string(i)))
                 s->setGrey(i > star);
-        if (auto* go = dynamic_cast<Button*>(Widget::seekWidgetByName(row, "btn_go"))) {
+        if (auto* go = kit::find<Button>(row, "btn_go")) {
             const Json name = way.value("name", Json());
             go->addClickEventListener([m, key, name](Widget*) {
                 tips::sendSourceGo(name, nullptr);

@@ -62,15 +62,15 @@ NodePtr Panel_item_source::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_item_source.csb");
     if (!w) return nullptr;
     auto* root = dynamic_cast<Widget*>(w.get());
-    if (auto* t = Widget::seekWidgetByName(root, "txt_item")) itemPos_ = t->getPosition();
-    if (auto* t = Widget::seekWidgetByName(root, "txt_get")) getPos_ = t->getPosition();
-    if (auto* bg = Widget::seekWidgetByName(root, "img_bg")) bgSize_ = bg->getContentSize();
+    if (auto* t = kit::find(root, panelName(), "txt_item")) itemPos_ = t->getPosition();
+    if (auto* t = kit::find(root, panelName(), "txt_get")) getPos_ = t->getPosition();
+    if (auto* bg = kit::find(root, panelName(), "img_bg")) bgSize_ = bg->getContentSize();
     return w;
 }
 
 void Panel_item_source::onOpen(const PanelEvent&) {
     if (Node* w = getWidget()) widgetPos_ = w->getPosition();
-    if (auto* close = dynamic_cast<Button*>(control("btn_close"))) {
+    if (auto* close = kit::find<Button>(getWidget(), "btn_close")) {
         const std::string key = panelName();
         LayerManager* m = manager();
         close->addClickEventListener([m, key](Widget*) { m->close(key); });
@@ -89,16 +89,16 @@ void Panel_item_source::fill(const Json& e) {
     hasItemToBuy_ = e.contains("itemToBuy");
     if (hasItemToBuy_) itemToBuy_ = e["itemToBuy"];
     const Json params = e.contains("params") && e["params"].is_object() ? e["params"] : Json::object();
-    if (auto* get = dynamic_cast<Text*>(control("txt_get")); get && params.contains("tuijian"))
+    if (auto* get = kit::find<Text>(getWidget(), "txt_get"); get && params.contains("tuijian"))
         get->setString(textOf(params, "tuijian"));
-    if (auto* title = dynamic_cast<ImageView*>(control("img_title")); title && params.contains("img_title")) {
+    if (auto* title = kit::find<ImageView>(getWidget(), "img_title"); title && params.contains("img_title")) {
         title->loadTextureAny(textOf(params, "img_title"));
         title->setContentSize(title->getVirtualRendererSize());
         if (params.contains("img_title_scale") && params["img_title_scale"].is_number())
             title->setScale(params["img_title_scale"].get<float>());
         title->setVisible(true);
     }
-    auto* name = dynamic_cast<Text*>(control("txt_item"));
+    auto* name = kit::find<Text>(getWidget(), "txt_item");
     const std::string itemName = textOf(e, "itemName");
     if (name && !itemName.empty()) name->setString(itemName);
     placeByKind(params);
@@ -117,8 +117,8 @@ void Panel_item_source::fill(const Json& e) {
 }
 
 void Panel_item_source::placeByKind(const Json& params) {
-    auto* item = dynamic_cast<Text*>(control("txt_item"));
-    auto* get = dynamic_cast<Text*>(control("txt_get"));
+    auto* item = kit::find<Text>(getWidget(), "txt_item");
+    auto* get = kit::find<Text>(getWidget(), "txt_get");
     auto* bg = control("img_bg");
     auto* title = control("img_title");
     if (!item || !get || !bg) return;
@@ -157,7 +157,7 @@ void Panel_item_source::placeByKind(const Json& params) {
 }
 
 void Panel_item_source::fillWays(const Json& srcs) {
-    auto* list = dynamic_cast<ListView*>(control("list_source"));
+    auto* list = kit::find<ListView>(getWidget(), "list_source");
     if (!list) return;
     const std::string key = panelName();
     LayerManager* m = manager();
@@ -165,7 +165,7 @@ void Panel_item_source::fillWays(const Json& srcs) {
     const Json buy = itemToBuy_;
     Com_listView::create(list, srcs, {}, [m, key, hasBuy, buy](Widget* row, const Json& way, int, Com_listView&) {
         if (!row || !way.is_object()) return;
-        auto* icon = dynamic_cast<ImageView*>(Widget::seekWidgetByName(row, "img_icon"));
+        auto* icon = kit::find<ImageView>(row, "img_icon");
         if (icon && way.contains("icon") && way["icon"].is_string()) {
             icon->loadTextureAny(way["icon"].get<std::string>());
         } else if (icon && way.contains("item") && (way["item"].is_string() || way["item"].is_number())) {
@@ -179,8 +179,8 @@ void Panel_item_source::fillWays(const Json& srcs) {
                 icon->addChild(cell);
             }
         }
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_source"))) t->setString(tips::sourceLine(way));
-        if (auto* go = dynamic_cast<Button*>(Widget::seekWidgetByName(row, "btn_go"))) {
+        if (auto* t = kit::find<Text>(row, "txt_source")) t->setString(tips::sourceLine(way));
+        if (auto* go = kit::find<Button>(row, "btn_go")) {
             const Json name = way.value("name", Json());
             go->addClickEventListener([m, key, name, hasBuy, buy](Widget*) {
                 tips::sendSourceGo(name, hasBuy ? &buy : nullptr);

@@ -10,6 +10,9 @@
 #include "app/panels/growth/Panel_expbottle.h"
 #include "app/panels/growth/Panel_tumo.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
+#include "engine/ui/Layout.h"
+
 #include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 
@@ -96,6 +99,25 @@ TEST_F(RecordScreens, GuideTargetStaysOnTheFirstReadyButtonAndMissingLevelRowsAr
     EXPECT_EQ(panels().getTargetNode("Panel_tumo_tmj", "guideBtn"), target);
     push("Panel_tumo_tmj", {{"cmd", "other"}, {"tmdata", Json::array()}});
     EXPECT_EQ(record->rowIds(), (std::vector<int>{2, 1}));
+}
+
+TEST_F(RecordScreens, KillRecordRowsShowTheMonstersHead) {
+    open("Panel_tumo");
+    const size_t errors = kit::lookupErrorCount();
+    push("Panel_tumo_tmj", {{"cmd", "freshtm"},
+                            {"tmdata", Json::array({{{"name", "a"}, {"level", 0}, {"now", 1}, {"head", 12}},
+                                                    {{"name", "b"}, {"level", 0}, {"now", 2}, {"head", "wolf"}},
+                                                    {{"name", "c"}, {"level", 0}, {"now", 3}}})},
+                            {"lvdata", Json::array({level(5)})}});
+    std::vector<Widget*> list = rows("Panel_tumo_tmj", "list_tumos");
+    ASSERT_EQ(list.size(), 3u);
+    const std::vector<std::string> heads = {"monhead/12.png", "monhead/wolf.png", ""};
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* head = dynamic_cast<engine::ui::Layout*>(child(list[i], "img_head"));
+        ASSERT_NE(head, nullptr) << i;
+        EXPECT_EQ(head->getBackgroundImage().name(), heads[i]) << i;
+    }
+    EXPECT_EQ(kit::lookupErrorCount(), errors) << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
 }
 
 TEST_F(RecordScreens, BodyRefiningTextsAndItsTop) {

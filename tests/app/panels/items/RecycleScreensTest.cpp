@@ -27,6 +27,8 @@
 #include "app/ui/Com_pageView.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
+
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ListView.h"
@@ -437,6 +439,39 @@ TEST_F(RecycleScreens, RecyclingPreselectsPutsInPreviewsAndSends) {
     step(0.5);
     EXPECT_EQ(net().getNetItem(0), nullptr) << "the server removed the item";
     EXPECT_TRUE(p->recycleList().empty());
+}
+
+TEST_F(RecycleScreens, SelectAllWithAFoldedGroupTicksItsRowsWhenUnfolded) {
+    open("Panel_recycle");
+    auto* list = dynamic_cast<engine::ui::ListView*>(find("Panel_recycle", "list_filter"));
+    ASSERT_NE(list, nullptr);
+    auto groupSwitch = [this] {
+        Widget* title = find("Panel_recycle", "title_1");
+        return title ? Widget::seekWidgetByName(title, "btn_switch") : nullptr;
+    };
+    auto filterBoxes = [list] {
+        std::vector<engine::ui::CheckBox*> out;
+        for (const auto& row : list->getItems())
+            if (auto* box = dynamic_cast<engine::ui::CheckBox*>(Widget::seekWidgetByName(row.get(), "ckbox"))) out.push_back(box);
+        return out;
+    };
+    const size_t unfolded = filterBoxes().size();
+    const size_t errors = kit::lookupErrorCount();
+    tapInView(groupSwitch());
+    step(0.2);
+    ASSERT_LT(filterBoxes().size(), unfolded) << "the first group folded away its rows";
+    Widget* all = nullptr;
+    for (const auto& row : list->getItems())
+        if (auto* b = dynamic_cast<engine::ui::Button*>(row.get()); b && b->getTitleText() == "全  选") all = b;
+    tapInView(all);
+    step(0.5);
+    EXPECT_EQ(kit::lookupErrorCount(), errors) << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
+    for (engine::ui::CheckBox* box : filterBoxes()) EXPECT_TRUE(box->isSelected());
+    tapInView(groupSwitch());
+    step(0.2);
+    ASSERT_EQ(filterBoxes().size(), unfolded);
+    for (engine::ui::CheckBox* box : filterBoxes()) EXPECT_TRUE(box->isSelected()) << "unfolded rows show the selection";
+    EXPECT_EQ(kit::lookupErrorCount(), errors);
 }
 
 TEST_F(RecycleScreens, EmptyListAsksFirstAndSendsNothing) {

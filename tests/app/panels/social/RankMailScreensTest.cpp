@@ -11,6 +11,8 @@
 #include "app/panels/social/Panel_mail.h"
 #include "app/panels/social/Panel_rank.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
+
 #include "testserver/TeamState.h"
 
 namespace {
@@ -123,6 +125,7 @@ TEST_F(RankScreenTest, TheTabLockAndLateAnswersOfAnotherBoard) {
 }
 
 TEST_F(RankScreenTest, ARowOpensFourActionsAndAnOfflineEntryIsRefused) {
+    const size_t errors = kit::lookupErrorCount();
     ASSERT_TRUE(open());
     board(100, {{"离线者", 1, "", 100, 1, 0, 0}});
     tapInView(row("list_front", 1));
@@ -133,6 +136,8 @@ TEST_F(RankScreenTest, ARowOpensFourActionsAndAnOfflineEntryIsRefused) {
     tap(find("Panel_rank", "btn_checkequip"));
     EXPECT_EQ(notices(), Lines{"玩家不在线，无法查看"});
     EXPECT_FALSE(shownIn("Panel_rank", "box_operate"));
+    // The board's action menu has no close button of its own, and needs none.
+    EXPECT_EQ(kit::lookupErrorCount(), errors) << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
 }
 
 class MailScreenTest : public teamtest::TeamScreensTest {
