@@ -189,7 +189,7 @@ protected:
 private:
     void drawRow(Widget* row, const Json& pack, int index, double has) {
         setRowText(row, "txt_cz", "充值" + str(pack, "needcz") + "元宝");
-        if (Widget* img = Widget::seekWidgetByName(row, "img_lb"))
+        if (Widget* img = kit::find(row, "img_lb"))
             if (Com_item* c = MyUtil::showItem(img, rewardItem(pack, roleJob(), roleGender())); c && pack.contains("num"))
                 c->setNum(pack["num"]);
         ButtonDraw b;

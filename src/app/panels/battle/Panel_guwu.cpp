@@ -22,8 +22,8 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_guwu.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
-        for (const char* name : {"img_bg", "img_titlebg", "txt_addall"}) setVar(name, Widget::seekWidgetByName(root, name));
+        const kit::Controls ctl(w.get(), panelName());
+        for (const char* name : {"img_bg", "img_titlebg", "txt_addall"}) setVar(name, ctl.get(name));
         return w;
     }
 
