@@ -83,7 +83,7 @@ void emptyRows(ListView* list, int n) {
     list->refreshView();
 }
 
-Button* GiftPage::btn(const std::string& name) const { return dynamic_cast<Button*>(control(name)); }
+Button* GiftPage::btn(const std::string& name) const { return kit::find<Button>(getWidget(), name); }
 
 void GiftPage::setText(const std::string& name, const std::string& text) const {
     if (Text* t = label(name)) t->setString(text);

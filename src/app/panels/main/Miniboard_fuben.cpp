@@ -117,7 +117,7 @@ WidgetPtr takeModel(ListView* list) {
 }  // namespace
 
 Widget* Miniboard_fuben::control(const std::string& name) const { return kit::find(getWidget(), name); }
-Text* Miniboard_fuben::label(const std::string& name) const { return dynamic_cast<Text*>(control(name)); }
+Text* Miniboard_fuben::label(const std::string& name) const { return kit::find<Text>(getWidget(), name); }
 
 void Miniboard_fuben::show(const std::string& name, bool visible) {
     if (Widget* w = control(name)) w->setVisible(visible);
