@@ -14,9 +14,9 @@ using platform::Json;
 namespace activity {
 
 Widget* child(Widget* root, const std::string& name) { return kit::find(root, name); }
-Text* childLabel(Widget* root, const std::string& name) { return dynamic_cast<Text*>(child(root, name)); }
-Button* childButton(Widget* root, const std::string& name) { return dynamic_cast<Button*>(child(root, name)); }
-ListView* childList(Widget* root, const std::string& name) { return dynamic_cast<ListView*>(child(root, name)); }
+Text* childLabel(Widget* root, const std::string& name) { return kit::find<Text>(root, name); }
+Button* childButton(Widget* root, const std::string& name) { return kit::find<Button>(root, name); }
+ListView* childList(Widget* root, const std::string& name) { return kit::find<ListView>(root, name); }
 
 void setChildText(Widget* root, const std::string& name, const std::string& text) {
     if (Text* t = childLabel(root, name)) t->setString(text);

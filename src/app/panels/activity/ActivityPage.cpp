@@ -58,13 +58,11 @@ void ActivityPage::go(const std::string& screen) const {
 
 Widget* ActivityPage::control(const std::string& n) const { return kit::find(getWidget(), n); }
 
-Text* ActivityPage::label(const std::string& n) const { return dynamic_cast<Text*>(control(n)); }
+Text* ActivityPage::label(const std::string& n) const { return kit::find<Text>(getWidget(), n); }
 
-Button* ActivityPage::button(Widget* row, const std::string& n) const {
-    return dynamic_cast<Button*>(Widget::seekWidgetByName(row, n));
-}
+Button* ActivityPage::button(Widget* row, const std::string& n) const { return kit::find<Button>(row, n); }
 
-ListView* ActivityPage::list(const std::string& n) const { return dynamic_cast<ListView*>(control(n)); }
+ListView* ActivityPage::list(const std::string& n) const { return kit::find<ListView>(getWidget(), n); }
 
 UIRichText* ActivityPage::richOn(const std::string& placeholder) {
     Widget* holder = control(placeholder);
@@ -83,7 +81,7 @@ void ActivityPage::setRich(const std::string& placeholder, const std::string& ma
     rich->setPositionY(rich->getRealHeight() / 2 - 25);
 }
 
-Text* rowLabel(Widget* row, const std::string& name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(row, name)); }
+Text* rowLabel(Widget* row, const std::string& name) { return kit::find<Text>(row, name); }
 
 void setRowText(Widget* row, const std::string& name, const std::string& text) {
     if (Text* t = rowLabel(row, name)) t->setString(text);

@@ -7,6 +7,7 @@
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/util/Widget.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
@@ -18,9 +19,7 @@ namespace {
 
 constexpr const char* kModule = "Panel_module_activity";
 
-ListView* rowList(const Panel& p) {
-    return dynamic_cast<ListView*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(p.getWidget()), "list_activity"));
-}
+ListView* rowList(const Panel& p) { return kit::find<ListView>(p.getWidget(), "list_activity"); }
 
 services::RedDots* redDots() {
     return screen::ctx().redDots();
@@ -84,7 +83,7 @@ void Panel_module_activity::showList(const Json& reply) {
     grid->addSelectListener([this](Widget*, const Json& row, int, Com_listView&) { select(row); }, {});
     if (chosen >= 0) grid->setSelected(chosen + 1);
     if (reply.contains("titlePic") && reply["titlePic"].is_string())
-        if (Widget* title = Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "sp_title"))
+        if (Widget* title = kit::find(getWidget(), "sp_title"))
             util::loadTexture(engine::NodeRef(title), reply["titlePic"].get<std::string>());
 }
 

@@ -83,7 +83,7 @@ void emptyRows(ListView* list, int n) {
     list->refreshView();
 }
 
-Button* GiftPage::btn(const std::string& name) const { return dynamic_cast<Button*>(control(name)); }
+Button* GiftPage::btn(const std::string& name) const { return kit::find<Button>(getWidget(), name); }
 
 void GiftPage::setText(const std::string& name, const std::string& text) const {
     if (Text* t = label(name)) t->setString(text);
@@ -189,7 +189,7 @@ protected:
 private:
     void drawRow(Widget* row, const Json& pack, int index, double has) {
         setRowText(row, "txt_cz", "充值" + str(pack, "needcz") + "元宝");
-        if (Widget* img = Widget::seekWidgetByName(row, "img_lb"))
+        if (Widget* img = kit::find(row, "img_lb"))
             if (Com_item* c = MyUtil::showItem(img, rewardItem(pack, roleJob(), roleGender())); c && pack.contains("num"))
                 c->setNum(pack["num"]);
         ButtonDraw b;

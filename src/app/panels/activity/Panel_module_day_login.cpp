@@ -184,7 +184,7 @@ private:
         const std::string_view numeral = CString::Nums(d);
         setRowText(row, "txt_day", "第" + (numeral.empty() ? std::to_string(d) : std::string(numeral)) + "天");
         if (k_.kind == Calendar::Login && needcz > 0) setRowText(row, "txt_need_time", "充值" + kit::numberText(needcz) + "元可领取");
-        auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
+        auto* awards = kit::find<ListView>(row, "list_award");
         if (awards) {
             awards->setItemsMargin(10);
             awards->setSwallowTouches(false);

@@ -13,6 +13,7 @@
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -104,7 +105,7 @@ protected:
 private:
     void drawTier(Widget* row, const Json& tier, int index, long long yuan) {
         setRowText(row, "txt_lv", str(tier, "needlv") + "元");
-        auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
+        auto* awards = kit::find<ListView>(row, "list_award");
         passTouches(awards);
         const auto cells = heldCells(fillRewards(awards, tier.value("awards", Json()), {false}));
         ButtonDraw b;
@@ -159,7 +160,7 @@ protected:
             const int day = e.value("day", 0);
             setRowText(row, "txt_time", e.value("date", std::string()));
             setRowText(row, "txt_desp", "消费" + str(item, "needVcoin") + unit + "可领取");
-            fillRewards(dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award")), item.value("awards", Json()), {false});
+            fillRewards(kit::find<ListView>(row, "list_award"), item.value("awards", Json()), {false});
             const GiftDay g = giftDay(e.value("claimed", false), day, actDay, amount >= num(item, "needVcoin"));
             ButtonDraw b;
             b.title = g.title;

@@ -14,6 +14,7 @@
 #include "app/ui/ItemSource.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -123,7 +124,7 @@ protected:
             const bool has = size_t(i) <= items.size();
             box->setVisible(has);
             if (!has) continue;
-            auto* l = dynamic_cast<ListView*>(Widget::seekWidgetByName(box, "list_item"));
+            auto* l = kit::find<ListView>(box, "list_item");
             for (Com_item* c : fillRewards(l, items[size_t(i - 1)], {false})) MyUtil::setAlreadyGot(c, opened >= i);
         }
     }
@@ -148,7 +149,7 @@ protected:
         if (has("txtNeed")) setText("txt_need", str(d, "txtNeed"));
         if (has("yuanJia"))
             if (Widget* bg = control("img_libaobg"))
-                if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(bg, "txt_num"))) t->setString(str(d, "yuanJia"));
+                if (auto* t = kit::find<Text>(bg, "txt_num")) t->setString(str(d, "yuanJia"));
         if (has("limitStr")) setText("txt_limit", str(d, "limitStr"));
         if (Button* show = btn("btn_show")) show->setTitleText(isSet(d, "suiji") ? "查看随机物品" : "查看礼包物品");
         if (Button* get = btn("btn_get")) {
@@ -159,10 +160,10 @@ protected:
         if (!d.contains("items") || !d["items"].is_array()) return;
         Widget* box = control("box_items");
         if (!box) return;
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(box, "txt_name"))) t->setString(str(d, "libaoName"));
-        drawContents(dynamic_cast<ListView*>(Widget::seekWidgetByName(box, "list_item")), d["items"]);
+        if (auto* t = kit::find<Text>(box, "txt_name")) t->setString(str(d, "libaoName"));
+        drawContents(kit::find<ListView>(box, "list_item"), d["items"]);
         engine::NodeRef boxRef(box);
-        if (Button* close = dynamic_cast<Button*>(Widget::seekWidgetByName(box, "btn_close")))
+        if (Button* close = kit::find<Button>(box, "btn_close"))
             close->addClickEventListener([boxRef](Widget*) {
                 if (auto b = boxRef.lock()) b->setVisible(false);
             });
@@ -181,8 +182,8 @@ private:
         Com_listView::create(l, rows, allAtOnce(), [](Widget* row, const Json& a, int, Com_listView&) {
             const Json item = rewardItem(a, roleJob(), roleGender());
             const std::string count = str(a, "num");
-            engine::NodeRef nameRef(Widget::seekWidgetByName(row, "txt_name"));
-            if (Widget* img = Widget::seekWidgetByName(row, "img_item"))
+            engine::NodeRef nameRef(kit::find(row, "txt_name"));
+            if (Widget* img = kit::find(row, "img_item"))
                 MyUtil::showItem(img, item, [nameRef, count](Com_item&, const ItemDef& def) {
                     auto* t = dynamic_cast<Text*>(nameRef.lock().get());
                     if (!t) return;
@@ -228,7 +229,7 @@ protected:
         if (!l) return;
         Com_listView::create(l, rows, allAtOnce(), [](Widget* row, const Json& e, int, Com_listView&) {
             setRowText(row, "txt_date", e.value("date", std::string()));
-            Widget* img = Widget::seekWidgetByName(row, "img_item");
+            Widget* img = kit::find(row, "img_item");
             const Json& day = e["day"];
             if (img) img->removeAllChildren();
             if (day.is_object()) {

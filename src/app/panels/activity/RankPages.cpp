@@ -8,6 +8,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -173,7 +174,7 @@ private:
             b.onTap = [this, screen](Widget*) { go(screen); };
         }
         activity::drawButton(button(row, "btn_get"), b);
-        activity::fillRewards(dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award")), item.value("awards", Json()),
+        activity::fillRewards(kit::find<ListView>(row, "list_award"), item.value("awards", Json()),
                               {.filterGender = kind_.style.filterGender});
     }
 

@@ -6,6 +6,7 @@
 #include "app/panels/activity/ActivityPage.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -67,15 +68,16 @@ private:
                  const std::string& txtName) {
         const std::string need = str(tier, "need");
         Text* first = rowLabel(row, "txt_desp");
-        Text* second = rowLabel(row, "txt_desp2");
         if (kind_.plain) {
             if (first) first->setString(need + "元");
         } else {
+            // Only the rows of the pages with a unit have the second line.
+            Text* second = rowLabel(row, "txt_desp2");
             if (first) first->setString(txtName);
             if (second) second->setString(need + (kind_.useUnitName ? unit : kind_.needUnit));
             MyUtil::arrangeInRow({first, second}, 5);
         }
-        auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
+        auto* awards = kit::find<ListView>(row, "list_award");
         fillRewards(awards, tier.value("awards", Json()));
         ButtonDraw b;
         if (index <= claimed) {

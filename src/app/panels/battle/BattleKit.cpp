@@ -73,7 +73,7 @@ void showDrops(Node* node, const Json& items, int perRow, int minRows) {
     if (minRows > 0) o.repeatX = minRows;
     o.hideTailItem = true;
     auto grid = Com_listView::create(list, items, o, [](Widget* cell, const Json& entry, int, Com_listView&) {
-        Widget* holder = Widget::seekWidgetByName(cell, "img_item");
+        Widget* holder = kit::find(cell, "img_item");
         if (!holder) holder = cell;
         MyUtil::showItem(holder, entry);
     });

@@ -10,6 +10,7 @@
 #include "app/core/Const.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 
 using namespace engine;
@@ -38,7 +39,8 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget(std::string("uilayout/") + layout_ + ".csb");
         if (!w) return nullptr;
-        for (const EntryButton& b : buttons_) setVar(b.control, Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), b.control));
+        const kit::Controls ctl(w.get(), panelName());
+        for (const EntryButton& b : buttons_) setVar(b.control, ctl.get(b.control));
         return w;
     }
 

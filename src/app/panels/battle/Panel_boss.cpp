@@ -6,6 +6,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -27,10 +28,10 @@ Widget* in(const Panel& p, const char* box, const char* name) { return battle::c
 NodePtr Panel_boss::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_boss.csb");
     if (!w) return nullptr;
-    auto* root = dynamic_cast<Widget*>(w.get());
-    battle::setVisible(Widget::seekWidgetByName(root, "box_mijing"), false);
-    setVar("btn_go", battle::child(Widget::seekWidgetByName(root, "box_person"), "btn_go"));
-    setVar("list_action", Widget::seekWidgetByName(root, "list_action"));
+    const kit::Controls ctl(w.get(), panelName());
+    battle::setVisible(ctl.get("box_mijing"), false);
+    setVar("btn_go", battle::child(ctl.get("box_person"), "btn_go"));
+    setVar("list_action", ctl.get("list_action"));
     return w;
 }
 
@@ -104,11 +105,11 @@ void Panel_boss::showList(const Json& reply) {
     o.delayRender = false;
     auto grid = Com_listView::create(list, data, o, [reply](Widget* cell, const Json& entry, int, Com_listView&) {
         battle::setText(cell, battle::shownField(entry, "name"));
-        Widget* badge = Widget::seekWidgetByName(cell, "img_zhizun");
+        Widget* badge = kit::find(cell, "img_zhizun");
         const std::optional<std::string> vp = battle::badgePicture(entry, reply);
         battle::setVisible(badge, vp.has_value());
         if (vp) battle::setPicture(badge, *vp);
-        Widget* alive = Widget::seekWidgetByName(cell, "img_fresh");
+        Widget* alive = kit::find(cell, "img_fresh");
         const std::optional<std::string> mark = battle::alivePicture(entry);
         battle::setVisible(alive, mark.has_value());
         if (mark) battle::setPicture(alive, *mark);

@@ -9,6 +9,7 @@
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -95,9 +96,9 @@ void Panel_drfuben::refreshTeam() {
     ListViewOptions o;
     o.delayRender = false;
     auto grid = Com_listView::create(list, rows, o, [](Widget* row, const Json& r, int, Com_listView&) {
-        battle::setPicture(Widget::seekWidgetByName(row, "img_t_head"), r["head"].get<std::string>());
-        battle::setText(Widget::seekWidgetByName(row, "txt_t_power"), r["power"].get<std::string>());
-        battle::setText(Widget::seekWidgetByName(row, "txt_t_name"), r["name"].get<std::string>());
+        battle::setPicture(kit::find(row, "img_t_head"), r["head"].get<std::string>());
+        battle::setText(kit::find(row, "txt_t_power"), r["power"].get<std::string>());
+        battle::setText(kit::find(row, "txt_t_name"), r["name"].get<std::string>());
     });
     if (!grid) return;
     const bool nearby = !v.ownTeam;

@@ -13,6 +13,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 
@@ -30,11 +31,11 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_fuben.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
-        for (const char* name : kTabs) setVar(name, Widget::seekWidgetByName(root, name));
+        const kit::Controls ctl(w.get(), panelName());
+        for (const char* name : kTabs) setVar(name, ctl.get(name));
         for (const char* name : {"spriteBoss", "btn_enter", "btn_saod", "btn_saod2", "txt_fbsdvcoin", "txt_fb_num",
                                  "txt_fbpz", "list_items"})
-            setVar(name, Widget::seekWidgetByName(root, name));
+            setVar(name, ctl.get(name));
         return w;
     }
 
@@ -98,10 +99,10 @@ private:
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, awards, o, [](Widget* cell, const Json& a, int, Com_listView&) {
-            Widget* holder = Widget::seekWidgetByName(cell, "img_item");
+            Widget* holder = kit::find(cell, "img_item");
             MyUtil::showItem(holder ? holder : cell, a.is_object() ? a.value("id", Json()) : Json());
             const std::optional<double> n = battle::number(a, "num");
-            battle::setText(Widget::seekWidgetByName(cell, "txt_item"), n ? battle::rewardCount(*n) : "");
+            battle::setText(kit::find(cell, "txt_item"), n ? battle::rewardCount(*n) : "");
         });
         list->refreshView();
     }

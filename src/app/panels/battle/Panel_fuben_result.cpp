@@ -9,6 +9,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
@@ -25,10 +26,10 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_fuben_result.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
-        for (const char* name : {"txt_need", "btn_1", "btn_2"}) battle::setVisible(Widget::seekWidgetByName(root, name), false);
-        awardRow_ = battle::takeModel(Widget::seekWidgetByName(root, "list_award"));
-        if (Widget* b = Widget::seekWidgetByName(root, "btn_1")) homeX_ = b->getPositionX();
+        const kit::Controls ctl(w.get(), panelName());
+        for (const char* name : {"txt_need", "btn_1", "btn_2"}) battle::setVisible(ctl.get(name), false);
+        awardRow_ = battle::takeModel(ctl.get("list_award"));
+        if (Widget* b = ctl.get("btn_1")) homeX_ = b->getPositionX();
         return w;
     }
 
@@ -81,7 +82,7 @@ private:
         o.delayRender = false;
         o.hideTailItem = true;
         auto grid = Com_listView::create(list, rows, o, [](Widget* row, const Json& a, int, Com_listView&) {
-            if (Widget* holder = Widget::seekWidgetByName(row, "img_itembg"))
+            if (Widget* holder = kit::find(row, "img_itembg"))
                 if (Com_item* cell = MyUtil::showItem(holder, a.value("name", Json()))) {
                     cell->clearBg();
                     const Size box = holder->getContentSize();
@@ -90,7 +91,7 @@ private:
                     cell->setPosition({box.width / 2, box.height / 2});
                 }
             const Json shortNum = MyUtil::formatNum(a.value("num", Json()));
-            battle::setText(Widget::seekWidgetByName(row, "txt_item"), "x" + battle::shown(shortNum));
+            battle::setText(kit::find(row, "txt_item"), "x" + battle::shown(shortNum));
         });
         if (grid) list->refreshView();
     }

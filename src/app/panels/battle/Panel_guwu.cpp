@@ -22,8 +22,8 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_guwu.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
-        for (const char* name : {"img_bg", "img_titlebg", "txt_addall"}) setVar(name, Widget::seekWidgetByName(root, name));
+        const kit::Controls ctl(w.get(), panelName());
+        for (const char* name : {"img_bg", "img_titlebg", "txt_addall"}) setVar(name, ctl.get(name));
         return w;
     }
 
@@ -64,7 +64,7 @@ private:
             const int64_t add = tower::whole(kind, "add").value_or(0), num = tower::whole(kind, "num").value_or(0);
             const int64_t most = tower::whole(kind, "maxNum").value_or(0);
             total += double(add) * double(num);
-            Widget* box = battle::child(body, "box_add" + std::to_string(i + 1));
+            Widget* box = body ? kit::find(body, "box_add" + std::to_string(i + 1), kit::Need::Optional) : nullptr;
             if (!box) continue;
             battle::setText(battle::child(box, "txt_add"), tower::percent(double(add)));
             const int64_t left = tower::left(most, num);

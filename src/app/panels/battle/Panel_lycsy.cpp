@@ -2,6 +2,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/manager/Panel.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -25,8 +26,8 @@ public:
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, e.data, o, [](Widget* row, const Json& boss, int, Com_listView&) {
-            battle::setText(Widget::seekWidgetByName(row, "txt_name"), battle::shownField(boss, "monname"));
-            battle::setText(Widget::seekWidgetByName(row, "txt_existed"), battle::whole(boss, "exist") == 1 ? "已刷新" : "死亡");
+            battle::setText(kit::find(row, "txt_name"), battle::shownField(boss, "monname"));
+            battle::setText(kit::find(row, "txt_existed"), battle::whole(boss, "exist") == 1 ? "已刷新" : "死亡");
         });
         list->refreshView();
     }

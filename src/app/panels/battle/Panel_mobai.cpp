@@ -9,6 +9,7 @@
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
 
@@ -26,9 +27,10 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_mobai.csb");
         if (!w) return nullptr;
+        const kit::Controls ctl(w.get(), panelName());
         bar_ = growth::barInPlaceOf(dynamic_cast<Widget*>(w.get()), "sp_exp", "bar_exp");
         for (const char* name : {"txt_time", "txt_time_"})
-            if (Widget* t = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), name)) t->setLocalZOrder(10);
+            if (Widget* t = ctl.get(name)) t->setLocalZOrder(10);
         return w;
     }
 

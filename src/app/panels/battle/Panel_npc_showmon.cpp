@@ -9,6 +9,7 @@
 #include "app/panels/items/ItemScreens.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 
@@ -60,7 +61,8 @@ long long vip() { return items::roleAttr(Const::net_vip); }
 NodePtr Panel_npc_showmon::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_npcin.csb");
     if (!w) return nullptr;
-    if (Widget* host = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "img_con")) {
+    const kit::Controls ctl(w.get(), panelName());
+    if (Widget* host = ctl.get("img_con")) {
         line_ = UIRichText::create({{"width", 400}, {"height", 22}, {"fontSize", 20}, {"fontColor", "#D6BD4F"}}, host);
         line_->setName("rich_con");
         line_->setPosition({(host->getContentSize().width - 400) / 2, (host->getContentSize().height - 22) / 2});
@@ -155,7 +157,7 @@ void Panel_npc_showmon::showBosses(const Json& d) {
     o.delayRender = false;
     auto grid = Com_listView::create(list, rows, o, [](Widget* cell, const Json& row, int, Com_listView&) {
         battle::setText(cell, row["name"].get<std::string>());
-        battle::setPicture(Widget::seekWidgetByName(cell, "img_fresh"),
+        battle::setPicture(kit::find(cell, "img_fresh"),
                            row["alive"].get<bool>() ? "img_bossys.png" : "img_bossws.png");
     });
     if (!grid) return;

@@ -4,6 +4,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/battle/WarKit.h"
 #include "app/manager/Panel.h"
+#include "app/ui/WidgetKit.h"
 #include "platform/Checked.h"
 
 using namespace engine;
@@ -20,9 +21,9 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_shacheng.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (const char* box : {"box_cz", "box_fcz1", "box_fcz2"})
-            war::addSprites(battle::child(Widget::seekWidgetByName(root, box), "box_look"),
+            war::addSprites(battle::child(ctl.get(box), "box_look"),
                             {"sprite_wing", "sprite_cloth", "sprite_weapon"});
         return w;
     }

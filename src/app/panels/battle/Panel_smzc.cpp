@@ -5,6 +5,7 @@
 #include "app/panels/battle/WarKit.h"
 #include "app/manager/Panel.h"
 #include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -104,9 +105,9 @@ private:
         o.repeatX = war::kBoardLines;
         o.hideTailItem = hideTail;
         Com_listView::create(view, rows, o, [](Widget* line, const Json& entry, int index, Com_listView&) {
-            battle::setText(Widget::seekWidgetByName(line, "txt_num"), std::to_string(index));
-            battle::setText(Widget::seekWidgetByName(line, "txt_name"), battle::shownField(entry, "name"));
-            battle::setText(Widget::seekWidgetByName(line, "txt_goal"), battle::shownField(entry, "jf") + "分");
+            battle::setText(kit::find(line, "txt_num"), std::to_string(index));
+            battle::setText(kit::find(line, "txt_name"), battle::shownField(entry, "name"));
+            battle::setText(kit::find(line, "txt_goal"), battle::shownField(entry, "jf") + "分");
         });
         view->refreshView();
     }

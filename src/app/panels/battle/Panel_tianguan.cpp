@@ -30,17 +30,17 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_tianguan.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (int c = 1; c <= tower::kCells; ++c)
-            if (Widget* cell = Widget::seekWidgetByName(root, cellName(c))) cell->setVisible(false);
+            if (Widget* cell = ctl.get(cellName(c))) cell->setVisible(false);
         for (const char* name : {"btn_touzi", "btn_buytime", "btn_endguan", "box_get", "txt_remtime", "txt_flyexp",
                                  "img_cpos", "sp_touzi"}) {
-            Widget* c = Widget::seekWidgetByName(root, name);
+            Widget* c = ctl.get(name);
             setVar(name, c);
             battle::setVisible(c, false);
         }
-        for (int k = 1; k <= 5; ++k) battle::setVisible(Widget::seekWidgetByName(root, "btn_tztg" + std::to_string(k)), false);
-        if (Widget* die = Widget::seekWidgetByName(root, "sp_touzi")) die->setScale(0.5f);
+        for (int k = 1; k <= 5; ++k) battle::setVisible(ctl.get("btn_tztg" + std::to_string(k)), false);
+        if (Widget* die = ctl.get("sp_touzi")) die->setScale(0.5f);
         return w;
     }
 

@@ -9,6 +9,7 @@
 #include "app/manager/Panel.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 
@@ -24,8 +25,8 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_tianshenboard.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
-        auto* list = dynamic_cast<ListView*>(Widget::seekWidgetByName(root, "list_action"));
+        const kit::Controls ctl(w.get(), panelName());
+        auto* list = ctl.get<ListView>("list_action");
         if (list && list->getItemCount() > 0) {
             model_ = list->getItems().front()->clone();
             list->removeAllItems();
@@ -74,8 +75,8 @@ private:
     }
 
     static void drawRow(Widget* row, const Json& boss, int index, bool pushed) {
-        auto text = [row](const char* name) { return dynamic_cast<Text*>(Widget::seekWidgetByName(row, name)); };
-        battle::setVisible(Widget::seekWidgetByName(row, "img_bg"), index % 2 == 1);
+        auto text = [row](const char* name) { return kit::find<Text>(row, name); };
+        battle::setVisible(kit::find(row, "img_bg"), index % 2 == 1);
         if (Text* name = text("txt_name")) {
             name->setString(war::bossName(battle::shownField(boss, "name"), pushed));
             ::enableUnderline(name, true);

@@ -9,6 +9,7 @@
 #include "app/panels/items/ItemScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
 
@@ -26,9 +27,9 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_yabiao.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (int i = 1; i <= war::kMaxLevel; ++i)
-            war::addLookSprites(battle::child(Widget::seekWidgetByName(root, "item_" + std::to_string(i)), "box_look"));
+            war::addLookSprites(battle::child(ctl.get("item_" + std::to_string(i)), "box_look"));
         return w;
     }
 

@@ -7,6 +7,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -54,7 +55,7 @@ private:
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, awards, o, [mul](Widget* cell, const Json& award, int, Com_listView&) {
-            Widget* holder = Widget::seekWidgetByName(cell, "img_item");
+            Widget* holder = kit::find(cell, "img_item");
             Com_item* item = MyUtil::showItem(holder ? holder : cell, award.value("name", Json()));
             if (item && battle::number(award, "num")) item->setNum(Json(*battle::number(award, "num") * mul), true);
         });

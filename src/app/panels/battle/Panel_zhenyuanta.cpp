@@ -13,6 +13,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -32,17 +33,17 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_zhenyuanta.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (const char* name : {"btn_chuangta", "btn_saodang", "btn_huti", "txt_tisheng", "list_lt", "item_model1",
                                  "item_model2", "box_avatar", "spriteBoss", "txt_ceng", "txt_cishu", "box_item",
                                  "img_now"})
-            setVar(name, Widget::seekWidgetByName(root, name));
+            setVar(name, ctl.get(name));
         // The screen's own power line (the figure carries one of the same name).
-        setVar("img_tuijian", dynamic_cast<Widget*>(root->getChildByName("img_tuijian")));
+        setVar("img_tuijian", dynamic_cast<Widget*>(w->getChildByName("img_tuijian")));
         for (const char* name : {"btn_chuangta", "btn_saodang", "item_model1", "item_model2", "box_avatar"})
-            battle::setVisible(Widget::seekWidgetByName(root, name), false);
-        if (Widget* boss = Widget::seekWidgetByName(root, "spriteBoss")) bossY_ = boss->getPositionY();
-        if (Widget* avatar = Widget::seekWidgetByName(root, "box_avatar")) {
+            battle::setVisible(ctl.get(name), false);
+        if (Widget* boss = ctl.get("spriteBoss")) bossY_ = boss->getPositionY();
+        if (Widget* avatar = ctl.get("box_avatar")) {
             items::addDollSprites(avatar);
             for (const char* part : {"sprite_wing", "sprite_cloth", "sprite_weapon"})
                 if (Node* sprite = avatar->getChildByName(part)) sprite->setScale(kFigureScale);

@@ -8,6 +8,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
@@ -23,9 +24,9 @@ public:
     NodePtr init(const PanelEvent&) override {
         NodePtr w = LayerManager::LoadWidget("uilayout/UI_zhenyuanta_saodang.csb");
         if (!w) return nullptr;
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (const char* name : {"list_saodang", "btn_saodang", "txt_cishu", "txt_ceng"})
-            setVar(name, Widget::seekWidgetByName(root, name));
+            setVar(name, ctl.get(name));
         return w;
     }
 

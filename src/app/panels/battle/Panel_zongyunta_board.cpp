@@ -8,6 +8,7 @@
 #include "app/manager/Panel.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -29,9 +30,9 @@ public:
         if (!w) return nullptr;
         if (e.data.is_object() && e.data.contains("serverLua") && e.data["serverLua"].is_string())
             serverLua_ = e.data["serverLua"].get<std::string>();
-        auto* root = dynamic_cast<Widget*>(w.get());
+        const kit::Controls ctl(w.get(), panelName());
         for (const char* name : {"txt_title", "list_award", "btn_go", "sp_touzi"})
-            setVar(name, Widget::seekWidgetByName(root, name));
+            setVar(name, ctl.get(name));
         return w;
     }
 

@@ -4,6 +4,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
@@ -16,8 +17,10 @@ platform::Json listOf(const platform::Json& d, const char* key) {
 
 engine::NodePtr EventPage::init(const PanelEvent& event) {
     engine::NodePtr w = GiftPage::init(event);
+    if (!w) return w;
+    const kit::Controls ctl(w.get(), panelName());
     for (const char* n : hiddenAtBuild())
-        if (auto* c = engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(w.get()), n)) c->setVisible(false);
+        if (auto* c = ctl.get(n)) c->setVisible(false);
     return w;
 }
 

@@ -9,6 +9,7 @@
 #include "app/panels/main/Miniboard_fuben.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
@@ -34,7 +35,7 @@ class NpcDialog : public Panel {
 public:
     engine::NodePtr init(const PanelEvent&) override {
         engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_bagua.csb");
-        battle::setVisible(Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "box_award"), false);
+        if (w) battle::setVisible(kit::Controls(w.get(), panelName()).get("box_award"), false);
         return w;
     }
 
@@ -89,10 +90,11 @@ class DoorDialog : public Panel {
 public:
     engine::NodePtr init(const PanelEvent&) override {
         engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_bagua_chose.csb");
-        auto* root = dynamic_cast<Widget*>(w.get());
-        for (const char* n : {"btn_in", "btn_home"}) battle::setVisible(Widget::seekWidgetByName(root, n), false);
+        if (!w) return w;
+        const kit::Controls controls(w.get(), panelName());
+        for (const char* n : {"btn_in", "btn_home"}) battle::setVisible(controls.get(n), false);
         for (size_t i = 0; i < 2; ++i)
-            if (Widget* half = Widget::seekWidgetByName(root, i == 0 ? "btn_bagua1" : "btn_bagua2")) home_[i] = half->getPosition();
+            if (Widget* half = controls.get(i == 0 ? "btn_bagua1" : "btn_bagua2")) home_[i] = half->getPosition();
         return w;
     }
 
@@ -147,7 +149,7 @@ private:
         for (int k = 1; k <= 8; ++k) {
             Widget* door = ctl("img_chose" + std::to_string(k));
             if (!door) continue;
-            battle::setVisible(Widget::seekWidgetByName(door, "img_selected"), false);
+            battle::setVisible(kit::find(door, "img_selected"), false);
             door->addClickEventListener(nullptr);
             if (!given) continue;
             const bool closed = size_t(k) <= flags.size() && doorClosed(flags[size_t(k - 1)]);
@@ -155,7 +157,7 @@ private:
             door->setTouchEnabled(!closed);
             if (closed) continue;
             door->addClickEventListener([this, k, mapid](Widget* w) {
-                battle::setVisible(Widget::seekWidgetByName(w, "img_selected"), true);
+                battle::setVisible(kit::find(w, "img_selected"), true);
                 ask("reqChose", {{"chose", k}, {"mapid", mapid}});
                 lockDoors();
             });

@@ -120,7 +120,7 @@ public:
         if (auto* l = dynamic_cast<ListView*>(ctl("list_award"))) {
             const Json awards = d.contains("awards") && d["awards"].is_array() ? d["awards"] : Json::array();
             Com_listView::create(l, awards, activity::allAtOnce(), [](Widget* row, const Json& a, int, Com_listView&) {
-                if (Widget* bg = Widget::seekWidgetByName(row, "img_itembg")) {
+                if (Widget* bg = kit::find(row, "img_itembg")) {
                     bg->removeAllChildren();
                     if (Com_item* c = MyUtil::showItem(bg, a.value("name", Json()))) {
                         c->setScale(0.4f);

@@ -7,6 +7,7 @@
 #include "app/panels/event/EventRules.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -66,7 +67,7 @@ protected:
                     c->setScale(1.3f);
                     c->setBrightStyle(num(s, "num") > 0 ? 0 : 1);
                 }
-            if (auto* zi = dynamic_cast<ImageView*>(Widget::seekWidgetByName(slot, "img_zi"))) {
+            if (auto* zi = kit::find<ImageView>(slot, "img_zi")) {
                 zi->loadTexture("img_moshi" + std::to_string(k) + ".png");
                 zi->setLocalZOrder(10);
             }

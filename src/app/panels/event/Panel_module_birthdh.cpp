@@ -12,6 +12,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -79,13 +80,13 @@ protected:
 private:
     void drawSet(Widget* row, const Json& set, int index) {
         const Json zis = set.is_object() ? listOf(set, "zis") : Json::array();
-        auto* chars = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_zi"));
+        auto* chars = kit::find<ListView>(row, "list_zi");
         const std::vector<Com_item*> shown = fillRewards(chars, zis, {false});
         for (size_t k = 0; k < shown.size() && k < zis.size(); ++k) {
             shown[k]->clearBg();
             shown[k]->setBrightStyle(num(zis[k], "num") > 0 ? 0 : 1);
         }
-        auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
+        auto* awards = kit::find<ListView>(row, "list_award");
         const auto cells = heldCells(fillRewards(awards, set.is_object() ? listOf(set, "awards") : Json::array(), {false}));
         ButtonDraw b;
         b.title = button(row, "btn_get") ? button(row, "btn_get")->getTitleText() : std::string();

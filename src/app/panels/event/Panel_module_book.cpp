@@ -14,6 +14,7 @@
 #include "app/ui/KitFields.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -88,14 +89,14 @@ private:
         setRowText(row, "txt_ci", "第" + std::string(CString::Nums(n)) + "名");
         const std::string player = e.value("player", std::string());
         setRowText(row, "txt_player", player.empty() ? "暂无玩家上榜" : player);
-        auto* awards = dynamic_cast<ListView*>(Widget::seekWidgetByName(row, "list_award"));
+        auto* awards = kit::find<ListView>(row, "list_award");
         const auto cells = heldCells(fillRewards(awards, e["award"], {false}));
-        Widget* img = Widget::seekWidgetByName(row, "img_item");
+        Widget* img = kit::find(row, "img_item");
         const Json& item = e["item"];
         const bool hasItem = !(item.is_string() && item.get<std::string>().empty()) && !item.is_null();
         if (img) img->removeAllChildren();
         if (hasItem && img) {
-            engine::NodeRef label(Widget::seekWidgetByName(row, "txt_item"));
+            engine::NodeRef label(kit::find(row, "txt_item"));
             setRowText(row, "txt_item", "");
             if (Com_item* c = MyUtil::showItem(img, item, [label](Com_item&, const ItemDef& def) {
                     if (auto l = label.lock()) event::setText(l.get(), def.mName, uint32_t(def.mColor));

@@ -9,6 +9,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -48,7 +49,7 @@ protected:
         if (auto* tree = dynamic_cast<ImageView*>(control("img_tree")))
             tree->loadTexture("incrementalpic/img_shm" + std::to_string(treePicture(d.value("growDatas", Json()), grow)) + ".png");
         if (Widget* bg = control("img_barbg"))
-            if (auto* bar = dynamic_cast<LoadingBar*>(Widget::seekWidgetByName(bg, "sprite"))) bar->setPercent(growPercent(grow, big));
+            if (auto* bar = kit::find<LoadingBar>(bg, "sprite")) bar->setPercent(growPercent(grow, big));
         setText("txt_progress", str(d, "grow") + "/" + str(d, "bigTree"));
 
         const auto title = [this](const char* name) { return btn(name) ? btn(name)->getTitleText() : std::string(); };
@@ -147,7 +148,7 @@ private:
     void drawRow(Widget* row, const Json& r, int index, double days, double claimed) {
         const double need = num(r, "need");
         setRowText(row, "txt_name", "累计领取" + str(r, "need") + "天可领");
-        if (Widget* img = Widget::seekWidgetByName(row, "img_item")) {
+        if (Widget* img = kit::find(row, "img_item")) {
             img->removeAllChildren();
             const Json a = r.is_object() && r.contains("awards") ? r["awards"] : Json();
             const Json one = a.is_array() ? (a.empty() ? Json() : a[0]) : a;

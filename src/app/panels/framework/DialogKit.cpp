@@ -5,6 +5,7 @@
 
 #include "app/services/Notices.h"
 #include "app/services/ServerScript.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
 
@@ -38,9 +39,7 @@ void sendAction(const platform::Json& action) {
 }
 
 engine::ui::Button* button(engine::Node* root, const std::string& name) {
-    auto* w = dynamic_cast<engine::ui::Widget*>(root);
-    if (!w) return nullptr;
-    return dynamic_cast<engine::ui::Button*>(engine::ui::Widget::seekWidgetByName(w, name));
+    return root ? kit::find<engine::ui::Button>(root, name) : nullptr;
 }
 
 void applyButtons(engine::Node* root, const platform::Json& params) {

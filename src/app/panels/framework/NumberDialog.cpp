@@ -6,6 +6,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/services/Bag.h"
 #include "app/panels/framework/DialogKit.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Text.h"
 
@@ -28,10 +29,7 @@ engine::NodePtr NumberDialog::init(const PanelEvent&) {
     return w;
 }
 
-engine::ui::TextField* NumberDialog::field() const {
-    return dynamic_cast<engine::ui::TextField*>(
-        engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(getWidget()), "txt_input"));
-}
+engine::ui::TextField* NumberDialog::field() const { return kit::find<engine::ui::TextField>(getWidget(), "txt_input"); }
 
 std::optional<double> NumberDialog::value() const {
     auto* f = field();
@@ -72,12 +70,11 @@ void NumberDialog::onUpdate(const PanelEvent& event) {
         });
     }
     show(start);
-    auto* root = dynamic_cast<engine::ui::Widget*>(w);
-    if (auto* msg = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(root, "txt_msg")))
+    if (auto* msg = kit::find<engine::ui::Text>(w, "txt_msg"))
         msg->setString(event.data.value("msg", std::string()));
     // The server's use-all offer takes no count: the number controls are hidden.
     for (const char* n : {"btn_dec", "btn_add", "img_txtbg"})
-        if (auto* c = engine::ui::Widget::seekWidgetByName(root, n)) c->setVisible(!noCount_);
+        if (auto* c = kit::find(w, n)) c->setVisible(!noCount_);
     if (auto* ok = dialogkit::button(w, "btn_ok")) ok->addClickEventListener([this](engine::ui::Widget*) { onOk(); });
     if (auto* c = dialogkit::button(w, "btn_cancel")) c->addClickEventListener([this](engine::ui::Widget*) { onCancel(); });
     if (auto* dec = dialogkit::button(w, "btn_dec")) dec->addClickEventListener([this](engine::ui::Widget*) { onMinus(); });
@@ -195,9 +192,8 @@ void NumberDialog::followBag() {
     auto* w = getWidget();
     if (!typeId_ || !pm || !w) return;
     const int type = *typeId_;
-    auto root = dynamic_cast<engine::ui::Widget*>(w);
     if (auto name = PromptManager::itemName(type))
-        if (auto* t = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(root, "txt_name"))) {
+        if (auto* t = kit::find<engine::ui::Text>(w, "txt_name")) {
             t->setString(name->first);
             t->setColor({uint8_t(name->second >> 16), uint8_t(name->second >> 8), uint8_t(name->second)});
         }

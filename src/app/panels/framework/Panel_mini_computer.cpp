@@ -3,6 +3,7 @@
 
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/DialogKit.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 
@@ -51,9 +52,7 @@ public:
     }
 
 private:
-    engine::Node* input() const {
-        return engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(getWidget()), "txt_input");
-    }
+    engine::Node* input() const { return kit::find(getWidget(), "txt_input"); }
     double current() const { return dialogkit::toNumber(getText(input())).value_or(0); }
     void digit(int d) {
         double n = current() * 10 + d;

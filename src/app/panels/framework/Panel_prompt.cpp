@@ -4,6 +4,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/DialogKit.h"
 #include "app/ui/KitFields.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
@@ -61,8 +62,7 @@ private:
     }
 
     void showMessage(const std::string& msg) {
-        auto* w = dynamic_cast<engine::ui::Widget*>(getWidget());
-        auto* scroll = dynamic_cast<engine::ui::ScrollView*>(engine::ui::Widget::seekWidgetByName(w, "scroll_txt"));
+        auto* scroll = kit::find<engine::ui::ScrollView>(getWidget(), "scroll_txt");
         if (!scroll) return;
         const auto view = scroll->getContentSize();
         if (!rich_) {
@@ -83,8 +83,8 @@ private:
     }
 
     void startCountDown(const platform::Json& params) {
-        auto* w = getWidget();
-        auto* tip = dynamic_cast<engine::ui::Text*>(engine::ui::Widget::seekWidgetByName(dynamic_cast<engine::ui::Widget*>(w), "txt_tip"));
+        engine::Node* w = getWidget();
+        auto* tip = kit::find<engine::ui::Text>(w, "txt_tip");
         if (countTimer_) engine::director().scheduler().cancel(countTimer_);
         countTimer_ = 0;
         if (!tip || !params.contains("countDown") || !params["countDown"].is_number() ||

@@ -6,6 +6,7 @@
 #include "app/services/MainScreen.h"
 #include "app/panels/funopen/Panel_fly_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -16,11 +17,6 @@ using platform::Json;
 
 namespace {
 
-Widget* control(Panel& p, const char* name) {
-    auto* root = dynamic_cast<Widget*>(p.getWidget());
-    return root ? Widget::seekWidgetByName(root, name) : nullptr;
-}
-
 std::string textOf(const Json& e, const char* key) {
     return e.is_object() && e.contains(key) && e[key].is_string() ? e[key].get<std::string>() : std::string();
 }
@@ -30,7 +26,7 @@ std::string textOf(const Json& e, const char* key) {
 engine::NodePtr SplashPanel::init(const PanelEvent&) { return LayerManager::LoadWidget(layout()); }
 
 void SplashPanel::onOpen(const PanelEvent&) {
-    if (auto* ok = control(*this, "btn_ok")) {
+    if (auto* ok = kit::find(getWidget(), "btn_ok")) {
         LayerManager* lm = manager();
         ok->addClickEventListener([lm, me = panelName()](Widget*) {
             if (lm) lm->close(me);
@@ -40,8 +36,8 @@ void SplashPanel::onOpen(const PanelEvent&) {
 
 void SplashPanel::onUpdate(const PanelEvent& event) {
     entry_ = event.data;
-    if (auto* img = control(*this, "img_fun")) MyUtil::loadTextureToVirutalSize(img, picture(entry_));
-    if (auto* glow = control(*this, "sprite_texiao")) {
+    if (auto* img = kit::find(getWidget(), "img_fun")) MyUtil::loadTextureToVirutalSize(img, picture(entry_));
+    if (auto* glow = kit::find(getWidget(), "sprite_texiao")) {
         MyUtil::removeBinEffectFrom(glow);
         MyUtil::showBinEffect(kGlow, glow);
     }

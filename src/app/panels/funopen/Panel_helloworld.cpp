@@ -3,6 +3,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 
 using engine::ui::Widget;
@@ -14,7 +15,7 @@ void Panel_helloworld::onOpen(const PanelEvent&) {
     LayerManager* lm = manager();
     if (!root || !lm) return;
     const std::string me = panelName();
-    if (auto* btn = Widget::seekWidgetByName(root, "btn_comeon")) {
+    if (auto* btn = kit::find(root, "btn_comeon")) {
         MyUtil::BinEffectOptions glow;
         glow.scaleX = 0.82f;
         MyUtil::showBinEffect("900024", btn, glow);

@@ -16,6 +16,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -29,16 +30,6 @@ using platform::Json;
 namespace {
 
 constexpr int kMainTask = 1000;
-
-Widget* control(const Panel& p, const char* name) {
-    auto* root = dynamic_cast<Widget*>(p.getWidget());
-    return root ? Widget::seekWidgetByName(root, name) : nullptr;
-}
-
-template <typename T>
-T* controlAs(const Panel& p, const char* name) {
-    return dynamic_cast<T*>(control(p, name));
-}
 
 double numberOf(const Json& o, const char* key) {
     return o.is_object() && o.contains(key) && o[key].is_number() ? o[key].get<double>() : 0;
@@ -93,15 +84,15 @@ YugaoBar yugaoBarOf(const Json& e) {
 engine::NodePtr Panel_yugao::init(const PanelEvent&) {
     engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_yugao.csb");
     if (!w) return nullptr;
-    auto* root = dynamic_cast<Widget*>(w.get());
-    if (Widget* sprite = Widget::seekWidgetByName(root, "sprite")) progress_ = Com_progressBar::create("bar_com1.png", sprite);
-    if (Widget* icon = Widget::seekWidgetByName(root, "img_icon")) {
+    const kit::Controls ctl(w.get(), panelName());
+    if (Widget* sprite = ctl.get("sprite")) progress_ = Com_progressBar::create("bar_com1.png", sprite);
+    if (Widget* icon = ctl.get("img_icon")) {
         MyUtil::BinEffectOptions o;
         o.scale = 1.2f;
         o.offset = engine::Vec2{3, -1};
         MyUtil::showBinEffect("900012", icon, o);
     }
-    if (Widget* eff = Widget::seekWidgetByName(root, "box_eff")) {
+    if (Widget* eff = ctl.get("box_eff")) {
         MyUtil::BinEffectOptions o;
         o.scale = 0.65f;
         o.additive = true;
@@ -115,7 +106,7 @@ engine::NodePtr Panel_yugao::init(const PanelEvent&) {
 
 void Panel_yugao::onOpen(const PanelEvent&) {
     LayerManager* lm = manager();
-    if (Widget* bg = control(*this, "img_bg")) {
+    if (Widget* bg = kit::find(getWidget(), "img_bg")) {
         bg->setTouchEnabled(true);
         bg->addClickEventListener([lm](Widget*) {
             if (lm && lm->isPanelOpened("Panel_show_yugao")) return;
@@ -140,10 +131,10 @@ void Panel_yugao::onUpdate(const PanelEvent& event) {
     const YugaoBar b = yugaoBarOf(event.data);
     if (b.goal == YugaoGoal::None) return;
     bar_ = b;
-    if (auto* t = controlAs<engine::ui::Text>(*this, "txt_open")) t->setString(b.text);
+    if (auto* t = kit::find<engine::ui::Text>(getWidget(), "txt_open")) t->setString(b.text);
     setPercent(b.value, b.target);
     const std::string icon = textOf(event.data["ygData"], "icon");
-    if (auto* img = controlAs<engine::ui::ImageView>(*this, "img_icon"); img && !icon.empty()) img->loadTextureAny(icon);
+    if (auto* img = kit::find<engine::ui::ImageView>(getWidget(), "img_icon"); img && !icon.empty()) img->loadTextureAny(icon);
 }
 
 void Panel_yugao::onClose() { sendFunManager("checkyugao"); }
@@ -151,8 +142,8 @@ void Panel_yugao::onClose() { sendFunManager("checkyugao"); }
 double Panel_yugao::percent() const { return progress_ ? progress_->getPercent() : 0; }
 
 void Panel_yugao::writeProgress(double v, double max) {
-    if (auto* t = controlAs<engine::ui::Text>(*this, "txt_progress")) t->setString(countText(v) + "/" + countText(max));
-    if (Widget* eff = control(*this, "box_eff")) {
+    if (auto* t = kit::find<engine::ui::Text>(getWidget(), "txt_progress")) t->setString(countText(v) + "/" + countText(max));
+    if (Widget* eff = kit::find(getWidget(), "box_eff")) {
         // A requirement of 0 counts as nothing reached (no division by zero).
         const double f = max > 0 ? std::clamp(v / max, 0.0, 1.0) : 0.0;
         eff->setContentSize({float(effFullWidth_ * f), effHeight_});
@@ -169,7 +160,7 @@ void Panel_yugao::runPercent(double v, double max) {
     if (std::abs(percent() - target) < 0.0001) return;
     if (progress_) progress_->runPercentTo(kRunTime, target);
     writeProgress(v, max);
-    if (Widget* box = control(*this, "box_progbar")) {
+    if (Widget* box = kit::find(getWidget(), "box_progbar")) {
         MyUtil::BinEffectOptions flash;
         flash.loop = 2;
         MyUtil::showBinEffect("900063", box, flash);
@@ -185,7 +176,7 @@ std::string Panel_show_yugao::guide(const char* key) const {
 }
 
 void Panel_show_yugao::onOpen(const PanelEvent&) {
-    if (Widget* go = control(*this, "btn_jihuo")) go->addClickEventListener([this](Widget*) { tapGo(); });
+    if (Widget* go = kit::find(getWidget(), "btn_jihuo")) go->addClickEventListener([this](Widget*) { tapGo(); });
     listeners().addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
         const std::string opened = textOf(e.data, "pName");
         if (opened.empty() || opened != textOf(event_, "pName")) return;
@@ -205,19 +196,19 @@ void Panel_show_yugao::onUpdate(const PanelEvent& event) {
     const Json& yg = event_["ygData"];
     const std::string pName = textOf(event_, "pName");
     forOpenFunction_ = event_.value("isOpen", false) == true;
-    auto* go = controlAs<engine::ui::Button>(*this, "btn_jihuo");
+    auto* go = kit::find<engine::ui::Button>(getWidget(), "btn_jihuo");
     if (go) {
         const std::string title = textOf(yg, "title");
         go->setTitleText(title.empty() ? "立即前往" : title);
     }
-    if (auto* list = controlAs<engine::ui::ListView>(*this, "list_attr")) {
+    if (auto* list = kit::find<engine::ui::ListView>(getWidget(), "list_attr")) {
         const Json attrs = event_.contains("attrData") && event_["attrData"].is_array() ? event_["attrData"] : Json();
         list->setVisible(!attrs.is_null());
         if (!attrs.is_null())
             Com_listView::create(list, attrs, {}, [](Widget* row, const Json& a, int, Com_listView&) {
-                if (auto* n = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, "txt_name")))
+                if (auto* n = kit::find<engine::ui::Text>(row, "txt_name"))
                     n->setString(std::string(CString::BaseAttrs2(textOf(a, "k"))) + ":");
-                if (auto* v = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(row, "txt_value"))) {
+                if (auto* v = kit::find<engine::ui::Text>(row, "txt_value")) {
                     const Json& val = a.is_object() && a.contains("v") ? a["v"] : Json();
                     v->setString(val.is_string() ? val.get<std::string>() : val.is_number() ? countText(val.get<double>()) : "");
                 }
@@ -225,7 +216,7 @@ void Panel_show_yugao::onUpdate(const PanelEvent& event) {
     }
     services::RedDots* dots = redDots();
     if (go && dots) dots->removeBinEffectFrom(engine::NodeRef(go));
-    auto* countdown = controlAs<engine::ui::Text>(*this, "txt_cntdown");
+    auto* countdown = kit::find<engine::ui::Text>(getWidget(), "txt_cntdown");
     engine::Node* root = getWidget();
     // A new event replaces what the last one started.
     if (root && summon_) root->unschedule(summon_);
@@ -272,9 +263,9 @@ void Panel_show_yugao::onUpdate(const PanelEvent& event) {
 }
 
 void Panel_show_yugao::showPictures(const Json& yg, const std::string& pName) {
-    if (Widget* bg = control(*this, "attr_bg"); bg && !textOf(yg, "attrbg").empty())
+    if (Widget* bg = kit::find(getWidget(), "attr_bg"); bg && !textOf(yg, "attrbg").empty())
         MyUtil::loadTextureToVirutalSize(bg, textOf(yg, "attrbg"));
-    Widget* effect = control(*this, "sprite_effect");
+    Widget* effect = kit::find(getWidget(), "sprite_effect");
     if (effect) {
         MyUtil::removeBinEffectFrom(effect);
         const Json id = yg.contains("effId") ? yg["effId"] : Json();
@@ -285,8 +276,8 @@ void Panel_show_yugao::showPictures(const Json& yg, const std::string& pName) {
             MyUtil::showBinEffect(eff, effect, o);
         }
     }
-    Widget* show = control(*this, "img_show");
-    Widget* show2 = control(*this, "img_show2");
+    Widget* show = kit::find(getWidget(), "img_show");
+    Widget* show2 = kit::find(getWidget(), "img_show2");
     if (show && !textOf(yg, "img").empty()) {
         MyUtil::loadTextureToVirutalSize(show, textOf(yg, "img"));
         if (textOf(yg, "guide") == "richang") show->setPosition(show->getPosition() + engine::Vec2{14, -30});

@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/services/MainScreen.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
@@ -68,7 +69,7 @@ void fly(LayerManager* lm, NodeRef startNode, Vec2 startPoint, bool startIsNode,
 
 // ---- the shared mechanism ----
 
-Node* ExpBanner::control(const char* name) const { return mainkit::find(getWidget(), name); }
+Node* ExpBanner::control(const char* name) const { return kit::find(getWidget(), name); }
 
 void ExpBanner::closeSelf() {
     if (LayerManager* lm = manager()) lm->close(panelName(), true);

@@ -97,17 +97,17 @@ Widget* Layer_minibottom::control(const std::string& name) const { return kit::f
 NodePtr Layer_minibottom::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_minibottom.csb");
     if (!w) return nullptr;
-    auto* root = dynamic_cast<Widget*>(w.get());
+    const kit::Controls ctl(w.get(), panelName());
     for (const char* name : kFoldList)
-        if (Widget* b = Widget::seekWidgetByName(root, name)) initPos_[name] = b->getPosition();
+        if (Widget* b = ctl.get(name)) initPos_[name] = b->getPosition();
     for (const char* name : {"box_auto", "box_fly", "box_duanzao", "box_social"})
-        if (Widget* b = Widget::seekWidgetByName(root, name)) b->setVisible(false);
-    if (Widget* box = Widget::seekWidgetByName(root, "box_auto")) box->setTouchEnabled(false);
+        if (Widget* b = ctl.get(name)) b->setVisible(false);
+    if (Widget* box = ctl.get("box_auto")) box->setTouchEnabled(false);
     // Guides, red dots and the function icons' flights find the buttons by name.
     for (const Feature& f : kFeatures)
-        if (Widget* b = Widget::seekWidgetByName(root, f.widget)) setVar(f.widget, b);
-    setVarsByName(root, {"btn_duanzao", "btn_social"});
-    if (Widget* spark = Widget::seekWidgetByName(root, "speff")) {
+        if (Widget* b = ctl.get(f.widget)) setVar(f.widget, b);
+    setVarsByName(w.get(), {"btn_duanzao", "btn_social"});
+    if (Widget* spark = ctl.get("speff")) {
         MyUtil::BinEffectOptions o;
         o.scale = 0.75f;
         MyUtil::showBinEffect("900064", spark, o);

@@ -65,9 +65,9 @@ NodePtr Layer_miniskill::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_miniskill.csb");
     if (!w) return nullptr;
     w->setCascadeOpacityEnabled(true);
-    auto* root = dynamic_cast<Widget*>(w.get());
+    const kit::Controls ctl(w.get(), panelName());
     for (int i = 1; i <= kSlots; ++i) {
-        Widget* s = Widget::seekWidgetByName(root, "image" + std::to_string(i));
+        Widget* s = ctl.get("image" + std::to_string(i));
         if (!s) continue;
         s->setTag(i);
         auto mask = Com_progressBar::create("img_skillmask.png", s, Vec2{44, 44}, "radial");
@@ -77,7 +77,7 @@ NodePtr Layer_miniskill::init(const PanelEvent&) {
         masks_[size_t(i - 1)] = mask;
     }
     for (const char* hidden : {"list_near", "img_shang", "img_xia"})
-        if (Widget* c = Widget::seekWidgetByName(root, hidden)) c->setVisible(false);
+        if (Widget* c = ctl.get(hidden)) c->setVisible(false);
     return w;
 }
 
@@ -130,7 +130,7 @@ void Layer_miniskill::initTouch() {
     for (int i = 1; i <= kSlots; ++i) {
         Widget* s = slot(i);
         if (!s) continue;
-        auto* pic = dynamic_cast<ImageView*>(Widget::seekWidgetByName(s, "imageskill"));
+        auto* pic = kit::find<ImageView>(s, "imageskill");
         const std::optional<double> v = slotValue(i);
         const SlotKind kind = slotKind(v);
         // An empty slot and a value the wheel cannot use show nothing and take no taps.
@@ -170,7 +170,7 @@ void Layer_miniskill::resetSkillPos(const Json& ids) {
         Widget* s = slot(i);
         if (!s) continue;
         s->setTouchEnabled(false);
-        if (Widget* pic = Widget::seekWidgetByName(s, "imageskill")) pic->setVisible(false);
+        if (Widget* pic = kit::find(s, "imageskill")) pic->setVisible(false);
     }
 }
 
@@ -216,7 +216,7 @@ void Layer_miniskill::tapSlot(int index) {
         }
         if (id == kToggleSkill) {
             autoQydf_ = !autoQydf_;
-            if (auto* pic = dynamic_cast<ImageView*>(Widget::seekWidgetByName(slot(index), "imageskill")))
+            if (auto* pic = kit::find<ImageView>(slot(index), "imageskill"))
                 pic->setGrey(!autoQydf_);
         }
         return;

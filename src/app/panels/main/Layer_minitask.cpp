@@ -12,6 +12,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -33,8 +34,6 @@ void clickSound() {
     if (FrameworkModule* fw = FrameworkModule::current()) fw->sound().playClickSound();
 }
 
-Widget* child(Widget* row, const char* name) { return row ? Widget::seekWidgetByName(row, name) : nullptr; }
-
 void setText(Widget* w, const std::string& s, std::optional<Color3B> colour = std::nullopt) {
     if (auto* t = dynamic_cast<Text*>(w)) {
         t->setString(s);
@@ -47,26 +46,24 @@ void setText(Widget* w, const std::string& s, std::optional<Color3B> colour = st
 NodePtr Layer_minitask::init(const PanelEvent&) {
     auto root = LayerManager::LoadWidget("uilayout/UI_main_minitask.csb");
     if (!root) return root;
-    auto* w = dynamic_cast<Widget*>(root.get());
-    if (auto* sw = Widget::seekWidgetByName(w, "btn_switch")) sw->setVisible(false);
+    const kit::Controls ctl(root.get(), panelName());
+    if (auto* sw = ctl.get("btn_switch")) sw->setVisible(false);
     // The lists' first rows are the models of every row; the lists start empty.
-    if (auto* list = dynamic_cast<ListView*>(Widget::seekWidgetByName(w, "list_task"))) {
+    if (auto* list = ctl.get<ListView>("list_task")) {
         if (list->getItemCount() > 0) {
             taskModel_ = list->getItems().front();
             modelHeight_ = taskModel_->getContentSize().height;
         }
         list->removeAllItems();
     }
-    if (auto* list = dynamic_cast<ListView*>(Widget::seekWidgetByName(w, "list_groupmembers"))) {
+    if (auto* list = ctl.get<ListView>("list_groupmembers")) {
         if (list->getItemCount() > 0) memberModel_ = list->getItems().front();
         list->removeAllItems();
     }
     return root;
 }
 
-Widget* Layer_minitask::control(const std::string& name) const {
-    return Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), name);
-}
+Widget* Layer_minitask::control(const std::string& name) const { return kit::find(getWidget(), name); }
 
 void Layer_minitask::onOpen(const PanelEvent&) {
     listeners()
@@ -217,8 +214,8 @@ void Layer_minitask::showTask(Widget* row, const NetTask& task) {
     if (taskState == 3 && minitask::field(task.mInfo, "target_type") == "equip") role.wornCount = wornCount(task.mInfo);
     const minitask::RowText r = minitask::rowText(task, role, huolongCountDown_);
 
-    Widget* name = child(row, "txt_name");
-    Widget* tag = child(row, "txt_state");
+    Widget* name = kit::find(row, "txt_name");
+    Widget* tag = kit::find(row, "txt_state");
     setText(name, r.name, r.nameColour);
     setText(tag, r.tag, r.tagColour);
 
@@ -348,8 +345,8 @@ void Layer_minitask::freshGroupInfo() {
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
         auto row = memberModel_->clone();
-        if (auto* lead = child(row.get(), "img_leader")) lead->setVisible(i == 0);
-        if (auto* face = dynamic_cast<ImageView*>(child(row.get(), "imggplus"))) {
+        if (auto* lead = kit::find(row.get(), "img_leader")) lead->setVisible(i == 0);
+        if (auto* face = kit::find<ImageView>(row.get(), "imggplus")) {
             if (entries.size() == 1)
                 face->loadTextureAny("btn_mainplus1.png");
             else if (!e.added && e.gender == 200)
@@ -357,7 +354,7 @@ void Layer_minitask::freshGroupInfo() {
             else if (!e.added && e.gender == 201)
                 face->loadTextureAny("img_xiaoxiaotounv.png");
         }
-        setText(child(row.get(), "txt_name"), e.name);
+        setText(kit::find(row.get(), "txt_name"), e.name);
         row->setTouchEnabled(true);
         const bool added = e.added;
         row->addClickEventListener([this, inTeam, added](Widget*) {

@@ -11,6 +11,7 @@
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
 #include "app/util/Timer.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/ui/Text.h"
 #include "native/NetCC.h"
@@ -28,15 +29,15 @@ std::string tejieCountText(double seconds) {
     return util::formatTimer(seconds, 8);
 }
 
-Widget* Layer_rightcenter::control(const std::string& name) const { return mainkit::find(getWidget(), name); }
+Widget* Layer_rightcenter::control(const std::string& name) const { return kit::find(getWidget(), name); }
 
 NodePtr Layer_rightcenter::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_rightcenter.csb");
     if (!w) return nullptr;
-    auto* root = dynamic_cast<Widget*>(w.get());
+    const kit::Controls ctl(w.get(), panelName());
     for (const char* name : {"btn_timedvcoin", "btn_qxgj", "box_gjarrow", "tejie_buff"})
-        if (Widget* c = Widget::seekWidgetByName(root, name)) c->setVisible(false);
-    if (Widget* arrow = Widget::seekWidgetByName(root, "box_gjarrow")) arrowPos_ = arrow->getPosition();
+        if (Widget* c = ctl.get(name)) c->setVisible(false);
+    if (Widget* arrow = ctl.get("box_gjarrow")) arrowPos_ = arrow->getPosition();
     return w;
 }
 

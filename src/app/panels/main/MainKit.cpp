@@ -3,6 +3,7 @@
 #include "app/world/MainRole.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/display/Sprite.h"
 #include "engine/ui/ImageView.h"
 #include "native/ghost/GhostManager.h"
@@ -33,10 +34,6 @@ std::shared_ptr<Com_progressBar> barInPlaceOf(ui::Widget* picture, const std::st
     parent->addChild(bar, image->getLocalZOrder());
     image->removeFromParent();
     return bar;
-}
-
-ui::Widget* find(Node* root, const std::string& name) {
-    return ui::Widget::seekWidgetByName(dynamic_cast<ui::Widget*>(root), name);
 }
 
 void onTap(ui::Widget* control, std::function<void()> fn) {

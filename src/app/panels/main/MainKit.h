@@ -19,8 +19,6 @@ namespace mainkit {
 // A progress bar in place of a layout picture (same frame, place and size), filling in `dir`
 // ("horizontal", "virtical" or "radial"); null without the picture.
 std::shared_ptr<Com_progressBar> barInPlaceOf(engine::ui::Widget* picture, const std::string& dir);
-// The control of that name in the panel's tree.
-engine::ui::Widget* find(engine::Node* root, const std::string& name);
 // Binds a tap; nothing without the control.
 void onTap(engine::ui::Widget* control, std::function<void()> fn);
 MainRole* role();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -36,7 +37,7 @@ P* livePanel(const std::string& key) {
 engine::ui::Widget* child(engine::Node* root, const std::string& name);
 template <class W>
 W* childAs(engine::Node* root, const std::string& name) {
-    return dynamic_cast<W*>(child(root, name));
+    return kit::find<W>(root, name);
 }
 void setText(engine::Node* root, const std::string& name, const std::string& text);
 // Runs fn on owner after delay seconds (at once for 0 or less), cancelling the run `pending`

@@ -117,7 +117,7 @@ WidgetPtr takeModel(ListView* list) {
 }  // namespace
 
 Widget* Miniboard_fuben::control(const std::string& name) const { return kit::find(getWidget(), name); }
-Text* Miniboard_fuben::label(const std::string& name) const { return dynamic_cast<Text*>(control(name)); }
+Text* Miniboard_fuben::label(const std::string& name) const { return kit::find<Text>(getWidget(), name); }
 
 void Miniboard_fuben::show(const std::string& name, bool visible) {
     if (Widget* w = control(name)) w->setVisible(visible);
@@ -126,17 +126,16 @@ void Miniboard_fuben::show(const std::string& name, bool visible) {
 NodePtr Miniboard_fuben::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_fuben_board.csb");
     if (!root) return root;
-    auto* rootWidget = dynamic_cast<Widget*>(root.get());
-    auto find = [rootWidget](const std::string& n) { return Widget::seekWidgetByName(rootWidget, n); };
-    numRow_ = takeModel(dynamic_cast<ListView*>(find("list_nums")));
-    awardRow_ = takeModel(dynamic_cast<ListView*>(find("list_award")));
+    const kit::Controls ctl(root.get(), panelName());
+    numRow_ = takeModel(ctl.get<ListView>("list_nums"));
+    awardRow_ = takeModel(ctl.get<ListView>("list_award"));
     if (numRow_) numRowHeight_ = numRow_->getContentSize().height;
     for (const char* n : {"txt_tip", "list_nums", "box_countDown", "txt_time", "txt_countDown", "txt_unit", "img_award",
                           "list_award", "btn_one", "btn_two", "btn_exit", "txt_btndesp", "txt_num", "txt_num_desp",
                           "txt_needv"})
-        if (Widget* w = find(n)) w->setVisible(false);
+        if (Widget* w = ctl.get(n)) w->setVisible(false);
     // The count itself shows with its box.
-    if (Widget* w = find("txt_countDown")) w->setVisible(true);
+    if (Widget* w = ctl.get("txt_countDown")) w->setVisible(true);
     return root;
 }
 
@@ -274,14 +273,14 @@ void Miniboard_fuben::showAward(const Json& awards) {
         if (!a.is_object()) continue;
         WidgetPtr row = awardRow_->clone();
         const Json name = a.value("name", Json(""));
-        if (Widget* holder = Widget::seekWidgetByName(row.get(), "img_itembg")) {
+        if (Widget* holder = kit::find(row.get(), "img_itembg")) {
             if (Com_item* cell = MyUtil::showItem(holder, name)) {
                 cell->setScale(0.4f);
                 cell->clearBg();
                 cell->set_touch_enabled(false);
             }
         }
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row.get(), "txt_item")))
+        if (auto* t = kit::find<Text>(row.get(), "txt_item"))
             t->setString(fubenboard::textOf(name) + "*" + fubenboard::textOf(a.value("num", Json(""))));
         row->setVisible(true);
         list->pushBackCustomItem(row);
@@ -297,8 +296,8 @@ void Miniboard_fuben::showNums(const Json& nums) {
     for (const Json& e : nums) {
         if (!e.is_object()) continue;
         WidgetPtr row = numRow_->clone();
-        auto* name = dynamic_cast<Text*>(Widget::seekWidgetByName(row.get(), "txt_name"));
-        auto* num = dynamic_cast<Text*>(Widget::seekWidgetByName(row.get(), "txt_num"));
+        auto* name = kit::find<Text>(row.get(), "txt_name");
+        auto* num = kit::find<Text>(row.get(), "txt_num");
         const auto ab = fubenboard::readCount(e.value("num", Json()));
         const Color3B colour = ab && ab->first >= ab->second ? fubenboard::kComplete : fubenboard::kGrey;
         if (name) {

@@ -11,6 +11,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/KitFields.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "engine/display/TextBounds.h"
 #include "platform/Checked.h"
@@ -40,7 +41,7 @@ bool readNotice(const Json& params, int& lv, std::string& msg) {
 
 // The area "list_notice" with its model row "item_model" taken out.
 std::pair<Widget*, WidgetPtr> takeModel(Node* root) {
-    auto* area = Widget::seekWidgetByName(dynamic_cast<Widget*>(root), "list_notice");
+    auto* area = kit::find(root, "list_notice");
     if (!area) return {nullptr, nullptr};
     WidgetPtr model;
     if (auto* m = area->getChildByName("item_model")) {
@@ -113,7 +114,7 @@ NodePtr Top_notice::init(const PanelEvent&) {
     if (!root) return root;
     auto [area, model] = takeModel(root.get());
     list_ = std::make_shared<notices::TopList>(area, model);
-    auto* box = Widget::seekWidgetByName(dynamic_cast<Widget*>(root.get()), "box_notice");
+    auto* box = kit::find(root.get(), "box_notice");
     if (box) box->setVisible(false);
     banner_ = std::make_shared<notices::Banner>(box);
     return root;
@@ -144,12 +145,12 @@ NodePtr Bottom_notice::init(const PanelEvent&) {
     if (!root) return root;
     auto [area, model] = takeModel(root.get());
     list_ = std::make_shared<notices::RisingList>(area, model, notices::lowerLeftStyle());
-    auto* w = dynamic_cast<Widget*>(root.get());
-    if (auto* box = Widget::seekWidgetByName(w, "box_alert")) {
+    engine::Node* w = root.get();
+    if (auto* box = kit::find(w, "box_alert")) {
         box->setVisible(false);
         box->setTouchEnabled(true);
     }
-    if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(w, "txt_alert"))) t->enableOutline({0, 0, 0, 255}, 1);
+    if (auto* t = kit::find<Text>(w, "txt_alert")) t->enableOutline({0, 0, 0, 255}, 1);
     return root;
 }
 
@@ -157,7 +158,7 @@ void Bottom_notice::onOpen(const PanelEvent&) {
     listeners()
         .addEventListener(Notify::EVENT_POP_ALERT, [this](Event& e) { handlePopAlert(paramsOf(e.data)); })
         .addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) { handleNotifyAlert(paramsOf(e.data)); });
-    if (auto* box = Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "box_alert"))
+    if (auto* box = kit::find(getWidget(), "box_alert"))
         box->addClickEventListener([this](Widget*) { tapAlert(); });
     if (manager()) manager()->registerPanelFunc("removeCurAlert", [this](const Json& args) {
         if (args.is_array() && !args.empty() && args[0].is_string()) removeCurAlert(args[0].get<std::string>());
@@ -200,17 +201,17 @@ void Bottom_notice::handlePopAlert(const Json& params) {
 
 void Bottom_notice::popNextAlert() {
     const auto& cur = alerts_.popNext();
-    auto* w = dynamic_cast<Widget*>(getWidget());
-    auto* box = Widget::seekWidgetByName(w, "box_alert");
+    engine::Node* w = getWidget();
+    auto* box = w ? kit::find(w, "box_alert") : nullptr;
     if (!box) return;
     if (!cur) {
         box->setVisible(false);
         return;
     }
     const alertbox::AlertType* t = alertbox::findType(cur->mType);
-    if (auto* label = dynamic_cast<Text*>(Widget::seekWidgetByName(w, "txt_alert"))) {
+    if (auto* label = kit::find<Text>(w, "txt_alert")) {
         label->setString(std::string(t->text));
-        if (auto* line = Widget::seekWidgetByName(w, "img_underline")) {
+        if (auto* line = kit::find(w, "img_underline")) {
             line->setContentSize({label->getContentSize().width, 1});
             line->setPositionX(label->getPosition().x - label->getContentSize().width * label->getAnchorPoint().x);
         }

@@ -9,6 +9,7 @@
 #include "app/panels/main/MainKit.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_progressBar.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/ui/Text.h"
@@ -21,7 +22,7 @@ using platform::Json;
 
 NodePtr Panel_caijiprogress::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_caijiprogress.csb");
-    if (root) bar_ = mainkit::barInPlaceOf(mainkit::find(root.get(), "img_bar"), "horizontal");
+    if (root) bar_ = mainkit::barInPlaceOf(kit::find(root.get(), "img_bar"), "horizontal");
     return root;
 }
 
@@ -35,7 +36,7 @@ void Panel_caijiprogress::onUpdate(const PanelEvent& event) {
     std::string info = kDefaultText;
     if (d.is_object() && d.contains("info") && d["info"].is_string() && !d["info"].get<std::string>().empty())
         info = d["info"].get<std::string>();
-    if (auto* tip = dynamic_cast<ui::Text*>(mainkit::find(getWidget(), "txt_tip"))) tip->setString(info);
+    if (auto* tip = kit::find<ui::Text>(getWidget(), "txt_tip")) tip->setString(info);
     double seconds = kDefaultSeconds;
     if (d.is_object() && d.contains("mCollectTime") && d["mCollectTime"].is_number())
         seconds = std::max(0.0, d["mCollectTime"].get<double>());
@@ -63,7 +64,7 @@ double Panel_danger::hpPercent(int64_t hp, int64_t maxHp) { return maxHp > 0 ? d
 
 NodePtr Panel_danger::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_danger.csb");
-    if (Node* img = mainkit::find(root.get(), "img_danger")) img->setColor({255, 0, 0});
+    if (Node* img = kit::find(root.get(), "img_danger")) img->setColor({255, 0, 0});
     return root;
 }
 
@@ -73,7 +74,7 @@ void Panel_danger::onOpen(const PanelEvent&) {
     lastInjuryTime_ = game::getTime();
     listeners().addEventListener(Notify::EVENT_SELF_INJURE, [this](Event&) { lastInjuryTime_ = game::getTime(); });
     Node* w = getWidget();
-    Node* img = mainkit::find(w, "img_danger");
+    Node* img = kit::find(w, "img_danger");
     const Size screen = director().getVisibleSize();
     if (w) w->setContentSize(screen);
     if (img) {
@@ -105,7 +106,7 @@ bool Panel_danger::inDanger() const {
 }
 
 void Panel_danger::pulse() {
-    Node* img = mainkit::find(getWidget(), "img_danger");
+    Node* img = kit::find(getWidget(), "img_danger");
     if (!img) return;
     img->setOpacity(0);
     std::weak_ptr<int> life = life_;

@@ -8,6 +8,7 @@
 #include "app/autoplay/AutoPlay.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -190,7 +191,7 @@ std::shared_ptr<Gestures> Gestures::create(Widget* root, std::shared_ptr<World> 
 
 Widget* Gestures::control(const char* name) const {
     auto root = root_.lock();
-    return root ? Widget::seekWidgetByName(root.get(), name) : nullptr;
+    return root ? kit::find(root.get(), name) : nullptr;
 }
 
 bool Gestures::inside(const char* name, Vec2 p) const {
@@ -410,7 +411,7 @@ void Gestures::freshNearPlayers() {
         auto row = model->clone();
         row->setName("near_" + std::to_string(id));
         row->setVisible(true);
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row.get(), "txt_name"))) t->setString(name);
+        if (auto* t = kit::find<Text>(row.get(), "txt_name")) t->setString(name);
         row->setTouchEnabled(true);
         const uint32_t pid = id;
         row->addClickEventListener([weak, pid](Widget*) {

@@ -11,6 +11,7 @@
 #include "app/panels/welfare/PayRules.h"
 #include "app/panels/welfare/PayScreens.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -43,10 +44,11 @@ public:
     engine::NodePtr init(const PanelEvent&) override {
         engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_chongzhi.csb");
         if (!w) return w;
+        const kit::Controls ctl(w.get(), panelName());
         for (size_t n = 1; n <= pay::tiers().size(); ++n) {
             const pay::Tier tier = pay::tiers()[n - 1];
-            Widget* box = Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "box_item" + std::to_string(n));
-            auto* buy = dynamic_cast<Button*>(box ? Widget::seekWidgetByName(box, "btn_buy") : nullptr);
+            Widget* box = ctl.get("box_item" + std::to_string(n));
+            auto* buy = box ? ctl.under(box, box->getName()).get<Button>("btn_buy") : nullptr;
             if (!buy) continue;
             buy->setTitleText(pay::tierTitle(tier));
             // A second tap within the pause starts no second payment. The button keeps taking its

@@ -9,6 +9,7 @@
 #include "app/services/RedDots.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_tab.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
@@ -60,7 +61,7 @@ void Panel_fuli::showList(const Json& reply) {
         platform::log("{}: \"resFuliListInfo\" without its result, ignored", kModule);
         return;
     }
-    auto* view = dynamic_cast<ListView*>(Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "list_fuli"));
+    auto* view = kit::find<ListView>(getWidget(), "list_fuli");
     if (!view) return;
     tabs_.reset();
     rows_ = Json::array();
@@ -99,7 +100,7 @@ bool Panel_fuli::select(int index) {
 
 void Panel_fuli::applyRedDots() {
     services::RedDots* dots = redDots();
-    auto grid = Com_listView::getWidget(Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "list_fuli"));
+    auto grid = Com_listView::getWidget(kit::find<ListView>(getWidget(), "list_fuli"));
     if (!dots || !grid) return;
     const auto cells = grid->getItems();
     for (size_t i = 0; i < cells.size() && i < rows_.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "app/ui/Com_tab.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/PageView.h"
@@ -42,7 +43,7 @@ public:
             pay->addClickEventListener([](Widget*) { activity::openScreen("Panel_chongzhi"); });
         buildGrid();
         tabs_ = std::make_unique<Com_tab>(
-            getWidget() ? Widget::seekWidgetByName(dynamic_cast<Widget*>(getWidget()), "box_tabs") : nullptr,
+            getWidget() ? kit::find(getWidget(), "box_tabs") : nullptr,
             [this](int index, Widget*) {
                 tab_ = index;
                 if (auto net = ctx().net()) net->trade().VcoinShopList(index - 1, 0);
@@ -113,37 +114,35 @@ private:
         if (k >= goods_.size()) return;
         const ShopGood good = goods_[k];
         const ShopNpc shop = shop_;
-        auto at = [cell](const char* name) { return Widget::seekWidgetByName(cell, name); };
         const pay::LimitLabel limit = pay::limitLabel(good);
         for (const char* name : {"img_xiangou", "txt_xiangou"})
-            if (Widget* w = at(name)) w->setVisible(limit.shown);
-        auto* buy = dynamic_cast<Button*>(at("btn_buy"));
+            if (Widget* w = kit::find(cell, name)) w->setVisible(limit.shown);
+        auto* buy = kit::find<Button>(cell, "btn_buy");
         if (buy) buy->addClickEventListener(nullptr);
         engine::NodeRef cellRef(cell);
         // A definition that arrives after the cell was drawn again belongs to another drawing.
         std::weak_ptr<int> drawing = drawing_;
         const int now = *drawing_;
-        Com_item* item = MyUtil::showItem(at("img_item"), good.good_id, [=](Com_item& c, const ItemDef& def) {
+        Com_item* item = MyUtil::showItem(kit::find(cell, "img_item"), good.good_id, [=](Com_item& c, const ItemDef& def) {
             auto live = cellRef.lock();
             auto* w = dynamic_cast<Widget*>(live.get());
             auto current = drawing.lock();
             if (!w || !current || *current != now) return;
-            auto find = [w](const char* name) { return Widget::seekWidgetByName(w, name); };
             c.clearBg();
-            if (auto* name = dynamic_cast<Text*>(find("txt_name"))) {
+            if (auto* name = kit::find<Text>(w, "txt_name")) {
                 name->setString(def.mName);
                 name->setTextColor(game::getColor(uint32_t(def.mColor)));
             }
-            if (auto* money = dynamic_cast<ImageView*>(find("img_money"))) {
+            if (auto* money = kit::find<ImageView>(w, "img_money")) {
                 money->loadTextureAny(pay::moneyImage(tab));
                 money->setContentSize(money->getVirtualRendererSize());
             }
-            pay::setText(find("txt_money"), pay::priceText(good.price, good.price_type));
-            if (auto* t = dynamic_cast<Text*>(find("txt_xiangou")); t && limit.shown) {
+            pay::setText(kit::find(w, "txt_money"), pay::priceText(good.price, good.price_type));
+            if (auto* t = kit::find<Text>(w, "txt_xiangou"); t && limit.shown) {
                 t->setString(limit.text);
                 t->setTextColor(limit.colour);
             }
-            if (auto* b = dynamic_cast<Button*>(find("btn_buy"))) {
+            if (auto* b = kit::find<Button>(w, "btn_buy")) {
                 const std::string itemName = def.mName;
                 const engine::NodeRef icon(&c);
                 b->addClickEventListener([shop, good, itemName, icon](Widget*) { buyGood(shop, good, itemName, icon); });

@@ -11,6 +11,7 @@
 #include "app/services/Guides.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -33,8 +34,10 @@ class Panel_shouchong : public Panel {
 public:
     engine::NodePtr init(const PanelEvent&) override {
         engine::NodePtr w = LayerManager::LoadWidget("uilayout/UI_shouchong.csb");
+        if (!w) return w;
+        const kit::Controls ctl(w.get(), panelName());
         for (const char* name : {"btn_cz", "btn_get", "box_dang1", "img_meizi", "img_zai"})
-            if (Widget* c = w ? Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), name) : nullptr) c->setVisible(false);
+            if (Widget* c = ctl.get(name)) c->setVisible(false);
         return w;
     }
 

@@ -12,6 +12,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_pageViewLarge.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
@@ -103,13 +104,12 @@ private:
 
     static void drawPage(Widget* cell, const Json& page, int i, int curlv, int dbtimes) {
         if (!cell || !page.is_object()) return;
-        auto at = [cell](const char* name) { return Widget::seekWidgetByName(cell, name); };
         const std::string vlv = items::shownValue(page.value("vlv", Json(i)));
-        pay::setImage(at("img_vipmin"), "img_vip" + vlv + ".png");
-        pay::setImage(at("img_libao"), "img_vipx" + vlv + ".png");
+        pay::setImage(kit::find(cell, "img_vipmin"), "img_vip" + vlv + ".png");
+        pay::setImage(kit::find(cell, "img_libao"), "img_vipx" + vlv + ".png");
 
         // The rich text is made once per cell; its text is set a frame later.
-        if (Widget* bg = at("img_txtbg")) {
+        if (Widget* bg = kit::find(cell, "img_txtbg")) {
             if (!bg->getChildByName("rich_tequan")) {
                 auto rich = UIRichText::create({{"width", bg->getContentSize().width - 20}, {"fontSize", 18}}, bg);
                 rich->setName("rich_tequan");
@@ -124,9 +124,9 @@ private:
                 },
                 0, bg);
         }
-        pay::fillItemGrid(at("list_award"), giftItems(page.value("awds", Json())), 2, 2);
+        pay::fillItemGrid(kit::find(cell, "list_award"), giftItems(page.value("awds", Json())), 2, 2);
 
-        if (auto* get = dynamic_cast<Button*>(at("btn_get"))) {
+        if (auto* get = kit::find<Button>(cell, "btn_get")) {
             activity::ButtonDraw b;
             b.title = get->getTitleText();
             b.lock = 0;
@@ -145,7 +145,7 @@ private:
             }
             activity::drawButton(get, b);
         }
-        if (auto* bei = dynamic_cast<Button*>(at("btn_get_bei"))) {
+        if (auto* bei = kit::find<Button>(cell, "btn_get_bei")) {
             bei->setVisible(i == curlv);
             if (i == curlv) {
                 activity::ButtonDraw b;

@@ -11,6 +11,7 @@
 #include "app/panels/welfare/PayScreens.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_tab.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 
 using namespace engine::ui;
@@ -45,18 +46,18 @@ public:
         if (!root) return w;
         // The red dots of the three cards end on their claim buttons inside the cards' boxes.
         setVarsByName(root, {"btn_gethj", "btn_getzs", "btn_getzz"});
-        auto at = [root](const char* name) { return Widget::seekWidgetByName(root, name); };
+        const kit::Controls ctl(root, panelName());
         for (const CardControls& c : kCards)
             for (const char* name : {c.buy, c.days, c.image, c.owned, c.left})
-                if (Widget* x = at(name)) x->setVisible(false);
-        if (Widget* all = at("btn_buyall")) all->setVisible(true);
+                if (Widget* x = ctl.get(name)) x->setVisible(false);
+        if (Widget* all = ctl.get("btn_buyall")) all->setVisible(true);
         std::vector<Widget*> buy, claim, renew;
         for (const CardControls& c : kCards) {
-            buy.push_back(at(c.buy));
-            claim.push_back(at(c.claim));
-            renew.push_back(at(c.renew));
+            buy.push_back(ctl.get(c.buy));
+            claim.push_back(ctl.get(c.claim));
+            renew.push_back(ctl.get(c.renew));
         }
-        buy.push_back(at("btn_buyall"));
+        buy.push_back(ctl.get("btn_buyall"));
         groups_.push_back(group(buy, "buyzz"));
         groups_.push_back(group(claim, "getaward"));
         groups_.push_back(group(renew, "xufei"));

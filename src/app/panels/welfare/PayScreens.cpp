@@ -11,6 +11,7 @@
 #include "app/panels/main/MainKit.h"
 #include "app/panels/welfare/PayRules.h"
 #include "app/ui/Com_progressBar.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 
@@ -30,8 +31,7 @@ std::string shown(const Json& o, const char* key) {
 
 engine::NodePtr loadWithModel(const std::string& layout) {
     engine::NodePtr w = LayerManager::LoadWidget(layout);
-    if (auto* model = w ? Widget::seekWidgetByName(dynamic_cast<Widget*>(w.get()), "item_model") : nullptr)
-        model->setVisible(false);
+    if (auto* model = w ? kit::find(w.get(), "item_model") : nullptr) model->setVisible(false);
     return w;
 }
 
@@ -45,7 +45,8 @@ void setImage(Widget* image, const std::string& name) {
 
 void showProgress(const Panel& panel, const std::string& track, const std::string& label, const Json& r) {
     Widget* box = find(panel, track);
-    Widget* fill = box ? Widget::seekWidgetByName(box, "sprite") : nullptr;
+    // The picture "sprite" until its first showing puts the bar in its place.
+    Widget* fill = box ? kit::find(box, "sprite", kit::Need::Optional) : nullptr;
     std::shared_ptr<Com_progressBar> bar;
     if (dynamic_cast<ImageView*>(fill))
         bar = mainkit::barInPlaceOf(fill, "horizontal");

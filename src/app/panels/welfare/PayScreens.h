@@ -7,6 +7,7 @@
 
 #include "app/manager/Panel.h"
 #include "app/panels/items/ItemScreens.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -19,7 +20,7 @@ inline constexpr const char* kVipScript = "newgui.PanelVip.onPanelData";
 // A named control of the panel's widget as that kind, or null.
 template <class T = engine::ui::Widget>
 T* find(const Panel& panel, const std::string& name) {
-    return dynamic_cast<T*>(items::control(panel, name));
+    return kit::find<T>(panel.getWidget(), name);
 }
 // Loads a layout whose page model `item_model` stays hidden (the grids copy it).
 engine::NodePtr loadWithModel(const std::string& layout);

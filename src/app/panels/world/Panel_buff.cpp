@@ -10,6 +10,7 @@
 #include "app/util/Timer.h"
 #include "app/util/Widget.h"
 #include "app/world/NativeHandlers.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -168,10 +169,9 @@ void Panel_buff::onOpen(const PanelEvent&) {
     Com_listView::create(list, data, o, [this](Widget* cell, const Json& e, int, Com_listView&) {
         if (!cell || !e.is_object()) return;
         const int id = e.value("id", 0);
-        if (auto* img = dynamic_cast<ImageView*>(Widget::seekWidgetByName(cell, "img_buff"))) {
+        if (auto* img = kit::find<ImageView>(cell, "img_buff"))
             util::loadTexture(NodeRef(img), "buff/" + iconName(id, e.value("param", 0)) + ".png");
-        }
-        if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(cell, "txt_count")))
+        if (auto* t = kit::find<Text>(cell, "txt_count"))
             MyUtil::showCountDown(t, double(std::max<int64_t>(0, e.value("left", int64_t(0)))),
                                   [](double s) { return util::formatTimer(s, 2); });
         cell->setTouchEnabled(true);
@@ -191,8 +191,8 @@ void Panel_buff::showDescription(int id) {
         Json rows = Json::array();
         for (const auto& [type, value] : d->lines) rows.push_back({{"type", type}, {"value", value}});
         Com_listView::create(list, rows, {}, [](Widget* row, const Json& r, int, Com_listView&) {
-            if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_type"))) t->setString(r.value("type", ""));
-            if (auto* t = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_value"))) t->setString(r.value("value", ""));
+            if (auto* t = kit::find<Text>(row, "txt_type")) t->setString(r.value("type", ""));
+            if (auto* t = kit::find<Text>(row, "txt_value")) t->setString(r.value("value", ""));
         });
     }
     box->setVisible(true);

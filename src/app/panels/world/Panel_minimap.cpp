@@ -20,6 +20,7 @@
 #include "app/ui/MyUtil.h"
 #include "app/util/Text.h"
 #include "app/world/NativeHandlers.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -314,8 +315,7 @@ void Panel_minimap::showNpcAndMapConn() {
     auto net = ctx().net();
     if (!net) return;
     auto bindRow = [this](Widget* row, const std::string& title, const Target& t) {
-        if (auto* b = dynamic_cast<Button*>(row)) b->setTitleText(title);
-        else if (auto* tx = dynamic_cast<Text*>(Widget::seekWidgetByName(row, "txt_name"))) tx->setString(title);
+        kit::setText(row, title);
         targets_[row] = t;
         row->setTouchEnabled(true);
         row->addClickEventListener([this](Widget* w) { clickGotoTarget(w); });

@@ -11,6 +11,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -367,6 +368,35 @@ TEST_F(ActivityTest, TierMembersDifferInTextsAndGoActions) {
     EXPECT_EQ(label(rows[0], "txt_desp2"), "<none>");
     EXPECT_EQ(text("txt_time"), "更新后 — 2026年12月31日");
     EXPECT_EQ(text("txt_rule"), "每档限领一次");
+}
+
+// Every tier page draws its rows from its own layout: the plain page's rows have no second
+// line and ask for none; the others show the need there. No drawing is a lookup error.
+TEST_F(ActivityTest, EachTierPageDrawsItsRowsWithTheControlsOfItsLayout) {
+    struct Case {
+        const char* page;
+        const char* first;
+        const char* second;
+    };
+    const std::vector<Case> cases{{"Panel_module_leijijh", "累计充值", "100个"},
+                                  {"Panel_module_leijixiaofei", "累计充值", "100元宝"},
+                                  {"Panel_module_day_huoyue", "累计充值", "100元宝"},
+                                  {"Panel_module_xunbao_times", "累计充值", "100元宝"},
+                                  {"Panel_kaiqu_module_leiji", "100元", "<none>"}};
+    for (const Case& c : cases) {
+        openPage(c.page, {{"serverLua", "act.tier"}});
+        const size_t lookups = kit::lookupErrorCount();
+        push(c.page, {{"cmd", "onOpen"}, {"data", tiers(0, 0)}});
+        step(0.1);
+        const auto rows = cells(c.page, "list_data");
+        ASSERT_EQ(rows.size(), 5u) << c.page;
+        EXPECT_EQ(label(rows[0], "txt_desp"), c.first) << c.page;
+        EXPECT_EQ(label(rows[0], "txt_desp2"), c.second) << c.page;
+        EXPECT_EQ(kit::lookupErrorCount(), lookups)
+            << c.page << ": " << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
+        panels().close(c.page);
+        step(0.1);
+    }
 }
 
 TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {

@@ -16,6 +16,7 @@
 #include "app/net/NetClient.h"
 #include "app/services/PanelFramework.h"
 #include "app/services/RedDots.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ListView.h"
 #include "app/panels/battle/TowerRules.h"
 #include "testserver/GameState.h"
@@ -363,6 +364,7 @@ TEST_F(TowerClimb, TheAreaSweepsThroughTheDialog) {
 
 TEST_F(TowerClimb, TheInspireBoardShowsItsKindsAndTheTotal) {
     constexpr const char* kBoard = "Panel_guwu";
+    const size_t lookups = kit::lookupErrorCount();
     open(kBoard, {{"guwuData", Json::array({{{"add", 500}, {"num", 2}, {"maxNum", 2}, {"needType", "金币"}, {"needNum", 150000}, {"succ", 2550}},
                                             {{"add", 1000}, {"num", 1}, {"maxNum", 5}, {"needType", "元宝"}, {"needNum", 9999}, {"succ", 10000}},
                                             {{"add", 300}, {"num", 1}, {"maxNum", 5}, {"needType", "元宝"}, {"needNum", 1}, {"succ", 1}}})}});
@@ -380,6 +382,7 @@ TEST_F(TowerClimb, TheInspireBoardShowsItsKindsAndTheTotal) {
     EXPECT_EQ(in(2, "txt_gailv")->getString(), "100%");
     // A kind without a box still counts in the total: 500 x 2 + 1000 + 300 hundredths.
     EXPECT_EQ(text("txt_addall"), "23%");
+    EXPECT_EQ(kit::lookupErrorCount(), lookups) << "a kind without a box is no lookup error";
 
     // A push with the empty command redraws; another command does not.
     push(kBoard, {{"cmd", "other"}, {"guwuData", Json::array({{{"add", 250}, {"num", 1}, {"maxNum", 3}}})}});

@@ -109,6 +109,7 @@ protected:
         box("box_up", 300, 150, 50, 50);
         box("img_xia", 0, 0, 5, 5)->setVisible(false);
         box("img_shang", 0, 0, 5, 5)->setVisible(false);
+        box("btn_near", 0, 350, 5, 5);
         auto ring = box("mini_skill", 0, 0, 400, 400);
         for (int i = 1; i <= kSlots; ++i) {
             auto s = Layout::create();

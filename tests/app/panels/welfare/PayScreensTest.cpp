@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/Const.h"
@@ -17,8 +18,10 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_pageView.h"
 #include "app/ui/Com_pageViewLarge.h"
+#include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -233,6 +236,29 @@ TEST_F(PayTest, VipZeroHasEveryGiftDimmedAndNoBuffButton) {
     }
     EXPECT_EQ(text("txt_progress"), "0/0");
     EXPECT_EQ(text("txt_needmoney"), "6元");
+}
+
+// The first record puts a progress bar in place of the track's picture; every later record
+// draws on that bar, and neither drawing is a control lookup error.
+TEST_F(PayTest, VipProgressOfEachRecordOnTheBarPutInPlace) {
+    open("Panel_vip");
+    step(0.3);
+    const size_t lookups = kit::lookupErrorCount();
+    const std::vector<std::tuple<int, int, float>> records{{100, 400, 25}, {300, 400, 75}, {500, 0, 100}};
+    for (const auto& [cur, need, percent] : records) {
+        Json r = record(1, 2);
+        r["curExp"] = cur;
+        r["needExp"] = need;
+        push("Panel_vip", {{"cmd", "resVipInfo"}, {"result", r}});
+        step(0.3);
+        EXPECT_EQ(text("txt_progress"), std::to_string(cur) + "/" + std::to_string(need));
+        Widget* track = find("Panel_vip", "img_barbg");
+        ASSERT_TRUE(track);
+        auto* bar = dynamic_cast<Com_progressBar*>(track->getChildByName("sprite"));
+        ASSERT_TRUE(bar) << cur;
+        EXPECT_FLOAT_EQ(float(bar->getPercent()), percent) << cur;
+    }
+    EXPECT_EQ(kit::lookupErrorCount(), lookups) << (kit::lookupErrors().empty() ? "" : kit::lookupErrors().back());
 }
 
 TEST_F(PayTest, FirstRechargeJobTableTagsClaimAndFlightThreshold) {
