@@ -166,11 +166,22 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
 SDL_Texture* SdlRenderer::textureFrom(SDL_Surface* s) {
     // The software renderer blends ARGB8888 onto its ARGB8888 target on a faster path than the
     // byte order the pictures are decoded in (about an eighth fewer instructions a pixel).
+    // The pixels are converted straight into the texture: a converted copy of a large sheet
+    // beside the decoded one and the texture would raise the peak by its size.
     if (!software_ || s->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, c ? c : s);
-    SDL_FreeSurface(c);
-    return t;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(renderer_, s);
+    }
+    const bool ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (ok) return t;
+    SDL_DestroyTexture(t);
+    return SDL_CreateTextureFromSurface(renderer_, s);
 }
 
 SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
