@@ -31,6 +31,14 @@ private:
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
+    // After the space, the character c (taken) or not.
+    bool take(char c) {
+        space();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
     bool literal(std::string_view word) {
         if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
         p_ += word.size();
@@ -70,9 +78,7 @@ private:
         if (depth > kMaxJsonDepth) return false;
         ++p_;
         scratch(members_, depth);
-        space();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
+        if (take('}')) {
             out = Json(Json::value_t::object);
             return true;
         }
@@ -81,9 +87,7 @@ private:
             if (p_ == end_ || *p_ != '"') return false;
             std::string key;
             if (!string(key)) return false;
-            space();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
+            if (!take(':')) return false;
             Json v;
             if (!value(v, depth)) return false;
             // The scratch list may have moved while the value was read (a deeper list is its own).
@@ -92,13 +96,8 @@ private:
             auto same = std::find_if(list.begin(), list.end(), [&](const auto& m) { return m.first == key; });
             if (same != list.end()) same->second = std::move(v);
             else list.emplace_back(std::move(key), std::move(v));
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                break;
-            }
-            if (*p_++ != ',') return false;
+            if (take('}')) break;
+            if (!take(',')) return false;
         }
         auto& list = members_[size_t(depth)];
         out = Json(Json::value_t::object);
@@ -113,9 +112,7 @@ private:
         if (depth > kMaxJsonDepth) return false;
         ++p_;
         scratch(items_, depth);
-        space();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
+        if (take(']')) {
             out = Json(Json::value_t::array);
             return true;
         }
@@ -123,13 +120,8 @@ private:
             Json v;
             if (!value(v, depth)) return false;
             items_[size_t(depth)].push_back(std::move(v));
-            space();
-            if (p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                break;
-            }
-            if (*p_++ != ',') return false;
+            if (take(']')) break;
+            if (!take(',')) return false;
         }
         auto& list = items_[size_t(depth)];
         out = Json(Json::value_t::array);

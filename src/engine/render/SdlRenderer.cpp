@@ -70,21 +70,17 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::setView(const RenderView& view) { view_ = view; }
 
-void SdlRenderer::destroy(TexEntry& e) {
-    if (e.normal) SDL_DestroyTexture(e.normal);
-    if (e.grey) SDL_DestroyTexture(e.grey);
-    e.normal = e.grey = nullptr;
-    textureBytes_ -= e.bytes;
-    e.bytes = 0;
+void SdlRenderer::release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes) {
+    if (normal) SDL_DestroyTexture(normal);
+    if (grey) SDL_DestroyTexture(grey);
+    normal = grey = nullptr;
+    textureBytes_ -= bytes;
+    bytes = 0;
 }
 
-void SdlRenderer::destroy(TextEntry& e) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.grey) SDL_DestroyTexture(e.grey);
-    e.texture = e.grey = nullptr;
-    textureBytes_ -= e.bytes;
-    e.bytes = 0;
-}
+void SdlRenderer::destroy(TexEntry& e) { release(e.normal, e.grey, e.bytes); }
+
+void SdlRenderer::destroy(TextEntry& e) { release(e.texture, e.grey, e.bytes); }
 
 void SdlRenderer::dropIdle() {
     auto idle = [&](uint64_t drawn) { return frame_ - drawn > kIdleFrames; };

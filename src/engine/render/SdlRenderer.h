@@ -93,6 +93,8 @@ private:
     SDL_Texture* upload(const Texture& texture, bool grey);
     SDL_Texture* textureFrom(SDL_Surface* surface);
     TextEntry* textImage(const TextBlock& text, bool grey = false);
+    // Frees a pair of copies and takes their bytes off the count.
+    void release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes);
     void destroy(TexEntry& e);
     void destroy(TextEntry& e);
     // Drops the copies not drawn for kIdleFrames frames.
