@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Renderer.h"
+#include "engine/display/TextureCache.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -41,6 +42,11 @@ void Director::replaceScene(const ScenePtr& scene) {
         if (busy_ > 0) parked_.push_back(std::move(old));
     }
     if (running_ && !running_->isRunning()) running_->onEnter();
+    if (old) {
+        old.reset();
+        // The pictures only the scene gone used, and the backends' copies of them.
+        TextureCache::instance().removeUnusedTextures();
+    }
 }
 
 Director::BusyScope::BusyScope() { ++director().busy_; }
@@ -55,6 +61,7 @@ void Director::releaseParked() {
     auto parked = std::move(parked_);
     parked_.clear();
     parked.clear();
+    TextureCache::instance().removeUnusedTextures();
 }
 
 void Director::endScene() { replaceScene(nullptr); }

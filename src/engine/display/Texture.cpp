@@ -33,8 +33,6 @@ void announceTexture(const Texture& texture) {
     for (ResourceListener* l : listeners()) l->textureMade(texture);
 }
 
-bool texturesCopied() { return !listeners().empty(); }
-
 namespace {
 uint32_t bigEndian(const unsigned char* p, int bytes) {
     uint32_t v = 0;

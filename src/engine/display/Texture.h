@@ -14,8 +14,8 @@ namespace engine {
 // An image (RGBA, 8 bits a channel). Backends keep their copy under `id()`; a destroyed texture
 // tells them to drop it. The decoded pixels are kept only until the texture is made ready
 // (settle()): backends copy them then, and one that needs them later (a grey version, a backend
-// made afterwards) decodes them again with loadPixels(). The size stays. With no backend keeping
-// copies (headless) an image file is not decoded at all: its header gives the size.
+// made afterwards) decodes them again with loadPixels(). The size stays. An image file is not
+// decoded when loaded: its header gives the size, and a backend decodes it when it first draws it.
 class Texture {
 public:
     // Takes ownership of the surface (converted to RGBA32 when needed). Null makes an empty
@@ -65,9 +65,6 @@ namespace render {
 uint64_t newResourceId();
 void releaseResource(uint64_t id);
 void announceTexture(const Texture& texture);
-// True while some backend keeps copies of textures (a listener is registered); without one a
-// texture needs only its size.
-bool texturesCopied();
 // Width and height from the header of a PNG or JPG file, without decoding it; nothing when the
 // header is not one of those or is damaged.
 std::optional<Size> imageFileSize(const std::string& path);

@@ -25,10 +25,11 @@ std::shared_ptr<Texture> TextureCache::loadFile(const std::string& name) {
         lastError = "not found";
         return nullptr;
     }
-    // No backend keeps copies (headless): the size is all a texture needs, read from the header.
-    if (!render::texturesCopied())
-        if (std::optional<Size> size = render::imageFileSize(path))
-            return std::make_shared<Texture>(name, int(size->width), int(size->height), path);
+    // The size is all a texture needs until a backend draws it, read from the header: a backend
+    // decodes the file when it first draws the picture, and a picture never drawn (or with no
+    // backend, headless) is never decoded.
+    if (std::optional<Size> size = render::imageFileSize(path))
+        return std::make_shared<Texture>(name, int(size->width), int(size->height), path);
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         lastError = std::string("cannot decode: ") + IMG_GetError();

@@ -41,7 +41,7 @@ struct WidgetDesc {
     std::optional<bool> swallowTouches;
     std::optional<bool> enabled;
     std::optional<bool> bright;
-    platform::Json props = platform::Json::object();
+    platform::Json props{platform::Json::value_t::object};
     std::vector<WidgetDesc> children;
 
     size_t countWidgets() const;

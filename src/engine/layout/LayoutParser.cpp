@@ -1,7 +1,9 @@
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "engine/layout/LayoutDesc.h"
+#include "engine/layout/LayoutJson.h"
 #include "engine/richtext/Markup.h"
 #include "platform/Log.h"
 
@@ -107,10 +109,19 @@ const std::map<std::string, Schema, std::less<>>& schemas() {
     return table;
 }
 
-const std::vector<std::string> kCommonKeys = {
+// The keys every widget may have; a widget's values are looked up by their place here.
+enum Key { kKind, kName, kTag, kPosition, kAnchor, kSize, kScale, kRotation, kVisible, kOpacity, kColor,
+           kZOrder, kTouchEnabled, kSwallowTouches, kEnabled, kBright, kProps, kChildren, kKeyCount };
+constexpr std::string_view kCommonKeys[kKeyCount] = {
     "kind",    "name",   "tag",     "position",     "anchor",         "size",
     "scale",   "rotation", "visible", "opacity",    "color",          "zOrder",
     "touchEnabled", "swallowTouches", "enabled", "bright", "props",   "children"};
+
+int commonKey(std::string_view key) {
+    for (int i = 0; i < kKeyCount; ++i)
+        if (kCommonKeys[i] == key) return i;
+    return -1;
+}
 
 bool isNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 
@@ -163,7 +174,7 @@ bool checkType(const Json& v, const PropSpec& spec, std::string& why) {
         case T::Enum:
             if (v.is_string())
                 for (const auto& e : spec.values)
-                    if (v.get<std::string>() == e) return true;
+                    if (v.get_ref<const std::string&>() == e) return true;
             why = "one of";
             for (const auto& e : spec.values) why += " \"" + e + "\"";
             return false;
@@ -217,43 +228,45 @@ private:
         if (!j.is_object()) return (fail(at(), "a widget must be an object"), false);
         auto kind = j.find("kind");
         if (kind == j.end() || !kind->is_string()) return (fail(at(), "no \"kind\""), false);
-        auto schema = schemas().find(kind->get<std::string>());
+        auto schema = schemas().find(kind->get_ref<const std::string&>());
         if (schema == schemas().end())
             return (fail(at(), "unknown kind \"" + kind->get<std::string>() + "\""), false);
-        out.kind = schema->first;
+        // One pass over the keys: each known one into its slot, an unknown one refused.
+        Json* slot[kKeyCount] = {};
         for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (const auto& k : kCommonKeys) known = known || it.key() == k;
-            if (!known) return (fail(at(), "unknown key \"" + it.key() + "\""), false);
+            const int k = commonKey(it.key());
+            if (k < 0) return (fail(at(), "unknown key \"" + it.key() + "\""), false);
+            slot[k] = &it.value();
         }
+        out.kind = schema->first;
         auto bad = [&](const char* key, const char* what) {
             fail(at() + "." + key, std::string("must be ") + what);
             return false;
         };
-        if (auto v = j.find("name"); v != j.end()) {
+        if (Json* v = slot[kName]) {
             if (!v->is_string()) return bad("name", "a string");
-            out.name = v->get<std::string>();
+            out.name = v->get_ref<const std::string&>();
         }
-        if (auto v = j.find("tag"); v != j.end()) {
+        if (Json* v = slot[kTag]) {
             if (!isInt(*v)) return bad("tag", "a whole number");
             out.tag = v->get<int>();
         }
-        if (auto v = j.find("position"); v != j.end()) {
+        if (Json* v = slot[kPosition]) {
             auto p = vec2From(*v);
             if (!p) return bad("position", "a pair [x, y]");
             out.position = *p;
         }
-        if (auto v = j.find("anchor"); v != j.end()) {
+        if (Json* v = slot[kAnchor]) {
             auto p = vec2From(*v);
             if (!p) return bad("anchor", "a pair [x, y]");
             out.anchor = *p;
         }
-        if (auto v = j.find("size"); v != j.end()) {
+        if (Json* v = slot[kSize]) {
             auto p = vec2From(*v);
             if (!p || p->x < 0 || p->y < 0) return bad("size", "a size [width, height] of non-negative numbers");
             out.size = Size{p->x, p->y};
         }
-        if (auto v = j.find("scale"); v != j.end()) {
+        if (Json* v = slot[kScale]) {
             if (isNumber(*v)) {
                 out.scaleX = out.scaleY = v->get<float>();
             } else if (auto p = vec2From(*v)) {
@@ -263,37 +276,38 @@ private:
                 return bad("scale", "a number or a pair [x, y]");
             }
         }
-        if (auto v = j.find("rotation"); v != j.end()) {
+        if (Json* v = slot[kRotation]) {
             if (!isNumber(*v)) return bad("rotation", "a number of degrees");
             out.rotation = v->get<float>();
         }
-        if (auto v = j.find("visible"); v != j.end()) {
+        if (Json* v = slot[kVisible]) {
             if (!v->is_boolean()) return bad("visible", "a boolean");
             out.visible = v->get<bool>();
         }
-        if (auto v = j.find("opacity"); v != j.end()) {
+        if (Json* v = slot[kOpacity]) {
             if (!isInt(*v) || v->get<double>() < 0 || v->get<double>() > 255)
                 return bad("opacity", "a whole number from 0 to 255");
             out.opacity = static_cast<uint8_t>(v->get<int>());
         }
-        if (auto v = j.find("color"); v != j.end()) {
+        if (Json* v = slot[kColor]) {
             auto c = colorFrom(*v);
             if (!c) return bad("color", "a colour \"#RRGGBB\"");
             out.color = *c;
         }
-        if (auto v = j.find("zOrder"); v != j.end()) {
+        if (Json* v = slot[kZOrder]) {
             if (!isInt(*v)) return bad("zOrder", "a whole number");
             out.zOrder = v->get<int>();
         }
-        for (auto [key, slot] : {std::pair{"touchEnabled", &out.touchEnabled},
-                                 std::pair{"swallowTouches", &out.swallowTouches},
-                                 std::pair{"enabled", &out.enabled}, std::pair{"bright", &out.bright}}) {
-            if (auto v = j.find(key); v != j.end()) {
+        for (auto [key, k, flag] : {std::tuple{"touchEnabled", kTouchEnabled, &out.touchEnabled},
+                                    std::tuple{"swallowTouches", kSwallowTouches, &out.swallowTouches},
+                                    std::tuple{"enabled", kEnabled, &out.enabled},
+                                    std::tuple{"bright", kBright, &out.bright}}) {
+            if (Json* v = slot[k]) {
                 if (!v->is_boolean()) return bad(key, "a boolean");
-                *slot = v->get<bool>();
+                *flag = v->get<bool>();
             }
         }
-        if (auto v = j.find("props"); v != j.end()) {
+        if (Json* v = slot[kProps]) {
             if (!v->is_object()) return bad("props", "an object");
             for (auto it = v->begin(); it != v->end(); ++it) {
                 auto spec = schema->second.find(it.key());
@@ -305,7 +319,7 @@ private:
             }
             out.props = std::move(*v);
         }
-        if (auto v = j.find("children"); v != j.end()) {
+        if (Json* v = slot[kChildren]) {
             if (!v->is_array()) return bad("children", "an array of widgets");
             out.children.resize(v->size());
             for (size_t i = 0; i < v->size(); ++i) {
@@ -381,12 +395,12 @@ std::optional<WidgetDesc> parseLayoutJson(const Json& doc, std::string_view sour
 }
 
 std::optional<WidgetDesc> parseLayout(std::string_view text, std::string_view source) {
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
+    std::optional<Json> doc = readJson(text);
+    if (!doc) {
         platform::log("layout {}: not valid JSON", source);
         return std::nullopt;
     }
-    return Checker(source).document(doc);
+    return Checker(source).document(*doc);
 }
 
 }  // namespace engine::layout

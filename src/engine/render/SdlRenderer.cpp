@@ -61,10 +61,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlRenderer::~SdlRenderer() {
     // The labels' text blocks report their own release back here: drop them while the maps live.
     placeholderLabels_.clear();
-    for (auto& [id, e] : textures_) {
-        if (e.normal) SDL_DestroyTexture(e.normal);
-        if (e.grey) SDL_DestroyTexture(e.grey);
-    }
+    for (auto& [id, e] : textures_) destroy(e);
     for (auto& [id, e] : texts_) destroy(e);
     for (SolidFill& s : solids_) SDL_DestroyTexture(s.texture);
     textures_.clear();
@@ -73,16 +70,42 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::setView(const RenderView& view) { view_ = view; }
 
-void SdlRenderer::destroy(TextEntry& e) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    if (e.grey) SDL_DestroyTexture(e.grey);
-    e.texture = e.grey = nullptr;
+void SdlRenderer::release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes) {
+    if (normal) SDL_DestroyTexture(normal);
+    if (grey) SDL_DestroyTexture(grey);
+    normal = grey = nullptr;
+    textureBytes_ -= bytes;
+    bytes = 0;
+}
+
+void SdlRenderer::destroy(TexEntry& e) { release(e.normal, e.grey, e.bytes); }
+
+void SdlRenderer::destroy(TextEntry& e) { release(e.texture, e.grey, e.bytes); }
+
+void SdlRenderer::dropIdle() {
+    auto idle = [&](uint64_t drawn) { return frame_ - drawn > kIdleFrames; };
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        // Pixels made in memory are not to be had again; a failed upload stays reported.
+        if (it->second.reloadable && !it->second.failed && idle(it->second.drawn)) {
+            destroy(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (idle(it->second.drawn)) {
+            destroy(it->second);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderer::resourceReleased(uint64_t id) {
     if (auto it = textures_.find(id); it != textures_.end()) {
-        if (it->second.normal) SDL_DestroyTexture(it->second.normal);
-        if (it->second.grey) SDL_DestroyTexture(it->second.grey);
+        destroy(it->second);
         textures_.erase(it);
         placeholderLabels_.erase(id);
     }
@@ -97,6 +120,9 @@ Vec2 SdlRenderer::toPixels(Vec2 p) const {
 }
 
 void SdlRenderer::beginFrame(Color4B clear) {
+    ++frame_;
+    // Looked over once a second of frames: a copy lives at most that much past its idle time.
+    if (frame_ % 60 == 0) dropIdle();
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -133,10 +159,33 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     return ok;
 }
 
+SDL_Texture* SdlRenderer::textureFrom(SDL_Surface* s) {
+    // The software renderer blends ARGB8888 onto its ARGB8888 target on a faster path than the
+    // byte order the pictures are decoded in (about an eighth fewer instructions a pixel).
+    // The pixels are converted straight into the texture: a converted copy of a large sheet
+    // beside the decoded one and the texture would raise the peak by its size.
+    if (!software_ || s->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return SDL_CreateTextureFromSurface(renderer_, s);
+    }
+    const bool ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (ok) return t;
+    SDL_DestroyTexture(t);
+    return SDL_CreateTextureFromSurface(renderer_, s);
+}
+
 SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     TexEntry& e = textures_[texture.id()];
+    e.drawn = frame_;
     SDL_Texture*& slot = grey ? e.grey : e.normal;
     if (slot || e.failed) return slot;
+    e.reloadable = !texture.source().empty() || texture.isPlaceholder();
     // Settled textures keep no pixels: a copy made later decodes them again.
     SDL_Surface* owned = texture.surface() ? nullptr : texture.loadPixels();
     SDL_Surface* src = owned ? owned : texture.surface();
@@ -146,7 +195,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
         return nullptr;
     }
     if (!grey) {
-        slot = SDL_CreateTextureFromSurface(renderer_, src);
+        slot = textureFrom(src);
         e.opaque = isOpaque(src);
     } else {
         SDL_Surface* g = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -164,12 +213,16 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
                 out[x * 4 + 3] = p[3];
             }
         }
-        slot = SDL_CreateTextureFromSurface(renderer_, g);
+        slot = textureFrom(g);
         SDL_FreeSurface(g);
     }
     if (!slot) {
         e.failed = true;
         platform::log("renderer: cannot upload {} {}x{} ({})", texture.name(), src->w, src->h, SDL_GetError());
+    } else {
+        const size_t bytes = size_t(src->w) * size_t(src->h) * 4;
+        e.bytes += bytes;
+        textureBytes_ += bytes;
     }
     SDL_FreeSurface(owned);
     return slot;
@@ -378,6 +431,7 @@ void SdlRenderer::labelPlaceholder(const Texture& texture) {
 
 SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text, bool grey) {
     TextEntry& e = texts_[text.id()];
+    e.drawn = frame_;
     bool current = e.version == text.version() && e.scale == view_.scale && (e.texture || e.grey);
     if (current && (grey ? e.grey : e.texture)) return &e;
     if (!current) {
@@ -389,7 +443,13 @@ SdlRenderer::TextEntry* SdlRenderer::textImage(const TextBlock& text, bool grey)
     SDL_Surface* s = renderTextBlock(text, view_.scale, m);
     if (!s) return &e;
     if (grey) desaturate(s);
-    (grey ? e.grey : e.texture) = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_Texture*& slot = grey ? e.grey : e.texture;
+    slot = textureFrom(s);
+    if (slot) {
+        const size_t bytes = size_t(s->w) * size_t(s->h) * 4;
+        e.bytes += bytes;
+        textureBytes_ += bytes;
+    }
     SDL_FreeSurface(s);
     e.left = m.left;
     e.top = m.top;

@@ -28,10 +28,11 @@ struct RenderView {
     Vec2 origin;
 };
 
-// The desktop backend on an SDL renderer (window or off-screen surface). Textures are uploaded
-// when they are made (textures made before the renderer, on first use) and text blocks
-// rasterised when they change; draws reuse buffers, so a steady
-// frame allocates nothing.
+// The desktop backend on an SDL renderer (window or off-screen surface). A picture file is decoded
+// and uploaded when it is first drawn (pixels at hand when they are made), text blocks
+// rasterised when they change; a copy not drawn for kIdleFrames frames is dropped (a picture
+// file's is decoded again when drawn again, a text's rasterised again). Draws reuse buffers, so a
+// steady frame allocates nothing.
 class SdlRenderer final : public Renderer, private render::ResourceListener {
 public:
     // Does not own the SDL renderer.
@@ -46,6 +47,10 @@ public:
     // lastScreenshotOk().
     void requestScreenshot(std::string path) { screenshotPath_ = std::move(path); }
     bool lastScreenshotOk() const { return screenshotOk_; }
+    // Bytes of the picture and text copies this backend keeps (4 a pixel).
+    size_t textureBytes() const { return textureBytes_; }
+    // Frames a copy may go undrawn before it is dropped (30 s at 60 frames a second).
+    static constexpr uint64_t kIdleFrames = 1800;
     // Writes the current target as PNG now; false (and a console line) on failure.
     bool saveScreenshot(const std::string& path);
 
@@ -65,6 +70,9 @@ private:
         SDL_Texture* grey = nullptr;
         bool failed = false;  // upload refused (reported once, not retried every frame)
         bool opaque = false;  // every pixel at full alpha
+        bool reloadable = false;  // its pixels can be had again (a file, a placeholder)
+        size_t bytes = 0;  // of both copies
+        uint64_t drawn = 0;  // frame of the last draw
     };
     struct TextEntry {
         uint32_t version = 0;
@@ -72,6 +80,8 @@ private:
         SDL_Texture* texture = nullptr;
         SDL_Texture* grey = nullptr;  // made on the first grey draw
         float left = 0, top = 0, width = 0, height = 0;
+        size_t bytes = 0;
+        uint64_t drawn = 0;
     };
     struct ClipRect {
         int x, y, w, h;
@@ -81,8 +91,14 @@ private:
     // Copies a texture while it still has its pixels (they are freed right after).
     void textureMade(const Texture& texture) override { upload(texture, false); }
     SDL_Texture* upload(const Texture& texture, bool grey);
+    SDL_Texture* textureFrom(SDL_Surface* surface);
     TextEntry* textImage(const TextBlock& text, bool grey = false);
-    static void destroy(TextEntry& e);
+    // Frees a pair of copies and takes their bytes off the count.
+    void release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes);
+    void destroy(TexEntry& e);
+    void destroy(TextEntry& e);
+    // Drops the copies not drawn for kIdleFrames frames.
+    void dropIdle();
     Vec2 toPixels(Vec2 world) const;
     // `opaque`: the texture (or, without one, the fill) has no translucent pixel of its own.
     void submit(SDL_Texture* texture, const DrawStyle& style, bool opaque = false);
@@ -124,6 +140,8 @@ private:
     bool software_ = false;  // SDL's software renderer
     std::vector<ClipRect> clips_;
     float bounds_[4] = {0, 0, 0, 0};  // pixel bounds of the last submitted triangles
+    uint64_t frame_ = 0;
+    size_t textureBytes_ = 0;
 };
 
 }  // namespace engine

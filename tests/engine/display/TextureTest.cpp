@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ struct MadeTextures : render::ResourceListener {
         made.push_back({t.name(), s != nullptr, s ? pixelAt(t.loadPixels(), 1, 1) : 0});
     }
 };
+
+// A texture of pixels made in memory, settled as the caches settle theirs.
+std::shared_ptr<Texture> solid(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0x10, 0x20, 0x30, 255));
+    auto t = std::make_shared<Texture>("drawn", s);
+    t->settle();
+    return t;
+}
 
 class TextureTest : public ::testing::Test {
 protected:
@@ -81,12 +91,15 @@ TEST_F(TextureTest, PixelsAreHandedToTheBackendsOnceAndThenFreed) {
     cache.removeAllTextures();
     auto t = cache.addImage("images/sheet.png");
     auto missing = cache.addImage("images/none.png");
+    auto drawn = solid(4, 4);
+    // A file is decoded by the backend that draws it, not when loaded; pixels made in memory
+    // are handed over at once.
     ASSERT_EQ(backend.made.size(), 2u);
-    EXPECT_EQ(backend.made[0].name, "images/sheet.png");
-    EXPECT_TRUE(backend.made[0].hadPixels);
-    EXPECT_EQ(backend.made[0].pixel, 0x010164FFu);
-    EXPECT_TRUE(backend.made[1].hadPixels) << "a placeholder too";
-    for (const auto& tex : {before, t, missing}) {
+    EXPECT_EQ(backend.made[0].name, "images/none.png");
+    EXPECT_TRUE(backend.made[0].hadPixels) << "the placeholder";
+    EXPECT_EQ(backend.made[1].name, "drawn");
+    EXPECT_EQ(backend.made[1].pixel, 0x102030FFu);
+    for (const auto& tex : {before, t, missing, drawn}) {
         SCOPED_TRACE(tex->name());
         EXPECT_EQ(tex->surface(), nullptr) << "no pixels kept";
         EXPECT_GT(tex->pixelsWide(), 0) << "the size stays";
@@ -102,7 +115,7 @@ TEST_F(TextureTest, PixelsAreHandedToTheBackendsOnceAndThenFreed) {
     SDL_FreeSurface(changed);
 }
 
-TEST_F(TextureTest, WithoutABackendOnlyTheHeaderIsRead) {
+TEST_F(TextureTest, OnlyTheHeaderIsReadWithOrWithoutABackend) {
     res.image("images/wide.png", 300, 7);
     res.image("images/tall.jpg", 9, 200);
     std::string png = "\x89PNG\r\n\x1a\n";
@@ -122,16 +135,24 @@ TEST_F(TextureTest, WithoutABackendOnlyTheHeaderIsRead) {
         {"images/fake.jpg", 0, 0},
     };
     auto& cache = TextureCache::instance();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform::LogCapture log;
-        auto t = cache.addImage(c.name);
-        EXPECT_EQ(t->isPlaceholder(), c.w == 0);
-        EXPECT_EQ(t->surface(), nullptr);
-        if (c.w == 0) continue;
-        EXPECT_EQ(t->pixelsWide(), c.w);
-        EXPECT_EQ(t->pixelsHigh(), c.h);
-        EXPECT_TRUE(log.lines().empty());
+    for (bool listening : {false, true}) {
+        std::optional<MadeTextures> backend;
+        if (listening) backend.emplace();
+        cache.removeAllTextures();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listening ? ", a backend listening" : ", headless"));
+            platform::LogCapture log;
+            auto t = cache.addImage(c.name);
+            EXPECT_EQ(t->isPlaceholder(), c.w == 0);
+            EXPECT_EQ(t->surface(), nullptr);
+            if (c.w == 0) continue;
+            EXPECT_EQ(t->pixelsWide(), c.w);
+            EXPECT_EQ(t->pixelsHigh(), c.h);
+            EXPECT_TRUE(log.lines().empty());
+        }
+        if (backend) {
+            EXPECT_EQ(backend->made.size(), 2u) << "the two placeholders only: no file decoded";
+        }
     }
     EXPECT_EQ(pixelAt(cache.addImage("images/wide.png")->loadPixels(), 299, 6), 0x2B0664FFu) << "decoded on request";
 }

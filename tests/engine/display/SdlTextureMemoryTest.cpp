@@ -1,0 +1,111 @@
+// The picture and text copies the SDL backend keeps: made when first drawn, dropped when idle,
+// freed with the texture and with the scene that alone used it.
+#include <gtest/gtest.h>
+
+#include "TestAssets.h"
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/TextBlock.h"
+#include "engine/display/TextureCache.h"
+#include "engine/render/OffscreenTarget.h"
+
+using namespace engine;
+
+namespace {
+
+class SdlTextureMemoryTest : public ::testing::Test {
+protected:
+    testassets::ScratchRes res{"sdl_memory"};
+    void SetUp() override {
+        director().reset();
+        TextureCache::instance().removeAllTextures();
+        res.image("images/a.png", 16, 8);  // 512 bytes copied
+        res.image("images/b.png", 32, 4);
+    }
+    void TearDown() override {
+        director().reset();
+        TextureCache::instance().removeAllTextures();
+    }
+    static void draw(SdlRenderer& r, const Texture* tex, bool grey = false) {
+        DrawStyle st;
+        st.grey = grey;
+        r.beginFrame({0, 0, 0, 255});
+        if (tex) r.drawTexture(AffineTransform::identity(), *tex, {0, 0, 16, 8}, {0, 0, 16, 8}, st);
+        r.endFrame();
+    }
+};
+
+TEST_F(SdlTextureMemoryTest, CopiesAreMadeOnFirstDrawAndDroppedWhenIdle) {
+    OffscreenTarget t(40, 20);
+    ASSERT_TRUE(t.ok());
+    SdlRenderer& r = t.renderer();
+    auto& cache = TextureCache::instance();
+    auto a = cache.addImage("images/a.png");
+    auto b = cache.addImage("images/b.png");
+    EXPECT_EQ(r.textureBytes(), 0u) << "loaded, not drawn: nothing copied";
+    draw(r, a.get());
+    EXPECT_EQ(r.textureBytes(), 512u);
+    draw(r, a.get(), true);
+    EXPECT_EQ(r.textureBytes(), 1024u) << "and its grey copy";
+    draw(r, b.get());
+    EXPECT_EQ(r.textureBytes(), 1536u);
+    // b drawn on, a left alone: a's copies go once idle long enough, not before.
+    for (uint64_t i = 0; i + 1 < SdlRenderer::kIdleFrames; ++i) draw(r, b.get());
+    EXPECT_EQ(r.textureBytes(), 1536u) << "not idle yet";
+    for (int i = 0; i < 120; ++i) draw(r, b.get());
+    EXPECT_EQ(r.textureBytes(), 512u) << "only b's copy is left";
+    // Drawn again, a is decoded again from its file.
+    draw(r, a.get());
+    EXPECT_EQ(r.textureBytes(), 1024u);
+    EXPECT_EQ(t.pixel(15, 19), 0x0F0764u) << "its pixel (15, 7)";
+    // Released, a texture's copies go at once.
+    b.reset();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(r.textureBytes(), 512u);
+}
+
+TEST_F(SdlTextureMemoryTest, TextImagesAreDroppedWhenIdleAndMadeAgain) {
+    OffscreenTarget t(200, 60);
+    ASSERT_TRUE(t.ok());
+    SdlRenderer& r = t.renderer();
+    TextBlock text;
+    text.set("名字", TextStyle{});
+    r.beginFrame({0, 0, 0, 255});
+    r.drawText(AffineTransform::identity(), text, {4, 4}, {});
+    r.endFrame();
+    const size_t drawn = r.textureBytes();
+    EXPECT_GT(drawn, 0u);
+    for (uint64_t i = 0; i < SdlRenderer::kIdleFrames + 120; ++i) draw(r, nullptr);
+    EXPECT_EQ(r.textureBytes(), 0u);
+    r.beginFrame({0, 0, 0, 255});
+    r.drawText(AffineTransform::identity(), text, {4, 4}, {});
+    r.endFrame();
+    EXPECT_EQ(r.textureBytes(), drawn) << "rasterised again";
+}
+
+TEST_F(SdlTextureMemoryTest, ASceneThatEndsTakesThePicturesOnlyItUsedWithIt) {
+    OffscreenTarget t(60, 30);
+    ASSERT_TRUE(t.ok());
+    Director& d = director();
+    d.setRenderer(&t.renderer());
+    auto kept = TextureCache::instance().addImage("images/b.png");  // held elsewhere: stays
+    auto first = Scene::create();
+    first->addChild(Sprite::create("images/a.png"));
+    first->addChild(Sprite::create("images/b.png"));
+    d.runWithScene(first);
+    d.step(1.0 / 60);
+    EXPECT_EQ(t.renderer().textureBytes(), 1024u);
+    first.reset();
+    // Switched from inside a frame, as scenes switch in play: released when the frame ends.
+    auto next = Scene::create();
+    d.scheduler().nextFrame([&] { d.replaceScene(next); });
+    d.step(1.0 / 60);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("images/a.png"), nullptr);
+    EXPECT_NE(TextureCache::instance().getTextureForKey("images/b.png"), nullptr);
+    EXPECT_EQ(t.renderer().textureBytes(), 512u) << "a's copy gone with its scene, b's kept";
+    d.setRenderer(nullptr);
+}
+
+}  // namespace
