@@ -94,6 +94,13 @@ struct RoleAgrees : LocalPlay {
         return s;
     }
     // The server's record of the role.
+    // Signs in with the account of every function open and plays until the role stands in the world.
+    void enterAsMaster() {
+        game::vars().mAccount = "master";
+        app->run();
+        ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+            << app->currentSceneName();
+    }
     testserver::RoleView record() { return *testserver::playWorldOf(play).live->roleView(me()->id()); }
     void expectAgreement(const char* when) {
         SCOPED_TRACE(when);
@@ -147,10 +154,8 @@ namespace {
 // The rebirth page trades a level and raises the rebirth of the role's own record: the level
 // message, the boards and the page itself then show the new level and rebirth.
 TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
-    game::vars().mAccount = "master";
-    app->run();
-    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
-        << app->currentSceneName();
+    enterAsMaster();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 1; }, 3000));
     EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
@@ -167,10 +172,8 @@ TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
 // The rebirth page's own state (its rebirth experience, the level exchanges of the day) is the
 // role's: a return to role selection and a new connection of the same account find it as it was.
 TEST_F(RoleAgrees, TheRebirthPagesStateStaysWithTheRoleAcrossAReconnect) {
-    game::vars().mAccount = "master";
-    app->run();
-    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
-        << app->currentSceneName();
+    enterAsMaster();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 80; }, 3000));
     const int sessionBefore = server.session()->number();
     const auto exchange = [&](int expectLevel) {
