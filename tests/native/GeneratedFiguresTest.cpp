@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
 
 #include "GeneratedArt.h"
 #include "NativeWorld.h"
@@ -10,6 +15,9 @@
 #include "engine/display/SpriteFrameCache.h"
 #include "native/anim/AnimationManager.h"
 #include "platform/Log.h"
+#include "testserver/script/battle.h"
+#include "testserver/world/LiveWorld.h"
+#include "SourceDir.h"
 
 namespace {
 
@@ -121,4 +129,65 @@ TEST_F(GeneratedFigures, FiguresMoveThroughTheirFramesAndDeathHolds) {
     EXPECT_EQ(last, &die->dirs[size_t(deer->dir() <= 4 ? deer->dir() : 8 - deer->dir())].back());
     w.run(1);
     EXPECT_EQ(deer->getDressFrame(0), last) << "a death stays down";
+}
+
+namespace {
+
+// The pixels of an animation frame's stored region, row by row (empty without the frame).
+std::vector<uint8_t> framePixels(const std::string& image) {
+    auto frame = AnimationManager::getInstance().framePicture(image);
+    if (!frame) return {};
+    SDL_Surface* s = frame->texture()->loadPixels();
+    if (!s) return {};
+    const engine::Rect r = frame->rect();
+    std::vector<uint8_t> out;
+    for (int y = int(r.minY()); y < int(r.maxY()) && y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + int(r.minX()) * 4;
+        out.insert(out.end(), row, row + int(r.size.width) * 4);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+}  // namespace
+
+// The boss screens' model (the look the test server's boss answers send) is the world's field boss,
+// the winged giant, frame for frame in every action and direction, and no longer a common
+// monster's figure.
+TEST_F(GeneratedFigures, TheBossScreensModelIsTheWorldsBoss) {
+    std::string error;
+    auto data = testserver::LiveWorldData::load(testenv::sourceDir() + "/tools/testserver/world/play.json", error);
+    ASSERT_TRUE(data) << error;
+    int worldBoss = 0;
+    for (const auto& m : data->monsters)
+        if (m.boss && m.map == "field") worldBoss = m.look;
+    ASSERT_GT(worldBoss, 0) << "the field has a boss";
+    ASSERT_NE(worldBoss, testserver::script::kBossLook);
+    auto& anims = AnimationManager::getInstance();
+    int compared = 0;
+    for (int state = STATE_IDLE; state <= STATE_DIE; ++state) {
+        const AnimClip* model = anims.clip(BIZ_GROUP_CLOTH, testserver::script::kBossLook, state);
+        const AnimClip* boss = anims.clip(BIZ_GROUP_CLOTH, worldBoss, state);
+        ASSERT_NE(model, nullptr) << state;
+        ASSERT_NE(boss, nullptr) << state;
+        ASSERT_EQ(model->dirs.size(), boss->dirs.size()) << state;
+        for (size_t d = 0; d < model->dirs.size(); ++d) {
+            ASSERT_EQ(model->dirs[d].size(), boss->dirs[d].size()) << state << "/" << d;
+            for (size_t f = 0; f < model->dirs[d].size(); ++f) {
+                const AnimFrame& a = model->dirs[d][f];
+                const AnimFrame& b = boss->dirs[d][f];
+                EXPECT_EQ(a.height, b.height) << a.image;
+                EXPECT_EQ(a.offsetY, b.offsetY) << a.image;
+                const std::vector<uint8_t> pa = framePixels(a.image), pb = framePixels(b.image);
+                ASSERT_FALSE(pa.empty()) << a.image;
+                EXPECT_TRUE(pa == pb) << a.image << " differs from " << b.image;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 50);
+    // Taller than the common monsters' figures (the bat it was drawn as before among them).
+    const AnimFrame& model = anims.clip(BIZ_GROUP_CLOTH, testserver::script::kBossLook, STATE_IDLE)->dirs[2][0];
+    for (int common : {3000, 3002, 3007})
+        EXPECT_GT(model.height, anims.clip(BIZ_GROUP_CLOTH, common, STATE_IDLE)->dirs[2][0].height) << common;
 }

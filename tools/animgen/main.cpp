@@ -94,8 +94,10 @@ std::vector<Look> catalogue() {
         st.hat = id % 4;
         body(id, st, 80);
     }
-    // Monsters 3000 to 3011 by id modulo 4: slime, horned beast, brute, bat.
+    // Monsters 3000 to 3011 by id modulo 4: slime, horned beast, brute, bat; 3003, the boss screens'
+    // model, is the world's boss below.
     for (int id = 3000; id < 3012; ++id) {
+        if (id == 3003) continue;
         BodyStyle st;
         st.cloth = hueOf(uint32_t(id), 0.45, 0.7);
         st.trim = hueOf(uint32_t(id) + 5, 0.3, 0.4);
@@ -114,7 +116,8 @@ std::vector<Look> catalogue() {
         }
         body(id, st, height);
     }
-    // The monsters of the demo world: the hen, the wolf, and the two bosses as winged giants.
+    // The monsters of the demo world: the hen, the wolf, and the two bosses as winged giants; the
+    // boss screens' model (3003) is the field boss's giant.
     {
         BodyStyle hen;
         hen.kind = Kind::Bird;
@@ -133,7 +136,9 @@ std::vector<Look> catalogue() {
             int id;
             uint32_t skin, cloth, wing;
             double size;
-        } fiends[] = {{3030, 0x9A3028, 0x2C2230, 0x5C1A26, 1.7}, {3031, 0x4C6E9E, 0x362A48, 0x263A5C, 1.5}};
+        } fiends[] = {{3030, 0x9A3028, 0x2C2230, 0x5C1A26, 1.7},
+                      {3003, 0x9A3028, 0x2C2230, 0x5C1A26, 1.7},
+                      {3031, 0x4C6E9E, 0x362A48, 0x263A5C, 1.5}};
         for (const auto& d : fiends) {
             BodyStyle st;
             st.kind = Kind::Fiend;

@@ -103,6 +103,11 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
                 if (Session* s = play->world->sessionOfRole(id)) return play->live->setGrowth(*s, id, level, rebirth);
         return false;
     };
+    router->rebirthPage = [play](int session) -> RebirthPage* {
+        for (const auto& [id, a] : play->world->actors())
+            if (a.session == session && a.type == native::GHOST_PLAYER) return play->live->rebirthPage(id);
+        return nullptr;
+    };
     // A change of what the role wears changes its sheet.
     bags->onWornChange = [play](Session& s) {
         if (const World::Actor* me = play->world->role(s)) play->live->sendAttributes(s, me->id);

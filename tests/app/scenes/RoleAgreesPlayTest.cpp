@@ -15,7 +15,6 @@
 #include "engine/ui/Widget.h"
 #include "native/GameDefs.h"
 #include "testserver/Bag.h"
-#include "testserver/script/fashion.h"
 #include "testserver/world/PlayWorld.h"
 
 namespace {
@@ -95,6 +94,13 @@ struct RoleAgrees : LocalPlay {
         return s;
     }
     // The server's record of the role.
+    // Signs in with the account of every function open and plays until the role stands in the world.
+    void enterAsMaster() {
+        game::vars().mAccount = "master";
+        app->run();
+        ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
+            << app->currentSceneName();
+    }
     testserver::RoleView record() { return *testserver::playWorldOf(play).live->roleView(me()->id()); }
     void expectAgreement(const char* when) {
         SCOPED_TRACE(when);
@@ -148,15 +154,10 @@ namespace {
 // The rebirth page trades a level and raises the rebirth of the role's own record: the level
 // message, the boards and the page itself then show the new level and rebirth.
 TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
-    game::vars().mAccount = "master";
-    app->run();
-    ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
-        << app->currentSceneName();
+    enterAsMaster();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 1; }, 3000));
     EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
-    // The rebirth page's own state (its rebirth experience, the exchanges of the day) starts afresh
-    // for this connection: the area keeps it by connection number across servers.
-    testserver::script::fashionLedger(testserver::playWorldOf(play).world->actor(me()->id())->session) = {};
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
     ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 79; }, 2000));
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"reborn"})");
@@ -166,6 +167,39 @@ TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
     EXPECT_EQ(r.rebirth, 2);
     EXPECT_EQ(boards().level, 79);
     EXPECT_EQ(net().mChartData[100].rows.front().zslv, 2) << "the only role of rebirth 2 heads the level board";
+}
+
+// The rebirth page's own state (its rebirth experience, the level exchanges of the day) is the
+// role's: a return to role selection and a new connection of the same account find it as it was.
+TEST_F(RoleAgrees, TheRebirthPagesStateStaysWithTheRoleAcrossAReconnect) {
+    enterAsMaster();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 80; }, 3000));
+    const int sessionBefore = server.session()->number();
+    const auto exchange = [&](int expectLevel) {
+        net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
+        return play_until([&] { return net().mCharacter.mLevel.value_or(0) == expectLevel; }, 2000);
+    };
+    // Two of the day's five exchanges on the first connection.
+    ASSERT_TRUE(exchange(79));
+    ASSERT_TRUE(exchange(78));
+
+    // Back to role selection: a new network client and a new connection enter the same role.
+    NetClient* before = &net();
+    game::ExitToReSelect();
+    ASSERT_TRUE(play_until([&] {
+        return &net() != before && app->currentSceneName() == "MainScene" && me() && avatar() &&
+               server.session()->number() != sessionBefore;
+    }, 20000)) << app->currentSceneName();
+    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 78; }, 3000));
+    // Three exchanges are left of the day, whatever the connection's number.
+    ASSERT_TRUE(exchange(77));
+    ASSERT_TRUE(exchange(76));
+    ASSERT_TRUE(exchange(75));
+    net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
+    play_until([] { return false; }, 1000);
+    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 75) << "the sixth exchange of the day is refused";
+    EXPECT_EQ(record().level, 75);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/RebirthPage.h"
 #include "testserver/RoleView.h"
 #include "testserver/SessionRecords.h"
 
@@ -77,6 +78,9 @@ public:
     std::optional<RoleView> roleOf(int session) const { return role ? role(session) : std::nullopt; }
     // Sets that role's level and rebirth and tells its client (false without such a role).
     std::function<bool(int session, int level, int rebirth)> setRoleGrowth;
+    // The rebirth page's state in that role's record (null without a world or before the role
+    // entered): it lasts as long as the role, whichever connection plays it.
+    std::function<RebirthPage*(int session)> rebirthPage;
     // The job of the role of a connection, when the server keeps a world (the play script sets
     // it); answers that follow the job take the warrior's (100) without it.
     std::function<int(int session)> roleJob;

@@ -21,7 +21,6 @@ using platform::Json;
 
 constexpr const char* kField = "field";
 constexpr int kBossX = 46, kBossY = 14;
-constexpr int kLook = 3003;
 
 int intField(const Json& d, const char* key, int otherwise = 0) {
     return d.is_object() && d.contains(key) && d[key].is_number_integer() ? d[key].get<int>() : otherwise;
@@ -82,7 +81,7 @@ const Boss* findBoss(const std::vector<Boss>& list, int id) {
 void addInfo(Json& reply, const BattleLedger& l, int tab, int id) {
     const Boss* b = findBoss(tab == 1 ? personalBosses() : wildBosses(), id);
     if (!b) return;
-    Json info{{"name", b->name}, {"cloth", kLook}, {"item", drops(id)}, {"needlv", b->needlv}, {"needzs", b->needzs},
+    Json info{{"name", b->name}, {"cloth", kBossLook}, {"item", drops(id)}, {"needlv", b->needlv}, {"needzs", b->needzs},
               {"limit", 5}};
     if (b->needvp) info["needvp"] = b->needvp;
     if (tab == 1) {
@@ -99,13 +98,13 @@ void addInfo(Json& reply, const BattleLedger& l, int tab, int id) {
 }
 
 Json realmBosses() {
-    return Json::array({{{"id", 1}, {"name", "秘境魔王"}, {"showname", "秘境魔王1层"}, {"cloth", kLook},
+    return Json::array({{{"id", 1}, {"name", "秘境魔王"}, {"showname", "秘境魔王1层"}, {"cloth", kBossLook},
                          {"item", drops(1)}, {"needzs", 1}, {"needjz", 1}, {"needitem", "秘境钥匙"}, {"hasjz", 2},
                          {"hasjr", 0}, {"limit", 2}, {"info", "击杀秘境魔王可获得大量强化材料"}},
-                        {{"id", 2}, {"name", "远古妖兽"}, {"showname", "远古妖兽"}, {"cloth", kLook}, {"item", drops(2)},
+                        {{"id", 2}, {"name", "远古妖兽"}, {"showname", "远古妖兽"}, {"cloth", kBossLook}, {"item", drops(2)},
                          {"needzs", 2}, {"needjz", 3}, {"needitem", "秘境钥匙"}, {"hasjz", 2}, {"hasjr", 0}, {"limit", 2},
                          {"info", "远古妖兽守护着上古宝箱"}},
-                        {{"id", 3}, {"name", "上古魔神"}, {"showname", "上古魔神"}, {"cloth", kLook}, {"item", drops(3)},
+                        {{"id", 3}, {"name", "上古魔神"}, {"showname", "上古魔神"}, {"cloth", kBossLook}, {"item", drops(3)},
                          {"info", "上古魔神尚未苏醒"}}});
 }
 
@@ -118,7 +117,7 @@ const Dungeon kDungeons[] = {{0, 1, 0, 20, 3, 1}, {0, 60, 1, 30, 3, 1}, {2, 1, 2
 Json fubenReply(const BattleLedger& l, int tab) {
     const Dungeon& d = kDungeons[tab - 1];
     const auto used = l.fubenUsed.find(tab);
-    Json fb{{"cloth", kLook}, {"zslv", d.zslv}, {"needlv", d.needlv}, {"sdlv", d.sdlv}, {"fcon", l.fubenCleared.count(tab) ? 1 : 0},
+    Json fb{{"cloth", kBossLook}, {"zslv", d.zslv}, {"needlv", d.needlv}, {"sdlv", d.sdlv}, {"fcon", l.fubenCleared.count(tab) ? 1 : 0},
             {"fbdouble", d.fbdouble}, {"fbmax", d.fbmax}, {"fbnum", used == l.fubenUsed.end() ? 0 : used->second},
             {"needpz", d.needpz}};
     return {{"cmd", "freshfb"},
@@ -137,7 +136,7 @@ Json floorBosses(int floor) {
         names.push_back(std::string(kinds[k]) + std::to_string(floor));
         alive.push_back((k + floor) % 2);
     }
-    return {{"list_mon_left", names}, {"list_mon_exist", alive}, {"mon_pic", kLook}, {"mon_desp", "第" + std::to_string(floor) + "层掉落: 转生装备、技能书"},
+    return {{"list_mon_left", names}, {"list_mon_exist", alive}, {"mon_pic", kBossLook}, {"mon_desp", "第" + std::to_string(floor) + "层掉落: 转生装备、技能书"},
             {"mon_drop", drops(floor)}};
 }
 
@@ -182,7 +181,7 @@ void addFloors(Router& router) {
         const int boss = intField(r.data, "guai");
         if (boss < 1) return notice(r, "BOSS有误");
         r.push("Panel_npc_showmon", {{"cmd", "refreshGuai"},
-                                     {"result", {{"mon_pic", kLook}, {"mon_desp", "BOSS" + std::to_string(boss) + "掉落: 技能书"},
+                                     {"result", {{"mon_pic", kBossLook}, {"mon_desp", "BOSS" + std::to_string(boss) + "掉落: 技能书"},
                                                  {"mon_drop", drops(boss)}}}});
     });
 }

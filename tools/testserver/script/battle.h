@@ -17,6 +17,9 @@ class LiveWorld;
 // counts and vouchers, and the team dungeon's entry counts. Each router keeps its own state.
 namespace testserver::script {
 
+// The model look of the boss screens and the boss pages (drawn in the form of the world's boss).
+inline constexpr int kBossLook = 3003;
+
 inline constexpr const char* kBossEntry = "newgui.PanelBoss.onPanelData";
 inline constexpr const char* kFubenEntry = "newgui.PanelFuben.onPanelData";
 inline constexpr const char* kResultEntry = "newgui.PanelFubenResult.onPanelData";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testserver/script/battle.h"
+
 namespace testserver::script {
 
 namespace {
@@ -149,13 +151,13 @@ Json pageData(const std::string& page, const EventDemo& s) {
         Json items = Json::array();
         const char* names[8] = {"强化石", "经验丹", "技能书", "随机传送石", "黄金戒指碎片", "初级攻击魔核", "高级攻击魔核", "初级防御魔核"};
         for (int k = 0; k < 8; ++k) items.push_back(award(names[k], s.stones[size_t(k)]));
-        return {{"endTime", end}, {"desp", "击杀八大BOSS收集八种魔石，集齐后可挑战不灭帝王。"}, {"fresh", s.fresh}, {"items", items}, {"mon", 3003}};
+        return {{"endTime", end}, {"desp", "击杀八大BOSS收集八种魔石，集齐后可挑战不灭帝王。"}, {"fresh", s.fresh}, {"items", items}, {"mon", kBossLook}};
     }
     if (page == "Panel_module_zongyunta")
         return {{"endTime", end}, {"ruleDesp", "每日可免费通关三次，次数用完可购买。"}, {"needVcoin", 100}, {"hasVcoin", 88},
                 {"ceng", s.ceng}, {"cishu", s.tries}, {"maxCishu", 3}, {"txtCanBuy", "今日还可购买2次"}};
     if (page == "Panel_module_boss")
-        return {{"endTime", end}, {"desp", "活动BOSS出没于荒野，击杀必掉珍稀道具。"}, {"mon", 3003},
+        return {{"endTime", end}, {"desp", "活动BOSS出没于荒野，击杀必掉珍稀道具。"}, {"mon", kBossLook},
                 {"items", Json::array({"经验丹", "强化石", 10001, "魔法药", "金创药"})}};
     if (page == "Panel_module_drop")
         return {{"showRealTime", true}, {"startTime", date(2027, 2, 1)}, {"endTime", end}, {"mProb", 2}, {"desp", "活动期间全地图掉落翻倍。"}};
@@ -163,7 +165,7 @@ Json pageData(const std::string& page, const EventDemo& s) {
         return {{"endTime", end}, {"desp", "单笔充值即可获得返利。"}, {"cz", 100}, {"fl", 10}, {"gfl", 20}, {"changefl", 1},
                 {"changeData", Json::array({{{"cz", 100}, {"flprob", 10}}, {{"cz", 500}, {"flprob", 20}}})}};
     if (page == "Panel_module_halloween")
-        return {{"endTime", end}, {"desp", "万圣节BOSS降临。"}, {"mon1", 3003}, {"mon2", 3003},
+        return {{"endTime", end}, {"desp", "万圣节BOSS降临。"}, {"mon1", kBossLook}, {"mon2", kBossLook},
                 {"show1", Json::array({"经验丹", "强化石"})}, {"show2", Json::array({10001, "金创药"})}};
     if (page == "Panel_module_lottery") return {{"endTime", end}, {"mProb", 30}};
     if (page == "Panel_module_taozhuang") return {{"endTime", end}, {"desp", "活动期间集齐套装可额外获得属性加成。"}};

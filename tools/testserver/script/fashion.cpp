@@ -45,8 +45,8 @@ struct ShopGoods {
 };
 constexpr ShopGoods kShop[] = {{"经验丹", 200, "vcoin", 1}, {"强化石", 50000, "gold", 0}, {"金创药", 20, "bcoin", 0}};
 
-int heldOf(const FashionLedger& l, const std::string& name) {
-    for (const auto& [n, k] : l.held)
+int heldOf(const RebirthPage& page, const std::string& name) {
+    for (const auto& [n, k] : page.held)
         if (n == name) return k;
     return 0;
 }
@@ -62,6 +62,13 @@ FashionLedger& rebirthLedger(const Router& router, int session) {
     return l;
 }
 
+// The page's own state: in the role's record where the server keeps one, else the connection's.
+RebirthPage& pageOf(const Router& router, int session) {
+    if (router.rebirthPage)
+        if (RebirthPage* kept = router.rebirthPage(session)) return *kept;
+    return fashionLedger(session);
+}
+
 // The new rebirth and level go to the role where the server keeps a world; false when that fails.
 bool grow(const Router& router, const Request& r, const FashionLedger& l) {
     if (!router.setRoleGrowth || !router.roleOf(r.session)) return true;
@@ -70,25 +77,26 @@ bool grow(const Router& router, const Request& r, const FashionLedger& l) {
 
 void sendRebirth(const Request& r, const Router& router) {
     const FashionLedger& l = rebirthLedger(router, r.session);
+    const RebirthPage& page = pageOf(router, r.session);
     r.push(kRebirth, {{"cmd", "getZsData"},
                       {"lvzs", l.lvzs},
-                      {"lvmax", l.lvmax},
+                      {"lvmax", page.lvmax},
                       {"needExp", rebirthNeedExp(l.lvzs)},
-                      {"hasExp", l.exp},
+                      {"hasExp", page.exp},
                       {"needLv", rebirthNeedLevel(l.lvzs)}});
-    r.push(kRebirth, {{"cmd", "getZsAttr"}, {"nowAttr", attrs(l.lvzs)}, {"nxtAttr", attrs(std::min(l.lvzs + 1, l.lvmax))}});
+    r.push(kRebirth, {{"cmd", "getZsAttr"}, {"nowAttr", attrs(l.lvzs)}, {"nxtAttr", attrs(std::min(l.lvzs + 1, page.lvmax))}});
     r.push(kRebirth, {{"cmd", "getDuihuanData"},
                       {"nowLv", l.level},
                       {"nxtLv", l.level - 1},
                       {"getXw", kExchangeXiuwei},
-                      {"maxDh", l.dhMax},
-                      {"alreadyDh", l.dhDone},
+                      {"maxDh", page.dhMax},
+                      {"alreadyDh", page.dhDone},
                       {"needGold", kExchangeGold},
                       {"hasGold", purseOf(r.session).gold},
                       {"needLv", kExchangeNeedLv}});
     Json shop = Json::array();
     for (const ShopGoods& g : kShop) {
-        Json e = {{"name", g.name}, {"price", g.price}, {"mType", g.money}, {"hasNum", heldOf(l, g.name)}};
+        Json e = {{"name", g.name}, {"price", g.price}, {"mType", g.money}, {"hasNum", heldOf(page, g.name)}};
         if (g.canUse) e["canUse"] = g.canUse;
         shop.push_back(e);
     }
@@ -97,10 +105,11 @@ void sendRebirth(const Request& r, const Router& router) {
 
 void reborn(const Request& r, const Router& router) {
     FashionLedger& l = rebirthLedger(router, r.session);
-    if (l.lvzs >= l.lvmax) return notice(r, "转生等级已满");
-    if (l.exp < rebirthNeedExp(l.lvzs)) return notice(r, "转生经验不足");
+    RebirthPage& page = pageOf(router, r.session);
+    if (l.lvzs >= page.lvmax) return notice(r, "转生等级已满");
+    if (page.exp < rebirthNeedExp(l.lvzs)) return notice(r, "转生经验不足");
     if (l.level < rebirthNeedLevel(l.lvzs)) return notice(r, "等级不足");
-    l.exp -= rebirthNeedExp(l.lvzs);
+    page.exp -= rebirthNeedExp(l.lvzs);
     ++l.lvzs;
     // The role's record takes it and tells the client; without a world the level message here.
     if (!router.role) {
@@ -114,14 +123,15 @@ void reborn(const Request& r, const Router& router) {
 
 void exchangeLevel(const Request& r, const Router& router) {
     FashionLedger& l = rebirthLedger(router, r.session);
-    if (l.dhDone >= l.dhMax) return notice(r, "今日兑换次数已用完");
+    RebirthPage& page = pageOf(router, r.session);
+    if (page.dhDone >= page.dhMax) return notice(r, "今日兑换次数已用完");
     if (l.level <= kExchangeNeedLv) return notice(r, "等级需高于" + std::to_string(kExchangeNeedLv) + "级");
     Purse& purse = purseOf(r.session);
     if (purse.gold < kExchangeGold) return notice(r, "金币不足");
     purse.gold -= kExchangeGold;
     --l.level;
-    ++l.dhDone;
-    l.xiuwei += kExchangeXiuwei;
+    ++page.dhDone;
+    page.xiuwei += kExchangeXiuwei;
     if (!grow(router, r, l)) platform::log("testserver: session {}: level exchange not kept", r.session);
     tellMoney(r, -kExchangeGold);
     notice(r, "获得修为" + std::to_string(kExchangeXiuwei));
@@ -129,7 +139,7 @@ void exchangeLevel(const Request& r, const Router& router) {
 }
 
 void buy(const Request& r, const Router& router) {
-    FashionLedger& l = fashionLedger(r.session);
+    RebirthPage& page = pageOf(router, r.session);
     const std::string name = textField(r, "name");
     const ShopGoods* g = nullptr;
     for (const ShopGoods& s : kShop)
@@ -145,8 +155,8 @@ void buy(const Request& r, const Router& router) {
         purse.vcoin -= g->price;
         tellMoney(r, 0, -g->price);
     }
-    auto it = std::find_if(l.held.begin(), l.held.end(), [&](const auto& h) { return h.first == name; });
-    if (it == l.held.end()) l.held.push_back({name, 1});
+    auto it = std::find_if(page.held.begin(), page.held.end(), [&](const auto& h) { return h.first == name; });
+    if (it == page.held.end()) page.held.push_back({name, 1});
     else ++it->second;
     notice(r, "购买成功：" + name);
     sendRebirth(r, router);
@@ -221,7 +231,8 @@ void changeJob(const Request& r, const Router& router) {
     l.perjob = job;
     l.job = index;
     if (router.changeRoleJob) router.changeRoleJob(r.session, index);
-    const int earned = jobchange::pointsForRebirth(l.lvzs);
+    const std::optional<RoleView> role = router.roleOf(r.session);
+    const int earned = jobchange::pointsForRebirth(role ? role->rebirth : l.lvzs);
     l.jifen += earned;
     notice(r, "转职成功，获得装备互换积分" + std::to_string(earned) + "点");
 }

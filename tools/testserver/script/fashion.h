@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "testserver/RebirthPage.h"
 #include "testserver/script/ScriptRouter.h"
 
-// The answers of the rebirth page, the recycling NPC's sale and the job-change NPC: a small
-// rebirth state per connection, goods bought for gold, and job changes with their exchange
-// points; the exchanges are answered as item changes. Money comes from and goes to the
-// connection's purse.
+// The answers of the rebirth page, the recycling NPC's sale and the job-change NPC: the rebirth
+// page's state in the role's record (a connection's demo state without a world), goods bought for
+// gold, and job changes with their exchange points; the exchanges are answered as item changes.
+// Money comes from and goes to the connection's purse.
 namespace testserver::script {
 
 struct SaleGoods {
@@ -18,15 +19,12 @@ struct SaleGoods {
     int gold = 0;  // paid for one piece
 };
 
-// What the area keeps of one connection.
-struct FashionLedger {
-    // rebirth
-    int lvzs = 0, lvmax = 5;
-    int64_t exp = 25000;  // rebirth experience held
-    int level = 66;       // the role level the level exchange trades
-    int dhDone = 0, dhMax = 5;
-    int64_t xiuwei = 0;
-    std::vector<std::pair<std::string, int>> held;  // rebirth shop goods held
+// What the area keeps of one connection; its rebirth page serves only where the server keeps no
+// role record.
+struct FashionLedger : RebirthPage {
+    // the demo role's rebirth and the level the level exchange trades
+    int lvzs = 0;
+    int level = 66;
     // job change (job 0: the role's job as the router knows it)
     int job = 0, perjob = 0, jifen = 0;
     // the goods the recycling NPC buys

@@ -137,7 +137,7 @@ Json fuliTabs() {
                              {"全民BOSS", "Panel_fuli_boss"},    {"财神驾到", "Panel_fuli_caishen"},
                              {"公会礼包", "Panel_fuli_guildgift"}, {"七日活跃", "Panel_fuli_huoyue"},
                              {"首次拿沙", "Panel_fuli_shacheng"}, {"收集物资", "Panel_fuli_shouji"},
-                             {"激活码", "Panel_fuli_jihuoma"}};
+                             {"激活码", "Panel_fuli_jihuoma"},  {"经验加成", "Panel_fuli_exp"}};
     Json out = Json::array();
     int index = 1;
     for (const auto& r : rows) out.push_back({{"name", r[0]}, {"pName", r[1]}, {"index", index++}});

@@ -7,6 +7,7 @@
 #include "native/GameDefs.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/battle.h"
 #include "testserver/world/World.h"
 
 namespace testserver::script {
@@ -195,7 +196,7 @@ Json towerData(const TowerLedger& t) {
 Json towerFloor(const TowerLedger& t, int ceng) {
     Json f{{"cmd", "getCengAward"}, {"selCeng", ceng}, {"nextCeng", std::min(t.curCeng + 1, t.maxCeng + 1)},
            {"firstPass", t.firstPass}, {"maxCeng", t.maxCeng}, {"maxSaodang", t.maxSaodang},
-           {"alreadySaodang", t.alreadySaodang}, {"tuijian", 3000 * ceng}, {"clothID", 3003},
+           {"alreadySaodang", t.alreadySaodang}, {"tuijian", 3000 * ceng}, {"clothID", kBossLook},
            {"awardItems", Json::array({{{"name", "护体精元"}}, {{"name", "金币"}}})}};
     f["award"] = {{"passAward", Json::array({10 * ceng, 20000 * ceng})}, {"firstAward", Json::array({30 * ceng, 50000 * ceng})}};
     return f;

@@ -47,6 +47,11 @@ const LiveWorld::Progress* LiveWorld::progress(uint32_t roleId) const {
     return it == progress_.end() ? nullptr : &it->second;
 }
 
+RebirthPage* LiveWorld::rebirthPage(uint32_t roleId) {
+    auto it = progress_.find(roleId);
+    return it == progress_.end() ? nullptr : &it->second.rebirthPage;
+}
+
 int64_t LiveWorld::expToNext(int level) const {
     if (data_.levelExp.empty()) return 100LL * level;
     const size_t i = std::min(size_t(std::max(level, 1) - 1), data_.levelExp.size() - 1);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testserver/RebirthPage.h"
 #include "testserver/RoleView.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/World.h"
@@ -155,6 +156,7 @@ public:
         int vip = 0;
         int64_t vipExp = 0;
         int kills = 0;
+        RebirthPage rebirthPage;
     };
 
     LiveWorld(GameServer& server, World& world, LiveWorldData data, uint32_t seed = std::random_device{}());
@@ -171,6 +173,8 @@ public:
     const LiveWorldData& data() const { return data_; }
     // A role's growth, kept by role id across sessions (nullptr before it first entered).
     const Progress* progress(uint32_t roleId) const;
+    // The rebirth page's state of a role, kept with its growth (nullptr before it first entered).
+    RebirthPage* rebirthPage(uint32_t roleId);
     // The role as the answers that show it read it (nothing before it first entered): its growth,
     // and the attributes of its level and job with those of what it wears (the bags of the server).
     std::optional<RoleView> roleView(uint32_t roleId) const;

@@ -1,0 +1,473 @@
+// Local play: every registered screen that no main-screen button opens is reached the way a player
+// reaches it, against the test server on loopback under the stepped clock: shown with the main
+// screen, a tap on a control or a row of a screen that holds its link, or a line of an NPC's
+// dialog walked to and tapped in the world.
+#include <gtest/gtest.h>
+
+#include "ReachFixture.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/manager/PanelComponent.h"
+#include "app/net/EventBus.h"
+#include "app/net/Notify.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
+
+namespace {
+
+using engine::ui::Widget;
+using reach::Reach;
+
+// How a player reaches a screen.
+enum class Way {
+    MainScreen,  // shown with the main screen from the entry on
+    OpensWith,   // opened by `from` as it opens (its first page)
+    Control,     // a tap on the control `via` of the open screen `from`
+    Rows,        // a tap on a row of the list `via` of the open screen `from`
+    Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
+                 // dialog when there is one
+    Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
+                 // play that opens it, `via` what that route still lacks
+};
+
+struct Route {
+    const char* screen;
+    Way way;
+    const char* from = "";
+    const char* via = "";
+};
+
+// Every registered screen without a main-screen button, with its route.
+const Route kRoutes[] = {
+    // The main screen's own layers.
+    {"minibottom", Way::MainScreen},
+    {"minitop", Way::MainScreen},
+    {"minichat", Way::MainScreen},
+    {"minimap", Way::MainScreen},
+    {"minirocker", Way::MainScreen},
+    {"miniself", Way::MainScreen},
+    {"miniskill", Way::MainScreen},
+    {"minitask", Way::MainScreen},
+    {"rightcenter", Way::MainScreen},
+    {"Bottom_notice", Way::MainScreen},
+    {"Top_notice", Way::MainScreen},
+    {"Center_notice", Way::MainScreen},
+    {"Panel_addexp", Way::MainScreen},
+    // The role sheet's pages.
+    {"Panel_avatar", Way::OpensWith, "Panel_role"},
+    {"Panel_skill", Way::Control, "Panel_role", "tab_2"},
+    {"Panel_reborn", Way::Control, "Panel_role", "tab_3"},
+    {"Panel_chenghao", Way::Control, "Panel_role", "tab_4"},
+    {"Panel_shizhuang", Way::Control, "Panel_role", "tab_5"},
+    {"Panel_bianqiang", Way::Control, "Panel_avatar", "btn_bianqiang"},
+    {"Panel_tujian", Way::Control, "Panel_avatar", "btn_tujian"},
+    {"Panel_huanzhuang", Way::Control, "Panel_avatar", "btn_huanzhuang"},
+    // The main screen's own links.
+    {"Panel_chat", Way::Control, "minichat", "btn_talk"},
+    {"Panel_vip", Way::Control, "miniself", "btn_vip"},
+    {"Panel_buff", Way::Control, "miniself", "btn_buff"},
+    {"Panel_equip_vcoin", Way::Control, "rightcenter", "btn_timedvcoin"},
+    // The bag's and the guard's links.
+    {"Panel_minishop", Way::Control, "Panel_bag", "btn_shop"},
+    {"Panel_zhenyuanta", Way::Control, "Panel_huti", "btn_challenge"},
+    // Daily tasks, wings, the demon seal.
+    {"Panel_richang_task", Way::OpensWith, "Panel_richang"},
+    {"Panel_richang_gongde", Way::Control, "Panel_richang", "tab_2"},
+    {"Panel_wing_jinjie", Way::OpensWith, "Panel_wing"},
+    {"Panel_wing_shenyou", Way::Control, "Panel_wing", "tab_2"},
+    {"Panel_tumo_tmj", Way::OpensWith, "Panel_tumo"},
+    {"Panel_tumo_lt", Way::Control, "Panel_tumo", "tab_2"},
+    // Lottery.
+    {"Panel_lottery_duihuan", Way::Control, "Panel_lottery", "btn_duihuan"},
+    {"Panel_lottery_depot", Way::Control, "Panel_lottery", "btn_depot"},
+    {"Panel_lottery_award", Way::Control, "Panel_lottery", "btn_award"},
+    // The welfare centre's tabs.
+    {"Panel_fuli_qiandao", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_fifteen", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_online", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_lixian", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_boss", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_caishen", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_guildgift", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_huoyue", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_shacheng", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_shouji", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_jihuoma", Way::Rows, "Panel_fuli", "list_fuli"},
+    {"Panel_fuli_exp", Way::Rows, "Panel_fuli", "list_fuli"},
+    // The server-opening menu's rows.
+    {"Panel_kaiqu_libao", Way::OpensWith, "Panel_kaiqu"},
+    {"Panel_kaiqu_jingji", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_money", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_leiji", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_lianxu", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_jijin", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_seven", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_leiji_new", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    // The merged-server event's rows.
+    {"Panel_hequ_exp", Way::Rows, "Panel_hequ", "list_activity"},
+    {"Panel_hequ_baolv", Way::Rows, "Panel_hequ", "list_activity"},
+    {"Panel_hequ_libao", Way::Rows, "Panel_hequ", "list_activity"},
+    {"Panel_hequ_lottery", Way::Rows, "Panel_hequ", "list_activity"},
+    {"Panel_hequ_zhuanpan", Way::Rows, "Panel_hequ", "list_activity"},
+    // The activity hub's rows.
+    {"Panel_module_rank", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_chongzhi", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_leijijh", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_leijixiaofei", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_day_login", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_daycz", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_online", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_login", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_day_online", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_czlibao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_czlibao_sec", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_czlibao_mul", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_hylibao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_login_libao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_xiaofei", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_daychongzhi", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_xfsongli", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_ontime", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_lihe", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_qirilibao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_tehuilibao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_smlibao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_book", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_duihuan", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_birthdh", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_jizi", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_newtitle", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_plant", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_killboss", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_bagua", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_zongyunta", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_boss", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_drop", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_fanli", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_halloween", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_lottery", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_taozhuang", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_xunbao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_yugao", Way::Rows, "Panel_module_activity", "list_activity"},
+    // Screens the event NPCs' dialogs lead on to, and the guild browser.
+    {"Panel_better_equip", Way::Control, "Panel_reborn", "btn_duihuan"},
+    {"Panel_cjob_equip", Way::Control, "Panel_changejob", "btn_gn3"},
+    {"Panel_prompt_input", Way::Control, "Panel_jifenshop", "btn_buy"},
+    {"Panel_guild_all", Way::OpensWith, "Panel_guild"},
+    {"Panel_guild_create", Way::Control, "Panel_guild_all", "btn_create"},
+    // The NPCs of the village and the demo player.
+    {"Panel_npctalk", Way::Npc, "村长"},
+    {"Panel_chuan", Way::Npc, "传送员"},
+    {"Panel_ghosthead", Way::Npc, "龙城少主"},
+    {"Panel_huishou", Way::Npc, "转职使者", "【回收道具】"},
+    {"Panel_changejob", Way::Npc, "转职使者", "【转职】"},
+    {"Panel_chumo", Way::Npc, "降妖除魔使者", "【降妖除魔】"},
+    {"Panel_xuanshang", Way::Npc, "降妖除魔使者", "【悬赏任务】"},
+    {"Panel_bosshome", Way::Npc, "BOSS使者", "【BOSS之家】"},
+    {"Panel_npc_showmon", Way::Npc, "BOSS使者", "【转生神殿】"},
+    {"Panel_lycsy", Way::Npc, "BOSS使者", "【炼狱BOSS】"},
+    {"Panel_fuben", Way::Npc, "BOSS使者", "【材料副本】"},
+    {"Panel_drfuben", Way::Npc, "BOSS使者", "【组队副本】"},
+    {"Panel_bagua", Way::Npc, "活动使者", "【勇闯八卦图】"},
+    {"Panel_fmzl", Way::Npc, "活动使者", "【封魔之路】"},
+    {"Panel_flsb", Way::Npc, "活动使者", "【福利送宝】"},
+    {"Panel_fkwk", Way::Npc, "活动使者", "【疯狂挖矿】"},
+    {"Panel_cbg", Way::Npc, "活动使者", "【藏宝阁】"},
+    // Last: the tower's get-stronger link and its challenge, which takes the role out of the village.
+    {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
+    {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
+    // Routes still to take.
+    {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
+    {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
+    {"Panel_yabiao", Way::Untaken, "战场使者 【护送镖车】", "a dialog whose links lie within its box"},
+    {"Panel_yabiao_next", Way::Untaken, "战场使者 【交付镖车】", "a dialog whose links lie within its box"},
+    {"Panel_smzc", Way::Untaken, "战场使者 【神魔战场】", "a dialog whose links lie within its box"},
+    {"Panel_smzc_board", Way::Untaken, "战场使者 【战场积分】", "a dialog whose links lie within its box"},
+    {"Panel_wczb", Way::Untaken, "战场使者 【王城争霸】", "a dialog whose links lie within its box"},
+    {"Panel_mobai", Way::Untaken, "战场使者 【膜拜城主】", "a dialog whose links lie within its box"},
+    {"Panel_tianshenboard", Way::Untaken, "战场使者 【天神殿BOSS】", "a dialog whose links lie within its box"},
+    {"Panel_wlzb", Way::Untaken, "战场使者 【武林争霸】", "a dialog whose links lie within its box"},
+    {"Panel_swlx", Way::Untaken, "战场使者 【尸王炼狱】", "a dialog whose links lie within its box"},
+    {"Panel_huanjing", Way::Untaken, "战场使者 【幻境迷宫】", "a dialog whose links lie within its box"},
+    {"Panel_wwdz", Way::Untaken, "战场使者 【唯我独尊】", "a dialog whose links lie within its box"},
+    {"Panel_tianshen", Way::Untaken, "战场使者 【天神殿】", "a dialog whose links lie within its box"},
+    {"Panel_zhuanshensd", Way::Untaken, "战场使者 【转生神殿】", "a dialog whose links lie within its box"},
+    {"Panel_baoshi", Way::Untaken, "战场使者 【宝石秘境】", "a dialog whose links lie within its box"},
+    {"Panel_sxts", Way::Untaken, "战场使者 【生肖幻境】", "a dialog whose links lie within its box"},
+    {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
+    {"Panel_module_zhuanpan", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_kaiqu_module_zhuanpan", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_kaiqu_module_zhekou", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_zkshop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_xiaofei_shop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_shop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_kaiqu_module_leiji", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_xunbao_times", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_day_huoyue", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_hequ_chongzhi", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_huoyue", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rankFabao", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rankkb", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rankxf", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rankhy", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rankcz", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_module_rank2", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
+    {"Panel_bagua_chose", Way::Untaken, "Panel_bagua btn_in", "its entry control"},
+    {"Panel_fmcsy", Way::Untaken, "Panel_fmzl_board btn_exit", "its control"},
+    {"Panel_fmzl_board", Way::Untaken, "Panel_fmzl btn_in", "its entry control"},
+    {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
+    {"Panel_kaiqu_zhuanpan", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
+    {"Panel_kaiqu_zhekou", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
+    {"Panel_depot", Way::Untaken, "Panel_bag btn_depot", "VIP 3 (the storekeeper has no link)"},
+    {"Panel_recycle", Way::Untaken, "Panel_bag btn_huishou", "VIP 2 (the recycling NPC has no link)"},
+    {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
+    {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
+    {"Panel_danger", Way::Untaken, "an attack on the role", "a fight"},
+    {"Panel_levelup", Way::Untaken, "a level-up", "a fight that levels the role"},
+    {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
+    {"Panel_caijiprogress", Way::Untaken, "a gathering in the world", "a gathering point"},
+    {"Miniboard_fuben", Way::Untaken, "a dungeon map", "an entry into a dungeon"},
+    {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
+    {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
+    {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
+    {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
+    {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
+    {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
+    {"Panel_mini_computer", Way::Untaken, "Panel_guild_hongbao", "a guild"},
+    {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
+    {"Panel_fun_open", Way::Untaken, "a function opened at a level-up", "a level-up"},
+    {"Panel_skill_open", Way::Untaken, "a skill opened at a level-up", "a level-up"},
+    {"Panel_fly_item", Way::Untaken, "a reward claimed", "a claim"},
+    {"Panel_yugao", Way::Untaken, "the function preview", "its moment"},
+    {"Panel_show_yugao", Way::Untaken, "Panel_yugao", "its control"},
+    {"Panel_attr", Way::Untaken, "an attribute change", "its moment"},
+    {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
+    {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
+    {"Panel_countdown", Way::Untaken, "a count-down of the server", "its push"},
+    {"Panel_fuben_result", Way::Untaken, "a dungeon cleared", "a dungeon run"},
+    {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
+    {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
+    {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
+    {"Panel_kaiqu_fanli", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_kaiqu_level", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_qixi_jfshop", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_halloween_shop", Way::Untaken, "Panel_qixi_jfshop", "its control"},
+    {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
+    {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
+    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead", "the player menu's line"},
+    {"Panel_guild_info", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_member", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_depot", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_hongbao", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_skill", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_activity", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_log", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_list", Way::Untaken, "Panel_guild", "a guild founded first"},
+    {"Panel_guild_shenhe", Way::Untaken, "Panel_guild_info", "a guild founded first"},
+    {"Panel_donate", Way::Untaken, "Panel_guild_info", "a guild founded first"},
+    {"Panel_hongbao", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
+    {"Panel_hongbaolog", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
+    {"Panel_guild_boss_desp", Way::Untaken, "Panel_guild_activity", "a guild founded first"},
+    {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
+    {"Panel_marry", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
+    {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
+    {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
+};
+
+struct ReachRoutes : Reach {
+    std::string folder() const override { return "reach_routes"; }
+    std::set<std::string> mainLayers;
+    // Every screen opened since the entry, in order (one that closes at once is seen too).
+    std::vector<std::string> seen;
+    std::unique_ptr<ListenerGroup> watch;
+
+    // Signs in and, once in the world, watches every screen opened later.
+    void enterAndWatch(const std::string& account) {
+        enterAs(account);
+        if (HasFatalFailure()) return;
+        for (const Route& r : kRoutes)
+            if (r.way == Way::MainScreen) mainLayers.insert(r.screen);
+        watch = std::make_unique<ListenerGroup>(net());
+        watch->addEventListener(Notify::EVENT_PANEL_OPENED,
+                                [this](Event& e) { seen.push_back(e.data.value("pName", std::string())); });
+    }
+    // The screen opened since the mark in the log, or is open now.
+    bool appeared(const std::string& screen, size_t mark, int64_t ms = 3000) {
+        return play_until([&] {
+            if (layers().isPanelOpened(screen)) return true;
+            for (size_t i = mark; i < seen.size(); ++i)
+                if (seen[i] == screen) return true;
+            return false;
+        }, ms);
+    }
+
+    const Route* routeOf(const std::string& screen) const {
+        for (const Route& r : kRoutes)
+            if (screen == r.screen) return &r;
+        return nullptr;
+    }
+    bool opened(const std::string& screen, int64_t ms = 3000) {
+        return play_until([&] { return layers().isPanelOpened(screen); }, ms);
+    }
+    // Back to the bare main screen: every screen but the main screen's layers closed.
+    void bare() {
+        for (const std::string& name : PanelRegistry::load().order)
+            if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
+        // The bottom bar folded again, as it is at the entry.
+        if (services::bottomBar()) services::bottomBar()->setToState("fold");
+        play_until([] { return false; }, 1000);
+    }
+    // Walks next to an actor of this map (an NPC, another player) and taps it in the world.
+    bool walkAndTap(const std::string& name) {
+        native::NetGhost* g = cc().findGhostByName(name);
+        if (!g) return false;
+        const uint32_t id = g->id();
+        // To a free tile beside it.
+        const int x = g->x(), y = g->y();
+        bool walking = std::abs(me()->x() - x) <= 1 && std::abs(me()->y() - y) <= 1;
+        for (auto [dx, dy] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}, std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, -1}})
+            if (!walking) walking = avatar()->startAutoMoveToPos(x + dx, y + dy, native::move_to_pos);
+        if (!walking) return false;
+        play_until([&] { return !avatar()->autoMoving(); }, 20000);
+        play_until([] { return false; }, 300);
+        native::PixesGhost* v = net().ghosts()->getPixesGhostByID(id);
+        if (!v || !v->getParent()) return false;
+        // A tap on the actor already chosen would only let it go.
+        net().ghosts()->selectSomeOne(0);
+        const engine::Rect r = v->hitRect();
+        const engine::Vec2 c = v->getParent()->convertToWorldSpace({r.midX(), r.midY()});
+        engine::director().eventDispatcher().touchBegan(0, c);
+        engine::director().eventDispatcher().touchEnded(0, c);
+        return true;
+    }
+    // Taps the line of the open NPC dialog that shows that text (a line broken over two rows of
+    // the dialog is one link).
+    bool chooseLine(const std::string& text) {
+        auto* rich = dynamic_cast<engine::ui::RichText*>(control("Panel_npctalk", "rich_talk"));
+        if (!rich) return false;
+        std::map<std::string, std::string> shownBy;  // link -> its text
+        std::map<std::string, engine::ui::RichElement*> first;
+        for (engine::ui::RichElement* e : rich->getElements()) {
+            if (e->getCueParam().empty()) continue;
+            shownBy[e->getCueParam()] += e->getText();
+            first.emplace(e->getCueParam(), e);
+        }
+        auto* scroll = dynamic_cast<engine::ui::ScrollView*>(control("Panel_npctalk", "npc_scroll"));
+        for (const auto& [link, shownText] : shownBy) {
+            if (shownText.find(text) == std::string::npos) continue;
+            engine::ui::RichElement* e = first[link];
+            // Dragged into view as a finger would, when the dialog is longer than its box.
+            const auto centre = [e] {
+                return e->convertToWorldSpace({e->getContentSize().width / 2, e->getContentSize().height / 2});
+            };
+            for (float percent : {100.f, 75.f, 50.f, 25.f, 0.f}) {
+                if (!scroll || !e->isClippedOut(centre())) break;
+                scroll->jumpToPercentVertical(percent);
+                play_until([] { return false; }, 50);
+            }
+            touch(e);
+            return true;
+        }
+        return false;
+    }
+    // The screens the rows of a list opened, each row scrolled into view and tapped in turn
+    // (walked once per list).
+    std::map<std::string, std::set<std::string>> rowsOpened;
+    const std::set<std::string>& walkRows(const Route& r, size_t hubOpened) {
+        const std::string key = std::string(r.from) + "/" + r.via;
+        if (auto it = rowsOpened.find(key); it != rowsOpened.end()) return it->second;
+        std::set<std::string>& got = rowsOpened[key];
+        // The row chosen as the hub opens: its page came with the hub.
+        for (size_t k = hubOpened; k < seen.size(); ++k) got.insert(seen[k]);
+        auto* list = dynamic_cast<engine::ui::ListView*>(control(r.from, r.via));
+        if (!list) return got;
+        for (size_t i = 0; i < list->getItemCount(); ++i) {
+            list->jumpToItem(i, {0.5f, 0.5f}, {0.5f, 0.5f});
+            play_until([] { return false; }, 100);
+            const size_t mark = seen.size();
+            touch(list->getItem(i));
+            play_until([] { return false; }, 800);
+            for (size_t k = mark; k < seen.size(); ++k) got.insert(seen[k]);
+        }
+        return got;
+    }
+    // Reaches a screen by its route (the screens it passes through first); false when it never
+    // opened.
+    bool reach(const std::string& screen, int depth = 0) {
+        if (layers().isPanelOpened(screen)) return true;
+        const size_t mark = seen.size();
+        if (const reach::Button* b = buttonOf(screen)) return reachAndTap(*b) && appeared(screen, mark);
+        const Route* r = routeOf(screen);
+        if (!r || depth > 6) return false;
+        switch (r->way) {
+            case Way::MainScreen: return opened(screen);
+            case Way::OpensWith: return reach(r->from, depth + 1) && appeared(screen, mark);
+            case Way::Control: {
+                if (!reach(r->from, depth + 1)) return false;
+                play_until([] { return false; }, 300);
+                Widget* w = control(r->from, r->via);
+                if (!w || !shown(w)) return false;
+                const size_t tapped = seen.size();
+                touch(w);
+                return appeared(screen, tapped);
+            }
+            case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
+            case Way::Untaken: return false;
+            case Way::Npc:
+                if (!walkAndTap(r->from)) return false;
+                if (*r->via && !(opened("Panel_npctalk") && chooseLine(r->via))) return false;
+                return appeared(screen, mark);
+        }
+        return false;
+    }
+};
+
+// Every registered screen has a route: a main-screen button or a row of the table.
+TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
+    std::vector<std::string> missing;
+    for (const std::string& name : PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json").order) {
+        bool routed = reach::Reach::buttonOf(name) != nullptr;
+        for (const Route& r : kRoutes) routed = routed || name == r.screen;
+        if (!routed) missing.push_back(name);
+    }
+    EXPECT_TRUE(missing.empty()) << "no route: " << testing::PrintToString(missing);
+    // Each row names a registered screen that no button opens, once.
+    const PanelRegistry registry = PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json");
+    std::set<std::string> rows;
+    for (const Route& r : kRoutes) {
+        EXPECT_TRUE(registry.rows.count(r.screen)) << r.screen << " is not registered";
+        EXPECT_EQ(reach::Reach::buttonOf(r.screen), nullptr) << r.screen << " has a button";
+        EXPECT_TRUE(rows.insert(r.screen).second) << r.screen << " has two rows";
+    }
+}
+
+// The "master" account (every function open) reaches each screen of the table by its route.
+TEST_F(ReachRoutes, EveryScreenIsReachedByItsRoute) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    std::vector<std::string> unreached;
+    for (const Route& r : kRoutes) {
+        if (r.way == Way::Untaken) continue;
+        bare();
+        if (!reach(r.screen)) unreached.push_back(std::string(r.screen) + " (from " + r.from + " " + r.via + ")");
+    }
+    std::string names;
+    for (const std::string& u : unreached) names += (names.empty() ? "" : ", ") + u;
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << names;
+}
+
+}  // namespace
+
