@@ -22,15 +22,22 @@ SOURCE_EXT = ('.h', '.hpp', '.cpp', '.inl', '.def')
 
 
 def read_table(path):
-    """The table: `NAME: BELOW...` lines, `forbid FOLDER: HEADER...` lines and `allow FILE` lines of
-    the allow-list it names with `allowlist PATH`. Returns (edges, forbids, allowlist path)."""
+    """The table: `NAME: BELOW...` lines, `forbid FOLDER: HEADER...` lines, `forbidcall FOLDER:
+    NAME... [except FILE...]` lines (kept in FORBIDDEN_CALLS) and `allow FILE` lines of the
+    allow-list it names with `allowlist PATH`. Returns (edges, forbids, allowlist path)."""
     edges, forbids, allow_path = {}, [], None
+    calls = []
     with open(path, encoding='utf-8') as f:
         for n, raw in enumerate(f, 1):
             line = raw.split('#', 1)[0].strip()
             if not line:
                 continue
             words = line.split()
+            if words[0] == 'forbidcall':
+                folder, _, rest = line[len('forbidcall'):].partition(':')
+                names, _, home = rest.partition(' except ')
+                calls.append((folder.strip(), names.split(), home.split()))
+                continue
             if words[0] == 'forbid':
                 folder, _, headers = line[len('forbid'):].partition(':')
                 forbids.append((folder.strip(), headers.split()))
@@ -49,7 +56,37 @@ def read_table(path):
         for b in below:
             if b not in edges:
                 raise SystemExit(f'{path}: layer "{name}" names "{b}", which has no line of its own')
+    FORBIDDEN_CALLS[path] = calls
     return edges, forbids, allow_path
+
+
+# `forbidcall FOLDER: NAME... [except FILE...]` lines of each table read, by the table's path.
+FORBIDDEN_CALLS = {}
+
+
+def check_calls(src, calls):
+    """A call of a forbidden function below its folder (comments left out), outside the files
+    that are its home."""
+    errors = []
+    for folder, names, home in calls:
+        pattern = re.compile(r'\b(' + '|'.join(re.escape(n) for n in names) + r')\s*\(')
+        top = os.path.join(src, folder)
+        for dirpath, dirnames, filenames in os.walk(top):
+            dirnames.sort()
+            for fn in sorted(filenames):
+                if not fn.endswith(SOURCE_EXT):
+                    continue
+                path = os.path.join(dirpath, fn)
+                rel = os.path.relpath(path, src).replace(os.sep, '/')
+                if rel in home:
+                    continue
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    for n, line in enumerate(f, 1):
+                        m = pattern.search(line.split('//', 1)[0])
+                        if m:
+                            errors.append(f'src/{rel}:{n}: {m.group(1)} under {folder}/: a control is found '
+                                          'through the widget kit (kit::find), which reports a missing one')
+    return errors
 
 
 def closure(edges):
@@ -346,6 +383,7 @@ def main(argv):
     errors = check_includes(files, edges, reach)
     errors += check_forbidden(files, forbids, read_allow(allow_path))
     errors += check_cycles(folder_graph, why, list(edges))
+    errors += check_calls(src, FORBIDDEN_CALLS.get(args.table, []))
     for f in sorted(files):
         if f.startswith('app/') and layer_of(f, edges) == 'app':
             errors.append(f'src/{f}: in no folder of the layer table')

@@ -146,6 +146,7 @@ app/top: app/mid
 app/mid: app/low
 app/low: engine
 forbid app/top: Client.h
+forbidcall app: seekWidgetByName except app/mid/Kit.cpp
 allowlist allow.txt
 '''
 
@@ -186,6 +187,25 @@ allowlist allow.txt
                 self.assertIn(message, out)
                 os.remove(os.path.join(self.tmp, rel))
                 self.assertEqual(self.check()[0], 0)
+
+    def test_a_forbidden_call_outside_its_home(self):
+        find = 'Widget* w = Widget::seekWidgetByName(root, "btn");\n'
+        cases = [
+            # (file, text, fails)
+            ('src/app/top/Screen2.cpp', find, True),
+            ('src/app/low/Deep.cpp', '  auto* w =seekWidgetByName (root, "x");\n', True),
+            ('src/app/mid/Kit.cpp', find, False),  # the kit itself
+            ('src/app/top/Note.cpp', '// not seekWidgetByName(root, "x") any more\n', False),
+            ('src/engine/Widget.cpp', find, False),  # outside the folder
+        ]
+        for rel, text, fails in cases:
+            with self.subTest(rel=rel):
+                write(self.tmp, rel, text)
+                code, out = self.check()
+                self.assertEqual(code, 1 if fails else 0, out)
+                if fails:
+                    self.assertIn(f'{rel}:1: seekWidgetByName under app/: a control is found through the widget kit', out)
+                os.remove(os.path.join(self.tmp, rel))
 
     def test_a_downward_include_two_layers_down_and_a_missing_header_pass(self):
         write(self.tmp, 'src/app/top/Deep.cpp', '#include "app/low/Other.h"\n#include "platform/Log.h"\n#include "nowhere/x.h"\n')

@@ -1,5 +1,6 @@
 #include "app/manager/Panel.h"
 
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Widget.h"
 
 engine::Node* Panel::varNode(const std::string& field) const {
@@ -17,8 +18,9 @@ void Panel::setVar(const std::string& field, engine::Node* node) {
 void Panel::setVarsByName(engine::Node* root, const std::vector<std::string_view>& names) {
     auto* top = dynamic_cast<engine::ui::Widget*>(root);
     if (!top) return;
+    // A page may bind only some of the names (layout variants): the missing ones stay unbound.
     for (std::string_view name : names)
-        if (engine::ui::Widget* w = engine::ui::Widget::seekWidgetByName(top, name)) setVar(std::string(name), w);
+        if (engine::ui::Widget* w = kit::find(top, panelName(), name, kit::Need::Optional)) setVar(std::string(name), w);
 }
 
 ListenerGroup& Panel::listeners() {
