@@ -89,7 +89,7 @@ void BM_DoAutoFight300(benchmark::State& state) {
     autoplay::AutoPlay<BenchRole> play(role, std::make_shared<Env>(net, ghosts));
     for (auto _ : state) {
         role._aimGhostID = 0;
-        net.mCastSkillTime = 0;
+        net.state().mCastSkillTime = 0;
         play.doAutoFight();
         benchmark::DoNotOptimize(role._aimGhostID);
     }

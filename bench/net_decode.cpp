@@ -35,7 +35,7 @@ void installItemHandler(NetClient& net) {
         NetItem read = readNetItem(msg, showFlag);
         if (msg.bad()) return;
         read.position %= 120;
-        n.mItems[read.position] = std::move(read);
+        n.state().mItems[read.position] = std::move(read);
     });
 }
 
@@ -51,7 +51,7 @@ void BM_DecodeItemChange(benchmark::State& state) {
             incoming.borrow(m.data(), m.size());
             net.ParseMsg(incoming);
         }
-        benchmark::DoNotOptimize(net.mItems.size());
+        benchmark::DoNotOptimize(net.state().mItems.size());
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
 }

@@ -21,7 +21,7 @@ protected:
 
     bool inGame() {
         NetClient* n = app_->currentSceneName() == "MainScene" ? net() : nullptr;
-        return n && panels() && n->mNetMap.mMapID;
+        return n && panels() && n->state().mNetMap.mMapID;
     }
     void openFeature(const char* key) {
         const platform::Json open{{"cmd", "openData"}, {"data", {{key, {{"op", 1}, {"lv", 1}, {"init", 1}}}}}};
@@ -59,9 +59,9 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
             Widget* box = find("Panel_boss", "box_person");
             Widget::seekWidgetByName(box, "btn_go")->doClickEventListener();
         }
-        return net()->mNetMap.mMapID && *net()->mNetMap.mMapID == "field";
+        return net()->state().mNetMap.mMapID && *net()->state().mNetMap.mMapID == "field";
     });
-    EXPECT_EQ(*net()->mNetMap.mMapID, "field");
+    EXPECT_EQ(*net()->state().mNetMap.mMapID, "field");
 
     // The material dungeons: a new role has not felled the first one's boss, so it goes in.
     runUntil("fuben", [&] {
@@ -79,7 +79,7 @@ TEST_F(DesktopBattle, TheBossScreenDrawsItsBossesAndThePersonalGoMovesTheRole) {
             tapped = true;
             find("Panel_fuben", "btn_enter")->doClickEventListener();
         }
-        return net()->mNetMap.mMapID && *net()->mNetMap.mMapID == "fuben";
+        return net()->state().mNetMap.mMapID && *net()->state().mNetMap.mMapID == "fuben";
     });
     // Fighting on its own the role fells the boss, whose fall opens the result board; from then
     // on the dungeon sweeps, and the sweep opens the board at once.

@@ -15,7 +15,7 @@ protected:
     // In the game, after the play world's greeting whisper (which makes its sender the partner).
     bool inGame() {
         if (app_->currentSceneName() != "MainScene" || !net() || !panels()) return false;
-        for (const NetChat& c : net()->mChatHistroy)
+        for (const NetChat& c : net()->state().mChatHistroy)
             if (c.m_strName && *c.m_strName == "张三") return true;
         return false;
     }

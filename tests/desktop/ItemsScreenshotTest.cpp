@@ -248,7 +248,7 @@ TEST_F(DesktopItems, TheRoleSheetsSkillsAndTitlesTabsWorkAgainstThePlayServer) {
     // The skills tab: the warrior's skills learned at entry and the server's answer for row 1.
     runUntil("skills", [&] {
         NetClient* n = inGameWithBag() ? net() : nullptr;
-        if (!n || !n->m_netSkill.count(101)) return false;
+        if (!n || !n->state().m_netSkill.count(101)) return false;
         // The opening data of the function gate comes after the entry's skills.
         services::FunctionGate* gate = app_->session().layerManager()->functionGate();
         if (!gate || !gate->isOpen("Panel_skill", true)) return false;

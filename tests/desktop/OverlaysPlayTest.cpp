@@ -143,8 +143,8 @@ TEST(DesktopOverlays, TheBannerOfALargeGainAndTheDungeonBoardOverTheGameScene) {
         desktoptest::Shot shot;
         ASSERT_TRUE(shot.load(second.string()));
         NetClient* net = app->session().netClient();
-        ASSERT_TRUE(net && net->mNetMap.mMapID);
-        EXPECT_EQ(*net->mNetMap.mMapID, "fuben");
+        ASSERT_TRUE(net && net->state().mNetMap.mMapID);
+        EXPECT_EQ(*net->state().mNetMap.mMapID, "fuben");
         ui::Widget* title = control("Miniboard_fuben", "txt_title");
         ui::Widget* exit = control("Miniboard_fuben", "btn_exit");
         ui::Widget* nums = control("Miniboard_fuben", "list_nums");

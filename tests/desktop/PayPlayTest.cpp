@@ -124,7 +124,7 @@ TEST(DesktopPay, TheTopBarShopSellsAGoodForYuanbao) {
                 ui::Widget* first = g->getItems(1)[0];
                 price = label(ui::Widget::seekWidgetByName(first, "txt_money"));
                 stonesBefore = n->getTypeItemNum(10101);
-                vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
+                vcoinBefore = n->state().mCharacter.mVCoin.value_or(-1);
                 touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
                 play.go(Step::Dialog);
                 return;
@@ -137,7 +137,7 @@ TEST(DesktopPay, TheTopBarShopSellsAGoodForYuanbao) {
             case Step::Bought:
                 if (play.wait < 90) return;
                 stonesAfter = n->getTypeItemNum(10101);
-                vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
+                vcoinAfter = n->state().mCharacter.mVCoin.value_or(-1);
                 play.finish(Step::Done);
                 return;
             case Step::Done: return;

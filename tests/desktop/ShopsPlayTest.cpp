@@ -61,13 +61,13 @@ TEST(DesktopShops, TheBagShopButtonOpensTheMiniShop) {
                     if (rows == 0) return;
                     ui::Widget* first = list->getItems()[0].get();
                     total = desktoptest::labelText(ui::Widget::seekWidgetByName(first, "txt_money"));
-                    vcoinBefore = n->mCharacter.mVCoin.value_or(-1);
+                    vcoinBefore = n->state().mCharacter.mVCoin.value_or(-1);
                     touch(ui::Widget::seekWidgetByName(first, "btn_buy"));
                     return play.go(Step::Bought);
                 }
                 case Step::Bought:
                     if (play.wait < 60) return;
-                    vcoinAfter = n->mCharacter.mVCoin.value_or(-1);
+                    vcoinAfter = n->state().mCharacter.mVCoin.value_or(-1);
                     return play.finish(Step::Done);
                 case Step::Done: return;
             }

@@ -66,8 +66,8 @@ TEST(DesktopTracker, TheMainTaskWalksTheRoleToItsNpc) {
                 if (centre->list()->onScreen() > 0) sawNotice = true;
             if (native::NetGhost* me = net()->netCC() ? net()->netCC()->getMainGhost() : nullptr)
                 nearChief = std::min(nearChief, std::abs(me->x() - 12) + std::abs(int(me->attr(native::net_y)) - 11));
-            auto it = net()->mTasks.find(1000);
-            if (!done && it != net()->mTasks.end() && it->second.mInfo.value("task_name", std::string()) == "前往荒野") {
+            auto it = net()->state().mTasks.find(1000);
+            if (!done && it != net()->state().mTasks.end() && it->second.mInfo.value("task_name", std::string()) == "前往荒野") {
                 done = true;
                 frames = 0;
             }

@@ -142,7 +142,7 @@ void AutoPlay<R>::handleAttacked(uint32_t attacker) {
     NetClient* n = net();
     native::NetGhost* g = c ? c->getGhostByID(attacker) : nullptr;
     if (!g || !n || !r._autoFight || G().num(GKey::G_AutoFightBack) != 1) return;
-    if (g->type() != native::GHOST_PLAYER || n->mAttackMode == 101) return;
+    if (g->type() != native::GHOST_PLAYER || n->state().mAttackMode == 101) return;
     auto [locked, lockedId] = r.getLockedTarget();
     if (locked && lockedId != attacker) return;
     r._aimGhostID = attacker;

@@ -8,7 +8,7 @@ namespace autoplay {
 template <class R>
 std::string AutoPlay<R>::currentMap() const {
     NetClient* n = net();
-    return n && n->mNetMap.mMapID ? *n->mNetMap.mMapID : std::string();
+    return n && n->state().mNetMap.mMapID ? *n->state().mNetMap.mMapID : std::string();
 }
 
 template <class R>
@@ -62,7 +62,7 @@ template <class R>
 bool AutoPlay<R>::walkToGateToward(const std::string& nextMap, int kind) {
     NetClient* n = net();
     if (!n) return false;
-    for (const MapConn& gate : n->mMapConn) {
+    for (const MapConn& gate : n->state().mMapConn) {
         if (gate.mDesMapID != nextMap) continue;
         if (kind == native::move_to_npc) kind = native::move_to_pos;
         else if (kind == native::walk_to_npc) kind = native::walk_to_pos;
@@ -78,21 +78,22 @@ void AutoPlay<R>::doAutoMove(const std::string& mapname, int tx, int ty, std::op
     NetClient* n = net();
     native::PixesMainAvatar* me = r.mainAvatar();
     if (!n || !me) return;
+    MapState& map = n->state();
     start_point = me->tile();
-    n->m_targetMap = mapname;
+    map.m_targetMap = mapname;
     const int kind = flag.value_or(native::move_to_pos);
     if (currentMap() == mapname) {
         r._autoMoving = false;
         startNativeWalk(tx, ty, kind);
         return;
     }
-    n->mTargetMapX = tx;
-    n->mTargetMapY = ty;
+    map.mTargetMapX = tx;
+    map.mTargetMapY = ty;
     if (searchCrossMapPath()) {
-        n->mCrossAutoMove = true;
-        if (!n->mCrossMapPath.empty()) {
-            std::string next = n->mCrossMapPath.back();
-            if (walkToGateToward(next, kind)) n->mCrossMapPath.pop_back();
+        map.mCrossAutoMove = true;
+        if (!map.mCrossMapPath.empty()) {
+            std::string next = map.mCrossMapPath.back();
+            if (walkToGateToward(next, kind)) map.mCrossMapPath.pop_back();
         }
         return;
     }
@@ -122,7 +123,7 @@ void AutoPlay<R>::doAutoMove(const std::string& mapname, int tx, int ty, std::op
         if (!shown) platform::log("AutoPlay: no route to map {} and no prompt to offer", mapname);
     }
     alertIfNoPath = false;
-    n->mCrossAutoMove = false;
+    map.mCrossAutoMove = false;
     stopAutoMove();
 }
 
@@ -130,7 +131,8 @@ template <class R>
 bool AutoPlay<R>::searchCrossMapPath() {
     NetClient* n = net();
     if (!n) return false;
-    n->mCrossMapPath.clear();
+    MapState& map = n->state();
+    map.mCrossMapPath.clear();
     struct Entry {
         std::string map;
         int parent;
@@ -148,13 +150,13 @@ bool AutoPlay<R>::searchCrossMapPath() {
         pending.pop_back();
         closed.push_back(e);
         const int self = int(closed.size()) - 1;
-        if (e.map == n->m_targetMap) {
+        if (e.map == map.m_targetMap) {
             for (int i = self; i >= 0 && closed[size_t(i)].parent >= 0; i = closed[size_t(i)].parent)
-                n->mCrossMapPath.push_back(closed[size_t(i)].map);
+                map.mCrossMapPath.push_back(closed[size_t(i)].map);
             return true;
         }
-        auto it = n->mMiniMapConn.find(e.map);
-        if (it == n->mMiniMapConn.end()) continue;
+        auto it = map.mMiniMapConn.find(e.map);
+        if (it == map.mMiniMapConn.end()) continue;
         for (const std::string& next : it->second) {
             if (isSeen(next)) continue;
             seen.push_back(next);
@@ -167,19 +169,21 @@ bool AutoPlay<R>::searchCrossMapPath() {
 template <class R>
 void AutoPlay<R>::checkAutoMove() {
     NetClient* n = net();
-    if (!n || !r._autoMoving || !n->mCrossAutoMove) return;
+    if (!n || !r._autoMoving) return;
+    MapState& map = n->state();
+    if (!map.mCrossAutoMove) return;
     const int kind = r._autoMoveFlag.value_or(native::move_to_pos);
-    if (currentMap() != n->m_targetMap) {
-        if (!n->mCrossMapPath.empty()) {
-            walkToGateToward(n->mCrossMapPath.back(), kind);
-            n->mCrossMapPath.pop_back();
+    if (currentMap() != map.m_targetMap) {
+        if (!map.mCrossMapPath.empty()) {
+            walkToGateToward(map.mCrossMapPath.back(), kind);
+            map.mCrossMapPath.pop_back();
         } else {
-            n->mCrossAutoMove = false;
+            map.mCrossAutoMove = false;
         }
         return;
     }
-    n->mCrossAutoMove = false;
-    startNativeWalk(n->mTargetMapX, n->mTargetMapY, kind);
+    map.mCrossAutoMove = false;
+    startNativeWalk(map.mTargetMapX, map.mTargetMapY, kind);
 }
 
 template <class R>
@@ -237,7 +241,7 @@ bool AutoPlay<R>::isAimGhostCanCollect(uint32_t ghostID, bool needAlive) {
 template <class R>
 bool AutoPlay<R>::checkCollect() {
     NetClient* n = net();
-    if (n && n->m_bCollecting) return true;
+    if (n && n->state().m_bCollecting) return true;
     native::NetCC* c = cc();
     if (!c || !r.refreshSnapshot() || !isAimGhostCanCollect(r._aimGhostID)) return false;
     native::NetGhost* g = c->getGhostByID(r._aimGhostID);

@@ -24,7 +24,7 @@ int AutoPlay<R>::viewState() {
 template <class R>
 bool AutoPlay<R>::learned(int skill) const {
     NetClient* n = net();
-    return n && n->m_netSkill.count(skill) > 0;
+    return n && n->state().m_netSkill.count(skill) > 0;
 }
 
 template <class R>
@@ -44,7 +44,7 @@ int AutoPlay<R>::countMonstersAround(int x, int y) const {
 template <class R>
 bool AutoPlay<R>::publicCdRunning() const {
     NetClient* n = net();
-    return n && now() - n->mCastSkillTime < r.getPublicCd();
+    return n && now() - n->state().mCastSkillTime < r.getPublicCd();
 }
 
 template <class R>
@@ -84,7 +84,7 @@ int AutoPlay<R>::getSkillDistance(int skillId) {
     if (skillId == Const::SKILL_TYPE_DiYuLeiGuang) return 2;
     if (skillId == Const::SKILL_TYPE_ZhanShenChongZhuang) return 3;
     if (NetClient* n = net())
-        for (const SkillDesp& d : n->m_skillsDesp)
+        for (const SkillDesp& d : n->state().m_skillsDesp)
             if (d.skill_id == skillId) return d.mUseRange;
     return 1;
 }
@@ -103,8 +103,8 @@ void AutoPlay<R>::checkMonKilled(uint32_t paramID) {
     NetClient* n = net();
     native::NetGhost* g = c ? c->getGhostByID(paramID) : nullptr;
     if (!g || !n) return;
-    auto it = n->mTasks.find(1000);
-    if (it == n->mTasks.end() || !it->second.mInfo.is_object()) return;
+    auto it = n->state().mTasks.find(1000);
+    if (it == n->state().mTasks.end() || !it->second.mInfo.is_object()) return;
     const platform::Json& info = it->second.mInfo;
     auto t = info.find("target_name");
     if (t == info.end() || !t->is_string() || t->template get<std::string>() != g->name()) return;
@@ -194,7 +194,7 @@ int AutoPlay<R>::getAutoFightSkill_DS() {
     if (learned(Const::SKILL_TYPE_YouLingZhanJiaShu) && statusAbsent(r.mID, 3) &&
         r.isSkillCDOk(Const::SKILL_TYPE_YouLingZhanJiaShu))
         return Const::SKILL_TYPE_YouLingZhanJiaShu;
-    if (learned(Const::SKILL_TYPE_WuJiZhaoHuan) && G().num(GKey::G_AutoCall) == 1 && n && n->mSlaveState == 0 &&
+    if (learned(Const::SKILL_TYPE_WuJiZhaoHuan) && G().num(GKey::G_AutoCall) == 1 && n && n->state().mSlaveState == 0 &&
         r.isSkillCDOk(Const::SKILL_TYPE_WuJiZhaoHuan))
         return Const::SKILL_TYPE_WuJiZhaoHuan;
     if (learned(Const::SKILL_TYPE_QunFuShu) && r.isSkillCDOk(Const::SKILL_TYPE_QunFuShu) && aim &&

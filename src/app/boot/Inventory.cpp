@@ -21,13 +21,13 @@ const ItemDef* Inventory::itemDefOf(const std::string& nameOrId) {
 const NetItem* Inventory::itemAt(int32_t position) {
     NetClient* net = util::live::netClient();
     if (!net) return nullptr;
-    auto it = net->mItems.find(position);
-    return it == net->mItems.end() ? nullptr : &it->second;
+    auto it = net->state().mItems.find(position);
+    return it == net->state().mItems.end() ? nullptr : &it->second;
 }
 
 int32_t Inventory::bagSlotAdd() {
     NetClient* net = util::live::netClient();
-    return net ? net->mBagSlotAdd : 0;
+    return net ? net->state().mBagSlotAdd : 0;
 }
 
 std::optional<OwnRoleTraits> Inventory::ownRole() {

@@ -31,8 +31,8 @@ struct LiveClientBag final : Bag {
         std::vector<const NetItem*> out;
         NetClient* net = util::live::netClient();
         if (!net) return out;
-        const int end = 80 + net->mBagSlotAdd;
-        for (auto it = net->mItems.lower_bound(0); it != net->mItems.end() && it->first < end; ++it)
+        const int end = 80 + net->state().mBagSlotAdd;
+        for (auto it = net->state().mItems.lower_bound(0); it != net->state().mItems.end() && it->first < end; ++it)
             out.push_back(&it->second);
         return out;
     }
@@ -40,8 +40,8 @@ struct LiveClientBag final : Bag {
         NetClient* net = util::live::netClient();
         if (!net) return nullptr;
         if (ask) return net->getItemDefByID(platform::Json(typeId));
-        auto it = net->mItemDesp.find(typeId);
-        return it == net->mItemDesp.end() ? nullptr : &it->second;
+        auto it = net->state().mItemDesp.find(typeId);
+        return it == net->state().mItemDesp.end() ? nullptr : &it->second;
     }
     void useItem(int pos, int typeId) override {
         NetClient* net = util::live::netClient();

@@ -52,12 +52,12 @@ void NetClientModule::dispatch(std::string_view name, platform::Json fields) {
 }
 
 int64_t NetClientModule::fightPoint() const {
-    return net_->mCharacter.attrs ? net_->mCharacter.attrs->mFightPoint : 0;
+    return net_->state().mCharacter.attrs ? net_->state().mCharacter.attrs->mFightPoint : 0;
 }
 
 std::optional<int> NetClientModule::itemTypeAt(int position) const {
-    auto it = net_->mItems.find(position);
-    if (it == net_->mItems.end()) return std::nullopt;
+    auto it = net_->state().mItems.find(position);
+    if (it == net_->state().mItems.end()) return std::nullopt;
     return it->second.mTypeID;
 }
 
@@ -68,8 +68,8 @@ std::optional<Network::ItemLook> NetClientModule::itemLook(int typeId) {
 }
 
 std::optional<int> NetClientModule::taskState(int taskId) const {
-    auto it = net_->mTasks.find(taskId);
-    if (it == net_->mTasks.end()) return std::nullopt;
+    auto it = net_->state().mTasks.find(taskId);
+    if (it == net_->state().mTasks.end()) return std::nullopt;
     return it->second.mState;
 }
 

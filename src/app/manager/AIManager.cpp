@@ -27,7 +27,7 @@ bool teleportForbidden(const std::string& mapId) {
 
 std::string currentMapId() {
     NetClient* net = util::live::netClient();
-    return net && net->mNetMap.mMapID ? *net->mNetMap.mMapID : std::string();
+    return net && net->state().mNetMap.mMapID ? *net->state().mNetMap.mMapID : std::string();
 }
 }  // namespace
 

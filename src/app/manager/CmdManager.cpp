@@ -278,7 +278,7 @@ void CmdManager::run(const std::string& action, const Json& p) {
         else
             platform::log("item action sendChat: the chat window is not open for position {}", it.position);
     } else if (action == "tradeItem") {
-        const TradeInfo& trade = net_->mTradeInfo;
+        const TradeInfo& trade = net_->state().mTradeInfo;
         if (trade.mTradeTarget.empty() || trade.mTradeSubmit != 0 || !panels_ || !panels_->isPanelOpened("Panel_trade"))
             return;
         if (auto* trade = openScreen<services::TradeOffer>("Panel_trade"))
@@ -287,8 +287,8 @@ void CmdManager::run(const std::string& action, const Json& p) {
             platform::log("item action tradeItem: the trade window is not open for position {}", it.position);
     } else if (action == "putToDepot" || action == "getFromDepot") {
         const bool toDepot = action == "putToDepot";
-        auto slot = toDepot ? firstFreeSlot(Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_SIZE + net_->mDepotSlotAdd)
-                            : firstFreeSlot(Const::ITEM_BAG_BEGIN, Const::ITEM_BAG_SIZE + net_->mBagSlotAdd);
+        auto slot = toDepot ? firstFreeSlot(Const::ITEM_DEPOT_BEGIN, Const::ITEM_DEPOT_SIZE + net_->state().mDepotSlotAdd)
+                            : firstFreeSlot(Const::ITEM_BAG_BEGIN, Const::ITEM_BAG_SIZE + net_->state().mBagSlotAdd);
         if (!slot) {
             notice(toDepot ? "仓库已满，请先整理仓库" : "背包已满，请先整理背包");
             return;

@@ -43,9 +43,9 @@ void EnterMapManager::onMapOption(const std::string& mapId, int mFlag) {
     if (!panels_) return;
     NetClient* net = util::live::netClient();
     if (!net) return;
-    const std::optional<std::string> current = net->mNetMap.mMapID;
+    const std::optional<std::string> current = net->state().mNetMap.mMapID;
     if (!current || current->empty() || *current != mapId) return;
-    const std::optional<std::string> last = net->mNetMap.mLastMapID;
+    const std::optional<std::string> last = net->state().mNetMap.mLastMapID;
     const platform::Json* lastRules = last ? rulesOf(*last) : nullptr;
     const bool mainMap = mFlag == MAP_TYPES::main;
     if (!panels_->isPanelOpened("Panel_guide")) {

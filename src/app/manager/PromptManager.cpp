@@ -39,9 +39,9 @@ RoleLevels roleLevels() {
     RoleLevels r;
     NetClient* net = util::live::netClient();
     if (!net) return r;
-    r.level = net->mCharacter.mLevel.value_or(0);
-    r.zsLevel = net->mCharacter.zsLv.value_or(0);
-    for (auto& c : net->_netChars)
+    r.level = net->state().mCharacter.mLevel.value_or(0);
+    r.zsLevel = net->state().mCharacter.zsLv.value_or(0);
+    for (auto& c : net->lasting()._netChars)
         if (c.mName == game::vars().chrName) r.job = c.mJob;
     return r;
 }
@@ -163,8 +163,8 @@ void PromptManager::onItemChange(const platform::Json& e) {
     const int pos = e.contains("pos") && e["pos"].is_number_integer() ? e["pos"].get<int>() : -1;
     // A worn piece changed while the equipment task runs: the task tracker refreshes.
     if (NetClient* net = util::live::netClient(); net && bus_ && pos > -999 && pos < 0) {
-        auto task = net->mTasks.find(1000);
-        const platform::Json* info = task == net->mTasks.end() ? nullptr : &task->second.mInfo;
+        auto task = net->state().mTasks.find(1000);
+        const platform::Json* info = task == net->state().mTasks.end() ? nullptr : &task->second.mInfo;
         if (info && info->is_object() && info->value("target_type", std::string()) == "equip")
             bus_->dispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", 1000}});
     }

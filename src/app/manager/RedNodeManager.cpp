@@ -122,7 +122,7 @@ void RedNodeManager::onItemChange(const J& e) {
     if (!e.contains("pos") || !e["pos"].is_number_integer()) return;
     const long long pos = e["pos"].get<long long>();
     NetClient* net = util::live::netClient();
-    const int extra = net ? net->mBagSlotAdd : 0;
+    const int extra = net ? net->state().mBagSlotAdd : 0;
     if (pos < 0 || pos >= kBagSlots + extra) return;
     startBagCheck(kBagCheckDelay);
 }

@@ -72,7 +72,7 @@ SoundManager::SoundManager(EventBus* bus) : bus_(bus) { init(); }
 
 std::string SoundManager::currentMapId() {
     NetClient* net = util::live::netClient();
-    return net && net->mNetMap.mMapID ? *net->mNetMap.mMapID : std::string();
+    return net && net->state().mNetMap.mMapID ? *net->state().mNetMap.mMapID : std::string();
 }
 
 SoundManager::~SoundManager() { dispose(); }

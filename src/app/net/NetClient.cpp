@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <type_traits>
 
 #include "app/core/ErrorHook.h"
 #include "app/session/Session.h"
@@ -43,14 +44,25 @@ NetClient::NetClient(native::SocketManager& socket) : NetClientCore(socket) {
 NetClient::~NetClient() = default;
 
 // Every core is the base of a NetClient (its constructor is protected and NetClient its only
-// subclass), so an area's state is the client's base of that type.
+// subclass), so an area's state is the part of that type of the client's game state, or its
+// lasting state.
+namespace {
+template <class Area, class Client>
+auto& areaOf(Client& client) {
+    if constexpr (std::is_same_v<Area, LastingState>)
+        return client.lasting();
+    else
+        return client.state();
+}
+}  // namespace
+
 template <class Area>
 Area& stateOf(NetClientCore& net) {
-    return static_cast<NetClient&>(net);
+    return areaOf<Area>(static_cast<NetClient&>(net));
 }
 template <class Area>
 const Area& stateOf(const NetClientCore& net) {
-    return static_cast<const NetClient&>(net);
+    return areaOf<Area>(static_cast<const NetClient&>(net));
 }
 #define NET_STATE(Area)                                             \
     template Area& stateOf<Area>(NetClientCore & net);              \

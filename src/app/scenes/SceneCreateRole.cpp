@@ -72,7 +72,7 @@ void SceneCreateRole::onEnter() {
     }, 0);
 
     NetClient* n = client();
-    const bool hasRoles = n && !n->_netChars.empty();
+    const bool hasRoles = n && !n->lasting()._netChars.empty();
     if (auto* back = find("btn_back")) back->setVisible(hasRoles);
 
     util::EditBoxOptions o;
@@ -107,7 +107,7 @@ void SceneCreateRole::onEnter() {
     onClick("btn_create", [this] { create(); });
     onClick("btn_back", [] {
         NetClient* c = client();
-        if (c && !c->_netChars.empty()) scenes::enter("SceneSelectRole");
+        if (c && !c->lasting()._netChars.empty()) scenes::enter("SceneSelectRole");
     });
     if (ListenerGroup* l = listeners()) {
         l->addEventListener(Notify::EVENT_CREATECHARACTOR, [this](Event& e) { onAnswer(e.data); })
@@ -176,8 +176,8 @@ void SceneCreateRole::create() {
     }
     NetClient* n = client();
     if (!n) return;
-    n->mCreateJob = job_ + 99;
-    n->mCreateGender = gender_ + 199;
+    n->state().mCreateJob = job_ + 99;
+    n->state().mCreateGender = gender_ + 199;
     const NetClient::Result r = n->CreateCharacter(name, job_ + 99, gender_ + 199, "");
     if (r.ok) {
         // One request at a time: the button waits for the answer.

@@ -35,7 +35,7 @@ const char* jobShort(int job) {
 const std::vector<NetChar>* roles() {
     Session* s = Session::current();
     NetClient* n = s ? s->netClient() : nullptr;
-    return n ? &n->_netChars : nullptr;
+    return n ? &n->lasting()._netChars : nullptr;
 }
 }  // namespace
 

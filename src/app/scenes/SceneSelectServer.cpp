@@ -106,7 +106,7 @@ void SceneSelectServer::onEnter() {
             if (shouldReportRoleData())
                 Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(Const::SDK_SUBMIT_QX_LOGIN_SERVER);
             NetClient* n = Session::current() ? Session::current()->netClient() : nullptr;
-            scenes::enter(n && !n->_netChars.empty() ? "SceneSelectRole" : "SceneCreateRole");
+            scenes::enter(n && !n->lasting()._netChars.empty() ? "SceneSelectRole" : "SceneCreateRole");
         });
     }
     if (unattended()) later(0.1, [this] { enter(); });

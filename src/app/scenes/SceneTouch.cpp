@@ -93,7 +93,7 @@ void UISceneGame::startAutoMoveToPos(engine::Vec2 screenPoint) {
     if (role && role->mainAvatar()) {
         role->_moveToNearAttack = 0;
         NetClient* n = net();
-        const std::string map = n && n->mNetMap.mMapID ? *n->mNetMap.mMapID : std::string();
+        const std::string map = n && n->state().mNetMap.mMapID ? *n->state().mNetMap.mMapID : std::string();
         role->_autoMoveFly = true;  // noFeiXie: no fly shoe for a tap
         role->startAutoMoveToMap(map, tile.x, tile.y, native::move_to_pos);
     }

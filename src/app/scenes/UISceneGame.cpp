@@ -250,7 +250,7 @@ void UISceneGame::afterEnterGame() {
     Session* s = Session::current();
     platform::Json body{{"cmd", "afterEnterGame"}, {"platform", platformName(s ? s->platform() : Platform::Desktop)}};
     n->PushLuaTable("player.onPanelData", body.dump());
-    for (const NetMail& m : n->mails) {
+    for (const NetMail& m : n->lasting().mails) {
         if (m.isOpen && m.isReceive) continue;
         n->DispatchEvent(services::events::EVENT_RED_DOT, platform::Json{{"id", 53}, {"show", true}});
         n->DispatchEvent(Notify::EVENT_POP_ALERT, platform::Json{{"params", {{"mType", "mail"}}}});

@@ -290,13 +290,13 @@ void Com_tips::showJewel() {
     if (NetClient* n = net()) {
         const PosAttr* pa = nullptr;
         if (cell->isOtherPlayer()) {
-            if (n->otherPosData) {
-                auto it = n->otherPosData->posAttrs.find(rec->position);
-                if (it != n->otherPosData->posAttrs.end()) pa = &it->second;
+            if (n->lasting().otherPosData) {
+                auto it = n->lasting().otherPosData->posAttrs.find(rec->position);
+                if (it != n->lasting().otherPosData->posAttrs.end()) pa = &it->second;
             }
         } else {
-            auto it = n->posAttrs.find(rec->position);
-            if (it != n->posAttrs.end()) pa = &it->second;
+            auto it = n->lasting().posAttrs.find(rec->position);
+            if (it != n->lasting().posAttrs.end()) pa = &it->second;
         }
         if (pa) stones = {pa->stone1, pa->stone2, pa->stone3, pa->stone4};
     }
@@ -366,8 +366,8 @@ void Com_tips::showBirthTao(const ItemDef* def, const NetItem* rec) {
     }
     SuitAttr suit;
     if (NetClient* n = net()) {
-        auto it = n->mTaozhuangAttr.find(200 * 100 + g);
-        if (it != n->mTaozhuangAttr.end()) suit = it->second;
+        auto it = n->state().mTaozhuangAttr.find(200 * 100 + g);
+        if (it != n->state().mTaozhuangAttr.end()) suit = it->second;
     }
     platform::Json rows = platform::Json::array();
     rows.push_back({{"label", label2("mHpMaxPres")}, {"value", std::to_string(suit.mHppres_zs) + "%"},
@@ -395,8 +395,8 @@ void Com_tips::showHuanTao(const ItemDef* def, const NetItem* rec) {
         if (!b) return;
         SuitAttr s;
         if (NetClient* n = net()) {
-            auto it = n->mTaozhuangAttr.find(300 * 100 + tier);
-            if (it != n->mTaozhuangAttr.end()) s = it->second;
+            auto it = n->state().mTaozhuangAttr.find(300 * 100 + tier);
+            if (it != n->state().mTaozhuangAttr.end()) s = it->second;
         }
         bool active = sum >= 4 * tier;
         if (auto* need = kit::find<ui::Text>(b, "txt_need")) need->setString("/" + std::to_string(4 * tier) + ")");

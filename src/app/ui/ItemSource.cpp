@@ -32,8 +32,8 @@ const NetItem* ItemSource::netItem(int pos) {
 const NetItem* ItemSource::otherItem(int pos) {
     NetClient* net = util::live::netClient();
     if (!net) return nullptr;
-    auto it = net->mOthersItems.find(pos);
-    return it == net->mOthersItems.end() ? nullptr : &it->second;
+    auto it = net->state().mOthersItems.find(pos);
+    return it == net->state().mOthersItems.end() ? nullptr : &it->second;
 }
 
 const ItemDef* ItemSource::itemDefById(int typeId) {

@@ -101,7 +101,7 @@ void setCampName(engine::Node& plate, native::PixesGhost& v) {
 
 bool onCampMap() {
     NetClient* n = liveNet();
-    return n && n->mNetMap.mMapID && *n->mNetMap.mMapID == "smzc";
+    return n && n->state().mNetMap.mMapID && *n->state().mNetMap.mMapID == "smzc";
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void freshNpcFlags(const platform::Json& event) {
     }
     NetClient* n = liveNet();
     if (!n) return;
-    const auto flag = npcFlagFor(n->mTasks, native::asText(v->NetAttr(native::net_name)));
+    const auto flag = npcFlagFor(n->state().mTasks, native::asText(v->NetAttr(native::net_name)));
     if (!flag) {
         v->remEffect(kFlag);
         return;

@@ -51,7 +51,7 @@ MainRole* MainRole::current() { return currentRole(); }
 
 std::optional<std::string> MainRole::currentMapId() {
     NetClient* net = liveNet();
-    return net ? net->mNetMap.mMapID : std::nullopt;
+    return net ? net->state().mNetMap.mMapID : std::nullopt;
 }
 
 native::CCGhostManager* MainRole::ghosts() const {
@@ -157,8 +157,8 @@ int MainRole::getSkillCD(int skillid) {
 int64_t MainRole::getSkillLastTime(int skillid) const {
     NetClient* net = liveNet();
     if (!net) return 0;
-    auto it = net->m_skillCD.find(skillid);
-    return it == net->m_skillCD.end() ? 0 : it->second;
+    auto it = net->state().m_skillCD.find(skillid);
+    return it == net->state().m_skillCD.end() ? 0 : it->second;
 }
 
 bool MainRole::isSkillCDOk(int skillid) {
@@ -219,7 +219,7 @@ bool MainRole::isAimGhostCanCollect(uint32_t id, bool alive) {
 
 bool MainRole::checkCollect(uint32_t id) {
     NetClient* net = liveNet();
-    if (net && net->m_bCollecting) return true;
+    if (net && net->state().m_bCollecting) return true;
     native::NetCC* cc = net && net->netCC() ? net->netCC() : &native::NetCC::getInstance();
     native::NetGhost* g = cc->getGhostByID(id);
     if (!g || !refreshSnapshot()) return false;
@@ -250,12 +250,12 @@ bool MainRole::startAutoCastSkill(uint32_t targetId) {
     if (std::max(std::abs(dx), std::abs(dy)) <= 1) {
         if (!isSkillCDOk(100)) return false;
         NetClient* net = liveNet();
-        if (net && !isPublicCDOk(net->mCastSkillTime)) return false;
+        if (net && !isPublicCDOk(net->state().mCastSkillTime)) return false;
         const int dir = native::dirOf(dx > 0 ? 1 : dx < 0 ? -1 : 0, dy > 0 ? 1 : dy < 0 ? -1 : 0);
         me->attack(dir < 0 ? mDir : dir, targetId);
         if (net) {
-            net->m_skillCD[100] = now();
-            net->mCastSkillTime = now();
+            net->state().m_skillCD[100] = now();
+            net->state().mCastSkillTime = now();
         }
         return true;
     }

@@ -54,7 +54,7 @@ void showMiniMapPiece(engine::ui::Widget* box) {
     NetClient* net = liveNet();
     const native::LogicMap* map = liveCC().getMap();
     MainRole* role = MainRole::current();
-    const std::string name = net ? fmt::format("minimap/{:05d}.jpg", net->mNetMap.mMiniMapID) : std::string();
+    const std::string name = net ? fmt::format("minimap/{:05d}.jpg", net->state().mNetMap.mMiniMapID) : std::string();
     auto* pic = dynamic_cast<ImageView*>(clip->getChildByName("img_piece"));
     if (!net || !map || !role || !role->mainAvatar() || !pic || engine::resolveAsset(name).empty()) {
         clip->setVisible(false);

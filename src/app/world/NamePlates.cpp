@@ -343,7 +343,7 @@ void updateGuildName(native::PixesGhost& v, engine::Node& plate) {
     label->setVisible(true);
     NetClient* net = liveNet();
     const GuildLabelText g = guildLabelText(attrText(v, native::net_guild_name), attrInt(v, native::net_guild_title),
-                                            net ? net->KHcandidate : std::string(), net ? net->mKingGuild : std::string());
+                                            net ? net->state().KHcandidate : std::string(), net ? net->state().mKingGuild : std::string());
     label->setString(g.text);
     setLabelColor(*label, g.color);
 }
@@ -389,7 +389,7 @@ void rePosPlayerNames(native::PixesGhost& v, engine::Node& plate) {
     // Guild mode: the own guild blue, others green (the name only below PK value 100).
     engine::Label* name = childLabel(plate, "mNameLabel");
     NetClient* net = liveNet();
-    if (!name || !name->isVisible() || !net || net->mAttackMode != Const::ATTACK_MODE_TYPE_GUILD) return;
+    if (!name || !name->isVisible() || !net || net->state().mAttackMode != Const::ATTACK_MODE_TYPE_GUILD) return;
     const std::string theirs = attrText(v, native::net_guild_name), mine = ownGuildName();
     if (theirs.empty() || mine.empty()) return;
     const engine::Color3B c = theirs == mine ? kGuildModeOwn : kGuildModeOther;

@@ -83,7 +83,7 @@ struct Cycle : Play {
         // Open ground of the map entry's size: no file for this map id.
         enterWorld("plain");
         placeMe(5, 5);
-        net->mCastSkillTime = 0;
+        net->state().mCastSkillTime = 0;
         setJob(100);
         mr.refreshSnapshot();
         G().set(GKey::G_AutoPickJinbi, 1.0);
@@ -137,7 +137,7 @@ TEST(AutoPlayCycle, PickUpWaitsForTheWalkToEnd) {
 TEST(AutoPlayCycle, FightsBackAnAttackingPlayer) {
     Cycle f;
     G().set(GKey::G_AutoFightBack, 1.0);
-    f.net->mAttackMode = 100;
+    f.net->state().mAttackMode = 100;
     f.server.monster(50, 6, 5, "鹿");
     f.server.hp[50] = 1000;
     testserver::state::Meet p;
@@ -167,13 +167,13 @@ TEST(AutoPlayCycle, WalksThroughAGateToAnNpcAndTalks) {
     Play f;
     f.enterWorld("novice");
     f.placeMe(30, 15);
-    f.net->mMiniMapConn = {{"novice", {"field"}}, {"field", {"novice"}}};
+    f.net->state().mMiniMapConn = {{"novice", {"field"}}, {"field", {"novice"}}};
     f.deliver(testserver::state::mapConn("novice", "field", 39, 15));
     f.listen({Notify::EVENT_GUAJI_XUNLU});
     f.mr._targetNPCName = "村长";
     f.ap->startAutoMoveToMap("field", 8, 20, native::move_to_npc);
     ASSERT_TRUE(f.mr.mainAvatar()->autoMoving());
-    EXPECT_TRUE(f.net->mCrossAutoMove);
+    EXPECT_TRUE(f.net->state().mCrossAutoMove);
     EXPECT_EQ(f.mr.mainAvatar()->autoSteps().back(), (native::TilePos{39, 15}));
     // Until the role steps on the exit; then the server moves it to the field.
     bool changed = false;
@@ -197,7 +197,7 @@ TEST(AutoPlayCycle, WalksThroughAGateToAnNpcAndTalks) {
     f.deliver(testserver::state::mapMeet(npc));
     f.deliver(testserver::state::mapOption("field", 0));
     EXPECT_TRUE(f.mr.mainAvatar()->autoMoving());
-    EXPECT_FALSE(f.net->mCrossAutoMove);
+    EXPECT_FALSE(f.net->state().mCrossAutoMove);
     f.socket.sent.clear();
     f.run(8);
     EXPECT_EQ(f.me().x(), 8);
@@ -223,8 +223,8 @@ TEST(AutoPlayCycle, DeadTargetLosesItsMarkAndTheNextIsChosenAtOnce) {
     G().set(GKey::G_AutoPickCaiLiao, 0.0);
     G().set(GKey::G_IsAutoPickEquip, 0.0);
     // Cool-downs passed: the death itself makes the next choice, without waiting for a check.
-    f.net->mCastSkillTime = 0;
-    f.net->m_skillCD.clear();
+    f.net->state().mCastSkillTime = 0;
+    f.net->state().m_skillCD.clear();
     f.deliver(testserver::state::die(50));
     EXPECT_EQ(f.ghosts.getPixesGhostByID(50)->effect("selected"), nullptr);
     EXPECT_EQ(f.mr._aimGhostID, 51u);

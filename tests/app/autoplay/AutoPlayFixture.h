@@ -99,8 +99,8 @@ inline bool Role::isSkillCDOk(int skill) {
     int s = me->PAttr(native::avatar_state);
     if (s == native::STATE_ATTACK || s == native::STATE_MAGIC) return false;
     // As the main role: our native layer never writes the prepare guard, so it is not consulted.
-    auto it = net->m_skillCD.find(skill);
-    int64_t last = it == net->m_skillCD.end() ? 0 : it->second;
+    auto it = net->state().m_skillCD.find(skill);
+    int64_t last = it == net->state().m_skillCD.end() ? 0 : it->second;
     return game::getTime() - last >= skillCd(skill);
 }
 

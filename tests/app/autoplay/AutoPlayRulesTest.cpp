@@ -13,15 +13,15 @@ struct Rules : Play {
     Rules() {
         enterWorld("tiny");
         placeMe(5, 5);
-        net->mCastSkillTime = 0;
+        net->state().mCastSkillTime = 0;
         mr.refreshSnapshot();
     }
     void learn(int skill, int range = 1) {
-        net->m_netSkill[skill] = NetSkill{skill, 1, 0, 0};
+        net->state().m_netSkill[skill] = NetSkill{skill, 1, 0, 0};
         SkillDesp d;
         d.skill_id = skill;
         d.mUseRange = range;
-        net->m_skillsDesp.push_back(d);
+        net->state().m_skillsDesp.push_back(d);
     }
 };
 
@@ -178,7 +178,7 @@ TEST(AutoPlayTargets, FightBackRules) {
         Rules f;
         f.mr._autoFight = c.autoFight;
         G().set(GKey::G_AutoFightBack, double(c.setting));
-        f.net->mAttackMode = c.mode;
+        f.net->state().mAttackMode = c.mode;
         f.put(70, c.attackerType, 7, 7, "敌");
         f.put(71, native::GHOST_PLAYER, 8, 8, "友");
         f.mr._lockTargetID = c.locked;
@@ -247,34 +247,34 @@ TEST(AutoPlayPick, ButtonWithNothingToPickAlertsAndStops) {
 
 struct Route : Rules {
     std::vector<std::string> search(const std::string& goal) {
-        net->m_targetMap = goal;
+        net->state().m_targetMap = goal;
         if (!ap->searchCrossMapPath()) return {"<none>"};
-        return net->mCrossMapPath;
+        return net->state().mCrossMapPath;
     }
 };
 
 TEST(AutoPlayRoute, LastInFirstOutFindsTheDeeperRoute) {
     Route f;
     // From "tiny": the goal is one map away through a, but the search takes b first (listed last).
-    f.net->mMiniMapConn = {{"tiny", {"a", "b"}}, {"a", {"goal"}}, {"b", {"c"}}, {"c", {"goal"}}};
+    f.net->state().mMiniMapConn = {{"tiny", {"a", "b"}}, {"a", {"goal"}}, {"b", {"c"}}, {"c", {"goal"}}};
     EXPECT_EQ(f.search("goal"), (std::vector<std::string>{"goal", "c", "b"}));
     EXPECT_EQ(f.search("a"), (std::vector<std::string>{"a"}));
     EXPECT_EQ(f.search("nowhere"), (std::vector<std::string>{"<none>"}));
-    EXPECT_TRUE(f.net->mCrossMapPath.empty());
+    EXPECT_TRUE(f.net->state().mCrossMapPath.empty());
 }
 
 TEST(AutoPlayRoute, SeenMapIsNotEnteredAgainButTheStartMayComeBack) {
     Route f;
     // c is first reached from b (explored first); the way through a to c is never taken, so the
     // goal behind c's second listing keeps the first parent. The start comes back as b's neighbour.
-    f.net->mMiniMapConn = {{"tiny", {"a", "b"}}, {"b", {"tiny", "c"}}, {"a", {"c"}}, {"c", {"goal"}}};
+    f.net->state().mMiniMapConn = {{"tiny", {"a", "b"}}, {"b", {"tiny", "c"}}, {"a", {"c"}}, {"c", {"goal"}}};
     EXPECT_EQ(f.search("goal"), (std::vector<std::string>{"goal", "c", "b"}));
 }
 
 TEST(AutoPlayRoute, NoRoutePromptsOnceThenTheWalkEnds) {
     Route f;
     f.listen({Notify::EVENT_GUAJI_XUNLU});
-    f.net->mMiniMapConn = {{"tiny", {"a"}}};
+    f.net->state().mMiniMapConn = {{"tiny", {"a"}}};
     f.ap->startAutoMoveToMap("nowhere", 3, 3, native::move_to_pos);
     EXPECT_EQ(f.prompts.size(), 1u);
     EXPECT_FALSE(f.mr._autoMoving);  // the walk ended instead of standing still under way

@@ -38,9 +38,9 @@ TEST_F(MainRoleAutoPlay, TheSessionsWalksAreTheRoleAndTheLinksDriveIt) {
     EXPECT_FALSE(role()._autoMoving);
 
     // A walk on the current map takes the network client's map record.
-    net().mNetMap.mMapID.reset();
+    net().state().mNetMap.mMapID.reset();
     EXPECT_EQ(walks->currentMapId(), std::nullopt);
-    net().mNetMap.mMapID = "v009";
+    net().state().mNetMap.mMapID = "v009";
     EXPECT_EQ(walks->currentMapId(), "v009");
     util::clickAction("local_walkto_12_8");
     EXPECT_EQ(role()._autoMoveMapName, "v009");

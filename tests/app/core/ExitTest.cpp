@@ -367,17 +367,17 @@ TEST(Session, LooksComeFromTheNetworkClientsRecords) {
     NetItem cloth;
     cloth.position = Const::ITEM_CLOTH_POSITION;
     cloth.mTypeID = 30010;
-    net.mItems[cloth.position] = cloth;
+    net.state().mItems[cloth.position] = cloth;
     EXPECT_EQ(game::GetClothSrcID(), -1);  // definition not cached yet
     ItemDef def;
     def.mTypeID = 30010;
     def.mResourceID = 3301;
-    net.mItemDesp[30010] = def;
+    net.state().mItemDesp[30010] = def;
     EXPECT_EQ(game::GetClothSrcID(), 3301);
     NetTask task;
     task.mTaskID = 1000;
     task.mState = 32;
-    net.mTasks[1000] = task;
+    net.state().mTasks[1000] = task;
     EXPECT_TRUE(game::checkMainTaskUsable());
     engine::director().reset();
 }

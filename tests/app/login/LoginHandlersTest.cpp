@@ -52,20 +52,20 @@ Writer roleList(int count, int entries) {
 TEST(LoginHandlers, RoleListIsTakenOnlyWhenRequested) {
     LoginClient c;
     c.receive(roleList(2, 2));
-    EXPECT_TRUE(c.net._netChars.empty());
+    EXPECT_TRUE(c.net.lasting()._netChars.empty());
     EXPECT_TRUE(c.events.empty());
 
     c.net.ListCharacter();
-    EXPECT_TRUE(c.net._reqChar);
+    EXPECT_TRUE(c.net.lasting()._reqChar);
     c.receive(roleList(2, 2));
-    ASSERT_EQ(c.net._netChars.size(), 2u);
-    EXPECT_FALSE(c.net._reqChar);
+    ASSERT_EQ(c.net.lasting()._netChars.size(), 2u);
+    EXPECT_FALSE(c.net.lasting()._reqChar);
     ASSERT_EQ(c.events.size(), 1u);
     EXPECT_EQ(c.events[0].name, "EVENT_LOADCHAR_LIST");
     EXPECT_TRUE(c.events[0].data.empty() || !c.events[0].data.contains("result"));
 
     // Every field in wire order.
-    const NetChar& r = c.net._netChars[1];
+    const NetChar& r = c.net.lasting()._netChars[1];
     EXPECT_EQ(r.mLevel, 20);
     EXPECT_EQ(r.mJob, 102);
     EXPECT_EQ(r.mGender, 200);
@@ -85,7 +85,7 @@ TEST(LoginHandlers, RoleListIsTakenOnlyWhenRequested) {
 
     // A second list nobody asked for changes nothing.
     c.receive(roleList(1, 1));
-    EXPECT_EQ(c.net._netChars.size(), 2u);
+    EXPECT_EQ(c.net.lasting()._netChars.size(), 2u);
     EXPECT_EQ(c.events.size(), 1u);
 }
 
@@ -96,13 +96,13 @@ TEST(LoginHandlers, RoleListKeepsAtMostSixAndCountsOfZeroOrLessAreEmpty) {
     };
     for (const Case& k : {Case{9, 9, 6}, Case{9, 6, 6}, Case{6, 6, 6}, Case{0, 0, 0}, Case{-3, 0, 0}}) {
         LoginClient c;
-        c.net._netChars.resize(1);
+        c.net.lasting()._netChars.resize(1);
         c.net.ListCharacter();
         c.receive(roleList(k.count, k.entries));
-        EXPECT_EQ(c.net._netChars.size(), k.kept) << "count " << k.count;
+        EXPECT_EQ(c.net.lasting()._netChars.size(), k.kept) << "count " << k.count;
         EXPECT_EQ(c.events.size(), 1u) << "count " << k.count;
         if (k.kept == 6) {
-            EXPECT_EQ(c.net._netChars.back().mName, "角色6");
+            EXPECT_EQ(c.net.lasting()._netChars.back().mName, "角色6");
         }
     }
 }
@@ -110,11 +110,11 @@ TEST(LoginHandlers, RoleListKeepsAtMostSixAndCountsOfZeroOrLessAreEmpty) {
 TEST(LoginHandlers, ShortRoleListIsDroppedAndLeavesTheOldList) {
     platform::LogCapture log;
     LoginClient c;
-    c.net._netChars.resize(1);
+    c.net.lasting()._netChars.resize(1);
     c.net.ListCharacter();
     c.receive(roleList(3, 2));  // one entry missing
-    EXPECT_EQ(c.net._netChars.size(), 1u);
-    EXPECT_TRUE(c.net._reqChar);
+    EXPECT_EQ(c.net.lasting()._netChars.size(), 1u);
+    EXPECT_TRUE(c.net.lasting()._reqChar);
     EXPECT_TRUE(c.events.empty());
     EXPECT_TRUE(log.contains("(cResListCharacter): short or malformed message dropped"));
 }
@@ -153,14 +153,14 @@ TEST(LoginHandlers, DeletionSuccessAsksForTheListAgain) {
     LoginClient c;
     c.receive(Writer(NetProtocol::cResDeleteCharacter).i(101));
     EXPECT_TRUE(c.socket.sent.empty());
-    EXPECT_FALSE(c.net._reqChar);
+    EXPECT_FALSE(c.net.lasting()._reqChar);
 
-    c.net._netChars.resize(3);
+    c.net.lasting()._netChars.resize(3);
     c.receive(Writer(NetProtocol::cResDeleteCharacter).i(100));
     EXPECT_EQ(c.sentIds(), std::vector<uint16_t>{NetProtocol::cReqListCharacter});
-    EXPECT_TRUE(c.net._reqChar);
+    EXPECT_TRUE(c.net.lasting()._reqChar);
     c.receive(roleList(2, 2));
-    EXPECT_EQ(c.net._netChars.size(), 2u);
+    EXPECT_EQ(c.net.lasting()._netChars.size(), 2u);
 }
 
 TEST(LoginHandlers, AuthenticationResultAndVisitorSessionId) {
@@ -185,8 +185,8 @@ TEST(LoginHandlers, CrossServerRecordEntersTheGameBeforeTheEvent) {
     c.receive(Writer(NetProtocol::cResAuthenticate).i(100));
     EXPECT_EQ(sentAtEvent, 0u);  // no cross-server record: nothing sent
 
-    c.net.kuaFuInfo = KuafuInfo{};
-    c.net.kuaFuInfo->kuafuip = "10.0.0.1";
+    c.net.lasting().kuaFuInfo = KuafuInfo{};
+    c.net.lasting().kuaFuInfo->kuafuip = "10.0.0.1";
     c.receive(Writer(NetProtocol::cResAuthenticate).i(101));
     EXPECT_TRUE(c.socket.sent.empty());  // only 100 enters
     c.receive(Writer(NetProtocol::cResAuthenticate).i(100));
@@ -252,12 +252,12 @@ TEST(LoginHandlers, FirstMapEntryEntersTheGameSceneOnlyOutsideIt) {
     };
     c.receive(mapEnter("novice"));
     EXPECT_EQ(steps, (std::vector<std::string>{"report:enterGameView", "MainScene"}));
-    EXPECT_EQ(c.net.mNetMap.mMapID, "novice");
+    EXPECT_EQ(c.net.state().mNetMap.mMapID, "novice");
     inGame = true;
     c.receive(mapEnter("field"));
     EXPECT_EQ(steps.size(), 2u);
-    EXPECT_EQ(c.net.mNetMap.mMapID, "field");
-    EXPECT_EQ(c.net.mNetMap.mLastMapID, "novice");
+    EXPECT_EQ(c.net.state().mNetMap.mMapID, "field");
+    EXPECT_EQ(c.net.state().mNetMap.mLastMapID, "novice");
 }
 
 namespace {

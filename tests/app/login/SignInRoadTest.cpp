@@ -120,14 +120,14 @@ TEST_F(Road, SignInCreateDeleteEnterAndTheFirstMapEntry) {
                     .i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).i(0).z("i0"));
     server.send(Writer(NetProtocol::cNotifyYouKeSessionID).z("v-1"));
     EXPECT_EQ(next(), R"(EVENT_AUTHENTICATE {"result":"v-1"})");
-    EXPECT_TRUE(net()._netChars.empty());
+    EXPECT_TRUE(net().lasting()._netChars.empty());
 
     net().ListCharacter();
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    ASSERT_EQ(net()._netChars.size(), 1u);
-    EXPECT_EQ(net()._netChars[0].mName, "老角色");
-    EXPECT_EQ(net()._netChars[0].mLevel, 12);
-    EXPECT_FALSE(net()._netChars[0].mSeedName.empty());
+    ASSERT_EQ(net().lasting()._netChars.size(), 1u);
+    EXPECT_EQ(net().lasting()._netChars[0].mName, "老角色");
+    EXPECT_EQ(net().lasting()._netChars[0].mLevel, 12);
+    EXPECT_FALSE(net().lasting()._netChars[0].mSeedName.empty());
 
     // A name with a disallowed character never leaves the client.
     const auto refused = net().CreateCharacter("新 角色", 101, 201);
@@ -145,8 +145,8 @@ TEST_F(Road, SignInCreateDeleteEnterAndTheFirstMapEntry) {
     // Deleting asks for the list again, which then holds only the new role.
     net().DeleteCharacter("老角色");
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    ASSERT_EQ(net()._netChars.size(), 1u);
-    const NetChar role = net()._netChars[0];
+    ASSERT_EQ(net().lasting()._netChars.size(), 1u);
+    const NetChar role = net().lasting()._netChars[0];
     EXPECT_EQ(role.mName, "新角色");
     EXPECT_EQ(role.mJob, 101);
     EXPECT_EQ(role.mGender, 201);
@@ -161,7 +161,7 @@ TEST_F(Road, SignInCreateDeleteEnterAndTheFirstMapEntry) {
     EXPECT_EQ(next(), R"(EVENT_RES_ENTER_GAME {"result":100})");
     EXPECT_EQ(vars.gameStartTime, clock->nowMs());
     ASSERT_TRUE(server.pumpUntil([&] { return app->currentSceneName() == "MainScene"; }));
-    EXPECT_EQ(net().mNetMap.mMapID, "novice");
+    EXPECT_EQ(net().state().mNetMap.mMapID, "novice");
     native::NetGhost* me = native::NetCC::getInstance().getMainGhost();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->text(native::net_name), "新角色");
@@ -181,9 +181,9 @@ TEST_F(Road, FullAccountsLongListsAndWrongKeys) {
     // The server lists eight roles; the client keeps the first six.
     net().ListCharacter();
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    ASSERT_EQ(net()._netChars.size(), 6u);
-    EXPECT_EQ(net()._netChars[0].mName, "老角色");
-    EXPECT_EQ(net()._netChars[5].mName, "角色6");
+    ASSERT_EQ(net().lasting()._netChars.size(), 6u);
+    EXPECT_EQ(net().lasting()._netChars[0].mName, "老角色");
+    EXPECT_EQ(net().lasting()._netChars[5].mName, "角色6");
 
     net().CreateCharacter("再来一个", 100, 200);
     EXPECT_EQ(next(), R"(EVENT_CREATECHARACTOR {"result":102,"msg":"角色创建失败,不能创建更多的人物了","seedname":"","seedid":"","ctime":0})");
@@ -262,14 +262,14 @@ TEST_F(Road, LocalPlayAcceptsAnyTicketAndPutsTheNewRoleInTheWorld) {
     EXPECT_EQ(next(), R"(EVENT_AUTHENTICATE {"result":100})");
     net().ListCharacter();
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    EXPECT_TRUE(net()._netChars.empty());
+    EXPECT_TRUE(net().lasting()._netChars.empty());
     net().CreateCharacter("道士", 102, 201);
     const std::string created = next();
     EXPECT_NE(created.find(R"("result":100)"), std::string::npos) << created;
     net().ListCharacter();
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    ASSERT_EQ(net()._netChars.size(), 1u);
-    net().EnterGame("道士", net()._netChars[0].mSeedName);
+    ASSERT_EQ(net().lasting()._netChars.size(), 1u);
+    net().EnterGame("道士", net().lasting()._netChars[0].mSeedName);
     EXPECT_EQ(next(), R"(EVENT_RES_ENTER_GAME {"result":100})");
     ASSERT_TRUE(server.pumpUntil([&] { return app->currentSceneName() == "MainScene"; }));
     native::NetGhost* me = native::NetCC::getInstance().getMainGhost();
@@ -288,6 +288,6 @@ TEST_F(Road, AReconnectionSignsInWithTheSessionKey) {
     }
     net().ListCharacter();
     EXPECT_EQ(next(), "EVENT_LOADCHAR_LIST {}");
-    ASSERT_EQ(net()._netChars.size(), 1u);
-    EXPECT_EQ(net()._netChars[0].mName, "老角色");
+    ASSERT_EQ(net().lasting()._netChars.size(), 1u);
+    EXPECT_EQ(net().lasting()._netChars[0].mName, "老角色");
 }

@@ -84,7 +84,7 @@ struct AIManagerTest : ::testing::Test {
         o.native = nullptr;
         session = std::make_unique<Session>(std::move(o));
         session->requireAll();
-        session->netClient()->mNetMap.mMapID = "v001";
+        session->netClient()->state().mNetMap.mMapID = "v001";
         engine::director().scheduler().cancelAll();
         cfg = std::make_unique<UserConfig>();
         const J settings = {{"IsAutoDrugHp", 1}, {"AutoDrugHp", 60}, {"IsAutoFlyHp", 1}, {"AutoFlyHp", 30}, {"FlyItem", "回城石"}};
@@ -119,7 +119,7 @@ struct AIManagerTest : ::testing::Test {
         return t;
     }
     void setting(const std::string& key, const J& value) { cfg->setConf(key, value); }
-    void setMap(const std::string& id) { session->netClient()->mNetMap.mMapID = id; }
+    void setMap(const std::string& id) { session->netClient()->state().mNetMap.mMapID = id; }
     // The mini map: not loaded (nothing), or loaded with the role in or out of a safe zone.
     void setSafe(std::optional<bool> safe) {
         mapToken.reset();

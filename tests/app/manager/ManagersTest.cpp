@@ -19,8 +19,8 @@ protected:
         start({{"Panel_ghosthead", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}},
                {"Panel_guide", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 4}}},
                {"minitask", {{"class", "RecordingPanel"}, {"plist", ""}, {"layerLv", 0}}}});
-        net().mNetMap.mMapID = "v002";
-        net().mNetMap.mLastMapID = "v001";
+        net().state().mNetMap.mMapID = "v002";
+        net().state().mNetMap.mLastMapID = "v001";
         maps = std::make_unique<EnterMapManager>(bus.get(), lm.get());
         for (const char* n : {"Panel_test", "Panel_board", "Panel_top", "Panel_ghosthead", "minitask"}) lm->open(n);
     }
@@ -38,7 +38,7 @@ TEST_F(MapChangeTest, MainMapClosesBoardsAndPanels) {
 }
 
 TEST_F(MapChangeTest, DungeonWithGuideOpenKeepsPanelsButClosesTheHead) {
-    net().mNetMap.mMapID = "fb101";
+    net().state().mNetMap.mMapID = "fb101";
     lm->open("Panel_guide");
     bus->dispatchEvent("EVENT_MAP_OPTION", {{"mapId", "fb101"}, {"mFlag", 1}});
     for (const char* n : {"Panel_test", "Panel_board", "Panel_top"}) EXPECT_TRUE(lm->isPanelOpened(n)) << n;
@@ -56,7 +56,7 @@ TEST_F(MapChangeTest, OptionOfAnotherMapChangesNothing) {
 
 TEST_F(FrameworkTest, TheSessionsBagIsTheBagCellsOfTheLiveClient) {
     auto put = [this](int pos, int type, int number) {
-        NetItem& i = net().mItems[pos];
+        NetItem& i = net().state().mItems[pos];
         i.position = pos;
         i.mTypeID = type;
         i.mNumber = number;
@@ -68,11 +68,11 @@ TEST_F(FrameworkTest, TheSessionsBagIsTheBagCellsOfTheLiveClient) {
     put(1000, 777, 8);  // past the bag
     ASSERT_NE(services::bag(), nullptr);
     EXPECT_EQ(PromptManager::bagCount(777), 5);
-    net().mBagSlotAdd = 10;  // the extra slots count as bag cells
+    net().state().mBagSlotAdd = 10;  // the extra slots count as bag cells
     EXPECT_EQ(PromptManager::bagCount(777), 9);
     EXPECT_EQ(services::bag()->itemPos(J(777)), 0);
     // A held definition gives the name and colour; a missing one gives nothing.
-    ItemDef& d = net().mItemDesp[777];
+    ItemDef& d = net().state().mItemDesp[777];
     d.mName = "金创药";
     d.mColor = 0x00ff00;
     EXPECT_EQ(PromptManager::itemName(777), std::make_pair(std::string("金创药"), 0x00ff00));
@@ -119,10 +119,10 @@ TEST_F(FrameworkTest, MapMusicAndTheMusicSwitch) {
 TEST_F(FrameworkTest, MapEntryAndResumePlayTheMusicOfTheLiveClientsMap) {
     bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
     EXPECT_EQ(audio->music(), "sound/map_dongxue.mp3") << "no current map: the default music";
-    net().mNetMap.mMapID = "v199";
+    net().state().mNetMap.mMapID = "v199";
     bus->dispatchEvent("EVENT_MAP_ENTER", J::object());
     EXPECT_EQ(audio->music(), "sound/map_shaba.mp3");
-    net().mNetMap.mMapID = "v001";
+    net().state().mNetMap.mMapID = "v001";
     sound->resumeBackgroundMusic();
     EXPECT_EQ(audio->music(), "sound/map_xinshou.mp3");
     // A sound whose file is not along the asset paths is not played.

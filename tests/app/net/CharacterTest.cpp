@@ -20,8 +20,8 @@ TEST(Attributes, FirstMessageOnlyChangesLaterGainsAdd) {
     f.listen({Notify::EVENT_ATTRIBUTE_CHANGE, Notify::EVENT_ATTRIBUTE_ADD});
     f.deliver(st::attributeChange(attrs(100, 5, 9, 300)));
     EXPECT_EQ(f.names(), std::vector<std::string>{"EVENT_ATTRIBUTE_CHANGE"});
-    ASSERT_TRUE(f.net->mCharacter.attrs);
-    EXPECT_EQ(f.net->mCharacter.attrs->mMaxDC, 9);
+    ASSERT_TRUE(f.net->state().mCharacter.attrs);
+    EXPECT_EQ(f.net->state().mCharacter.attrs->mMaxDC, 9);
 
     f.got.clear();
     f.deliver(st::attributeChange(attrs(100, 5, 12, 310)));
@@ -43,7 +43,7 @@ TEST(Attributes, FirstMessageOnlyChangesLaterGainsAdd) {
     f.role.hasAvatar = false;
     f.deliver(st::attributeChange(attrs(150, 7, 12, 350)));
     EXPECT_TRUE(f.got.empty());
-    EXPECT_EQ(f.net->mCharacter.attrs->mHpMax, 150);
+    EXPECT_EQ(f.net->state().mCharacter.attrs->mHpMax, 150);
 }
 
 TEST(Money, NoticesSoundAndEvent) {
@@ -75,8 +75,8 @@ TEST(Money, NoticesSoundAndEvent) {
         }
         EXPECT_EQ(notices, c.notices) << c.what;
         EXPECT_EQ(f.got.back().name, "EVENT_GAME_MONEY_CHANGE") << c.what;
-        EXPECT_EQ(*f.net->mCharacter.mGameMoney, 1000);
-        EXPECT_EQ(*f.net->mCharacter.mVCoinBind, 40);
+        EXPECT_EQ(*f.net->state().mCharacter.mGameMoney, 1000);
+        EXPECT_EQ(*f.net->state().mCharacter.mVCoinBind, 40);
     }
 }
 
@@ -86,7 +86,7 @@ TEST(Experience, StoresRaisesAndPostsTheChange) {
     f.deliver(st::expChange(1500.0, 9000.0, -30));
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_EXP_CHANGE", "EVENT_NOTIFY_ALERT"}));
     EXPECT_EQ(f.got[1].data["params"]["msg"], "失去: 经验 x<font color='#00FF00'>30</font>");
-    EXPECT_EQ(*f.net->mCharacter.mCurrentLevelMaxExp, 9000.0);
+    EXPECT_EQ(*f.net->state().mCharacter.mCurrentLevelMaxExp, 9000.0);
     f.got.clear();
     f.deliver(st::expChange(1500.0, 9000.0, 0));
     EXPECT_EQ(f.names(), std::vector<std::string>{"EVENT_EXP_CHANGE"});
@@ -96,7 +96,7 @@ TEST(Level, StoredBeforeTheActorExistsTheEventWaitsForIt) {
     gs::Fixture f;
     f.listen({Notify::EVENT_LEVEL_CHANGE});
     f.deliver(st::levelChange(10, 0, 1234));
-    EXPECT_EQ(f.net->mCharacter.mLevel, 10) << "stored without the own actor";
+    EXPECT_EQ(f.net->state().mCharacter.mLevel, 10) << "stored without the own actor";
     EXPECT_EQ(game::vars().roleLevel, 10);
     EXPECT_EQ(game::vars().roleLevelUpTime, 1234);
     EXPECT_TRUE(f.got.empty());
@@ -110,7 +110,7 @@ TEST(Level, StoredBeforeTheActorExistsTheEventWaitsForIt) {
 
     f.deliver(st::levelChange(11, 2));
     EXPECT_EQ(f.got.size(), 1u) << "a rebirth change alone raises nothing";
-    EXPECT_EQ(f.net->mCharacter.zsLv, 2);
+    EXPECT_EQ(f.net->state().mCharacter.zsLv, 2);
 }
 
 TEST(OwnCharacter, HpClampShortcutsParamsModelsAttackMode) {
@@ -124,10 +124,10 @@ TEST(OwnCharacter, HpClampShortcutsParamsModelsAttackMode) {
 
     f.deliver(st::loadShortcut({{1, 1, 201}, {2, 1, 202}, {3, 2, 30001}, {4, 1, 204}, {5, 1, 205}}));
     f.deliver(st::loadShortcut({{11, 1, 301}, {12, 1, 302}, {13, 1, 303}}));
-    EXPECT_EQ(f.net->mShortCut.at(1).cut_id, 11);
-    EXPECT_EQ(f.net->mShortCut.at(3).param, 303);
-    EXPECT_EQ(f.net->mShortCut.at(4).param, 204) << "slots above the count keep their content";
-    EXPECT_EQ(f.net->mShortCut.at(5).itemnum, 1);
+    EXPECT_EQ(f.net->state().mShortCut.at(1).cut_id, 11);
+    EXPECT_EQ(f.net->state().mShortCut.at(3).param, 303);
+    EXPECT_EQ(f.net->state().mShortCut.at(4).param, 204) << "slots above the count keep their content";
+    EXPECT_EQ(f.net->state().mShortCut.at(5).itemnum, 1);
 
     f.deliver(testserver::Writer(NetProtocol::cNotifyParamDataLsit).i(1).i(2).i(7).z("a").i(8).z("b"));
     f.deliver(testserver::Writer(NetProtocol::cNotifyParamData).i(1).i(8).z("c"));
@@ -140,7 +140,7 @@ TEST(OwnCharacter, HpClampShortcutsParamsModelsAttackMode) {
                             [&](Event& e) { vip.push_back(e.data.value("srcid", 0u)); });
     f.deliver(testserver::Writer(NetProtocol::cNotifySetModel).u(44).i(1).i(3));
     f.deliver(testserver::Writer(NetProtocol::cNotifySetModel).u(44).i(5).i(6));
-    EXPECT_EQ(f.net->mModels[44][1], 3);
+    EXPECT_EQ(f.net->state().mModels[44][1], 3);
     EXPECT_EQ(vip, std::vector<uint32_t>{44});
 
     f.got.clear();

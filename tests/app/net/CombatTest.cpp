@@ -63,10 +63,10 @@ TEST(Death, OwnDeathAndGatheringStop) {
     f.deliver(st::mapMeet({.id = 80, .type = 502, .name = "矿", .x = 6, .y = 6}));
     f.role.collectTarget = 80;
     f.role.aim = 80;
-    f.net->m_bCollecting = true;
+    f.net->state().m_bCollecting = true;
     f.deliver(st::die(80));
     EXPECT_EQ(f.names(), std::vector<std::string>{"EVENT_STOP_PROGRESS"});
-    EXPECT_FALSE(f.net->m_bCollecting);
+    EXPECT_FALSE(f.net->state().m_bCollecting);
     EXPECT_TRUE(f.panels.calls.empty()) << "a gathering target plays no death sound";
 }
 
@@ -96,18 +96,18 @@ TEST(Skills, DescriptionsChangesAndResults) {
     f.deliver(desp(201, "a"));
     f.deliver(desp(202, "b"));
     f.deliver(desp(201, "c"));
-    ASSERT_EQ(f.net->m_skillsDesp.size(), 2u);
-    EXPECT_EQ(f.net->m_skillsDesp[0].mName, "c");
-    EXPECT_EQ(f.net->m_skillsDesp[0].mUseRange, 7);
+    ASSERT_EQ(f.net->state().m_skillsDesp.size(), 2u);
+    EXPECT_EQ(f.net->state().m_skillsDesp[0].mName, "c");
+    EXPECT_EQ(f.net->state().m_skillsDesp[0].mUseRange, 7);
 
     f.deliver(st::skillChange(103, 1));
     EXPECT_TRUE(f.role.calls.empty()) << "a passive skill never stops auto-fight";
     f.deliver(st::skillChange(201, 1));
     f.deliver(st::skillChange(201, 2));
     EXPECT_EQ(f.role.calls, (std::vector<std::string>{"refreshAvatarIfMissing", "stopAutoFight"}));
-    EXPECT_EQ(f.net->m_netSkill.at(201).mLevel, 2);
+    EXPECT_EQ(f.net->state().m_netSkill.at(201).mLevel, 2);
 
-    f.net->m_IsWaBao = true;
+    f.net->state().m_IsWaBao = true;
     f.deliver(testserver::Writer(NetProtocol::cResUseSkill).i(0).i(201));
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_SKILL_CHANGE", "EVENT_STOP_PROGRESS"}));
     EXPECT_EQ(f.got[0].data, (platform::Json{{"result", 0}, {"skill", 201}}));
@@ -120,9 +120,9 @@ TEST(Skills, DescriptionsChangesAndResults) {
         status.z("护体");
     }
     f.deliver(status);
-    ASSERT_EQ(f.net->mStatusDesp.count(12002), 1u);
-    EXPECT_EQ(f.net->mStatusDesp.at(12002).mIcon, 200);
-    EXPECT_EQ(f.net->mStatusDesp.at(12001).mName, "护体");
+    ASSERT_EQ(f.net->state().mStatusDesp.count(12002), 1u);
+    EXPECT_EQ(f.net->state().mStatusDesp.at(12002).mIcon, 200);
+    EXPECT_EQ(f.net->state().mStatusDesp.at(12001).mName, "护体");
 }
 
 TEST(Tasks, StoredWithDecodedDescriptionAndNpcMarks) {
@@ -133,26 +133,26 @@ TEST(Tasks, StoredWithDecodedDescriptionAndNpcMarks) {
     EXPECT_EQ(f.got[0].data["cur_id"], 1000);
     EXPECT_EQ(f.got[1].data["srcname"], "老兵");
     EXPECT_EQ(f.got[2].data["srcname"], "村长");
-    EXPECT_EQ(f.net->mTasks.at(1000).mInfo["task_name"], "主线");
+    EXPECT_EQ(f.net->state().mTasks.at(1000).mInfo["task_name"], "主线");
     EXPECT_EQ(f.net->checkTaskState(1000), std::make_pair(2, 3));
 
     f.got.clear();
     f.deliver(st::taskChange(1000, 5, "主线", ""));
     EXPECT_TRUE(f.got.empty());
-    EXPECT_EQ(f.net->mTasks.at(1000).mState, 23) << "an empty description leaves the older record";
+    EXPECT_EQ(f.net->state().mTasks.at(1000).mState, 23) << "an empty description leaves the older record";
 
     platform::LogCapture cap;
     f.deliver(st::taskChange(2000, 2, "支线", "{bad"));
-    EXPECT_EQ(f.net->mTasks.count(2000), 1u);
-    EXPECT_TRUE(f.net->mTasks.at(2000).mInfo.empty());
+    EXPECT_EQ(f.net->state().mTasks.count(2000), 1u);
+    EXPECT_TRUE(f.net->state().mTasks.at(2000).mInfo.empty());
     EXPECT_TRUE(cap.contains("task 2000"));
 }
 
 TEST(WarAndSlave, Stored) {
     gs::Fixture f;
     f.deliver(testserver::Writer(NetProtocol::cNotifyWarInfo).i(2).z("王城盟").z("王"));
-    EXPECT_EQ(f.net->mWarState, 2);
-    EXPECT_EQ(f.net->mKingGuild, "王城盟");
+    EXPECT_EQ(f.net->state().mWarState, 2);
+    EXPECT_EQ(f.net->state().mKingGuild, "王城盟");
     f.deliver(testserver::Writer(NetProtocol::cNotifySlaveState).i(1));
-    EXPECT_EQ(f.net->mSlaveState, 1);
+    EXPECT_EQ(f.net->state().mSlaveState, 1);
 }

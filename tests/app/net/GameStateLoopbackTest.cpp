@@ -39,9 +39,9 @@ TEST(GameStateLoopback, DefinitionAttackModeAndBagUseRoundTrips) {
 
     w.net.ChangeAttackMode(103);
     ASSERT_TRUE(w.heardEvent("EVENT_ATTACKMODE_CHANGE"));
-    EXPECT_EQ(w.net.mAttackMode, 103);
+    EXPECT_EQ(w.net.state().mAttackMode, 103);
 
-    w.net.mItems[4].mTypeID = 30001;
+    w.net.state().mItems[4].mTypeID = 30001;
     w.net.BagUseItem(4, 30001);
     ASSERT_TRUE(w.heardEvent("EVENT_ITEM_CHANGE"));
     EXPECT_FALSE(w.net.getNetItem(4));

@@ -30,7 +30,7 @@ TEST(ItemChange, StoresRemovesAndRaisesTheChange) {
 
 TEST(ItemChange, ABurstGivesOneBagFullCheckAQuarterSecondAfterTheLast) {
     gs::Fixture f;
-    for (int p = 0; p < 50; ++p) f.net->mItems[p].mTypeID = 10001;
+    for (int p = 0; p < 50; ++p) f.net->state().mItems[p].mTypeID = 10001;
     // Thirty changes within 0.2 s fill the bag to 80.
     for (int k = 0; k < 30; ++k) {
         f.deliver(st::itemChange({50 + k, 30001, 1, 0, 1, ""}));
@@ -135,7 +135,7 @@ TEST(SlotExtension, RefreshesEveryNewlyAddedPosition) {
     ASSERT_EQ(f.got.size(), 11u);
     for (size_t k = 0; k < 10; ++k) EXPECT_EQ(f.got[k].data, expected[k]);
     EXPECT_EQ(f.got[10].name, "EVENT_SOLT_CHANGE");
-    EXPECT_EQ(f.net->mBagMaxSlot, 120);
+    EXPECT_EQ(f.net->state().mBagMaxSlot, 120);
 
     f.got.clear();
     f.deliver(st::slotAdd(3, 12, 120));
@@ -169,18 +169,18 @@ TEST(PositionAttrs, OwnAndOtherPlayers) {
     gs::Fixture f;
     f.listen({Notify::EVENT_POSITION_ATTR});
     f.deliver(st::positionAttrs(1, {{1, 5}, {10, 3}, {11, 9}}));
-    ASSERT_EQ(f.net->posAttrs.size(), 2u);
-    EXPECT_EQ(f.net->posAttrs.at(-4).level, 5);
-    EXPECT_EQ(f.net->posAttrs.at(-20).level, 3);
+    ASSERT_EQ(f.net->lasting().posAttrs.size(), 2u);
+    EXPECT_EQ(f.net->lasting().posAttrs.at(-4).level, 5);
+    EXPECT_EQ(f.net->lasting().posAttrs.at(-20).level, 3);
     ASSERT_EQ(f.got.size(), 1u);
     EXPECT_EQ(f.got[0].data["srcId"], 1);
     EXPECT_EQ(f.got[0].data["pAttrs"]["-4"]["level"], 5);
 
     f.deliver(st::positionAttrs(77, {{2, 8}}));
-    EXPECT_EQ(f.net->posAttrs.size(), 2u) << "another player's slots leave the own ones";
-    ASSERT_TRUE(f.net->otherPosData);
-    EXPECT_EQ(f.net->otherPosData->srcId, 77u);
-    EXPECT_EQ(f.net->otherPosData->posAttrs.at(-8).level, 8);
+    EXPECT_EQ(f.net->lasting().posAttrs.size(), 2u) << "another player's slots leave the own ones";
+    ASSERT_TRUE(f.net->lasting().otherPosData);
+    EXPECT_EQ(f.net->lasting().otherPosData->srcId, 77u);
+    EXPECT_EQ(f.net->lasting().otherPosData->posAttrs.at(-8).level, 8);
 }
 
 TEST(ItemMessages, ShortMessagesAreDroppedWithALine) {
@@ -191,8 +191,8 @@ TEST(ItemMessages, ShortMessagesAreDroppedWithALine) {
         w.i(3);
         f.deliver(w);
     }
-    EXPECT_TRUE(f.net->mItems.empty());
-    EXPECT_TRUE(f.net->mItemDesp.empty());
-    EXPECT_EQ(f.net->mBagSlotAdd, 0);
+    EXPECT_TRUE(f.net->state().mItems.empty());
+    EXPECT_TRUE(f.net->state().mItemDesp.empty());
+    EXPECT_EQ(f.net->state().mBagSlotAdd, 0);
     EXPECT_TRUE(cap.contains("cNotifySlotAdd): short or malformed message dropped"));
 }

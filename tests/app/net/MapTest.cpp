@@ -9,8 +9,8 @@ TEST(MapEnter, FirstEntrySwitchesToTheGameSceneOnceLaterOnesClearEffects) {
     f.deliver(st::mapEnter("v002", 5, 5, "比奇城"));
     EXPECT_EQ(f.scenes, std::vector<std::string>{"MainScene"});
     EXPECT_EQ(f.hooksCalled, std::vector<std::string>{"report:enterGameView"});
-    EXPECT_EQ(*f.net->mNetMap.mMapID, "v002");
-    EXPECT_EQ(f.net->mNetMap.mName, "比奇城");
+    EXPECT_EQ(*f.net->state().mNetMap.mMapID, "v002");
+    EXPECT_EQ(f.net->state().mNetMap.mName, "比奇城");
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_ADD_ALERT", "EVENT_MAP_ENTER"}));
     EXPECT_EQ(f.got[0].data["type"], "map");
     EXPECT_EQ(f.got[1].data["PkEnable"], false);
@@ -28,7 +28,7 @@ TEST(MapEnter, FirstEntrySwitchesToTheGameSceneOnceLaterOnesClearEffects) {
     f.deliver(st::mapEnter("wwdz", 5, 5, "王者"));
     EXPECT_EQ(f.scenes.size(), 1u) << "no second switch";
     EXPECT_EQ(f.hooksCalled, std::vector<std::string>{"releaseTextures"});
-    EXPECT_EQ(*f.net->mNetMap.mLastMapID, "v002");
+    EXPECT_EQ(*f.net->state().mNetMap.mLastMapID, "v002");
     EXPECT_EQ(f.got.back().data["PkEnable"], 2);
     // The map change removed the view's effects (or the view itself with the old map's actors).
     native::PixesGhost* still = f.ghosts.getPixesGhostByID(50);
@@ -51,13 +51,13 @@ TEST(MapEnter, LeaveAndOptions) {
     f.enterWorld("v002");
     f.listen({Notify::EVENT_MAP_LEAVE, Notify::EVENT_MAP_OPTION});
     f.deliver(testserver::Writer(NetProtocol::cNotifyMapLeave));
-    EXPECT_FALSE(f.net->mNetMap.mMapID);
-    EXPECT_EQ(*f.net->mNetMap.mLastMapID, "v002");
-    EXPECT_FALSE(f.net->loginEnded);
+    EXPECT_FALSE(f.net->state().mNetMap.mMapID);
+    EXPECT_EQ(*f.net->state().mNetMap.mLastMapID, "v002");
+    EXPECT_FALSE(f.net->state().loginEnded);
     f.deliver(st::mapOption("v002", 1, 1));
-    EXPECT_TRUE(f.net->loginEnded);
-    EXPECT_EQ(f.net->_mapHideFlag, 1);
-    EXPECT_EQ(f.net->_mapnohero, 1);
+    EXPECT_TRUE(f.net->state().loginEnded);
+    EXPECT_EQ(f.net->lasting()._mapHideFlag, 1);
+    EXPECT_EQ(f.net->lasting()._mapnohero, 1);
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_MAP_LEAVE", "EVENT_MAP_OPTION"}));
     EXPECT_EQ(f.got[1].data, (platform::Json{{"mapId", "v002"}, {"mFlag", 1}}));
     EXPECT_EQ(f.role.calls.back(), "checkAutoMove");
@@ -67,19 +67,19 @@ TEST(MapRecords, ExitsAndMinimapNpcsOfTheCurrentMapOnly) {
     gs::Fixture f;
     f.enterWorld("v002");
     f.deliver(st::mapConn("v001", "v003", 1, 1));  // the previous map's exit
-    EXPECT_TRUE(f.net->mMapConn.empty());
+    EXPECT_TRUE(f.net->state().mMapConn.empty());
     f.deliver(st::mapConn("v002", "v003", 2, 3));
-    ASSERT_EQ(f.net->mMapConn.size(), 1u);
-    EXPECT_EQ(f.net->mMapConn[0].mDesMapID, "v003");
+    ASSERT_EQ(f.net->state().mMapConn.size(), 1u);
+    EXPECT_EQ(f.net->state().mMapConn[0].mDesMapID, "v003");
 
     f.deliver(st::miniNpc("v002", "老兵", 4, 4));
     f.deliver(st::miniNpc("v002", "老兵", 9, 9));
     f.deliver(st::miniNpc("v001", "商人", 1, 1));
-    ASSERT_EQ(f.net->mMiniNpc.size(), 1u);
-    EXPECT_EQ(f.net->mMiniNpc[0].mX, 9);
+    ASSERT_EQ(f.net->state().mMiniNpc.size(), 1u);
+    EXPECT_EQ(f.net->state().mMiniNpc[0].mX, 9);
 
     f.deliver(testserver::Writer(NetProtocol::cNotifyMiniMapConn).i(3).z("a").z("b").z("a").z("c").z("a").z("b"));
-    EXPECT_EQ(f.net->mMiniMapConn["a"], (std::vector<std::string>{"b", "c", "b"}));
+    EXPECT_EQ(f.net->state().mMiniMapConn["a"], (std::vector<std::string>{"b", "c", "b"}));
 }
 
 TEST(Actors, MeetAndByeReactions) {
@@ -88,9 +88,9 @@ TEST(Actors, MeetAndByeReactions) {
     f.listen({Notify::EVENT_FRESH_NPC_FLAG});
     f.deliver(st::mapMeet({.id = 60, .type = 501, .name = "甲", .x = 6, .y = 6, .level = 40, .guild = "盟",
                            .spouse = "乙"}));
-    ASSERT_EQ(f.net->nearPlayers.count(60), 1u);
-    EXPECT_EQ(f.net->nearPlayers[60].plevel, 40);
-    EXPECT_EQ(f.net->nearPlayers[60].pguild, "盟");
+    ASSERT_EQ(f.net->lasting().nearPlayers.count(60), 1u);
+    EXPECT_EQ(f.net->lasting().nearPlayers[60].plevel, 40);
+    EXPECT_EQ(f.net->lasting().nearPlayers[60].pguild, "盟");
 
     f.role.npcWait = services::MainRole::NpcWait{"老兵", 7, 7};
     f.deliver(st::mapMeet({.id = 61, .type = 500, .name = "老兵", .x = 7, .y = 7}));
@@ -109,13 +109,13 @@ TEST(Actors, MeetAndByeReactions) {
     EXPECT_EQ(f.role.calls, (std::vector<std::string>{"startAutoFight", "targetNPC:", "pick+63"}));
 
     f.role.fightBack = 60;
-    f.net->_netAttrs[60].values[61] = 2;
+    f.net->lasting()._netAttrs[60].values[61] = 2;
     f.role.calls.clear();
     f.deliver(st::mapBye(60));
-    EXPECT_EQ(f.net->nearPlayers.count(60), 0u);
+    EXPECT_EQ(f.net->lasting().nearPlayers.count(60), 0u);
     EXPECT_EQ(f.role.fightBack, 0u);
     EXPECT_EQ(f.role.calls, std::vector<std::string>{"pick-60"});
-    EXPECT_EQ(f.net->_netAttrs.count(60), 0u);
+    EXPECT_EQ(f.net->lasting()._netAttrs.count(60), 0u);
 }
 
 TEST(Actors, ForcedMoveAndServerWalk) {

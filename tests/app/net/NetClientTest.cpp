@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <typeinfo>
 
 #include "FakeSocket.h"
 #include "NetServices.h"
@@ -208,8 +209,8 @@ TEST(NetClientConnect, ConnectTypesSendTheirSignIn) {
     for (bool record : {false, true}) {
         Fixture k;
         if (record) {
-            k.net->kuaFuInfo = KuafuInfo{};
-            k.net->kuaFuInfo->ticket = "T-1";
+            k.net->lasting().kuaFuInfo = KuafuInfo{};
+            k.net->lasting().kuaFuInfo->ticket = "T-1";
         }
         k.net->connect("h", 1, NetClient::KUAFU);
         k.socket.finish(0, true);
@@ -269,9 +270,9 @@ TEST(NetClientSenders, SignInRequestsAreByteExact) {
 TEST(NetClientSenders, FlagsAndChecks) {
     Fixture f;
     // ListCharacter marks the role list as requested.
-    EXPECT_FALSE(f.net->_reqChar);
+    EXPECT_FALSE(f.net->lasting()._reqChar);
     f.net->ListCharacter();
-    EXPECT_TRUE(f.net->_reqChar);
+    EXPECT_TRUE(f.net->lasting()._reqChar);
 
     // PLATFORM_TEST writes the seed 12.
     f.net->flags.PLATFORM_TEST = true;
@@ -464,6 +465,46 @@ TEST(NetAreas, AreaFilesIncludeTheCoreAndOnlyTheStateTheyUse) {
     }
 }
 
+// What an area's file reaches through the core is that client's own state: each area is its part
+// of state(), LastingState is lasting(), for the client and its const face alike.
+namespace {
+template <class Area, class Whole>
+void expectAreaOf(NetClient& net, const Whole& whole) {
+    NetClientCore& core = net;
+    const NetClientCore& constCore = net;
+    const Area& part = whole;
+    EXPECT_EQ(&stateOf<Area>(core), &part) << typeid(Area).name();
+    EXPECT_EQ(&stateOf<Area>(constCore), &part) << typeid(Area).name();
+}
+template <class... Areas>
+void expectAreasOf(NetClient& net, const GameState& game) {
+    (expectAreaOf<Areas>(net, game), ...);
+}
+}  // namespace
+
+TEST(NetAreas, StateOfReachesTheClientsOwnAreas) {
+    Fixture f;
+    NetClient second(f.socket);
+    for (NetClient* net : {f.net.get(), &second}) {
+        const GameState& game = net->state();
+        expectAreasOf<LoginState, ScriptState, ItemsState, CharacterState, MapState, CombatState, FriendsState,
+                      ChatState, TeamState, GuildState, TradeState, MailState, NoticeState>(*net, game);
+        expectAreaOf<LastingState>(*net, net->lasting());
+    }
+    EXPECT_NE(&f.net->state(), &second.state());
+    EXPECT_NE(&f.net->lasting(), &second.lasting());
+
+    // A handler's write is what the rest of the client reads, and only the lasting part survives
+    // the reset of a login.
+    stateOf<ItemsState>(*f.net).mBagSlotAdd = 6;
+    stateOf<LastingState>(*f.net).mails.emplace_back();
+    EXPECT_EQ(f.net->state().mBagSlotAdd, 6);
+    EXPECT_EQ(second.state().mBagSlotAdd, 0);
+    f.net->init();
+    EXPECT_EQ(stateOf<ItemsState>(*f.net).mBagSlotAdd, 0);
+    EXPECT_EQ(stateOf<LastingState>(*f.net).mails.size(), 1u);
+}
+
 // --- reset and bus ---
 
 TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
@@ -480,29 +521,29 @@ TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
     ListenerGroup manager(*f.net);
     manager.addEventListener("C", [&](Event&) { ++heard; });
 
-    f.net->mCharacter.mID = 77;
-    f.net->mItems[3].mTypeID = 10;
-    f.net->mAttackMode = 105;
-    f.net->mVcoinShopNpcID = 3;
-    f.net->m_skillCD[200] = 5;
-    f.net->mNetMap.mMapID = "v001";
-    f.net->mTradeInfo.mTradeTarget = "x";
-    f.net->m_alertListMap.push_back({"hi", 1});
-    f.net->_reqChar = true;
-    f.net->_netChars.push_back({});
+    f.net->state().mCharacter.mID = 77;
+    f.net->state().mItems[3].mTypeID = 10;
+    f.net->state().mAttackMode = 105;
+    f.net->state().mVcoinShopNpcID = 3;
+    f.net->state().m_skillCD[200] = 5;
+    f.net->state().mNetMap.mMapID = "v001";
+    f.net->state().mTradeInfo.mTradeTarget = "x";
+    f.net->state().m_alertListMap.push_back({"hi", 1});
+    f.net->lasting()._reqChar = true;
+    f.net->lasting()._netChars.push_back({});
     // One field of every other area, and the sender flags a hand-kept reset list once missed.
-    f.net->loginEnded = true;
-    f.net->KHcandidate = "k";
-    f.net->m_upgradeFlag = true;
-    f.net->mUseItemSendTag = 4;
-    f.net->m_IsWaBao = true;
-    f.net->mFriends["a"];
-    f.net->mChatHistroy.emplace_back();
-    f.net->mGroupMembers.emplace_back();
-    f.net->mGuildList.emplace_back();
-    f.net->mGameParam.emplace();
-    f.net->mails.emplace_back();
-    f.net->guildGifts.emplace_back();
+    f.net->state().loginEnded = true;
+    f.net->state().KHcandidate = "k";
+    f.net->state().m_upgradeFlag = true;
+    f.net->state().mUseItemSendTag = 4;
+    f.net->state().m_IsWaBao = true;
+    f.net->state().mFriends["a"];
+    f.net->state().mChatHistroy.emplace_back();
+    f.net->state().mGroupMembers.emplace_back();
+    f.net->state().mGuildList.emplace_back();
+    f.net->state().mGameParam.emplace();
+    f.net->lasting().mails.emplace_back();
+    f.net->lasting().guildGifts.emplace_back();
     f.clock->advance(1234);
 
     f.net->init();
@@ -511,33 +552,33 @@ TEST(NetClientInit, EndsEverySubscriptionAndResetsState) {
     EXPECT_EQ(f.net->listenerCount(), 0u);
     EXPECT_TRUE(f.events.empty());
 
-    EXPECT_EQ(f.net->mCharacter.mID, 0u);
-    EXPECT_EQ(f.net->mCharacter.mType, 999);
-    EXPECT_EQ(f.net->mCharacter.mCloth, -1);
-    EXPECT_TRUE(f.net->mItems.empty());
-    EXPECT_EQ(f.net->mAttackMode, 101);
-    EXPECT_EQ(f.net->mVcoinShopNpcID, -1);
-    EXPECT_EQ(f.net->m_skillCD, (std::map<int, int64_t>{{100, 0}}));
-    EXPECT_EQ(f.net->mCastSkillTime, 101234);
-    EXPECT_FALSE(f.net->mNetMap.mMapID.has_value());
-    EXPECT_TRUE(f.net->mTradeInfo.mTradeTarget.empty());
-    EXPECT_TRUE(f.net->m_alertListMap.empty());
-    EXPECT_FALSE(f.net->loginEnded);
-    EXPECT_TRUE(f.net->KHcandidate.empty());
-    EXPECT_FALSE(f.net->m_upgradeFlag);
-    EXPECT_EQ(f.net->mUseItemSendTag, 0);
-    EXPECT_FALSE(f.net->m_IsWaBao);
-    EXPECT_TRUE(f.net->mFriends.empty());
-    EXPECT_TRUE(f.net->mChatHistroy.empty());
-    EXPECT_TRUE(f.net->mGroupMembers.empty());
-    EXPECT_TRUE(f.net->mGuildList.empty());
-    EXPECT_FALSE(f.net->mGameParam.has_value());
+    EXPECT_EQ(f.net->state().mCharacter.mID, 0u);
+    EXPECT_EQ(f.net->state().mCharacter.mType, 999);
+    EXPECT_EQ(f.net->state().mCharacter.mCloth, -1);
+    EXPECT_TRUE(f.net->state().mItems.empty());
+    EXPECT_EQ(f.net->state().mAttackMode, 101);
+    EXPECT_EQ(f.net->state().mVcoinShopNpcID, -1);
+    EXPECT_EQ(f.net->state().m_skillCD, (std::map<int, int64_t>{{100, 0}}));
+    EXPECT_EQ(f.net->state().mCastSkillTime, 101234);
+    EXPECT_FALSE(f.net->state().mNetMap.mMapID.has_value());
+    EXPECT_TRUE(f.net->state().mTradeInfo.mTradeTarget.empty());
+    EXPECT_TRUE(f.net->state().m_alertListMap.empty());
+    EXPECT_FALSE(f.net->state().loginEnded);
+    EXPECT_TRUE(f.net->state().KHcandidate.empty());
+    EXPECT_FALSE(f.net->state().m_upgradeFlag);
+    EXPECT_EQ(f.net->state().mUseItemSendTag, 0);
+    EXPECT_FALSE(f.net->state().m_IsWaBao);
+    EXPECT_TRUE(f.net->state().mFriends.empty());
+    EXPECT_TRUE(f.net->state().mChatHistroy.empty());
+    EXPECT_TRUE(f.net->state().mGroupMembers.empty());
+    EXPECT_TRUE(f.net->state().mGuildList.empty());
+    EXPECT_FALSE(f.net->state().mGameParam.has_value());
     // Fields of construction are left alone.
-    EXPECT_EQ(f.net->mails.size(), 1u);
-    EXPECT_EQ(f.net->guildGifts.size(), 1u);
-    EXPECT_TRUE(f.net->_reqChar);
-    EXPECT_EQ(f.net->_netChars.size(), 1u);
-    EXPECT_EQ(f.net->PKMapIds, (std::vector<std::string>{"smzc", "wwdz"}));
+    EXPECT_EQ(f.net->lasting().mails.size(), 1u);
+    EXPECT_EQ(f.net->lasting().guildGifts.size(), 1u);
+    EXPECT_TRUE(f.net->lasting()._reqChar);
+    EXPECT_EQ(f.net->lasting()._netChars.size(), 1u);
+    EXPECT_EQ(f.net->lasting().PKMapIds, (std::vector<std::string>{"smzc", "wwdz"}));
 
     // The groups are empty and can subscribe again; ending them later is harmless.
     screen.addEventListener("B", [&](Event&) { ++heard; });

@@ -48,11 +48,11 @@ TEST(Alert, LevelsReachTheirPlacesWithDigitColouring) {
         EXPECT_EQ(places.lowerLeft, c.places.lowerLeft) << c.lv;
         EXPECT_EQ(places.topMiddle, c.places.topMiddle) << c.lv;
         EXPECT_EQ(places.banner, c.places.banner) << c.lv;
-        ASSERT_EQ(f.net->mChatHistroy.size(), c.chatLine ? 1u : 0u) << c.lv;
+        ASSERT_EQ(f.net->state().mChatHistroy.size(), c.chatLine ? 1u : 0u) << c.lv;
         if (c.chatLine) {
-            EXPECT_EQ(f.net->mChatHistroy[0].m_strType, CString::str_chat_system);
-            EXPECT_EQ(f.net->mChatHistroy[0].m_strMsg, c.shown);
-            EXPECT_EQ(f.net->mChatHistroy[0].m_uSrcId, 0u);
+            EXPECT_EQ(f.net->state().mChatHistroy[0].m_strType, CString::str_chat_system);
+            EXPECT_EQ(f.net->state().mChatHistroy[0].m_strMsg, c.shown);
+            EXPECT_EQ(f.net->state().mChatHistroy[0].m_uSrcId, 0u);
         }
     }
 }
@@ -70,8 +70,8 @@ TEST(Alert, FriendRequests) {
     const std::string text = "小明 想加你为好友";
     {  // Already a friend: shown again at level 1, no prompt, no answer.
         gs::Fixture f;
-        f.net->mFriends["小明"].name = "小明";
-        f.net->mFriends["小明"].title = 100;
+        f.net->state().mFriends["小明"].name = "小明";
+        f.net->state().mFriends["小明"].title = 100;
         f.listen({Notify::EVENT_NOTIFY_ALERT, Notify::EVENT_POP_ALERT});
         f.net->alert(10, 0, text);
         EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_NOTIFY_ALERT"}));
@@ -81,8 +81,8 @@ TEST(Alert, FriendRequests) {
     }
     {  // The requester's name under another title (blocked) is no friend: the prompt opens.
         gs::Fixture f;
-        f.net->mFriends["小明"].name = "小明";
-        f.net->mFriends["小明"].title = 20;
+        f.net->state().mFriends["小明"].name = "小明";
+        f.net->state().mFriends["小明"].title = 20;
         f.listen({Notify::EVENT_NOTIFY_ALERT, Notify::EVENT_POP_ALERT});
         f.net->alert(10, 0, text);
         EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_POP_ALERT"}));
@@ -116,8 +116,8 @@ TEST(AlertLocalMsg, AlertKindShowsAtOnceOtherKindsQueue) {
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_ADD_ALERT"}));
     EXPECT_EQ(f.got[0].data["params"]["lv"], 1);
     EXPECT_EQ(f.got[1].data, (platform::Json{{"msg", "比奇城"}, {"type", "map"}, {"param", {{"x", 1}, {"firstInQueue", true}}}}));
-    ASSERT_EQ(f.net->m_alertListMap.size(), 1u);
-    EXPECT_TRUE(f.net->m_alertListAlert.empty());
+    ASSERT_EQ(f.net->state().m_alertListMap.size(), 1u);
+    EXPECT_TRUE(f.net->state().m_alertListAlert.empty());
     EXPECT_TRUE(cap.contains("nowhere"));
 }
 
@@ -128,40 +128,40 @@ TEST(Queries, BagAndTaskAndSideTable) {
     EXPECT_EQ(f.net->getTypeItemNum(30001), 0);
     EXPECT_EQ(f.net->getTypeItemNum(platform::Json()), 0);
     EXPECT_FALSE(f.net->isPosInBag(80));
-    f.net->mBagSlotAdd = 1;
+    f.net->state().mBagSlotAdd = 1;
     EXPECT_TRUE(f.net->isPosInBag(80));
 
-    f.net->mItems[7] = item(7, 30001, 4);
-    f.net->mItems[3] = item(3, 30001, 2);
-    f.net->mItems[100] = item(100, 30001, 9);  // beyond the open bag
-    f.net->mItems[3501] = item(3501, 50001, 6);
+    f.net->state().mItems[7] = item(7, 30001, 4);
+    f.net->state().mItems[3] = item(3, 30001, 2);
+    f.net->state().mItems[100] = item(100, 30001, 9);  // beyond the open bag
+    f.net->state().mItems[3501] = item(3501, 50001, 6);
     EXPECT_EQ(*f.net->getNetItemById(30001), 3);
     EXPECT_EQ(f.net->getTypeItemNum(30001), 6);
     EXPECT_EQ(f.net->getGemNumByType(50001), 6);
     EXPECT_EQ(f.net->getBagCount(), 2);
     EXPECT_EQ(f.net->getLeftBagNum(), 79);
 
-    f.net->mTasks[1000].mState = 23;
+    f.net->state().mTasks[1000].mState = 23;
     EXPECT_EQ(f.net->checkTaskState(1000), std::make_pair(2, 3));
-    f.net->mTasks[1000].mState = -23;
+    f.net->state().mTasks[1000].mState = -23;
     EXPECT_EQ(f.net->checkTaskState(1000), std::make_pair(-3, -3));
     EXPECT_FALSE(f.net->checkTaskState(5));
 
     EXPECT_EQ(f.net->getNetAttr(55, 61), 0);
-    f.net->_netAttrs[55].values[61] = 3;
+    f.net->lasting()._netAttrs[55].values[61] = 3;
     f.net->setNetAttr(55, 61, 4);  // no view of actor 55: its entry goes
-    EXPECT_EQ(f.net->_netAttrs.count(55), 0u);
+    EXPECT_EQ(f.net->lasting()._netAttrs.count(55), 0u);
 }
 
 TEST(Queries, CheckBagFullWarnsByFreeSlots) {
     gs::Fixture f;
     f.listen({Notify::EVENT_PANEL_ON_ALERT, Notify::EVENT_POP_ALERT});
-    for (int p = 0; p < 76; ++p) f.net->mItems[p].mTypeID = 1;
+    for (int p = 0; p < 76; ++p) f.net->state().mItems[p].mTypeID = 1;
     f.net->checkBagFull();
     EXPECT_TRUE(f.got.empty());
-    f.net->mItems[76].mTypeID = 1;
+    f.net->state().mItems[76].mTypeID = 1;
     f.net->checkBagFull();
-    for (int p = 77; p < 80; ++p) f.net->mItems[p].mTypeID = 1;
+    for (int p = 77; p < 80; ++p) f.net->state().mItems[p].mTypeID = 1;
     f.net->checkBagFull();
     ASSERT_EQ(f.names(), (std::vector<std::string>{"EVENT_POP_ALERT", "EVENT_PANEL_ON_ALERT"}));
     EXPECT_EQ(f.got[1].data, (platform::Json{{"panel", "bagfull"}, {"visible", true}}));

@@ -116,7 +116,7 @@ TEST(Senders, TableOfExactBytes) {
         {"StartCollect", [](NetClient& n) { n.StartCollect(44); }, B().s(np::cReqCollectStart).i(44).b},
         {"LeaveGuild", [](NetClient& n) { n.LeaveGuild("g"); }, B().s(np::cReqLeaveGuild).z("g").b},
         {"InfoPlayer", [](NetClient& n) { n.InfoPlayer("己"); }, B().s(np::cReqInfoPlayer).z("己").b},
-        {"CloseTrade", [](NetClient& n) { n.mTradeInviter = "庚"; n.CloseTrade(); }, B().s(np::cReqCloseTrade).z("庚").b},
+        {"CloseTrade", [](NetClient& n) { n.state().mTradeInviter = "庚"; n.CloseTrade(); }, B().s(np::cReqCloseTrade).z("庚").b},
         {"SetGuildInfo", [](NetClient& n) { n.SetGuildInfo("abc", "desp", "hi!"); },
          B().s(np::cReqSetGuildInfo).z("abc").z("desp").z("hi!").b},
         {"CreateGuild", [](NetClient& n) { n.CreateGuild("abc", 1); }, B().s(np::cReqCreateGuild).z("abc").i(1).b},
@@ -151,8 +151,8 @@ TEST(Senders, UseSkillBookkeepingGuardsAndCooldownEvent) {
     auto sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], B().s(np::cReqUseSkill).i(201).i(10).i(11).i(0x80000005u).i(0).i(2500).b);
-    EXPECT_EQ(f.net->m_skillCD[201], game::getTime());
-    EXPECT_EQ(f.net->mCastSkillTime, game::getTime());
+    EXPECT_EQ(f.net->state().m_skillCD[201], game::getTime());
+    EXPECT_EQ(f.net->state().mCastSkillTime, game::getTime());
     ASSERT_EQ(f.names(), std::vector<std::string>{"EVENT_SKILL_COOLDOWN"});
     EXPECT_EQ(f.got[0].data["type"], 201);
     EXPECT_EQ(f.role.calls, (std::vector<std::string>{"lastSkill:201", "checkMonKilled:2147483653"}));
@@ -231,7 +231,7 @@ TEST(Senders, AttackModeRefusals) {
     for (const auto& c : cases) {
         gs::Fixture f;
         f.listen({Notify::EVENT_NOTIFY_ALERT});
-        f.net->mNetMap.mMapID = c.map;
+        f.net->state().mNetMap.mMapID = c.map;
         f.net->ChangeAttackMode(c.mode);
         if (c.notice) {
             EXPECT_TRUE(f.takeSent().empty());
@@ -247,7 +247,7 @@ TEST(Senders, AttackModeRefusals) {
 TEST(Senders, InviteGroupCreatesTheGroupFirstWhenThereIsNone) {
     for (const char* groupId : {"", "0", "x"}) {
         gs::Fixture f;
-        f.net->mCharacter.mGroupID = groupId;
+        f.net->state().mCharacter.mGroupID = groupId;
         f.net->InviteGroup("友");
         auto sent = f.takeSent();
         ASSERT_EQ(sent.size(), 2u) << groupId;
@@ -255,7 +255,7 @@ TEST(Senders, InviteGroupCreatesTheGroupFirstWhenThereIsNone) {
         EXPECT_EQ(sent[1], B().s(np::cReqInviteGroup).z("友").b);
     }
     gs::Fixture f;
-    f.net->mCharacter.mGroupID = "17";
+    f.net->state().mCharacter.mGroupID = "17";
     f.net->InviteGroup("友");
     auto sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -276,9 +276,9 @@ TEST(Senders, GuildTextChecksStopAtTheFirstFailure) {
 TEST(Senders, NpcBuyChecksRoomWithTheDefinition) {
     gs::Fixture f;
     f.listen({Notify::EVENT_NOTIFY_ALERT});
-    f.net->mShopNpc.srcid = 0x90000001u;
-    f.net->mShopNpc.page = 2;
-    f.net->mShopItemInfo.push_back(good(7, 5, 30001));
+    f.net->state().mShopNpc.srcid = 0x90000001u;
+    f.net->state().mShopNpc.page = 2;
+    f.net->state().mShopItemInfo.push_back(good(7, 5, 30001));
     // Unknown good: nothing.
     f.net->NpcBuy(6, 1);
     EXPECT_TRUE(f.takeSent().empty());
@@ -292,13 +292,13 @@ TEST(Senders, NpcBuyChecksRoomWithTheDefinition) {
 
     f.deliver(testserver::state::itemDesp({"金创药", 30001, 20}));
     // 40 pieces in stacks of 20 need 2 slots: 78 of 80 taken leaves exactly 2.
-    for (int p = 0; p < 78; ++p) f.net->mItems[p].mTypeID = 10001;
+    for (int p = 0; p < 78; ++p) f.net->state().mItems[p].mTypeID = 10001;
     f.net->NpcBuy(5, 40);
     sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], B().s(np::cReqNPCBuy).i(0x90000001u).i(2).i(7).i(5).i(30001).i(40).b);
 
-    f.net->mItems[78].mTypeID = 10001;
+    f.net->state().mItems[78].mTypeID = 10001;
     f.got.clear();
     f.net->NpcBuy(5, 40);
     EXPECT_TRUE(f.takeSent().empty());
@@ -306,7 +306,7 @@ TEST(Senders, NpcBuyChecksRoomWithTheDefinition) {
     EXPECT_EQ(alertText(f.got[0]), "背包格子不足！");
 
     // By name: the definition's type id fills good and type.
-    f.net->mItems.clear();
+    f.net->state().mItems.clear();
     f.net->NpcBuy2(3, 8, "金创药", 1);
     sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -315,13 +315,13 @@ TEST(Senders, NpcBuyChecksRoomWithTheDefinition) {
 
 TEST(Senders, VcoinShopBuyAsksForTheListFirst) {
     gs::Fixture f;
-    f.net->mShopItemInfo.push_back(good(4, 3, 20001));
+    f.net->state().mShopItemInfo.push_back(good(4, 3, 20001));
     f.net->VcoinShopBuy(3, 1);
     auto sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], B().s(np::cReqVcoinShopList).i(0).i(0).b);
-    f.net->mVcoinShopItem.push_back({});
-    f.net->mVcoinShopNpcID = 12;
+    f.net->state().mVcoinShopItem.push_back({});
+    f.net->state().mVcoinShopNpcID = 12;
     f.net->VcoinShopBuy(3, 2);
     sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -335,10 +335,10 @@ TEST(Senders, SaveShortcutTakesSetSlotsInOrder) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], B().s(np::cReqSaveShortcut).i(0).b);
 
-    f.net->mShortCut[16] = {16, 2, 30001, 1};
-    f.net->mShortCut[2] = {2, 1, 201, 1};
-    f.net->mShortCut[3] = {3, 1, 0, 1};   // param 0: not saved
-    f.net->mShortCut[17] = {17, 1, 5, 1};  // beyond 16
+    f.net->state().mShortCut[16] = {16, 2, 30001, 1};
+    f.net->state().mShortCut[2] = {2, 1, 201, 1};
+    f.net->state().mShortCut[3] = {3, 1, 0, 1};   // param 0: not saved
+    f.net->state().mShortCut[17] = {17, 1, 5, 1};  // beyond 16
     f.net->SaveShortcut();
     sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -347,51 +347,51 @@ TEST(Senders, SaveShortcutTakesSetSlotsInOrder) {
 
 TEST(Senders, CollectAndMountFlags) {
     gs::Fixture f;
-    f.net->m_bReqMountUp = true;
+    f.net->state().m_bReqMountUp = true;
     f.net->StartCollect(4);
     f.net->ChangeMount();
     EXPECT_TRUE(f.takeSent().empty());
-    EXPECT_FALSE(f.net->m_bReqCollect);
-    f.net->m_bReqMountUp = false;
-    f.net->m_bCollecting = true;
+    EXPECT_FALSE(f.net->state().m_bReqCollect);
+    f.net->state().m_bReqMountUp = false;
+    f.net->state().m_bCollecting = true;
     f.net->StartCollect(4);
     EXPECT_TRUE(f.takeSent().empty());
-    f.net->m_bCollecting = false;
+    f.net->state().m_bCollecting = false;
     f.net->StartCollect(4);
-    EXPECT_TRUE(f.net->m_bReqCollect);
+    EXPECT_TRUE(f.net->state().m_bReqCollect);
     EXPECT_EQ(f.takeSent().size(), 1u);
 }
 
 TEST(Senders, LocalBookkeeping) {
     gs::Fixture f;
     f.net->Turn(6);
-    EXPECT_EQ(f.net->mServerDir, 6);
+    EXPECT_EQ(f.net->state().mServerDir, 6);
     EXPECT_EQ(f.role.calls, std::vector<std::string>{"setDir:6"});
 
-    f.net->mCharacter.num_enter = 1;
+    f.net->state().mCharacter.num_enter = 1;
     f.net->LeaveGuild("g");
     f.net->LeaveGuild("g");
-    EXPECT_EQ(f.net->mCharacter.num_enter, 0);
+    EXPECT_EQ(f.net->state().mCharacter.num_enter, 0);
 
-    f.net->mOthersItems[1].mTypeID = 5;
+    f.net->state().mOthersItems[1].mTypeID = 5;
     f.net->CheckPlayerEquip("辛");
-    EXPECT_TRUE(f.net->mOthersItems.empty());
-    EXPECT_TRUE(f.net->m_PlayerEquip.count("辛"));
-    EXPECT_EQ(f.net->other_avatar_save, "loaded");
+    EXPECT_TRUE(f.net->state().mOthersItems.empty());
+    EXPECT_TRUE(f.net->state().m_PlayerEquip.count("辛"));
+    EXPECT_EQ(f.net->state().other_avatar_save, "loaded");
 
-    f.net->m_nNpcTalkId = 9;
-    f.net->m_strNpcTalkMsg = "old";
+    f.net->state().m_nNpcTalkId = 9;
+    f.net->state().m_strNpcTalkMsg = "old";
     f.net->NpcTalk(3, "x");
-    EXPECT_EQ(f.net->m_nNpcTalkId, 0);
-    EXPECT_EQ(f.net->m_strNpcTalkMsg, "");
+    EXPECT_EQ(f.net->state().m_nNpcTalkId, 0);
+    EXPECT_EQ(f.net->state().m_strNpcTalkMsg, "");
 
-    f.net->mTradeInviter = "壬";
-    f.net->mThisTradeItems[0] = {};
-    f.net->mTradeInfo.mTradeVcoin = 5;
+    f.net->state().mTradeInviter = "壬";
+    f.net->state().mThisTradeItems[0] = {};
+    f.net->state().mTradeInfo.mTradeVcoin = 5;
     f.net->CloseTrade();
-    EXPECT_TRUE(f.net->mTradeInviter.empty());
-    EXPECT_TRUE(f.net->mThisTradeItems.empty());
-    EXPECT_EQ(f.net->mTradeInfo.mTradeVcoin, 0);
+    EXPECT_TRUE(f.net->state().mTradeInviter.empty());
+    EXPECT_TRUE(f.net->state().mThisTradeItems.empty());
+    EXPECT_EQ(f.net->state().mTradeInfo.mTradeVcoin, 0);
 
     // A missing argument sends no definition request.
     f.takeSent();

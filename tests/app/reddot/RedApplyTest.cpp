@@ -273,7 +273,7 @@ TEST_F(RedDotTest, BagChangesCoalesceIntoOneCheck) {
     EXPECT_EQ(bagChecks(), 2);
 
     // Only positions in the bag count: 0 to 80 + the extra slots - 1.
-    net().mBagSlotAdd = 10;
+    net().state().mBagSlotAdd = 10;
     struct Case {
         J pos;
         bool checks;

@@ -70,7 +70,7 @@ TEST_P(Jobs, ANewRoleEntersAsCreatedAndItsAutomaticFightKillsAMonster) {
     MainRole::current()->startAutoFight();
     EXPECT_TRUE(play_until([&] { return kills > 0; }, 60000)) << "no kill";
     MainRole::current()->stopAutoFight();
-    EXPECT_TRUE(net().mCharacter.mCurExperience.value_or(0) > 0 || net().mCharacter.mLevel.value_or(1) > 1);
+    EXPECT_TRUE(net().state().mCharacter.mCurExperience.value_or(0) > 0 || net().state().mCharacter.mLevel.value_or(1) > 1);
 }
 
 // A female mage, a male taoist and a female warrior.

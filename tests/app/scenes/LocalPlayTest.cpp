@@ -59,7 +59,7 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     for (const auto& c : audio->calls())
         if (c.op == "playMusic") music.push_back(c.file);
     EXPECT_EQ(music, (std::vector<std::string>{"sound/entergame.mp3", "sound/role.mp3"}));
-    const int startLevel = net().mCharacter.mLevel.value_or(0);
+    const int startLevel = net().state().mCharacter.mLevel.value_or(0);
     EXPECT_EQ(startLevel, 1);
 
     // Monsters graze near the entry; automatic fighting walks to one and fights it to death.
@@ -75,7 +75,7 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
         if (hp(me()->id()) > 0) lowest = std::min(lowest, hp(me()->id()));
         return lowest < int(me()->attr(native::net_maxhp));
     };
-    const auto paid = [&] { return net().mCharacter.mCurExperience.value_or(0) > 0; };
+    const auto paid = [&] { return net().state().mCharacter.mCurExperience.value_or(0) > 0; };
     ASSERT_TRUE(play_until([&] { return struck() && paid(); }, 20000) || play_until([&] {
         struck();
         return paid();
@@ -91,7 +91,7 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
         ASSERT_TRUE(struck()) << "the wolf struck the role";
     }
     role->stopAutoFight();
-    EXPECT_GT(net().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
+    EXPECT_GT(net().state().mCharacter.mCurrentLevelMaxExp.value_or(0), 0);
 
     // Its gold lies on the ground (unless the automatic play picked it up already): walk onto it
     // and pick it up.
@@ -102,7 +102,7 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
             if (cc().getGhostByID(id)->attr(native::net_itemtype) == 19000) gold = id;
         return gold != 0;
     };
-    const auto rich = [&] { return net().mCharacter.mGameMoney.value_or(0) > 0; };
+    const auto rich = [&] { return net().state().mCharacter.mGameMoney.value_or(0) > 0; };
     if (!rich() && !findGold()) {
         // Not every kill drops gold in view (a role that died revives in the village): fight on.
         role->startAutoFight();
@@ -123,10 +123,10 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
         }
         ASSERT_TRUE(arrived()) << "at " << me()->x() << "," << me()->y() << ", gold at " << gx << "," << gy;
         net().PickUp(int(gold));
-        ASSERT_TRUE(play_until([&] { return net().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
+        ASSERT_TRUE(play_until([&] { return net().state().mCharacter.mGameMoney.value_or(0) > 0; }, 2000));
         EXPECT_TRUE(play_until([&] { return cc().getGhostByID(gold) == nullptr; }, 1000));
     }
-    EXPECT_GT(net().mCharacter.mGameMoney.value_or(0), 0);
+    EXPECT_GT(net().state().mCharacter.mGameMoney.value_or(0), 0);
 
     // Fighting back hurt the role, and the HP stays lowered.
     EXPECT_LT(lowest, int(me()->attr(native::net_maxhp)));
@@ -142,8 +142,8 @@ TEST_F(LocalPlay, ANewAccountFightsPicksUpGrowsTalksAndChangesMap) {
     native::NetGhost* chief = nullptr;
     ASSERT_TRUE(play_until([&] { return (chief = cc().findGhostByName("村长")) != nullptr; }, 20000));
     net().NpcTalk(chief->id(), "100");
-    ASSERT_TRUE(play_until([&] { return !net().m_strNpcTalkMsg.empty(); }, 2000));
-    EXPECT_NE(net().m_strNpcTalkMsg.find("村长"), std::string::npos) << net().m_strNpcTalkMsg;
+    ASSERT_TRUE(play_until([&] { return !net().state().m_strNpcTalkMsg.empty(); }, 2000));
+    EXPECT_NE(net().state().m_strNpcTalkMsg.find("村长"), std::string::npos) << net().state().m_strNpcTalkMsg;
 
     // Through the east gate into the field.
     ASSERT_NE(cc().getMap()->gateAt(39, 15), nullptr);
@@ -203,8 +203,8 @@ TEST_F(LocalPlay, TheTrackerFollowsTheGuardsTaskOnceItIsTaken) {
         return {tag ? tag->getString() : "", desc ? desc->getString() : ""};
     };
     auto taskName = [&] {
-        auto it = net().mTasks.find(1000);
-        return it == net().mTasks.end() ? std::string() : it->second.mInfo.value("task_name", std::string());
+        auto it = net().state().mTasks.find(1000);
+        return it == net().state().mTasks.end() ? std::string() : it->second.mInfo.value("task_name", std::string());
     };
     ASSERT_TRUE(play_until([&] { return taskName() == "拜见村长"; }, 5000));
     native::NetGhost* chief = nullptr;
@@ -220,10 +220,10 @@ TEST_F(LocalPlay, TheTrackerFollowsTheGuardsTaskOnceItIsTaken) {
     ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == "field"; }, 30000)) << me()->x() << "," << me()->y();
     native::NetGhost* guard = nullptr;
     ASSERT_TRUE(play_until([&] { return (guard = cc().findGhostByName("守卫")) != nullptr; }, 5000));
-    net().m_strNpcTalkMsg.clear();
+    net().state().m_strNpcTalkMsg.clear();
     net().NpcTalk(guard->id(), "100");
-    ASSERT_TRUE(play_until([&] { return !net().m_strNpcTalkMsg.empty(); }, 2000));
-    EXPECT_NE(net().m_strNpcTalkMsg.find("task_accept"), std::string::npos) << net().m_strNpcTalkMsg;
+    ASSERT_TRUE(play_until([&] { return !net().state().m_strNpcTalkMsg.empty(); }, 2000));
+    EXPECT_NE(net().state().m_strNpcTalkMsg.find("task_accept"), std::string::npos) << net().state().m_strNpcTalkMsg;
     EXPECT_EQ(mainRow().first, "[可接]") << "offered only";
     net().NpcTalk(guard->id(), "task_accept");
     ASSERT_TRUE(play_until([&] { return taskName() == "狼患"; }, 2000));

@@ -25,7 +25,7 @@ TEST_F(LocalPlay, TenMinutesOfPlayLogNoLineTwice) {
     ASSERT_NE(role, nullptr);
     role->startAutoFight();
     play_until([] { return false; }, 10 * 60 * 1000);
-    EXPECT_GT(net().mCharacter.mCurExperience.value_or(0) + net().mCharacter.mLevel.value_or(0), 1)
+    EXPECT_GT(net().state().mCharacter.mCurExperience.value_or(0) + net().state().mCharacter.mLevel.value_or(0), 1)
         << "the role fought";
 
     std::map<std::string, int> said;

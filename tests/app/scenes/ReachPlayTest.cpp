@@ -19,7 +19,7 @@ using reach::Reach;
 TEST_F(Reach, AnAccountWithEveryFunctionOpenOpensEveryScreenOfTheMainScreensButtons) {
     enterAs("master");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
+    EXPECT_EQ(net().state().mCharacter.mLevel.value_or(0), 80);
     const auto [opened, refused] = walk();
     EXPECT_TRUE(refused.empty()) << "refused or never opened: " << testing::PrintToString(refused);
     EXPECT_EQ(opened.size(), std::size(kButtons));
@@ -28,7 +28,7 @@ TEST_F(Reach, AnAccountWithEveryFunctionOpenOpensEveryScreenOfTheMainScreensButt
 TEST_F(Reach, AMiddleAccountOpensWhatItsLevelOpensAndTheGateRefusesTheRest) {
     enterAs("looker");
     if (HasFatalFailure()) return;
-    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 10);
+    EXPECT_EQ(net().state().mCharacter.mLevel.value_or(0), 10);
     const auto [opened, refused] = walk();
     // Level 10: the guild (8) and synthesis (9) open; the magic weapon (12) and the war god (15) do not.
     for (const char* s : {"Panel_guild", "Panel_hecheng", "Panel_group", "Panel_rank", "Panel_boss", "Panel_role"})

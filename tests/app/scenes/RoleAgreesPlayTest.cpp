@@ -68,15 +68,15 @@ struct RoleAgrees : LocalPlay {
     }
     // The own row of the level board (power: the own row of the job's power board).
     Shown boards() {
-        net().mChartData.erase(100);
-        net().mChartData.erase(106);
+        net().state().mChartData.erase(100);
+        net().state().mChartData.erase(106);
         net().GetChartInfo(100, 0);
         net().GetChartInfo(106, 0);
-        play_until([&] { return net().mChartData.count(100) && net().mChartData.count(106); }, 2000);
+        play_until([&] { return net().state().mChartData.count(100) && net().state().mChartData.count(106); }, 2000);
         Shown s;
-        for (const auto& r : net().mChartData[100].rows)
+        for (const auto& r : net().state().mChartData[100].rows)
             if (r.name == me()->name()) s.level = r.lv;
-        for (const auto& r : net().mChartData[106].rows)
+        for (const auto& r : net().state().mChartData[106].rows)
             if (r.name == me()->name()) s.power = r.param;
         s.attack = sheet().attack;  // the boards show no attack
         return s;
@@ -84,11 +84,11 @@ struct RoleAgrees : LocalPlay {
     // The own row of the team window, made afresh.
     Shown team() {
         net().LeaveGroup();
-        play_until([&] { return net().mGroupMembers.empty(); }, 2000);
+        play_until([&] { return net().state().mGroupMembers.empty(); }, 2000);
         net().CreateGroup(0);
-        play_until([&] { return !net().mGroupMembers.empty(); }, 2000);
+        play_until([&] { return !net().state().mGroupMembers.empty(); }, 2000);
         Shown s;
-        for (const auto& m : net().mGroupMembers)
+        for (const auto& m : net().state().mGroupMembers)
             if (m.name == me()->name()) s.level = m.level, s.power = m.power;
         s.attack = sheet().attack;
         return s;
@@ -119,7 +119,7 @@ TEST_F(RoleAgrees, LevelPowerAndAttributesAgreeAcrossTheSheetTheBoardsAndTheTeam
     app->run();
     ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
         << app->currentSceneName();
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.attrs && net().mCharacter.attrs->mFightPoint > 0; }, 3000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.attrs && net().state().mCharacter.attrs->mFightPoint > 0; }, 3000));
     // The demo bag's worn sword and armour count: the sheet is not "0-0".
     const testserver::RoleView start = record();
     EXPECT_EQ(start.level, 1);
@@ -142,7 +142,7 @@ TEST_F(RoleAgrees, LevelPowerAndAttributesAgreeAcrossTheSheetTheBoardsAndTheTeam
     ASSERT_TRUE(play_until([&] { return record().attrs[testserver::attr::kDC] == grown.attrs[testserver::attr::kDC] + 4; },
                            2000));
     EXPECT_EQ(record().attrs[testserver::attr::kMaxDC], grown.attrs[testserver::attr::kMaxDC] + 8);
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.attrs->mDC == record().attrs[testserver::attr::kDC]; }, 2000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.attrs->mDC == record().attrs[testserver::attr::kDC]; }, 2000));
     expectAgreement("after putting on the bronze sword");
     EXPECT_GT(kills, 0);
 }
@@ -156,17 +156,17 @@ namespace {
 TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
     enterAsMaster();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 1; }, 3000));
-    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 80);
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.zsLv.value_or(0) == 1; }, 3000));
+    EXPECT_EQ(net().state().mCharacter.mLevel.value_or(0), 80);
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 79; }, 2000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.mLevel.value_or(0) == 79; }, 2000));
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"reborn"})");
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.zsLv.value_or(0) == 2; }, 2000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.zsLv.value_or(0) == 2; }, 2000));
     const testserver::RoleView r = record();
     EXPECT_EQ(r.level, 79);
     EXPECT_EQ(r.rebirth, 2);
     EXPECT_EQ(boards().level, 79);
-    EXPECT_EQ(net().mChartData[100].rows.front().zslv, 2) << "the only role of rebirth 2 heads the level board";
+    EXPECT_EQ(net().state().mChartData[100].rows.front().zslv, 2) << "the only role of rebirth 2 heads the level board";
 }
 
 // The rebirth page's own state (its rebirth experience, the level exchanges of the day) is the
@@ -174,11 +174,11 @@ TEST_F(RoleAgrees, TheRebirthPagesLevelExchangeAndRebirthChangeTheRolesRecord) {
 TEST_F(RoleAgrees, TheRebirthPagesStateStaysWithTheRoleAcrossAReconnect) {
     enterAsMaster();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 80; }, 3000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.mLevel.value_or(0) == 80; }, 3000));
     const int sessionBefore = server.session()->number();
     const auto exchange = [&](int expectLevel) {
         net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
-        return play_until([&] { return net().mCharacter.mLevel.value_or(0) == expectLevel; }, 2000);
+        return play_until([&] { return net().state().mCharacter.mLevel.value_or(0) == expectLevel; }, 2000);
     };
     // Two of the day's five exchanges on the first connection.
     ASSERT_TRUE(exchange(79));
@@ -191,14 +191,14 @@ TEST_F(RoleAgrees, TheRebirthPagesStateStaysWithTheRoleAcrossAReconnect) {
         return &net() != before && app->currentSceneName() == "MainScene" && me() && avatar() &&
                server.session()->number() != sessionBefore;
     }, 20000)) << app->currentSceneName();
-    ASSERT_TRUE(play_until([&] { return net().mCharacter.mLevel.value_or(0) == 78; }, 3000));
+    ASSERT_TRUE(play_until([&] { return net().state().mCharacter.mLevel.value_or(0) == 78; }, 3000));
     // Three exchanges are left of the day, whatever the connection's number.
     ASSERT_TRUE(exchange(77));
     ASSERT_TRUE(exchange(76));
     ASSERT_TRUE(exchange(75));
     net().PushLuaTable("newgui.PanelReborn.onPanelData", R"({"cmd":"duihuanByLv"})");
     play_until([] { return false; }, 1000);
-    EXPECT_EQ(net().mCharacter.mLevel.value_or(0), 75) << "the sixth exchange of the day is refused";
+    EXPECT_EQ(net().state().mCharacter.mLevel.value_or(0), 75) << "the sixth exchange of the day is refused";
     EXPECT_EQ(record().level, 75);
 }
 

@@ -143,7 +143,7 @@ TEST_F(StartupRoad, FromTheStartSceneToTheFirstMapEntryAndBackToLogin) {
     game::ExitToRelogin();
     EXPECT_EQ(app->session().reloadCount(), reloads + 1);
     EXPECT_NE(app->session().netClient(), before);
-    EXPECT_TRUE(app->session().netClient()->_netChars.empty());
+    EXPECT_TRUE(app->session().netClient()->lasting()._netChars.empty());
     EXPECT_EQ(app->currentSceneName(), "SceneLogin");
     EXPECT_EQ(game::vars().mAccount, "road1");
     EXPECT_EQ(game::vars().mServerID, "2");

@@ -207,11 +207,11 @@ TEST(ScriptChannel, PalaceCandidateRedrawsOnlyOnAChange) {
     c.setMainRole(false);
     c.push("KHcandidate", R"({"KHcandidate":"王者之师"})");
     EXPECT_TRUE(c.j.empty());
-    EXPECT_EQ(c.net.KHcandidate, "");
+    EXPECT_EQ(c.net.state().KHcandidate, "");
 
     c.setMainRole(true);
     c.push("KHcandidate", R"({"KHcandidate":"王者之师"})");
-    EXPECT_EQ(c.net.KHcandidate, "王者之师");
+    EXPECT_EQ(c.net.state().KHcandidate, "王者之师");
     EXPECT_EQ(c.j, (Journal{"title self", "title 7"}));
     c.j.clear();
     c.push("KHcandidate", R"({"KHcandidate":"王者之师"})");
@@ -220,12 +220,12 @@ TEST(ScriptChannel, PalaceCandidateRedrawsOnlyOnAChange) {
 
 TEST(ScriptChannel, ClearTradeRecordStoresTheEmptyRecordOfThatRole) {
     ScriptClient c;
-    c.net.mTradeLocalRecord = {platform::Json{{"mTradeTarget", "法师"}}};
-    c.net.mThisTradeItems[0] = {};
-    c.net.mThisTradeItems[1] = {};
+    c.net.state().mTradeLocalRecord = {platform::Json{{"mTradeTarget", "法师"}}};
+    c.net.state().mThisTradeItems[0] = {};
+    c.net.state().mThisTradeItems[1] = {};
     c.push("clearTradeRecord", R"({"seedName":"seed7"})");
-    EXPECT_TRUE(c.net.mTradeLocalRecord.empty());
-    EXPECT_TRUE(c.net.mThisTradeItems.empty());
+    EXPECT_TRUE(c.net.state().mTradeLocalRecord.empty());
+    EXPECT_TRUE(c.net.state().mThisTradeItems.empty());
     EXPECT_EQ(c.store.get("tradeRecordseed7"), platform::base64Encode("[]"));
 }
 

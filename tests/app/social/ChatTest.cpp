@@ -39,9 +39,9 @@ TEST(ChatHistory, The251stLineEvictsTheOldest) {
     f.listen({Notify::EVENT_CHAT_MSG});
     for (int i = 0; i < 251; ++i)
         f.deliver(so::chatNotify(np::cNotifyGuildChat, 0, "甲", "105||line" + std::to_string(i)));
-    ASSERT_EQ(f.net->mChatHistroy.size(), 250u);
-    EXPECT_EQ(f.net->mChatHistroy.front().m_strMsg, "line1");
-    EXPECT_EQ(f.net->mChatHistroy.back().m_strMsg, "line250");
+    ASSERT_EQ(f.net->state().mChatHistroy.size(), 250u);
+    EXPECT_EQ(f.net->state().mChatHistroy.front().m_strMsg, "line1");
+    EXPECT_EQ(f.net->state().mChatHistroy.back().m_strMsg, "line250");
     ASSERT_EQ(f.got.size(), 251u);
     EXPECT_EQ(f.got.back().data["msg"]["m_strMsg"], "line250");
     EXPECT_EQ(f.got.back().data["msg"]["m_vip"], 5);
@@ -58,7 +58,7 @@ TEST(ChatHistory, LongNamesAndLinesAreKeptAsLongAsTheChatAllows) {
     f.deliver(so::chatNotify(np::cNotifyMapChat, 9, name, "105||hello"));
     f.deliver(so::chatNotify(np::cNotifyWorldChat, 9, "丙", "105||" + std::string(1000000, 'A')));
     f.deliver(so::chatEcho(np::cResPrivateChat, "101||b", name));
-    const auto& h = f.net->mChatHistroy;
+    const auto& h = f.net->state().mChatHistroy;
     ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(h[0].m_strName, std::string(native::kMaxShownNameBytes, 'N'));
     EXPECT_EQ(h[0].m_strMsg, "hello");
@@ -76,7 +76,7 @@ TEST(ChatHistory, ChannelsFillTheirNameFields) {
     f.deliver(so::chatEcho(np::cResPrivateChat, "101||b", "乙"));
     f.deliver(so::chatEcho(np::cResNormalChat, "101||c"));
     f.deliver(so::chatNotify(np::cNotifyWorldChat, 42, "丙", "@d"));
-    const auto& h = f.net->mChatHistroy;
+    const auto& h = f.net->state().mChatHistroy;
     ASSERT_EQ(h.size(), 4u);
     EXPECT_EQ(h[0].m_strName, "我");
     EXPECT_EQ(h[0].m_strType, CString::str_chat_shout);
@@ -99,15 +99,15 @@ TEST(ChatBlocked, RelationTwentyFiltersEveryChannelAndThePrivateEcho) {
                         np::cNotifyNoramlChat, np::cNotifyWorldChat, np::cNotifyHornChat})
         f.deliver(so::chatNotify(id, 9, "坏人", "101||x"));
     f.deliver(so::chatEcho(np::cResPrivateChat, "101||y", "坏人"));
-    EXPECT_TRUE(f.net->mChatHistroy.empty());
+    EXPECT_TRUE(f.net->state().mChatHistroy.empty());
     EXPECT_TRUE(f.got.empty());
-    EXPECT_EQ(f.net->m_strPrivateChatTarget, "");
+    EXPECT_EQ(f.net->state().m_strPrivateChatTarget, "");
 
     // A friend's private line is kept, names the partner and raises the notice.
     f.deliver(so::chatNotify(np::cNotifyPrivateChat, 9, "好人", "101||hi"));
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_CHAT_MSG", "EVENT_POP_ALERT"}));
     EXPECT_EQ(f.got[1].data["params"], (platform::Json{{"mType", "chat"}, {"data", "private"}}));
-    EXPECT_EQ(f.net->m_strPrivateChatTarget, "好人");
+    EXPECT_EQ(f.net->state().m_strPrivateChatTarget, "好人");
     game::vars().chrName.clear();
 }
 
@@ -117,13 +117,13 @@ TEST(PrivateChatTo, OpensTheChatWindowOnThePrivateTab) {
     f.listen({Notify::EVENT_OPEN_PANEL});
     f.net->privateChatTo("我");
     EXPECT_TRUE(f.got.empty());
-    EXPECT_EQ(f.net->m_strPrivateChatTarget, "");
+    EXPECT_EQ(f.net->state().m_strPrivateChatTarget, "");
     f.net->privateChatTo("乙");
     ASSERT_EQ(f.got.size(), 1u);
     EXPECT_EQ(f.got[0].data["str"], "Panel_chat");
     EXPECT_EQ(f.got[0].data["type"], "private");
     EXPECT_EQ(f.got[0].data["target"], "乙");
-    EXPECT_EQ(f.net->m_strPrivateChatTarget, "乙");
+    EXPECT_EQ(f.net->state().m_strPrivateChatTarget, "乙");
     game::vars().chrName.clear();
 }
 
@@ -131,7 +131,7 @@ TEST(Talk, DialoguesOpenTheirRegisteredPanels) {
     gs::Fixture f;
     f.listen({Notify::EVENT_OPEN_PANEL});
     f.deliver(testserver::Writer(np::cResNPCTalk).u(77).i(0).i(0).z("t").z(""));
-    EXPECT_EQ(f.net->m_nNpcTalkId, 77);
+    EXPECT_EQ(f.net->state().m_nNpcTalkId, 77);
     EXPECT_TRUE(f.got.empty());
     f.deliver(testserver::Writer(np::cResNPCTalk).u(78).i(0).i(0).z("t").z("{}"));
     f.deliver(testserver::Writer(np::cNotifyItemTalk).i(5).i(6).z("t").z("body"));
@@ -140,20 +140,20 @@ TEST(Talk, DialoguesOpenTheirRegisteredPanels) {
     EXPECT_EQ(f.got[0].data["str"], "Panel_npctalk");
     EXPECT_EQ(f.got[1].data["str"], "Panel_itemtalk");
     EXPECT_EQ(f.got[2].data["str"], "Panel_playertalk");
-    EXPECT_EQ(f.net->m_nItemTalkId, 5);
-    EXPECT_EQ(f.net->m_nNpcTalkId, 8);
-    EXPECT_EQ(f.net->m_strNpcTalkMsg, "p");
+    EXPECT_EQ(f.net->state().m_nItemTalkId, 5);
+    EXPECT_EQ(f.net->state().m_nNpcTalkId, 8);
+    EXPECT_EQ(f.net->state().m_strNpcTalkMsg, "p");
 }
 
 TEST(ChatMemory, KeepsTenDroppingTheFirstUnlocked) {
     gs::Fixture f;
     for (int i = 0; i < 10; ++i) f.net->addToMsgMemory(std::to_string(i));
-    f.net->mChatMemory[0].locked = true;
+    f.net->state().mChatMemory[0].locked = true;
     f.net->addToMsgMemory("new");
-    ASSERT_EQ(f.net->mChatMemory.size(), 10u);
-    EXPECT_EQ(f.net->mChatMemory[0].msg, "0");
-    EXPECT_EQ(f.net->mChatMemory[1].msg, "2");
-    EXPECT_EQ(f.net->mChatMemory[9].msg, "new");
+    ASSERT_EQ(f.net->state().mChatMemory.size(), 10u);
+    EXPECT_EQ(f.net->state().mChatMemory[0].msg, "0");
+    EXPECT_EQ(f.net->state().mChatMemory[1].msg, "2");
+    EXPECT_EQ(f.net->state().mChatMemory[9].msg, "new");
 }
 
 // Image sources from other players name pictures only; a line is cut to a bounded length.

@@ -48,15 +48,15 @@ TEST(Friends, RelationsAndTheFirstFriendAchievement) {
     f.deliver(so::friendChange("甲", 100));  // login burst: no notice
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_FRIEND_FRESH"}));
     EXPECT_EQ(f.takeSent().size(), 1u);
-    f.net->loginEnded = true;
+    f.net->state().loginEnded = true;
     f.got.clear();
     f.deliver(so::friendChange("乙", 100));
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_NOTIFY_ALERT", "EVENT_FRIEND_FRESH"}));
     EXPECT_EQ(f.got[0].data["params"]["msg"], "乙已成为你的好友");
     f.deliver(so::friendChange("甲", -1));
     f.deliver(so::friendChange("无名", -1));
-    EXPECT_EQ(f.net->mFriends.count("甲"), 0u);
-    EXPECT_EQ(f.net->mFriends.count("无名"), 0u);
+    EXPECT_EQ(f.net->state().mFriends.count("甲"), 0u);
+    EXPECT_EQ(f.net->state().mFriends.count("无名"), 0u);
     f.deliver(so::friendChange("乙", NetClient::kRelationBlocked));
     EXPECT_TRUE(f.net->isBlocked("乙"));
 }
@@ -91,7 +91,7 @@ TEST(GuildGifts, ReplacedByGiverAndTimeAndDeadOnesRemoved) {
     so::Gift a = gift("甲", 1000);
     a.now = 1100;
     f.deliver(so::giftGuildInfo(a));
-    ASSERT_EQ(f.net->guildGifts.size(), 1u);
+    ASSERT_EQ(f.net->lasting().guildGifts.size(), 1u);
     ASSERT_EQ(panels.opened.size(), 1u);
     EXPECT_EQ(panels.opened[0].first, "Panel_hongbao");
     EXPECT_EQ(panels.opened[0].second["gname"], "甲");
@@ -104,32 +104,32 @@ TEST(GuildGifts, ReplacedByGiverAndTimeAndDeadOnesRemoved) {
     a2.sharesLeft = 3;
     a2.takers = {"丙_20", "丁_10"};
     f.deliver(so::giftGuildInfo(a2));
-    ASSERT_EQ(f.net->guildGifts.size(), 2u);
-    EXPECT_EQ(f.net->guildGifts[0].gname, "甲");
-    EXPECT_EQ(f.net->guildGifts[0].grnumber, 3);
-    EXPECT_EQ(f.net->guildGifts[0].takers.size(), 2u);
+    ASSERT_EQ(f.net->lasting().guildGifts.size(), 2u);
+    EXPECT_EQ(f.net->lasting().guildGifts[0].gname, "甲");
+    EXPECT_EQ(f.net->lasting().guildGifts[0].grnumber, 3);
+    EXPECT_EQ(f.net->lasting().guildGifts[0].takers.size(), 2u);
     EXPECT_EQ(panels.opened.size(), 1u);
 
     // Taken by the player: raised, and the kept entry leaves.
     so::Gift a3 = a2;
     a3.picked = 1;
     f.deliver(so::giftGuildInfo(a3));
-    ASSERT_EQ(f.net->guildGifts.size(), 1u);
-    EXPECT_EQ(f.net->guildGifts[0].gname, "乙");
+    ASSERT_EQ(f.net->lasting().guildGifts.size(), 1u);
+    EXPECT_EQ(f.net->lasting().guildGifts[0].gname, "乙");
     EXPECT_EQ(f.got.size(), 4u);
 
     // A packet past its lifetime is not takeable; that server time puts "乙" exactly at its lifetime.
     so::Gift c = gift("戊", 1000);
     c.now = 1050 + c.lifetime;
     f.deliver(so::giftGuildInfo(c));
-    EXPECT_TRUE(f.net->guildGifts.empty());
+    EXPECT_TRUE(f.net->lasting().guildGifts.empty());
     ASSERT_FALSE(dots.set.empty());
     EXPECT_EQ(dots.set.back(), (std::pair<int, bool>{64, false}));
 
     f.deliver(so::giftGuildInfo(b));  // "乙" at an earlier server time is takeable again
     EXPECT_EQ(dots.set.back(), (std::pair<int, bool>{64, true}));
     f.net->removeGuildGift("乙", 1050);
-    EXPECT_TRUE(f.net->guildGifts.empty());
+    EXPECT_TRUE(f.net->lasting().guildGifts.empty());
     EXPECT_EQ(dots.set.back(), (std::pair<int, bool>{64, false}));
 }
 
@@ -144,14 +144,14 @@ TEST(GuildList, FullListReplacesAndResponseMerges) {
     f.deliver(item("甲会", 10, "甲", 1));
     f.deliver(item("空会", 0, "乙", 1));
     f.deliver(testserver::Writer(np::cNotifyListGuildEnd));
-    ASSERT_EQ(f.net->mGuildList.size(), 1u);
-    EXPECT_EQ(f.net->mCharacter.num_enter, 2);
+    ASSERT_EQ(f.net->state().mGuildList.size(), 1u);
+    EXPECT_EQ(f.net->state().mCharacter.num_enter, 2);
     f.deliver(testserver::Writer(np::cResListGuild).i(2).z("甲会").i(11).z("新").i(41).z("甲").z("乙会").i(3).z("").i(1).z("乙"));
-    ASSERT_EQ(f.net->mGuildList.size(), 2u);
-    EXPECT_EQ(f.net->mGuildList[0].mMemberNumber, 11);
+    ASSERT_EQ(f.net->state().mGuildList.size(), 2u);
+    EXPECT_EQ(f.net->state().mGuildList[0].mMemberNumber, 11);
     f.deliver(testserver::Writer(np::cResListGuildMember).z("甲会").i(100).i(1).z("丙").s(102).s(1).s(0).s(1).s(30).i(5).i(6).i(7).i(8));
-    EXPECT_EQ(f.net->mGuildList[0].mEnteringMembers.size(), 1u);
-    EXPECT_TRUE(f.net->mGuildList[0].mRealMembers.empty());
+    EXPECT_EQ(f.net->state().mGuildList[0].mEnteringMembers.size(), 1u);
+    EXPECT_TRUE(f.net->state().mGuildList[0].mRealMembers.empty());
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_GUILD_LIST", "EVENT_GUILD_MEMBER"}));
     EXPECT_EQ(f.got[1].data["data"]["mEnteringMembers"][0]["nick_name"], "丙");
 }
@@ -166,8 +166,8 @@ TEST(Trade, CompletedTradeWritesTheExactRecord) {
     nettest::WallClock wall;
     wall.now = 1704164640;  // 2024-01-02 03:04 UTC
     f.live.provide<services::WallClock>(&wall);
-    f.net->mItemDesp[10001].mName = "木剑";
-    f.net->mItemDesp[20001].mName = "布衣";
+    f.net->state().mItemDesp[10001].mName = "木剑";
+    f.net->state().mItemDesp[20001].mName = "布衣";
     f.listen({Notify::EVENT_OPEN_PANEL, Notify::EVENT_TRADE_MONEYCHANGE, Notify::EVENT_TRADE_ITEMCHANGE});
 
     f.deliver(so::tradeInfo(0, "乙", 0, 0));
@@ -177,27 +177,27 @@ TEST(Trade, CompletedTradeWritesTheExactRecord) {
     f.deliver(so::tradeItem(101, 6, 99999, 1));  // no definition: left out
     f.deliver(so::tradeInfo(5, "乙", 0, 0));
     f.deliver(so::tradeInfo(0, "", 0, 1));
-    ASSERT_EQ(f.net->mTradeLocalRecord.size(), 1u);
+    ASSERT_EQ(f.net->state().mTradeLocalRecord.size(), 1u);
     const std::string text =
         "<font color='#00FF00'>2024-01-02 03:04</font><br/>对象:<font color='#FF0000'>乙</font><br/>"
         "失去:木剑*2、5元宝<br/>获得:布衣*1<br/>";
-    EXPECT_EQ(f.net->mTradeLocalRecord[0], text);
-    EXPECT_EQ(f.net->mTradeInviter, "");
+    EXPECT_EQ(f.net->state().mTradeLocalRecord[0], text);
+    EXPECT_EQ(f.net->state().mTradeInviter, "");
 
     f.net->storeTradeRecord();
     ASSERT_FALSE(store.get("tradeRecordseed7").empty());
     auto decoded = platform::base64Decode(store.get("tradeRecordseed7"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(platform::Json::parse(*decoded), platform::Json::array({text}));
-    EXPECT_TRUE(f.net->mThisTradeItems.empty());
-    EXPECT_TRUE(f.net->mDesTradeItems.empty());
+    EXPECT_TRUE(f.net->state().mThisTradeItems.empty());
+    EXPECT_TRUE(f.net->state().mDesTradeItems.empty());
 }
 
 TEST(Trade, RecordPartsAndTheRefusal) {
     gs::Fixture f;
-    f.net->mTradeRecord = {7, 0, "乙"};
+    f.net->state().mTradeRecord = {7, 0, "乙"};
     EXPECT_NE(f.net->tradeRecordText(0).find("</font><br/>失去:7元宝<br/>"), std::string::npos);
-    f.net->mTradeRecord = {0, 0, "乙"};
+    f.net->state().mTradeRecord = {0, 0, "乙"};
     EXPECT_EQ(f.net->tradeRecordText(0), "");
 
     nettest::Settings settings;
@@ -205,7 +205,7 @@ TEST(Trade, RecordPartsAndTheRefusal) {
     f.live.provide<services::Settings>(&settings);
     f.listen({Notify::EVENT_POP_ALERT, Notify::EVENT_TRADE_ITEMCHANGE});
     f.deliver(testserver::Writer(np::cNotifyTradeInvite).z("烦人"));
-    EXPECT_EQ(f.net->mTradeInviter, "烦人");
+    EXPECT_EQ(f.net->state().mTradeInviter, "烦人");
     EXPECT_TRUE(f.got.empty());
     auto sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -217,7 +217,7 @@ TEST(Trade, RecordPartsAndTheRefusal) {
     EXPECT_EQ(f.got[0].data["mType"], "showItemDef");
     EXPECT_EQ(f.got[0].data["nItem"]["position"], 4003);
     EXPECT_EQ(f.got[1].data["mType"], "chatTrade");
-    EXPECT_TRUE(f.net->mDesTradeItems.empty());
+    EXPECT_TRUE(f.net->state().mDesTradeItems.empty());
 }
 
 TEST(Mail, AttentionFirstAndTheNoticeOnlyForPriorityOne) {
@@ -227,8 +227,8 @@ TEST(Mail, AttentionFirstAndTheNoticeOnlyForPriorityOne) {
     f.listen({Notify::EVENT_POP_ALERT, Notify::EVENT_GET_MAILS});
     // Wire order: read and taken; unread without items; opened without items but not "received".
     f.deliver(so::mails({{"m1", "a", 1, 1, {{10001, 1}}}, {"m2", "b", 0, 0, {}}, {"m3", "c", 1, 0, {}}}));
-    ASSERT_EQ(f.net->mails.size(), 3u);
-    EXPECT_EQ(f.net->mails[0].seed, "m2");
+    ASSERT_EQ(f.net->lasting().mails.size(), 3u);
+    EXPECT_EQ(f.net->lasting().mails[0].seed, "m2");
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_POP_ALERT", "EVENT_GET_MAILS"}));
     EXPECT_EQ(f.got[0].data["params"]["mType"], "mail");
     EXPECT_EQ(dots.set, (std::vector<std::pair<int, bool>>{{53, true}}));
@@ -239,8 +239,8 @@ TEST(Mail, AttentionFirstAndTheNoticeOnlyForPriorityOne) {
     f.deliver(so::mails({{"m1", "a", 1, 1, {{10001, 1}}}, {"m3", "c", 1, 0, {}}}));
     EXPECT_EQ(f.names(), (std::vector<std::string>{"EVENT_GET_MAILS"}));
     EXPECT_TRUE(dots.set.empty());
-    EXPECT_EQ(f.net->mails[0].seed, "m3");  // reverse wire order within a group
-    EXPECT_EQ(f.net->mails[1].item[0]["id"], 10001);
+    EXPECT_EQ(f.net->lasting().mails[0].seed, "m3");  // reverse wire order within a group
+    EXPECT_EQ(f.net->lasting().mails[1].item[0]["id"], 10001);
 
     f.takeSent();
     f.deliver(testserver::Writer(np::cNotifyMailNum).i(0));
@@ -261,10 +261,10 @@ TEST(Parameters, EnhancementSuitsAndMarriage) {
     f.deliver(ints(np::cNotifyQiangHuaEquip, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     ASSERT_NE(f.net->getQiangHuaItem(-4), nullptr);
     EXPECT_EQ(f.net->getQiangHuaItem(-4)->addPer, 13);
-    EXPECT_EQ(f.net->mEquipItems.size(), 1u);
+    EXPECT_EQ(f.net->state().mEquipItems.size(), 1u);
     f.deliver(ints(np::cNotifyTaozhuangAttr, {20001, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     f.deliver(ints(np::cNotifyTaozhuangAttr, {20001, 9, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    EXPECT_EQ(f.net->mTaozhuangAttr.at(20001).mAC, 9);
+    EXPECT_EQ(f.net->state().mTaozhuangAttr.at(20001).mAC, 9);
 
     f.listen({Notify::EVENT_POP_ALERT, Notify::EVENT_COUPLE_INFO});
     f.deliver(testserver::Writer(np::cNotifyDivorceInvite).z("我"));
@@ -274,7 +274,7 @@ TEST(Parameters, EnhancementSuitsAndMarriage) {
     ASSERT_EQ(f.got.size(), 2u);
     EXPECT_EQ(f.got[0].data["params"]["data"]["desp"], "嫁给我");
     EXPECT_EQ(f.got[1].data["params"]["mLoverMapName"], "");
-    EXPECT_EQ(f.net->mMarryInviter, "乙");
+    EXPECT_EQ(f.net->state().mMarryInviter, "乙");
 
     // The cross-server answer without a ticket record enters nothing.
     f.takeSent();

@@ -36,10 +36,10 @@ TEST(SocialLoopback, ChatEchoAndRelationChange) {
     l.net.connect("127.0.0.1", l.server.port());
     ASSERT_TRUE(l.server.pumpUntil([&] { return connected; }));
     ASSERT_TRUE(l.net.WorldChat("103||你好"));
-    ASSERT_TRUE(l.server.pumpUntil([&] { return !l.net.mChatHistroy.empty(); }));
-    EXPECT_EQ(l.net.mChatHistroy[0].m_strMsg, "你好");
-    EXPECT_EQ(l.net.mChatHistroy[0].m_vip, 3);
-    EXPECT_EQ(l.net.mChatHistroy[0].m_strName, "我");
+    ASSERT_TRUE(l.server.pumpUntil([&] { return !l.net.state().mChatHistroy.empty(); }));
+    EXPECT_EQ(l.net.state().mChatHistroy[0].m_strMsg, "你好");
+    EXPECT_EQ(l.net.state().mChatHistroy[0].m_vip, 3);
+    EXPECT_EQ(l.net.state().mChatHistroy[0].m_strName, "我");
     l.net.FriendChange("坏人", NetClient::kRelationBlocked);
     ASSERT_TRUE(l.server.pumpUntil([&] { return l.net.isBlocked("坏人"); }));
     l.net.disconnect();

@@ -28,41 +28,41 @@ TEST(TeamAnswers, TeamsBoardsAndTheCouple) {
     const std::string saved = std::exchange(game::vars().chrName, "我");
     TeamLoopback s;
     s.net.CreateGroup(0);
-    ASSERT_TRUE(s.until([&] { return s.net.mGroupMembers.size() == 1; }));
-    EXPECT_EQ(s.net.mCharacter.mGroupLeader, "我");
+    ASSERT_TRUE(s.until([&] { return s.net.state().mGroupMembers.size() == 1; }));
+    EXPECT_EQ(s.net.state().mCharacter.mGroupLeader, "我");
     s.net.InviteGroup("龙城少主");
-    ASSERT_TRUE(s.until([&] { return s.net.mGroupMembers.size() == 2; })) << "the demo player accepts";
+    ASSERT_TRUE(s.until([&] { return s.net.state().mGroupMembers.size() == 2; })) << "the demo player accepts";
     s.net.LeaveGroup();
-    ASSERT_TRUE(s.until([&] { return s.net.mGroupMembers.empty(); }));
+    ASSERT_TRUE(s.until([&] { return s.net.state().mGroupMembers.empty(); }));
     s.net.JoinGroup(5);
-    ASSERT_TRUE(s.until([&] { return s.net.mGroupMembers.size() == 2; }));
-    EXPECT_EQ(s.net.mCharacter.mGroupLeader, "龙城少主") << "applying joins his team";
+    ASSERT_TRUE(s.until([&] { return s.net.state().mGroupMembers.size() == 2; }));
+    EXPECT_EQ(s.net.state().mCharacter.mGroupLeader, "龙城少主") << "applying joins his team";
 
     for (int type : {100, 106, 107, 108}) {
         SCOPED_TRACE(type);
         s.net.GetChartInfo(type, 0);
-        ASSERT_TRUE(s.until([&] { return s.net.mChartData.count(type) == 1; }));
-        EXPECT_FALSE(s.net.mChartData[type].rows.empty());
+        ASSERT_TRUE(s.until([&] { return s.net.state().mChartData.count(type) == 1; }));
+        EXPECT_FALSE(s.net.state().mChartData[type].rows.empty());
     }
     // Without a role record the player stands at level 1: last on the level board.
-    EXPECT_EQ(s.net.mChartData[100].chartRank, std::optional<int>(int(s.net.mChartData[100].rows.size())));
-    EXPECT_EQ(s.net.mChartData[106].chartRank, std::optional<int>());
+    EXPECT_EQ(s.net.state().mChartData[100].chartRank, std::optional<int>(int(s.net.state().mChartData[100].rows.size())));
+    EXPECT_EQ(s.net.state().mChartData[106].chartRank, std::optional<int>());
 
     bool couple = false;
     ListenerGroup l(s.net);
     l.addEventListener(Notify::EVENT_COUPLE_INFO, [&](Event&) { couple = true; });
     s.net.coupleInfo();
     ASSERT_TRUE(s.until([&] { return couple; }));
-    EXPECT_EQ(s.net.mLoverMapName, "新手村");
+    EXPECT_EQ(s.net.state().mLoverMapName, "新手村");
     game::vars().chrName = saved;
 }
 
 TEST(TeamAnswers, TheMailboxReadsClaimsAndDeletes) {
     TeamLoopback s;
     s.net.getMails();
-    ASSERT_TRUE(s.until([&] { return s.net.mails.size() == 2; }));
+    ASSERT_TRUE(s.until([&] { return s.net.lasting().mails.size() == 2; }));
     auto find = [&](const std::string& seed) -> const NetMail* {
-        for (const NetMail& m : s.net.mails)
+        for (const NetMail& m : s.net.lasting().mails)
             if (m.seed == seed) return &m;
         return nullptr;
     };
@@ -73,7 +73,7 @@ TEST(TeamAnswers, TheMailboxReadsClaimsAndDeletes) {
     ASSERT_TRUE(s.until([&] { return find("mail2") && find("mail2")->isReceive == 1; })) << "claimed, then asked again";
     EXPECT_EQ(find("mail1")->isOpen, 1);
     s.net.deleteMail("mail1");
-    ASSERT_TRUE(s.until([&] { return s.net.mails.size() == 1; }));
+    ASSERT_TRUE(s.until([&] { return s.net.lasting().mails.size() == 1; }));
     EXPECT_FALSE(find("mail1"));
 }
 
@@ -85,16 +85,16 @@ TEST(TeamAnswers, ATradeWithTheDemoPlayerPlayedToTheEndWritesItsRecord) {
     live.provide<services::MainRole>(&role);
     live.session.gameVars().seedName = "seedL";
     TeamLoopback s;
-    s.net.mItemDesp[501].mName = "木剑";
+    s.net.state().mItemDesp[501].mName = "木剑";
     s.net.TradeInvite("龙城少主");
-    ASSERT_TRUE(s.until([&] { return s.net.mTradeInfo.mTradeDesVcoin == 50; }));
-    EXPECT_EQ(s.net.mTradeInfo.mTradeTarget, "龙城少主");
-    EXPECT_EQ(s.net.mDesTradeItems.size(), 1u) << "he offers his item";
+    ASSERT_TRUE(s.until([&] { return s.net.state().mTradeInfo.mTradeDesVcoin == 50; }));
+    EXPECT_EQ(s.net.state().mTradeInfo.mTradeTarget, "龙城少主");
+    EXPECT_EQ(s.net.state().mDesTradeItems.size(), 1u) << "he offers his item";
     s.net.TradeAddVcoin(7);
     s.net.TradeSubmit();
-    ASSERT_TRUE(s.until([&] { return s.net.mTradeInfo.mTradeResult == 1; }));
-    ASSERT_EQ(s.net.mTradeLocalRecord.size(), 1u);
-    const std::string record = s.net.mTradeLocalRecord[0].get<std::string>();
+    ASSERT_TRUE(s.until([&] { return s.net.state().mTradeInfo.mTradeResult == 1; }));
+    ASSERT_EQ(s.net.state().mTradeLocalRecord.size(), 1u);
+    const std::string record = s.net.state().mTradeLocalRecord[0].get<std::string>();
     EXPECT_NE(record.find("获得:木剑*1"), std::string::npos) << record;
     s.net.storeTradeRecord();
     ASSERT_FALSE(store.get("tradeRecordseedL").empty());
@@ -104,15 +104,15 @@ TEST(TeamAnswers, ATradeWithTheDemoPlayerPlayedToTheEndWritesItsRecord) {
 TEST(TeamAnswers, ATradeCancelledEndsWithAStateWithoutPartner) {
     TeamLoopback s;
     s.net.TradeInvite("龙城少主");
-    ASSERT_TRUE(s.until([&] { return !s.net.mTradeInfo.mTradeTarget.empty(); }));
+    ASSERT_TRUE(s.until([&] { return !s.net.state().mTradeInfo.mTradeTarget.empty(); }));
     bool closed = false;
     ListenerGroup l(s.net);
-    l.addEventListener(Notify::EVENT_TRADE_MONEYCHANGE, [&](Event&) { closed = s.net.mTradeInfo.mTradeTarget.empty(); });
+    l.addEventListener(Notify::EVENT_TRADE_MONEYCHANGE, [&](Event&) { closed = s.net.state().mTradeInfo.mTradeTarget.empty(); });
     s.net.CloseTrade();
     ASSERT_TRUE(s.until([&] { return closed; }));
     s.net.TradeInvite("路人");
     s.net.TradeSubmit();
-    EXPECT_FALSE(s.until([&] { return !s.net.mTradeInfo.mTradeTarget.empty(); }, 300)) << "only the demo player trades";
+    EXPECT_FALSE(s.until([&] { return !s.net.state().mTradeInfo.mTradeTarget.empty(); }, 300)) << "only the demo player trades";
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ TEST(Team, SessionScriptYieldsTheExactNotices) {
         ASSERT_FALSE(f.got.empty());
         EXPECT_EQ(f.got.back().name, "EVENT_GROUP_LIST_CHANGED");
         EXPECT_EQ(f.got.back().data["type"], np::cNotifyGroupInfoChange);
-        EXPECT_EQ(f.net->mGroupMembers.size(), s.members.size()) << s.what;
+        EXPECT_EQ(f.net->state().mGroupMembers.size(), s.members.size()) << s.what;
     }
     EXPECT_EQ(sentOf(f.takeSent(), np::cReqPushLuaTable), 1u);
-    EXPECT_EQ(f.net->isFirstGetGroupInfoChange, false);
+    EXPECT_EQ(f.net->lasting().isFirstGetGroupInfoChange, false);
     game::vars().chrName.clear();
 }
 
@@ -69,13 +69,13 @@ TEST(Team, KnownMembersKeepTheirLiveValuesUntilTheNextState) {
                   .i(1).i(50).i(60).i(2).i(11).i(900).z("v001").i(0)
                   .i(1).i(70).i(80).i(3).i(21).i(901).z("v002").i(1)
                   .i(1).i(1).i(1).i(1).i(1).i(1).z("x").i(1));
-    ASSERT_EQ(f.net->mGroupMembers.size(), 2u);
-    EXPECT_EQ(f.net->mGroupMembers[1].level, 21);
-    EXPECT_EQ(f.net->mGroupMembers[1].locateMap, "v002");
+    ASSERT_EQ(f.net->state().mGroupMembers.size(), 2u);
+    EXPECT_EQ(f.net->state().mGroupMembers[1].level, 21);
+    EXPECT_EQ(f.net->state().mGroupMembers[1].locateMap, "v002");
     f.deliver(so::groupInfoChange(7, "队", "我", {{"我", 10, 1, 1, 0}, {"乙", 25, 1, 1, 0}}));
-    EXPECT_EQ(f.net->mGroupMembers[1].level, 21);
-    EXPECT_EQ(f.net->mGroupMembers[1].hp, 70);
-    EXPECT_EQ(f.net->mCharacter.mGroupLeader, "我");
+    EXPECT_EQ(f.net->state().mGroupMembers[1].level, 21);
+    EXPECT_EQ(f.net->state().mGroupMembers[1].hp, 70);
+    EXPECT_EQ(f.net->state().mCharacter.mGroupLeader, "我");
     game::vars().chrName.clear();
 }
 
@@ -101,8 +101,8 @@ TEST(Team, InvitationsFollowTheSettings) {
 TEST(Team, NearbyTeamsSetAndRemoved) {
     gs::Fixture f;
     f.deliver(testserver::Writer(np::cNotifyGroupInfo).i(5).i(3).z("队").z("甲").i(10).i(1).i(0).i(999));
-    ASSERT_EQ(f.net->nearByGroupInfo.count(5), 1u);
-    EXPECT_EQ(f.net->nearByGroupInfo[5].group_fight, 999);
+    ASSERT_EQ(f.net->lasting().nearByGroupInfo.count(5), 1u);
+    EXPECT_EQ(f.net->lasting().nearByGroupInfo[5].group_fight, 999);
     f.deliver(testserver::Writer(np::cNotifyGroupInfo).i(5).i(0).z("").z("").i(0).i(0).i(0).i(0));
-    EXPECT_EQ(f.net->nearByGroupInfo.count(5), 0u);
+    EXPECT_EQ(f.net->lasting().nearByGroupInfo.count(5), 0u);
 }

@@ -85,16 +85,16 @@ TEST_F(LiveSession, ItemRulesReadTheNetworkClientAndTheMainRole) {
     better.mTypeID = 21002;
     better.mEquipComp = 20;
     better.mJob = Const::JOB_ZS;
-    net().mItemDesp[21001] = worn;
-    net().mItemDesp[21002] = better;
+    net().state().mItemDesp[21001] = worn;
+    net().state().mItemDesp[21002] = better;
     NetItem wornItem;
     wornItem.mTypeID = 21001;
     wornItem.position = Const::ITEM_WEAPON_POSITION;
-    net().mItems[Const::ITEM_WEAPON_POSITION] = wornItem;
+    net().state().mItems[Const::ITEM_WEAPON_POSITION] = wornItem;
     NetItem bagItem;
     bagItem.mTypeID = 21002;
     bagItem.position = 3;
-    net().mItems[3] = bagItem;
+    net().state().mItems[3] = bagItem;
 
     EXPECT_FALSE(game::isBetterThanBody(&bagItem));  // no main role: the job does not match
     TestMainRole::inWorld = true;
@@ -109,7 +109,7 @@ TEST_F(LiveSession, ActionLinksUseTheEventBusAndTheGuildOfTheLiveSession) {
     // The main role of this session offers no walks: a walk link is a console line.
     {
         platform::LogCapture log;
-        net().mNetMap.mMapID = "v009";
+        net().state().mNetMap.mMapID = "v009";
         util::clickAction("local_goto_120_80");
         EXPECT_TRUE(log.contains("the walk is not available"));
     }

@@ -105,7 +105,7 @@ struct AdornmentsTest : worldtest::Fixture {
         return fx ? fx->effectId() : 0;
     }
     void task(int id, int state, std::string accepter, std::string doner) {
-        NetTask& t = net().mTasks[id];
+        NetTask& t = net().state().mTasks[id];
         t.mTaskID = id;
         t.mState = state;
         t.mInfo = {{"accepter", accepter}, {"doner", doner}};
@@ -240,7 +240,7 @@ TEST_F(AdornmentsTest, ShieldWingHidesOnlyOthersAuraAndShield) {
 }
 
 TEST_F(AdornmentsTest, CampLabelsOnTheCampMap) {
-    net().mNetMap.mMapID = "smzc";
+    net().state().mNetMap.mMapID = "smzc";
     struct {
         uint32_t id;
         int64_t team;
@@ -257,7 +257,7 @@ TEST_F(AdornmentsTest, CampLabelsOnTheCampMap) {
         auto col = label->getTextColor();
         EXPECT_EQ((Color3B{col.r, col.g, col.b}), c.color) << c.want;
     }
-    net().mNetMap.mMapID = "v001";
+    net().state().mNetMap.mMapID = "v001";
     auto& g = put(64, native::GHOST_PLAYER, 5, 5, "丁");
     g.setNetValue(native::net_teamid, int64_t(1));
     world::after_add_net_ghost(64);

@@ -56,9 +56,9 @@ TEST_F(MainRoleTest, SkillCoolDownCheck) {
     put(7, native::GHOST_THIS);
     const int64_t now = game::getTime();
     EXPECT_TRUE(role().isSkillCDOk(100)) << "never requested counts as time 0";
-    net().m_skillCD[202] = now - 999;
+    net().state().m_skillCD[202] = now - 999;
     EXPECT_FALSE(role().isSkillCDOk(202));
-    net().m_skillCD[202] = now - 1000;
+    net().state().m_skillCD[202] = now - 1000;
     EXPECT_TRUE(role().isSkillCDOk(202));
     native::PixesMainAvatar* me = ghosts().getMainAvatar();
     for (int state : {native::STATE_ATTACK, native::STATE_MAGIC}) {
@@ -143,7 +143,7 @@ TEST_F(MainRoleRules, CollectingNeedsAnAdjacentTile) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         native::NetGhost& herb = put(9, native::GHOST_MONSTER, c.x, c.y, "草药");
         herb.setNetValue(native::net_collecttime, int64_t(3));
-        net().m_bCollecting = false;
+        net().state().m_bCollecting = false;
         EXPECT_EQ(role().checkCollect(9), c.collects);
     }
 }

@@ -16,8 +16,8 @@ struct MiniMapPieceTest : worldtest::Fixture {
         runMapLayer();
         box->setContentSize({180, 130});
         cc().setMap(std::make_unique<native::LogicMap>("novice", 64, 48, 48, 32));
-        net().mNetMap.mMapID = "novice";
-        net().mNetMap.mMiniMapID = 1;
+        net().state().mNetMap.mMapID = "novice";
+        net().state().mNetMap.mMiniMapID = 1;
         put(7, native::GHOST_THIS, 20, 12, "我");
         role().updateAttr();
     }
@@ -49,11 +49,11 @@ TEST_F(MiniMapPieceTest, ThePictureCentresOnTheRoleAndFollowsIt) {
 }
 
 TEST_F(MiniMapPieceTest, HiddenWithoutAPictureOrMap) {
-    net().mNetMap.mMiniMapID = 0;  // no "minimap/00000.jpg"
+    net().state().mNetMap.mMiniMapID = 0;  // no "minimap/00000.jpg"
     world::showMiniMapPiece(box.get());
     ASSERT_TRUE(piece());
     EXPECT_FALSE(piece()->isVisible());
-    net().mNetMap.mMiniMapID = 1;
+    net().state().mNetMap.mMiniMapID = 1;
     world::showMiniMapPiece(box.get());
     EXPECT_TRUE(piece()->isVisible());
     cc().setMap(nullptr);

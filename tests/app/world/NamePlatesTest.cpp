@@ -232,7 +232,7 @@ TEST_F(NamePlatesTest, NameColoursAndGuildMode) {
     redraw(9);
     EXPECT_EQ(textColor(plate(9)->getChildByName("mNameLabel")), (Color3B{255, 0, 0}));
     // Guild mode: the same guild paints the guild label blue; PK 100 keeps the PK colour.
-    net().mAttackMode = Const::ATTACK_MODE_TYPE_GUILD;
+    net().state().mAttackMode = Const::ATTACK_MODE_TYPE_GUILD;
     g.setNetValue(native::net_pkvalue, int64_t(100));
     g.setNetValue(native::net_guild_name, std::string("龙门"));
     g.setNetValue(native::net_guild_title, int64_t(102));
@@ -244,7 +244,7 @@ TEST_F(NamePlatesTest, NameColoursAndGuildMode) {
     redraw(9);
     EXPECT_EQ(textColor(plate(9)->getChildByName("mNameLabel")), (Color3B{0, 255, 0}));
     // A camp battle paints names itself.
-    net().mAttackMode = Const::ATTACK_MODE_TYPE_PEACE;
+    net().state().mAttackMode = Const::ATTACK_MODE_TYPE_PEACE;
     G().set(GKey::G_AttackCamp, 1.0);
     g.setNetValue(native::net_pkvalue, int64_t(600));
     redraw(9);
@@ -373,8 +373,8 @@ TEST_F(NamePlatesTest, GroundItemsShowTheirNamePictureAndColour) {
         d.mName = name;
         d.mColor = color;
         d.mIconID = icon;
-        net().mItemDesp[type] = d;
-        net().mItemDespNames[name] = type;
+        net().state().mItemDesp[type] = d;
+        net().state().mItemDespNames[name] = type;
     };
     def(19000, "金币", 0, 45);
     // The native layer first writes the record's name into the label; the sword's definition

@@ -275,8 +275,8 @@ TEST_F(SeamsTest, NoticesColourTheNamesOfHeldItems) {
     def.name = "屠龙";
     def.type = 21001;
     deliver(testserver::state::itemDesp(def));
-    ASSERT_TRUE(net().mItemDesp.count(21001));
-    const std::string coloured = "<font color='#" + util::getColorHex(net().mItemDesp.at(21001).mColor) + "'>屠龙</font>";
+    ASSERT_TRUE(net().state().mItemDesp.count(21001));
+    const std::string coloured = "<font color='#" + util::getColorHex(net().state().mItemDesp.at(21001).mColor) + "'>屠龙</font>";
     auto defRequests = [this] {
         int n = 0;
         for (const auto& bytes : socket->sent) n += native::ByteArray(bytes).readUShort() == NetProtocol::cReqGetItemDesp;

@@ -52,7 +52,7 @@ TEST_F(SceneTest, EntrySequenceWithItsOneSecondAndOnePointTwoSecondSteps) {
     for (int i = 0; i < 3; ++i) {
         NetMail m;
         m.seed = i;
-        net().mails.push_back(m);
+        net().lasting().mails.push_back(m);
     }
     put(40, native::GHOST_NPC);
     put(41, native::GHOST_NPC);
@@ -81,7 +81,7 @@ TEST_F(SceneTest, EntrySequenceWithItsOneSecondAndOnePointTwoSecondSteps) {
 
 TEST_F(SceneTest, LeavingEarlyCancelsTheDelaysAndTearsDown) {
     listen({Notify::EVENT_POP_ALERT, Notify::EVENT_FRESH_NPC_FLAG});
-    net().mails.push_back(NetMail{});
+    net().lasting().mails.push_back(NetMail{});
     put(40, native::GHOST_NPC);
     put(7, native::GHOST_THIS);
     enter();
@@ -101,7 +101,7 @@ TEST_F(SceneTest, MailsAllReadAndTakenRaiseNoNotice) {
     listen({Notify::EVENT_POP_ALERT});
     NetMail m;
     m.isOpen = m.isReceive = true;
-    net().mails.push_back(m);
+    net().lasting().mails.push_back(m);
     enter();
     step(1.05);
     EXPECT_EQ(scriptCmds().size(), kTopBarAsks.size() + 1);
@@ -276,7 +276,7 @@ TEST_F(SceneTest, RingsMoveBetweenSelectionsAndTheLockClearsOnAnotherPlayer) {
 TEST_F(SceneTest, GroundTapsWalkAndKeepThreeClickMarks) {
     cc().setMap(native::mapfile::load(testenv::sourceDir() + "/res/map", "novice"));
     ASSERT_TRUE(cc().getMap());
-    net().mNetMap.mMapID = "novice";
+    net().state().mNetMap.mMapID = "novice";
     enter();
     put(7, native::GHOST_THIS, 20, 12);
     ghosts().getMainAvatar()->placeAt({20, 12}, 4);
@@ -327,7 +327,7 @@ namespace {
 
 TEST_F(SceneTest, SecondTapOnAFarMonsterWalksUpToItAndAttacks) {
     cc().setMap(native::mapfile::load(testenv::sourceDir() + "/res/map", "novice"));
-    net().mNetMap.mMapID = "novice";
+    net().state().mNetMap.mMapID = "novice";
     enter();
     put(7, native::GHOST_THIS, 20, 12);
     ghosts().getMainAvatar()->placeAt({20, 12}, 2);

@@ -166,8 +166,8 @@ TEST_F(TowerClimb, TheFloorViewOffersChallengeOrSweepWithCountsPowersAndRewards)
     openTower();
     push(kPanel, tower(3, 9));
     ASSERT_EQ(sweepMarker(), (std::pair<int, int>{1, 2}));
-    net().mCharacter.attrs.emplace();
-    net().mCharacter.attrs->mFightPoint = 5000;
+    net().state().mCharacter.attrs.emplace();
+    net().state().mCharacter.attrs->mFightPoint = 5000;
     struct Case {
         Json data;
         bool challenge, sweep, count;

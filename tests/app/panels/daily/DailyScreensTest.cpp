@@ -333,7 +333,7 @@ TEST_F(DailyTest, TimedTaskStatesAndTaps) {
 
 TEST_F(DailyTest, ChumoSectionsStarsAndNpcReplies) {
     NetClient& n = net();
-    n.m_nNpcTalkId = 77;
+    n.state().m_nNpcTalkId = 77;
     serverOpens("Panel_chumo", {{"task_state", 3}, {"left_times", 2}, {"buyflag", 10}});
     ASSERT_TRUE(panels().isPanelOpened("Panel_chumo"));
     EXPECT_TRUE(vis("box_taskdesp"));
@@ -350,7 +350,7 @@ TEST_F(DailyTest, ChumoSectionsStarsAndNpcReplies) {
     EXPECT_EQ(txt("txt_map"), "郊外");
     EXPECT_FALSE(vis("btn_freshstar")) << "a run under way hides the refresh";
     EXPECT_EQ(cellIn(ctl("img_item1"))->countText()->getString(), "1.5W");
-    n.mTasks[2000].mInfo = {{"target_num", 30}};
+    n.state().mTasks[2000].mInfo = {{"target_num", 30}};
     push("Panel_chumo", {{"actionid", "resChumoInfo"}, {"data", {{"mstar", 3}, {"mapname", "郊外"}, {"exp", 10000}}}});
     EXPECT_EQ(txt("txt_num"), "任意怪物*30");
     EXPECT_EQ(cellIn(ctl("img_item1"))->countText()->getString(), "10000");
@@ -369,7 +369,7 @@ TEST_F(DailyTest, ChumoSectionsStarsAndNpcReplies) {
     step(1);
     EXPECT_FALSE(panels().isPanelOpened("Panel_chumo"));
     EXPECT_EQ(npcTalks(), (std::vector<std::vector<int32_t>>{{77}})) << "\"done1\" once, to the dialogue's NPC";
-    EXPECT_EQ(n.m_nNpcTalkId, 0);
+    EXPECT_EQ(n.state().m_nNpcTalkId, 0);
 
     // The id is cleared: a further reply goes to nobody.
     serverOpens("Panel_chumo", {{"task_state", 4}, {"left_times", 1}, {"buyflag", 0}});

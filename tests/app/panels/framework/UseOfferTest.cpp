@@ -150,7 +150,7 @@ TEST_F(OfferFlowTest, WornChangeRefreshesTheEquipmentTask) {
     int changes = 0;
     ListenerGroup g(*bus);
     g.addEventListener("EVENT_TASK_CHANGE", [&](Event& e) { changes += e.data.value("cur_id", 0) == 1000; });
-    net().mTasks[1000].mInfo = J{{"target_type", "equip"}};
+    net().state().mTasks[1000].mInfo = J{{"target_type", "equip"}};
     bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", -4}, {"newType", 30001}, {"oldType", 0}});
     bus->dispatchEvent("EVENT_ITEM_CHANGE", {{"pos", 10}, {"newType", 30001}, {"oldType", 0}});
     EXPECT_EQ(changes, 1);

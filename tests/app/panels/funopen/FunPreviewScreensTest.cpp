@@ -114,7 +114,7 @@ TEST_F(FunPreview, TheMainTaskBarAndARequirementOfZero) {
     NetTask task;
     task.mTaskID = 1000;
     task.mState = 93;
-    net().mTasks[1000] = task;
+    net().state().mTasks[1000] = task;
     net().DispatchEvent(Notify::EVENT_TASK_CHANGE, {{"cur_id", 1000}});
     step(0.35);
     EXPECT_NEAR(preview()->percent(), 45, 0.01);
@@ -232,7 +232,7 @@ TEST_F(FunPreview, TheCompanionsPopupSummonsAfterEightSecondsUnlessOnItsMap) {
     EXPECT_EQ(summons(), 1);
     EXPECT_FALSE(panels().isPanelOpened("Panel_show_yugao"));
     // On the companion's own map the popup shows again, and its button only closes it.
-    net().mNetMap.mMapID = "fubenjsd1";
+    net().state().mNetMap.mMapID = "fubenjsd1";
     openPopup(popupOf("Panel_hero", true, {{"guide", "huwei"}}));
     step(8.5);
     EXPECT_TRUE(panels().isPanelVisible("Panel_show_yugao"));

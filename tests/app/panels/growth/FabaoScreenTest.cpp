@@ -102,7 +102,7 @@ protected:
     void setBuff(int id, int code, StatusDesp d) {
         d.mStatusID = id;
         d.mLv = code;
-        net().mStatusDesp[id * 1000 + code] = d;
+        net().state().mStatusDesp[id * 1000 + code] = d;
         MainRole::current()->setStatus(id, 100, code);
     }
 

@@ -176,7 +176,7 @@ TEST_F(SkillScreen, ATopLevelReplyShowsAFullBarWithoutGlowOrCosts) {
 
 TEST_F(SkillScreen, ARoleWithoutAJobsFirstSkillGetsAnInertScreen) {
     deliver(testserver::state::skillDesp(107, "x"));
-    net().m_netSkill.erase(101);
+    net().state().m_netSkill.erase(101);
     open();
     EXPECT_TRUE(screen().inert());
     EXPECT_TRUE(sent().empty());

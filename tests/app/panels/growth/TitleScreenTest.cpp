@@ -181,7 +181,7 @@ TEST_F(TitleScreen, OnlyTheAnswerToTheLatestListRequestIsDrawn) {
 
 TEST_F(TitleScreen, TheRoleSheetOpensTheSkillsAndTitlesTabs) {
     push("FunManager", {{"cmd", "openData"}, {"data", {{"Panel_skill", {{"op", 1}, {"lv", 1}, {"init", 1}}}}}});
-    net().m_netSkill[101] = NetSkill{101, 1, 0, 0};
+    net().state().m_netSkill[101] = NetSkill{101, 1, 0, 0};
     panels().open("Panel_role");
     step(0.5);
     tap("tab_2");

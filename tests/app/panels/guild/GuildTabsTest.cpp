@@ -164,7 +164,7 @@ protected:
 
 TEST_F(RedPacketTest, SendChecksAndTheOwnPacketsCountDown) {
     belong("龙腾四海", Const::GUILD_MEMBER);
-    net().mCharacter.mVCoin = 500;
+    net().state().mCharacter.mVCoin = 500;
     requests();
     panels().open("Panel_guild_hongbao");
     step(0.3);
@@ -230,7 +230,7 @@ TEST_F(RedPacketTest, TwoPacketsAreMetInTurnAndTheTabGrabsTheFirst) {
     step(0.5);
     ASSERT_TRUE(open("Panel_hongbao"));
     EXPECT_EQ(text("txt_info"), "甲 发了一个红包");
-    EXPECT_EQ(net().guildGifts.size(), 2u);
+    EXPECT_EQ(net().lasting().guildGifts.size(), 2u);
     clearScriptRequests();
     tap(find("Panel_hongbao", "btn_qiang"));
     step(0.5);
@@ -266,7 +266,7 @@ TEST_F(RedPacketTest, TwoPacketsAreMetInTurnAndTheTabGrabsTheFirst) {
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab[0]["giftInfo"]["gname"], "乙");
     EXPECT_TRUE(tab[0]["giftInfo"].contains("takers")) << "the tab sends the whole packet";
-    EXPECT_TRUE(net().guildGifts.empty());
+    EXPECT_TRUE(net().lasting().guildGifts.empty());
     notices();
     step(0.4);
     tap(find("Panel_guild_hongbao", "btn_qiang"));
@@ -286,7 +286,7 @@ TEST_F(RedPacketTest, RecordNewestFirstInPages) {
     auto* first = dynamic_cast<UIRichText*>(rowControl("Panel_guild_hongbao", "page_gifts", "rich_line", 0));
     ASSERT_TRUE(first);
     EXPECT_NE(first->getString().find("<font color='#1AE835'>10</font>元宝"), std::string::npos) << first->getString();
-    EXPECT_EQ(net().GuildNotices[1].back(), "没有字段的记录") << "sorted in place, texts without a time last";
+    EXPECT_EQ(net().state().GuildNotices[1].back(), "没有字段的记录") << "sorted in place, texts without a time last";
 }
 
 TEST_F(GuildTabsTest, LogLinesNewestFirstAndASingleNoticeAdded) {

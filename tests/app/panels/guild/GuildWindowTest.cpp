@@ -116,9 +116,9 @@ TEST_F(GuildWindowTest, ActionTapsOfDissolvedGuildsAndMembers) {
     EXPECT_TRUE(rows("Panel_guild_all", "page_guild", "txt_name").empty()) << "a guild without a leader is not listed";
     list({guildOf("乙", 3, 2)});
     // A guild whose leader has gone, as the guild details can leave it.
-    net().mGuildList.push_back({});
-    net().mGuildList.back().mName = "散了";
-    net().mGuildList.back().mMemberNumber = 1;
+    net().state().mGuildList.push_back({});
+    net().state().mGuildList.back().mName = "散了";
+    net().state().mGuildList.back().mMemberNumber = 1;
     deliver(guildtest::gw::listEnd());
     step(0.1);
     EXPECT_EQ(rows("Panel_guild_all", "page_guild", "txt_action"), (Lines{"申请加入", "无法申请"}));

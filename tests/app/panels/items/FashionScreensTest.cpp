@@ -479,7 +479,7 @@ TEST_F(FashionScreens, GrantsByRebirthLevelAndSkillExperience) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.job) + " rebirth " + std::to_string(c.zs));
         role({{Const::net_job, c.job}, {Const::net_zslevel, c.zs}});
-        net().m_netSkill = c.skills;
+        net().state().m_netSkill = c.skills;
         push("openPanel", {{"name", "Panel_changejob"}});
         step(0.5);
         clearScriptRequests();
@@ -925,7 +925,7 @@ TEST_F(SaleDialog, TheTestServerPaysGoldAndListsTheRest) {
     step(0.4);
     tap("btn_huishou");
     step(0.5);
-    EXPECT_EQ(net().mCharacter.mGameMoney.value_or(0), 9 * 3000) << "paid into the purse";
+    EXPECT_EQ(net().state().mCharacter.mGameMoney.value_or(0), 9 * 3000) << "paid into the purse";
     EXPECT_EQ(text("txt_item"), "点击选择道具");
     pick(0);
     EXPECT_EQ(text("txt_input"), "1") << "the new stock: one left";

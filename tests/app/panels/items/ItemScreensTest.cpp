@@ -145,7 +145,7 @@ TEST_F(ItemScreens, ABoughtGroupOpensOnPageThreeAfterTheServersAnswer) {
     tap(cellAt("Panel_bag", "page_item", 3, 0));
     confirm();
     step(0.5);
-    EXPECT_EQ(net().mBagSlotAdd, 5);
+    EXPECT_EQ(net().state().mBagSlotAdd, 5);
     for (int pos = 80; pos < 90; ++pos)
         EXPECT_EQ(cellAt("Panel_bag", "page_item", 3, pos - 80)->isLocked(), pos >= 85) << pos;
     auto* money = dynamic_cast<engine::ui::Text*>(Widget::seekWidgetByName(find("box_vcoin"), "txt_money"));

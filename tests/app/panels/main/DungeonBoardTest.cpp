@@ -223,13 +223,13 @@ TEST_F(DungeonBoard, ButtonsAskTheBoardScriptWithAShortGuard) {
 }
 
 TEST_F(DungeonBoard, TheRequiredAmountFollowsTheFightingPowerOnTheTowerBoard) {
-    net().mCharacter.attrs.emplace();
-    net().mCharacter.attrs->mFightPoint = 4000;
+    net().state().mCharacter.attrs.emplace();
+    net().state().mCharacter.attrs->mFightPoint = 4000;
     openBoard({{"txt_title", "镇妖塔"}, {"mType", "zhenyuanta"}, {"txt_num", 5000}, {"txt_num_desp", "战力要求"}});
     EXPECT_EQ(text("txt_num"), "5000");
     EXPECT_EQ(text("txt_num_desp"), "战力要求");
     EXPECT_EQ(colour("txt_num"), fubenboard::kShort);
-    net().mCharacter.attrs->mFightPoint = 5000;
+    net().state().mCharacter.attrs->mFightPoint = 5000;
     EXPECT_EQ(colour("txt_num"), fubenboard::kShort) << "until the next attribute change";
     net().DispatchEvent(Notify::EVENT_ATTRIBUTE_CHANGE);
     EXPECT_EQ(colour("txt_num"), fubenboard::kEnough);

@@ -474,7 +474,7 @@ TEST_F(MainTopTest, TheTopBoxComesBackWhenTheFrameClosesWhateverClosesIt) {
          [&](uint32_t) { tap(in("box_player_head", "btn_close")); }},
         {"a map entry", native::GHOST_PLAYER, false,
          [&](uint32_t) {
-             net().mNetMap.mMapID = "m001";
+             net().state().mNetMap.mMapID = "m001";
              net().DispatchEvent("EVENT_MAP_OPTION", Json{{"mapId", "m001"}, {"mFlag", 0}});
          }},
         {"a close by name (the target gone, dead or another kind chosen)", native::GHOST_MONSTER, true,
@@ -539,8 +539,8 @@ TEST_F(MainTopTest, BoxTextsThroughTheirCountDowns) {
     step(2);
     EXPECT_EQ(text("txt_live"), "点击前往");
     // A map change hides the boss box and keeps the activity box.
-    net().mNetMap.mMapID = "fbzyt1";
-    net().mNetMap.mName = "新手村1";
+    net().state().mNetMap.mMapID = "fbzyt1";
+    net().state().mNetMap.mName = "新手村1";
     dynamic_cast<Layer_minimap*>(panels().getPanelByName("minimap"))->handleMapEnter();
     EXPECT_FALSE(shown("box_boss"));
     EXPECT_TRUE(shown("box_activity"));
@@ -635,7 +635,7 @@ TEST_F(MiniChatTest, TheFoldStatesShowAndHideTheBox) {
 
 TEST_F(MainTopTest, TheModeMenuSwapsOnANormalAnswerAndMovesOnlyTheButtonOnAForcedOne) {
     auto answer = [&](int mode, int forced) {
-        net().mAttackMode = mode;
+        net().state().mAttackMode = mode;
         net().DispatchEvent(Notify::EVENT_ATTACKMODE_CHANGE, {{"modeChange", true}, {"modeForce", forced}});
     };
     auto title = [&](const char* n) { return dynamic_cast<engine::ui::Button*>(find("miniself", n))->getTitleText(); };

@@ -60,7 +60,7 @@ TEST_F(MinitaskTest, PushedTasksAreListedInTheirOrderAndRemoved) {
                        {"target_num", 10}};
     addTasks(Json::array({task(3011, 3, side), task(3006, 4, side), task(1000, 2, kMain), task(3012, 1, side)}));
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"[主线]初入江湖", "[日常]日常杀怪", "[日常]日常杀怪"}));
-    EXPECT_EQ(net().mTasks.size(), 4u);
+    EXPECT_EQ(net().state().mTasks.size(), 4u);
     EXPECT_EQ(desc(0), "与<font color='#00FF3C'>比奇老兵</font>交谈");
     EXPECT_EQ(desc(1), "<font color='#00FF3C'>击杀鸡(0/10)</font>");
     EXPECT_EQ(desc(2), "击杀<font color='#00FF3C'>鸡</font>(0/10)");
@@ -132,13 +132,13 @@ TEST_F(MinitaskTest, TabsFoldTheListsAndTheTeamTabListsMembers) {
     }
     EXPECT_EQ(creates, 1u);
     // Members arrive: leader first, the fill entry while fewer than four.
-    net().mCharacter.mGroupLeader = "lead";
+    net().state().mCharacter.mGroupLeader = "lead";
     GroupMember mate, lead;
     mate.name = "mate";
     mate.gender = 201;
     lead.name = "lead";
     lead.gender = 200;
-    net().mGroupMembers = {mate, lead};
+    net().state().mGroupMembers = {mate, lead};
     net().DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {});
     EXPECT_EQ(rowNames("list_groupmembers"), (std::vector<std::string>{"lead", "mate", "邀请入伍"}));
 }

@@ -265,7 +265,7 @@ TEST_F(NoticeTest, BannerTextsFollowHalfABoxApart) {
 }
 
 TEST_F(NoticeTest, AlertBoxShowsTheNewestAndFallsBackAfterATap) {
-    net().mTradeInviter = "bob";
+    net().state().mTradeInviter = "bob";
     popAlert({{"mType", "mail"}});
     EXPECT_EQ(alertLine(), "您收到了新的邮件，点击查看");
     popAlert({{"mType", "trade"}, {"data", "bob"}});
@@ -286,7 +286,7 @@ TEST_F(NoticeTest, AlertBoxShowsTheNewestAndFallsBackAfterATap) {
 TEST_F(NoticeTest, AWithdrawnTradeAndUnknownTypesOpenNothing) {
     popAlert({{"mType", "bagFull"}});
     EXPECT_EQ(alertLine(), "hidden");
-    net().mTradeInviter = "carl";
+    net().state().mTradeInviter = "carl";
     popAlert({{"mType", "trade"}, {"data", "bob"}});
     tap("box_alert");
     step(0.3);

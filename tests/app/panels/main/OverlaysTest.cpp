@@ -50,18 +50,18 @@ TEST_F(Gathering, EveryWayOfClosingClearsTheCollectingMountAndDiggingFlags) {
         {"replaced, everything closed", [this] { panels().closeAll(); }},
     };
     for (const auto& [what, close] : closings) {
-        net().m_bReqCollect = true;
-        net().m_bReqMountUp = true;
-        net().m_IsWaBao = true;
+        net().state().m_bReqCollect = true;
+        net().state().m_bReqMountUp = true;
+        net().state().m_IsWaBao = true;
         start({{"mCollectTime", 3}, {"info", "采集"}});
-        EXPECT_TRUE(net().m_bCollecting) << what;
-        EXPECT_FALSE(net().m_bReqCollect) << what;
+        EXPECT_TRUE(net().state().m_bCollecting) << what;
+        EXPECT_FALSE(net().state().m_bReqCollect) << what;
         close();
         step(0.1);
         EXPECT_FALSE(open()) << what;
-        EXPECT_FALSE(net().m_bCollecting) << what;
-        EXPECT_FALSE(net().m_bReqMountUp) << what;
-        EXPECT_FALSE(net().m_IsWaBao) << what;
+        EXPECT_FALSE(net().state().m_bCollecting) << what;
+        EXPECT_FALSE(net().state().m_bReqMountUp) << what;
+        EXPECT_FALSE(net().state().m_IsWaBao) << what;
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(MainScreenTest, TheReviveRingReachesTheCountdownThroughTheWheel) {
 
 TEST_F(MainScreenTest, TheHintArrowMovesOnceOnAFieldMapWithAMonsterNear) {
     putMe();
-    net()._mapHideFlag = 1;
+    net().lasting()._mapHideFlag = 1;
     rc().setGuajiEffect(true);
     EXPECT_FALSE(shown("box_gjarrow")) << "no monster near";
     put(60, native::GHOST_MONSTER, 7, 7);

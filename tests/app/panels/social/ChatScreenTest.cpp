@@ -57,9 +57,9 @@ TEST_F(ChatScreenTest, SendingPerTabAndTheRefusalsThatKeepTheTypedText) {
         {4, [] {}, "hi", {}, {"您尚未加入公会！"}},
         {4, [this] { me().setNetValue(native::net_guild_title, int64_t(Const::GUILD_MEMBER)); }, "@x", {"Guild 103||@x"}, {}},
         {5, [] {}, "hi", {}, {"您尚未加入队伍！"}},
-        {5, [this] { net().mCharacter.mGroupID = "12"; }, "hi", {"Group 103||hi"}, {}},
+        {5, [this] { net().state().mCharacter.mGroupID = "12"; }, "hi", {"Group 103||hi"}, {}},
         {6, [] {}, "hi", {}, {"您还没有聊天对象！"}},
-        {6, [this] { net().m_strPrivateChatTarget = "张三"; }, "@张三:hi", {"Private 张三 103||hi"}, {}},
+        {6, [this] { net().state().m_strPrivateChatTarget = "张三"; }, "@张三:hi", {"Private 张三 103||hi"}, {}},
         // The network client's own character check refuses; the text stays too.
         {2, [] {}, "\xF0\x9F\x98\x80", {}, {"请不要发送非法字符"}},
     };
@@ -81,8 +81,8 @@ TEST_F(ChatScreenTest, SendingPerTabAndTheRefusalsThatKeepTheTypedText) {
 
 TEST_F(ChatScreenTest, AnOverlongTextIsRefusedByTheClientAndKeptInTheInput) {
     ASSERT_TRUE(open());
-    net().mNetMap.mMapID = "novice";
-    net().mNetMap.mName = "新手村";
+    net().state().mNetMap.mMapID = "novice";
+    net().state().mNetMap.mName = "新手村";
     native::CCGhostManager::getInstance().getMainAvatar()->placeAt({20, 12}, 4);
     tap(find("Panel_chat", "btn_chose"));
     tap(find("Panel_chat", "btn_pos"));
@@ -143,7 +143,7 @@ TEST_F(ChatScreenTest, TheListFollowsTheTabAndABurstOfLinesRebuildsOnce) {
 TEST_F(ChatScreenTest, OpenedOnThePrivateTabWithAPartnerAndFollowingANewPartner) {
     hear(np::cNotifyPrivateChat, "乙", "100||一");
     hear(np::cNotifyPrivateChat, "丙", "100||二");
-    net().mFriends["丁"] = socialtest::relationRecord("丁", 100);
+    net().state().mFriends["丁"] = socialtest::relationRecord("丁", 100);
     panels().open("minichat");
     step(0.2);
     ASSERT_TRUE(Layer_minichat::live()->getMiniChatRed());
@@ -171,7 +171,7 @@ TEST_F(ChatScreenTest, OpenedOnThePrivateTabWithAPartnerAndFollowingANewPartner)
     EXPECT_EQ(sent(), Lines{"Private 丙 103||好"});
     // The partner list row makes its name the partner.
     tap(find("Panel_chat", "lbl_friend_name"));
-    EXPECT_EQ(net().m_strPrivateChatTarget, "丁");
+    EXPECT_EQ(net().state().m_strPrivateChatTarget, "丁");
     EXPECT_EQ(placeholder(), "私聊:丁");
 }
 
@@ -234,7 +234,7 @@ TEST_F(ChatScreenTest, NameLinksOpenTheMenuAndItsEntriesActOnTheChatWindow) {
     tap(find("Panel_chat", "btn_privatechat"));
     EXPECT_FALSE(shown("box_operate"));
     EXPECT_EQ(chat->shownTab(), 6);
-    EXPECT_EQ(net().m_strPrivateChatTarget, "甲");
+    EXPECT_EQ(net().state().m_strPrivateChatTarget, "甲");
     chat->openOperate("甲");
     step(0.4);
     tap(find("Panel_chat", "btn_checkequip"));

@@ -37,7 +37,7 @@ TEST_F(FriendScreenTest, RelationsMoveBetweenTabsOnEveryFresh) {
     relation("甲", 100);
     relation("乙", 50);
     relation("丁", 7);
-    net().mFriends["甲"].job = 101;
+    net().state().mFriends["甲"].job = 101;
     Panel_friend* p = open();
     ASSERT_TRUE(p);
     EXPECT_TRUE(highlighted("tab_1"));

@@ -54,7 +54,7 @@ protected:
         g.group_job = 101;
         g.group_gender = 201;
         g.group_lv = 40;
-        net().nearByGroupInfo[actor] = g;
+        net().lasting().nearByGroupInfo[actor] = g;
     }
     void teamChanged() {
         net().DispatchEvent(Notify::EVENT_GROUP_LIST_CHANGED, {{"type", 0}});
@@ -113,7 +113,7 @@ TEST_F(GroupScreenTest, NearTeamsOneRowPerLeaderAndApplyingNeedsAChosenTeam) {
     press("box_nearteam", "btn_askcreategroup");
     EXPECT_EQ(reqs(), Lines{"CreateGroup 0"});
 
-    net().nearByGroupInfo.clear();
+    net().lasting().nearByGroupInfo.clear();
     teamChanged();
     EXPECT_FALSE(inBox("box_nearteam", "lst_tmembers")->isVisible());
 
@@ -130,8 +130,8 @@ TEST_F(GroupScreenTest, NearTeamsOneRowPerLeaderAndApplyingNeedsAChosenTeam) {
 TEST_F(GroupScreenTest, PlayerTabsListOnlyWhatTheyShouldAndTheSearchInvites) {
     player(41, "在场", 200, true, 101, 33);
     player(42, "不在场", 201, false);
-    net().mFriends["友"] = socialtest::relationRecord("友", 100);
-    net().mFriends["敌"] = socialtest::relationRecord("敌", 50);
+    net().state().mFriends["友"] = socialtest::relationRecord("友", 100);
+    net().state().mFriends["敌"] = socialtest::relationRecord("敌", 50);
     Panel_group* p = open();
     ASSERT_TRUE(p);
     tab("btn_nearplayer");

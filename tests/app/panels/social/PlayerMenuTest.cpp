@@ -141,7 +141,7 @@ TEST_F(PlayerMenuTest, RelationsAreSentOnlyWhenTheyChange) {
         NetFriend f;
         f.name = name;
         f.title = title;
-        net().mFriends[name] = f;
+        net().state().mFriends[name] = f;
     }
     struct Case {
         const char* name;
@@ -187,11 +187,11 @@ TEST_F(PlayerMenuTest, TeamInvitationMatrix) {
     auto menu = PlayerMenu::create(host.get(), PlayerMenuCopy::targetFrame());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        net().mGroupMembers = c.inTeam ? std::vector<GroupMember>{me, mate} : std::vector<GroupMember>{};
-        net().mCharacter.mGroupID = c.inTeam ? "5" : "";
-        net().mCharacter.mGroupLeader = c.leader;
-        net().nearByGroupInfo.clear();
-        if (c.targetHasTeam) net().nearByGroupInfo[9].group_id = 33;
+        net().state().mGroupMembers = c.inTeam ? std::vector<GroupMember>{me, mate} : std::vector<GroupMember>{};
+        net().state().mCharacter.mGroupID = c.inTeam ? "5" : "";
+        net().state().mCharacter.mGroupLeader = c.leader;
+        net().lasting().nearByGroupInfo.clear();
+        if (c.targetHasTeam) net().lasting().nearByGroupInfo[9].group_id = 33;
         menu->bind("丁", 9);
         menu->show();
         press("btn_invitegroup");
@@ -202,12 +202,12 @@ TEST_F(PlayerMenuTest, TeamInvitationMatrix) {
 
 TEST_F(PlayerMenuTest, TheChatCopyFindsTheTeamByNameAmongThePlayersInView) {
     auto chat = PlayerMenu::create(host.get(), PlayerMenuCopy::miniChat());
-    net().nearByGroupInfo[12].group_id = 44;
+    net().lasting().nearByGroupInfo[12].group_id = 44;
     chat->open("戊");  // not in view: an invitation
     press("btn_invitegroup");
     EXPECT_EQ(sent(), (Lines{"CreateGroup", "InviteGroup 戊"}));
-    net().nearPlayers[12].pid = 12;
-    net().nearPlayers[12].pname = "戊";
+    net().lasting().nearPlayers[12].pid = 12;
+    net().lasting().nearPlayers[12].pname = "戊";
     chat->open("戊");
     press("btn_invitegroup");
     EXPECT_EQ(sent(), (Lines{"JoinGroup 44"}));
@@ -244,7 +244,7 @@ TEST_F(PlayerMenuTest, TradeInvitesOrAcceptsAndCountsTheUse) {
     EXPECT_EQ(sent(), (Lines{"TradeInvite 庚", counted[0]}));
     EXPECT_EQ(takePrompts(), Lines{"交易请求已发送,请稍候"});
     // The pending inviter's invitation is accepted, and the trade line comes up again.
-    net().mTradeInviter = "庚";
+    net().state().mTradeInviter = "庚";
     chat->open("庚");
     press("btn_applytrade");
     EXPECT_EQ(sent(), (Lines{"AgreeTradeInvite 庚", counted[0]}));
@@ -272,14 +272,14 @@ TEST_F(PlayerMenuTest, GuildInvitationText) {
     press("btn_inviteguild");
     EXPECT_EQ(sent(), (Lines{"PrivateChat 壬 热血行会<a color='#ff0000' href='event:guild_龙门'>[龙门]</a>"
                              "高举聚义大旗，欢迎有志之士加入共创辉煌！"}));
-    EXPECT_EQ(net().m_strPrivateChatTarget, "壬");
+    EXPECT_EQ(net().state().m_strPrivateChatTarget, "壬");
     // A guild name that could carry markup goes into no invitation.
     ownGuild = "<b>龙";
-    net().m_strPrivateChatTarget.clear();
+    net().state().m_strPrivateChatTarget.clear();
     frame->show();
     press("btn_inviteguild");
     EXPECT_EQ(sent(), Lines{});
-    EXPECT_EQ(net().m_strPrivateChatTarget, "");
+    EXPECT_EQ(net().state().m_strPrivateChatTarget, "");
     EXPECT_EQ(PlayerMenu::guildInvitation("龙@x:门", "#FF0000"),
               "热血行会<a color='#FF0000' href='event:guild_龙门'>[龙门]</a>高举聚义大旗，欢迎有志之士加入共创辉煌！");
     EXPECT_EQ(PlayerMenu::guildInvitation("<b>'", "#ff0000"),
@@ -297,7 +297,7 @@ TEST_F(PlayerMenuTest, OpeningClosingAndPrivateChat) {
     EXPECT_FALSE(chat->isShown());
     chat->open("癸");
     press("btn_privatechat");
-    EXPECT_EQ(net().m_strPrivateChatTarget, "癸");
+    EXPECT_EQ(net().state().m_strPrivateChatTarget, "癸");
     // The frame's copy: its button toggles, a tap elsewhere hides.
     auto toggle = engine::ui::Button::create();
     toggle->setName("btn_operate");
@@ -331,13 +331,13 @@ TEST_F(PlayerMenuTest, OpeningClosingAndPrivateChat) {
 // relation that is not the one asked for, the pending trade, an offline player.
 TEST_F(PlayerMenuTest, CarrierDecisionTable) {
     ownGuild = "";
-    net().mFriends["敌"] = [] {
+    net().state().mFriends["敌"] = [] {
         NetFriend f;
         f.name = "敌";
         f.title = 50;
         return f;
     }();
-    net().mTradeInviter = "商";
+    net().state().mTradeInviter = "商";
     std::vector<std::string> opened;
     ListenerGroup opens(net());
     opens.addEventListener(Notify::EVENT_PANEL_OPENED, [&](Event& e) {
@@ -419,7 +419,7 @@ TEST_F(PlayerMenuTest, CarrierDecisionTable) {
             privateTab.clear();
             for (const char* p : {"Panel_chat", "Panel_role", "Panel_other_avatar"}) panels().close(p, true);
             step(1);
-            net().m_strPrivateChatTarget.clear();
+            net().state().m_strPrivateChatTarget.clear();
         }
         box->removeFromParent();
     }

@@ -103,7 +103,7 @@ protected:
         p.pname = name;
         p.pjob = job;
         p.plevel = level;
-        net().nearPlayers[id] = p;
+        net().lasting().nearPlayers[id] = p;
     }
 
 private:

@@ -185,7 +185,7 @@ TEST_F(TradeScreenTest, EveryRoadClosesTheWindowAndAnOpenTradeIsEndedOnTheServer
         if (road == "result") {
             EXPECT_FALSE(platform::userDefault().getString("tradeRecordseedT").empty()) << "the completed trade is stored";
         }
-        net().mTradeInfo = TradeInfo{};
+        net().state().mTradeInfo = TradeInfo{};
     }
 }
 

@@ -101,9 +101,9 @@ struct MinimapTest : worldtest::Fixture {
     void SetUp() override {
         Fixture::SetUp();
         cc().setMap(std::make_unique<native::LogicMap>("v001", 100, 80, 48, 32));
-        net().mNetMap.mMapID = "v001";
-        net().mNetMap.mName = "新手村";
-        net().mNetMap.mMiniMapID = 1;
+        net().state().mNetMap.mMapID = "v001";
+        net().state().mNetMap.mName = "新手村";
+        net().state().mNetMap.mMiniMapID = 1;
         view = enterGameScene();
         ASSERT_TRUE(view);
         step(0.05);
@@ -124,13 +124,13 @@ struct MinimapTest : worldtest::Fixture {
         deer.mX = 60;
         deer.mDirectFlyID = 0;
         deer.mNum = 0;
-        net().mMiniNpc = {guard, deer};
+        net().state().mMiniNpc = {guard, deer};
         MapConn exit;
         exit.mMapID = "v001";
         exit.mDesMapName = "荒野";
         exit.mFromX = 90;
         exit.mFromY = 70;
-        net().mMapConn = {exit};
+        net().state().mMapConn = {exit};
     }
     LayerManager& lm() { return *world::liveLayers(); }
     M* open() {
@@ -158,13 +158,13 @@ struct MinimapTest : worldtest::Fixture {
         ItemDef d;
         d.mTypeID = type;
         d.mName = name;
-        net().mItemDesp[type] = d;
-        net().mItemDespNames[name] = type;
+        net().state().mItemDesp[type] = d;
+        net().state().mItemDespNames[name] = type;
         NetItem it;
         it.position = pos;
         it.mTypeID = type;
         it.mDuration = uses;
-        net().mItems[pos] = it;
+        net().state().mItems[pos] = it;
     }
 };
 
@@ -246,7 +246,7 @@ TEST_F(MinimapTest, StoneCountsAndButtons) {
     ASSERT_TRUE(p);
     EXPECT_EQ(dynamic_cast<engine::ui::Button*>(control(*p, "btn_huicheng"))->getTitleText(), "回城(8)");
     EXPECT_EQ(dynamic_cast<engine::ui::Button*>(control(*p, "btn_suiji"))->getTitleText(), "随机传送(2)");
-    net().mItems.erase(12);
+    net().state().mItems.erase(12);
     net().DispatchEvent("EVENT_ITEM_CHANGE");
     EXPECT_EQ(dynamic_cast<engine::ui::Button*>(control(*p, "btn_suiji"))->getTitleText(), "随机传送(0)");
     // No random stone left: the notice and the quick shop's goods asked for; the window stays.

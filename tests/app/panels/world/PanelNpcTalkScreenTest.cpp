@@ -71,7 +71,7 @@ TEST_F(NpcTalkTest, TaskTalkPressesItselfAfterTheCoolDownAndAnswersTheNpc) {
     step(1.5);
     EXPECT_FALSE(panels().isPanelOpened("Panel_npctalk"));
     EXPECT_EQ(npcTalks(), (std::vector<std::pair<uint32_t, std::string>>{{kNpc, "task_100_accept"}}));
-    EXPECT_EQ(net().m_nNpcTalkId, 0);
+    EXPECT_EQ(net().state().m_nNpcTalkId, 0);
 }
 
 TEST_F(NpcTalkTest, AcceptButtonAndAnyOtherCloseAnswerOnce) {
