@@ -224,16 +224,12 @@ std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self) {
     return out;
 }
 
-std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, uint32_t self) {
+std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const std::vector<uint8_t>& meetDeer,
+                       uint32_t self) {
     std::string in;
     for (const auto& body : signIn) in += aimed(body);
     namespace st = testserver::state;
-    st::Meet deer;
-    deer.id = 7;
-    deer.name = "鹿";
-    deer.x = 24;
-    deer.y = 20;
-    in += aimed(st::mapMeet(deer).bytes());
+    in += aimed(meetDeer);
     in += step({0, 8, 7});                   // frames
     in += step({1, 0, 26, 0, 24, 0});        // walk to (26, 24)
     in += step({0, 30, 7});
