@@ -1,12 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The seed writers of the fuzz targets; each writes its seeds into the folder and returns the
 // program's exit status (non-zero when it wrote too few).
 namespace seeds {
 int writeNet(const std::string& dir, const std::string& maps);
 int writeHostile(const std::string& dir);
+// The network seeds beyond the roads: a message for each handler they miss (bodies, the own role's
+// id given), and an aimed input that plays the sign-in road with the client's own steps between
+// (actor 7 met, then hunted).
+std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self);
+std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const std::vector<uint8_t>& meetDeer,
+                       uint32_t self);
+// The markup seeds of every element the markup reader knows.
+int writeMarkupElements(const std::string& dir);
 // The screens' seeds and the markup seeds come from one visit of every screen.
 int writeScreens(const std::string& panelDir, const std::string& markupDir);
 int writeLayout(const std::string& dir, const std::string& layouts);

@@ -1,8 +1,10 @@
 // Chat lines and rich-text strings from outside: the chat's readers (sanitiser, player lines,
 // others' bodies) and the raw markup a server sends, each read by the markup reader and laid out
 // by the rich-text components and the plain label, with the size bounds the client applies.
+// The markup reader's own layout runs with parameters that vary with the text.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/net/ChatMarkup.h"
@@ -24,11 +26,25 @@ public:
     float lineHeight(const engine::richtext::FontSpec& font) override { return font.size * 1.2f; }
 };
 
+// The layout's parameters vary with the text (a hash of it, so a finding replays): the three
+// alignments, a wide, a narrow and no wrapping width, a gap between lines, and pictures without a
+// size given their natural size or none.
 void layOut(const std::string& markup) {
     SteadyMeasurer measurer;
     engine::richtext::LayoutParams params;
-    params.width = 400;
+    const size_t hash = std::hash<std::string>{}(markup);
+    static constexpr engine::richtext::HAlign kAligns[] = {engine::richtext::HAlign::Left,
+                                                           engine::richtext::HAlign::Center,
+                                                           engine::richtext::HAlign::Right};
+    static constexpr float kWidths[] = {400, 37, 0};
+    params.align = kAligns[hash % 3];
+    params.width = kWidths[hash / 3 % 3];
     params.boxHeight = 100;
+    params.lineGap = float(hash / 9 % 4);
+    if (hash / 36 % 2)
+        params.imageSize = [](const std::string& src, int type) {
+            return type < 0 ? engine::Size{} : engine::Size{float(src.size() * 4), float(16 + type % 64)};
+        };
     engine::richtext::layoutElements(engine::richtext::parseMarkup(markup), params, measurer);
     auto rich = engine::ui::RichText::create();
     rich->setBoxSize({400, 100});

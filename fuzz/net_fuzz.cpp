@@ -10,6 +10,11 @@
 //    one of the ids that have a handler (or, for 0xFF, the body's first two bytes are the id), so
 //    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
 //    frame limit.
+//    A selector of 0xFE is a step of the client's own instead of a message (the input chooses the
+//    order of requests and answers): frames of the actor views and timers, a walk of the own
+//    figure on the current map (a path search; its steps are sent and their answers are later
+//    messages), the main role's walks across maps and its fights, a touch of the map, queries of
+//    the actors in view.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +23,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
+#include "app/services/Native.h"
 #include "engine/Director.h"
+#include "native/NetCC.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/Frame.h"
 #include "native/net/SocketManager.h"
@@ -134,6 +145,76 @@ uint64_t mix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// Reads the step's bytes in order; past the end every value is 0.
+struct StepReader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    int16_t int16() {
+        const int high = byte();
+        return static_cast<int16_t>(high << 8 | byte());
+    }
+    std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
+};
+
+// One step of the client's own between messages: [kind][arguments].
+void runStep(Harness& h, const uint8_t* p, size_t n) {
+    StepReader in{p, n};
+    services::Native* nat = h.session->native();
+    native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
+    native::NetCC* cc = nat ? nat->netCC() : nullptr;
+    services::MainRole* role = h.session->mainRole();
+    switch (in.byte() % 5) {
+        case 0: {  // frames: count, then length in 1/240 s
+            const int frames = 1 + in.byte() % 64;
+            const double dt = (1 + in.byte()) / 240.0;
+            for (int i = 0; i < frames; ++i) {
+                if (ghosts) ghosts->update(dt);
+                engine::director().scheduler().update(dt);
+            }
+            break;
+        }
+        case 1: {  // the own figure walks to a tile: x, y, kind
+            const int x = in.int16(), y = in.int16(), kind = in.byte() % 8;
+            if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) me->startAutoMoveToPos(x, y, kind);
+            break;
+        }
+        case 2: {  // the main role: a walk to a tile of a map (x, y, kind, map id), or a fight
+            if (!role) break;
+            const int what = in.byte() % 4;
+            if (what == 0) {
+                const int x = in.int16(), y = in.int16(), kind = in.byte();
+                role->startAutoMoveToMap(in.rest(), x, y, kind);
+            } else if (what == 1) {
+                role->startAutoFight();
+            } else if (what == 2) {
+                role->stopMoveAndFight();
+            } else {
+                role->checkAutoMove();
+                role->handleAttacked(static_cast<uint32_t>(in.int16()) & 0xFFFF);
+            }
+            break;
+        }
+        case 3: {  // a touch of the map at a point, the touched actor selected
+            if (!ghosts) break;
+            const engine::Vec2 point{float(in.int16()), float(in.int16())};
+            const int type = in.byte() % 4;
+            const auto hits = ghosts->isTouchGhosts(point, type);
+            ghosts->selectSomeOne(hits.empty() ? ghosts->isTouchGhost(point) : hits.front());
+            break;
+        }
+        default: {  // the actors in view: nearest of a type, by name, around a tile
+            if (!cc) break;
+            const int type = in.byte();
+            cc->getNearestGhost(type, type & 1);
+            const int x = in.int16(), y = in.int16();
+            cc->getGhostsAroundPos(x, y, type >> 1, in.byte() % 32);
+            cc->findGhostByName(in.rest());
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,6 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t len = std::min({want, size - at - 4, native::kMaxFrameBody - 2});
         const uint8_t* p = data + at + 4;
         at += 4 + len;
+        if (selector == 0xFE) {
+            runStep(h, p, len);
+            continue;
+        }
         bytes.clear();
         if (selector != 0xFF && !h.ids.empty()) {
             const uint16_t id = h.ids[selector % h.ids.size()];

@@ -108,6 +108,11 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     for (int typeId : {1, 2, 3}) net.GetItemDesp(typeId, std::nullopt);
     settle(heard.size() + 3);
     socket.stopSocket();
+    const std::vector<std::vector<uint8_t>> signInHeard = heard;
+    uint32_t self = 0;  // the own role's id, first in its character load
+    for (const auto& body : signInHeard)
+        if (body.size() >= 6 && (body[0] << 8 | body[1]) == native::msg::cNotifyCharacterLoad)
+            self = uint32_t(body[2]) << 24 | uint32_t(body[3]) << 16 | uint32_t(body[4]) << 8 | body[5];
 
     // The game-state road: the messages the server's state module writes while a role plays.
     namespace st = testserver::state;
@@ -188,6 +193,7 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     push.push("setPanelData", {{"name", "main_bag"}, {"actions", {{"tab", 2}}}});
     push.push("closePanel", {{"name", "main_bag"}});
     push.push("continueTask", {{"task", 1}});
+    for (auto& body : seeds::handlerMessages(self)) heard.push_back(std::move(body));
 
     platform::createDirectory(out);
     std::vector<uint8_t> stream;
@@ -201,6 +207,7 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
         platform::writeFile(out + "msg-" + hex(i), seed);
     }
     platform::writeFile(out + "road", std::string(stream.begin(), stream.end()));
+    platform::writeFile(out + "play", seeds::playedRoad(signInHeard, st::mapMeet(deer).bytes(), self));
     std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
     return heard.empty() ? 1 : 0;
 }
@@ -213,7 +220,7 @@ int main(int argc, char** argv) {
     const std::string target = argv[1], out = argv[2];
     if (target == "net") return seeds::writeNet(out, "res/map");
     if (target == "hostile") return seeds::writeHostile(out);
-    if (target == "screens") return argc > 3 ? seeds::writeScreens(out, argv[3]) : 2;
+    if (target == "screens") return argc > 3 ? seeds::writeScreens(out, argv[3]) | seeds::writeMarkupElements(argv[3]) : 2;
     if (target == "layout") return seeds::writeLayout(out, "res/uilayout");
     if (target == "map") return seeds::writeMap(out, "res/map");
     if (target == "update") return seeds::writeUpdate(out);

@@ -73,10 +73,11 @@ void markupIn(const platform::Json& v, std::vector<std::string>& out) {
 // Opens every screen with the test server's script areas answering its requests; calls `seen`
 // with the screen's number and every push the areas sent while it was open.
 void visitScreens(const std::function<void(size_t, const std::string& type, const platform::Json& data)>& seen) {
-    fuzzpanel::PanelWorld world;
     testserver::script::Router router;
     testserver::script::addScriptAreas(router);
     size_t current = 0;
+    // Last, so it goes first: its screens' closing steps still send through the router.
+    fuzzpanel::PanelWorld world;
     world.onSend = [&](const std::vector<uint8_t>& bytes) {
         native::ByteArray m(bytes);
         if (m.readUShort() != NetProtocol::cReqPushLuaTable) return;

@@ -74,6 +74,11 @@ fuzz_one() {
   # reported as the empty input's.
   : > $build/empty-input
   "$bin" $build/empty-input
+  # The network seeds must start inside every handler: each reads one of them to the end.
+  if [ "$t" = net ]; then
+    FUZZ_HANDLER_REPORT=$build/handlers.txt ASAN_OPTIONS=detect_leaks=0 "$bin" -runs=0 "$seeds" > $build/handlers.log 2>&1
+    python3 scripts/fuzz_handlers.py --require-all $build/handlers.txt > $build/handlers.md || return 1
+  fi
   local args=(-timeout=30 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
   if [ -n "${dict[$t]:-}" ]; then args+=(-dict="${dict[$t]}"); fi
   if [ "${FUZZ_REPLAY:-0}" = 1 ]; then

@@ -2,12 +2,18 @@
 """The game layer's message handlers a corpus reaches, from the fuzz target's handler report
 (FUZZ_HANDLER_REPORT=FILE, lines "0xID messages whole-reads"): a Markdown table of every id that
 has a handler, with the messages delivered to it and those it read to the end without running
-short. Usage: fuzz_handlers.py REPORT [MessageIds.def]"""
+short. With --require-all the exit status is 1 when a handler read no message to the end (the
+network seeds must start inside every handler); those are named on stderr.
+Usage: fuzz_handlers.py [--require-all] REPORT [MessageIds.def]"""
 import re
 import sys
 
-report = sys.argv[1]
-ids_def = sys.argv[2] if len(sys.argv) > 2 else 'src/app/net/MessageIds.def'
+args = [a for a in sys.argv[1:] if a != '--require-all']
+require_all = len(args) != len(sys.argv) - 1
+if not args:
+    sys.exit(__doc__)
+report = args[0]
+ids_def = args[1] if len(args) > 1 else 'src/app/net/MessageIds.def'
 names = {}
 for line in open(ids_def, encoding='utf-8'):
     m = re.match(r'^NET_MSG\((\w+),\s*0x([0-9A-Fa-f]{4})\)', line)
@@ -27,3 +33,9 @@ print('| Id | Message | Messages | Read whole |')
 print('|---|---|---:|---:|')
 for mid, got, whole in sorted(rows, key=lambda r: (r[2] > 0, r[0])):
     print(f'| 0x{mid:04X} | {names.get(mid, "?")} | {got} | {whole} |')
+
+missed = [f'0x{mid:04X} {names.get(mid, "?")}' for mid, _, whole in rows if whole == 0]
+if require_all and (missed or not rows):
+    print('fuzz_handlers: no input read these handlers to the end: ' + (', '.join(missed) or 'no handlers reported'),
+          file=sys.stderr)
+    sys.exit(1)

@@ -1,0 +1,252 @@
+// Seeds of the network target for the handlers the test server's roads do not reach: one message
+// per id, written with the test server's builders where it has one and its Writer field by field
+// otherwise, each well formed (read to the end) with values the handlers act on (the own role,
+// a player in view, lists of two). And one input that plays: the sign-in road as aimed messages,
+// then the client's own steps between the server's answers (frames, a walk on the map, the step
+// answers, a touch, a fight, a walk across maps).
+#include "SeedWriters.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/net/NetProtocol.h"
+#include "native/ActorTail.h"
+#include "native/NetIds.h"
+#include "testserver/GameServer.h"
+#include "testserver/GameState.h"
+#include "testserver/GuildWorld.h"
+#include "testserver/Shop.h"
+#include "testserver/SocialState.h"
+#include "testserver/TeamState.h"
+#include "testserver/world/ActorLooks.h"
+
+namespace seeds {
+
+namespace {
+
+namespace np = NetProtocol;
+using testserver::Writer;
+
+constexpr uint32_t kOther = 0x20000;  // a player in view, the chat's "路人"
+
+std::string aimed(const std::vector<uint8_t>& body) {
+    std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                     static_cast<char>(body.size())};
+    return seed.append(body.begin(), body.end());
+}
+
+// A step of the client's own: selector 0xFE, a 3-byte length, the step's bytes.
+std::string step(std::initializer_list<int> bytes, const std::string& text = "") {
+    std::string body;
+    for (int b : bytes) body.push_back(static_cast<char>(b));
+    body += text;
+    std::string seed{'\xFE', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())};
+    return seed + body;
+}
+
+Writer ints(uint16_t id, int count, int32_t value) {
+    Writer w(id);
+    for (int i = 0; i < count; ++i) w.i(value + i);
+    return w;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self) {
+    namespace st = testserver::state;
+    namespace so = testserver::social;
+    namespace gu = testserver::guild;
+    namespace tm = testserver::team;
+    std::vector<Writer> m;
+    // A player in view first, so the handlers about shown players find one.
+    st::Meet other;
+    other.id = kOther;
+    other.type = 501;
+    other.name = "路人";
+    other.x = other.y = 22;
+    other.guild = "天下";
+    other.spouse = "伊人";
+    m.push_back(st::mapMeet(other));
+
+    // The role and its looks.
+    m.push_back(std::move(Writer(np::cNotifyVipChange).i(int32_t(self)).i(3)));
+    m.push_back(std::move(Writer(np::cNotifyParamData).i(int32_t(self)).i(1).z("10")));
+    m.push_back(std::move(Writer(np::cNotifyParamDataLsit).i(int32_t(self)).i(2).i(1).z("a").i(2).z("b")));
+    m.push_back(std::move(Writer(np::cNotifySetModel).u(kOther).i(5).i(2)));
+    {
+        Writer w(np::cNotifyAvatarChange);
+        w.u(kOther).i(1).i(2).i(0).i(0).i(0);
+        native::ActorTailEntry title{native::ActorTailEntry::Number, 1, 3, 0, {}};
+        native::ActorTailEntry name{native::ActorTailEntry::Text, 2, 0, 0, "称号"};
+        native::ActorTailEntry status{native::ActorTailEntry::Status, 7, 30, 1, {}};
+        m.push_back(std::move(testserver::writeActorTail(w, {title, name, status})));
+    }
+    m.push_back(std::move(Writer(np::cResChangeAttackMode).i(2).i(0)));
+    m.push_back(std::move(Writer(np::cNotifyCountDown).i(30).z("倒计时")));
+    m.push_back(ints(np::cNotifyCapacityChange, 2, 40));
+    m.push_back(ints(np::cNotifyOfflineExpInfo, 7, 1));
+    m.push_back(ints(np::cNotifyPKStateChange, 3, 1));
+    m.push_back(ints(np::cNotifyProsperityChange, 2, 100));
+    m.push_back(ints(np::cNotifyFreeReliveLevel, 1, 30));
+    m.push_back(std::move(Writer(np::cNotifyChinaLimitLv).i(1).i(3600).i(int32_t(self))));
+    m.push_back(std::move(Writer(np::cNotifyOrnamentChange).u(kOther).u(1).u(2)));
+    m.push_back(ints(np::cNotifyGameParam, 13, 5));
+    m.push_back(ints(np::cNotifyQiangHuaAllValue, 14, 1));
+    m.push_back(ints(np::cNotifyQiangHuaEquip, 14, -3));
+    m.push_back(ints(np::cNotifyTaozhuangAttr, 15, 1));
+    m.push_back(st::skillDesp(101, "火球", 5));
+    m.push_back(st::progressBar(3, "采集中"));
+    m.push_back(st::collectBreak());
+
+    // Fights and statuses.
+    m.push_back(std::move(Writer(np::cResUseSkill).i(101).i(0)));
+    m.push_back(std::move(Writer(np::cNotifySlaveState).i(1)));
+    {
+        Writer w(np::cNotifyStatusDef);
+        w.i(7).i(2);
+        for (int lv = 1; lv <= 2; ++lv) {
+            for (int f = 0; f < 18; ++f) w.i(f == 0 ? lv : f);
+            w.z("护体");
+        }
+        m.push_back(std::move(w));
+    }
+    m.push_back(std::move(Writer(np::cNotifyWarInfo).i(1).z("攻城").z("天下")));
+    m.push_back(std::move(Writer(np::cNotifyMonAttackInfo).i(1).i(2).i(3).z("怪物来袭")));
+    m.push_back(std::move(Writer(np::cNotifyBlackBoard).i(1).z("公告").z("<font color='#FF0000'>红字</font>")));
+    m.push_back(std::move(Writer(np::cNotifyLableInfo).i(1).z("标签")));
+    m.push_back(std::move(Writer(np::cNotifyTeamInfo).i(1).i(2).z("队伍")));
+
+    // Sign-in answers and the session.
+    m.push_back(std::move(Writer(np::cResCreateCharacter).i(100).z("seed2").i(0).i(1700000000).z("id2")));
+    m.push_back(std::move(Writer(np::cResDeleteCharacter).i(100)));
+    m.push_back(std::move(Writer(np::cNotifyYouKeSessionID).z("guest-1")));
+    m.push_back(std::move(Writer(np::cNotifyUnusedInfo).i(1).z("x").i(2)));
+    m.push_back(std::move(Writer(np::cResKuafuAuth).i(1)));
+    m.push_back(std::move(Writer(np::cNotifyKuafuInfo)
+                              .z("127.0.0.1").z("7000").z("跨服").z("t").z("s").z("a").i(1).z("b").z("c").z("d").z("e").z("f")));
+    m.push_back(std::move(Writer(np::cNotifyKuafuEnterMainServer).z("127.0.0.1").z("7001")));
+
+    // The team.
+    m.push_back(std::move(Writer(np::cNotifyGroupInfo).i(1).i(1).z("队伍").z("路人").i(1).i(1).i(1).i(1)));
+    {
+        Writer w(np::cNotifyGroupState);
+        w.i(1).i(2);
+        for (const char* map : {"novice", "town"}) w.i(1).i(90).i(50).i(100).i(20).i(1000).z(map).i(200);
+        m.push_back(std::move(w));
+    }
+    m.push_back(std::move(Writer(np::cNotifyInviteGroupToMember).z("路人").i(1)));
+    m.push_back(std::move(Writer(np::cNotifyJoinGroupToLeader).z("路人")));
+
+    // Guilds.
+    gu::Guild guild;
+    guild.name = "天下";
+    guild.leader = "路人";
+    guild.notice = "团结";
+    guild.members = {{"路人"}, {"会员"}};
+    guild.applicants = {{"新人"}};
+    guild.depot = {{0, 1}, {1, 2}};
+    m.push_back(gu::listBegin());
+    m.push_back(gu::listItem(guild, 1));
+    m.push_back(gu::listEnd());
+    m.push_back(gu::guildInfo(guild));
+    m.push_back(gu::memberList(guild, 101));
+    m.push_back(gu::memberList(guild, 100));
+    m.push_back(gu::notices(1, {"一", "二"}));
+    m.push_back(gu::notice(1, "团结"));
+    m.push_back(gu::depotList(guild.depot));
+    m.push_back(gu::ownGuild("天下", 1000));
+    m.push_back(std::move(Writer(np::cResListGuild).i(2).z("天下").i(2).z("第一").i(60).z("路人").z("地上").i(1).z("").i(30).z("某人")));
+    m.push_back(std::move(Writer(np::cResGuildPt).z("天下").i(500)));
+    m.push_back(std::move(Writer(np::cNotifyGuildCondition).z("条件")));
+
+    // Trade, shops, ranking, the other player, marriage, mail.
+    m.push_back(std::move(Writer(np::cNotifyTradeInvite).z("路人")));
+    m.push_back(testserver::shop::listReply(0));
+    m.push_back(testserver::shop::goods(0, {1}));
+    m.push_back(tm::chartInfo(1, {{"路人", 100, "天下"}, {"会员", 90, ""}}));
+    so::Summary summary;
+    summary.id = int32_t(kOther);
+    summary.name = "路人";
+    summary.guild = "天下";
+    m.push_back(so::infoPlayer(summary));
+    m.push_back(so::infoItem(kOther, -1, 1));
+    m.push_back(std::move(Writer(np::cNotifyItemPanelFresh).i(1)));
+    {
+        Writer w(np::cNotifyListChargeDart);
+        w.i(2);
+        for (const char* name : {"路人", "会员"}) w.z(name).i(1).i(60).i(600).i(1000).i(0).i(5).i(5).i(1).z("");
+        m.push_back(std::move(w));
+    }
+    m.push_back(std::move(Writer(np::cNotifyMarryInvite).z("路人").z("嫁给我")));
+    m.push_back(std::move(Writer(np::cNotifyDivorceInvite).z("路人")));
+    m.push_back(tm::marrySuc("novice"));
+    m.push_back(std::move(Writer(np::cNotifyCoupleName).i(int32_t(kOther)).i(int32_t(self)).i(0).i(0).z("爱").z("也爱")));
+    m.push_back(std::move(Writer(np::cNotifyMailNum).i(2)));
+    m.push_back(std::move(Writer(np::cNotifyMailReceiveSuccess).i(1)));
+    m.emplace_back(np::cResFriendFresh);
+
+    // Talk and the server's scripts.
+    m.push_back(std::move(Writer(np::cResNPCTalk).u(7).i(1).i(0).z("村长").z("<a href='event:talk_1'>接任务</a>")));
+    m.push_back(std::move(Writer(np::cNotifyItemTalk).i(1).i(2).z("物").z("说明")));
+    m.push_back(so::chatNotify(np::cNotifyNoramlChat, kOther, "路人", "大家好"));
+    m.push_back(std::move(Writer(np::cNotifyPlayerTalk).i(int32_t(kOther)).z("你好")));
+    m.push_back(std::move(Writer(np::cNotifyMonsterChat).i(7).z("吼")));
+    m.push_back(std::move(Writer(np::cNotifyGotoEndNotify).z("novice")));
+    m.push_back(std::move(Writer(np::cNotifyNpcShowFlags).i(7).i(1)));
+    m.push_back(std::move(Writer(np::cNotifyFreeDirectFly).i(3)));
+    m.push_back(std::move(Writer(np::cNotifyFindRoadGotoNotify).z("novice").i(25).i(25).z("村长").i(0).i(1)));
+    {
+        Writer w(np::cNotifyURL);
+        for (const char* f : {"http://127.0.0.1/", "pay", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) w.z(f);
+        m.push_back(std::move(w));
+    }
+
+    // The map: connections of the small map, a forced move, the leaving.
+    m.push_back(std::move(Writer(np::cNotifyMiniMapConn).i(2).z("novice").z("town").z("town").z("field")));
+    m.push_back(std::move(Writer(np::cNotifyForceMove).u(self).s(21).s(21).b(3)));
+    // The native game client's own messages: others' moves, turns, attacks, casts, the step answers.
+    namespace nm = native::msg;
+    m.push_back(std::move(Writer(nm::cNotifyRun).u(kOther).s(24).s(22).b(2)));
+    m.push_back(std::move(Writer(nm::cNotifyTurn).u(kOther).b(4)));
+    m.push_back(std::move(Writer(nm::cNotifyAttack).u(kOther).b(4).u(self)));
+    m.push_back(std::move(Writer(nm::cNotifyUseSkill).u(kOther).i(101).u(self).s(20).s(20).i(1).i(1)));
+    m.push_back(std::move(Writer(nm::cResWalk).i(1).s(21).s(20)));
+    m.push_back(std::move(Writer(nm::cResRun).i(0).s(20).s(20)));
+    m.push_back(std::move(Writer(nm::cResAttack).i(1)));
+    m.emplace_back(np::cNotifyMapLeave);
+    // Last, as it ends the session: the server closes it.
+    m.push_back(std::move(Writer(np::cNotifySessionClosed).z("维护")));
+
+    std::vector<std::vector<uint8_t>> out;
+    out.reserve(m.size());
+    for (const Writer& w : m) out.push_back(w.bytes());
+    return out;
+}
+
+std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const std::vector<uint8_t>& meetDeer,
+                       uint32_t self) {
+    std::string in;
+    for (const auto& body : signIn) in += aimed(body);
+    namespace st = testserver::state;
+    in += aimed(meetDeer);
+    in += step({0, 8, 7});                   // frames
+    in += step({1, 0, 26, 0, 24, 0});        // walk to (26, 24)
+    in += step({0, 30, 7});
+    in += aimed(Writer(native::msg::cResWalk).i(1).s(21).s(21).bytes());
+    in += step({0, 30, 7});
+    in += aimed(Writer(native::msg::cResRun).i(0).s(21).s(21).bytes());
+    in += step({3, 0, 100, 0, 100, 0});       // a touch
+    in += step({4, 2, 0, 20, 0, 20, 10}, "鹿");  // the actors in view
+    in += step({2, 1});                      // a fight
+    in += step({0, 60, 15});
+    in += aimed(st::injury(7, 10, -40, self).bytes());
+    in += aimed(st::die(7).bytes());
+    in += step({2, 2});
+    in += step({2, 0, 0, 30, 0, 30, 0}, "town");  // a walk across maps
+    in += step({0, 60, 15});
+    in += step({2, 3, 0, 7});
+    return in;
+}
+
+}  // namespace seeds
