@@ -4,6 +4,7 @@
 // module name is its type. The JSON keys of all of it make the panel target's dictionary.
 #include "SeedWriters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -117,9 +118,23 @@ void visitScreens(const ScreenPushSink& seen) {
         router.route(std::move(request));
         ++more;
     }
-    for (const auto& [type, data] : all)
+    // A screen the areas open carries its open data: "openPanel" its `event`, "open" the event the
+    // client makes of it.
+    const std::vector<std::string>& screens = world.screens();
+    auto opened = [&](const platform::Json& data, const platform::Json& event) {
+        const auto name = data.find("name");
+        if (name == data.end() || !name->is_string() || !event.is_object()) return;
+        const auto at = std::find(screens.begin(), screens.end(), name->get<std::string>());
+        if (at != screens.end()) seen(size_t(at - screens.begin()), "", event);
+    };
+    for (const auto& [type, data] : all) {
         if (auto it = byModule.find(type); it != byModule.end())
             for (size_t screen : it->second) seen(screen, type, data);
+        if (!data.is_object()) continue;
+        if (type == "openPanel") opened(data, data.value("event", platform::Json::object()));
+        if (type == "open")
+            opened(data, {{"str", data["name"]}, {"mParam", data.value("extend", platform::Json())}});
+    }
     std::printf("seed_corpus: %zu screens visited, %zu more answers asked, %zu pushes\n", world.screens().size(), more,
                 all.size());
 }
