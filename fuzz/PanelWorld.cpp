@@ -23,6 +23,8 @@ namespace fuzzpanel {
 namespace {
 
 constexpr int64_t kBaseMs = 1000000;
+// A visit's frames: a few per step of the screen's life, not sixty a second.
+constexpr double kVisitFrame = 0.1;
 
 // A socket layer without a server: sends go to the world's hook, deliveries wait for the next poll.
 class WorldSocket final : public native::SocketManager {
@@ -104,8 +106,7 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
 
 PanelWorld::~PanelWorld() = default;
 
-void PanelWorld::step(double seconds) {
-    const double frame = 1.0 / 60;
+void PanelWorld::step(double seconds, double frame) {
     for (double left = seconds; left > 1e-9; left -= frame) {
         const double dt = std::min(frame, left);
         parts_->stepped += dt;
@@ -116,23 +117,38 @@ void PanelWorld::step(double seconds) {
 
 void PanelWorld::deliver(std::vector<uint8_t> message) { parts_->socket->deliver(std::move(message)); }
 
-void PanelWorld::visit(const std::string& screen, const platform::Json& openData, const platform::Json& pushData) {
+std::string PanelWorld::visit(const std::string& screen, const platform::Json& openData,
+                              const platform::Json& pushData) {
     LayerManager* lm = LayerManager::current();
-    if (!lm) return;
+    if (!lm) return {};
+    // Every visit starts at the same time: count-downs and the sheets' release read the clock.
+    parts_->stepped = 0;
+    parts_->clock->set(kBaseMs);
     std::vector<std::string> before;
     for (const std::string& s : screens_)
         if (lm->isPanelOpened(s)) before.push_back(s);
     lm->open(screen, PanelEvent(openData.is_object() ? openData : platform::Json::object()));
     // The open steps and their animation (at most 0.45 s).
-    step(0.5);
+    step(0.5, kVisitFrame);
+    std::string module;
     if (Panel* p = lm->getPanelByName(screen)) {
-        deliver(pushMessage(p->name(), pushData.dump(-1, ' ', false, platform::Json::error_handler_t::replace)));
-        step(0.1);
+        module = p->name();
+        deliver(pushMessage(module, pushData.dump(-1, ' ', false, platform::Json::error_handler_t::replace)));
+        step(0.2, kVisitFrame);
     }
     for (const std::string& s : screens_)
         if (lm->isPanelOpened(s) && std::find(before.begin(), before.end(), s) == before.end()) lm->close(s, true);
+    // A screen that was open before (a main-screen layer) is closed and opened afresh, so what
+    // this visit pushed to it does not reach the next.
+    const bool wasOpen = std::find(before.begin(), before.end(), screen) != before.end();
+    if (wasOpen) lm->close(screen, true);
     // Close steps, fades and the timers the screen left behind.
-    step(0.6);
+    step(0.6, kVisitFrame);
+    if (wasOpen) {
+        lm->open(screen);
+        step(0.5, kVisitFrame);
+    }
+    return module;
 }
 
 std::vector<uint8_t> pushMessage(const std::string& type, const std::string& data) {

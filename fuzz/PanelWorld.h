@@ -24,13 +24,14 @@ public:
     // The registered screens (res/config/panels.json), in the registry's order.
     const std::vector<std::string>& screens() const { return screens_; }
 
-    // One visit: the screen opened with `openData` (an object), a frame's worth of time, the push
-    // of `pushData` typed with the screen's module name, more time, then the screen and anything
-    // it opened closed and their close steps run.
-    void visit(const std::string& screen, const platform::Json& openData, const platform::Json& pushData);
+    // One visit, at the same time of the stepped clock whatever came before: the screen opened with
+    // `openData` (an object), a few frames, the push of `pushData` typed with the screen's module
+    // name, more frames, then the screen and anything it opened closed and their close steps run.
+    // Answers the screen's module name ("" when it did not open).
+    std::string visit(const std::string& screen, const platform::Json& openData, const platform::Json& pushData);
 
-    // Frames of the stepped clock (at most 1/60 s each).
-    void step(double seconds);
+    // Frames of the stepped clock (at most `frame` seconds each).
+    void step(double seconds, double frame = 1.0 / 60);
     // A message from the server (id first), handled at the next frame.
     void deliver(std::vector<uint8_t> message);
     // Every request the client sends (id first).

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Json.h"
 
 // The seed writers of the fuzz targets; each writes its seeds into the folder and returns the
 // program's exit status (non-zero when it wrote too few).
@@ -17,8 +20,14 @@ std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const st
                        uint32_t self);
 // The markup seeds of every element the markup reader knows.
 int writeMarkupElements(const std::string& dir);
-// The screens' seeds and the markup seeds come from one visit of every screen.
-int writeScreens(const std::string& panelDir, const std::string& markupDir);
+// The screens' seeds and the markup seeds come from one visit of every screen; with `dict`, the
+// panel target's dictionary (fuzz/dict/json.dict and the data's keys) is written there too.
+int writeScreens(const std::string& panelDir, const std::string& markupDir, const std::string& dict = {});
+// Every push the script areas send a screen (its number, the push's type and data).
+using ScreenPushSink = std::function<void(size_t screen, const std::string& type, const platform::Json& data)>;
+void visitScreens(const ScreenPushSink& seen);
+// A dictionary of the tokens file's entries and every object key of the values, as `"key":`.
+bool writeJsonDict(const std::string& path, const std::string& tokens, const std::vector<platform::Json>& values);
 int writeLayout(const std::string& dir, const std::string& layouts);
 int writeMap(const std::string& dir, const std::string& maps);
 int writeUpdate(const std::string& dir);

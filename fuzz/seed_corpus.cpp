@@ -6,7 +6,8 @@
 //
 //   seed_corpus TARGET OUT_DIR   (net, layout, map, update, settings; the net, map and layout seeds
 //                                read res/ of the working folder)
-//   seed_corpus screens PANEL_DIR MARKUP_DIR   (the panel and the markup seeds)
+//   seed_corpus screens PANEL_DIR MARKUP_DIR [DICT]   (the panel and the markup seeds, the panel
+//                                                      target's dictionary)
 //   seed_corpus hostile OUT_DIR   (the network target's kept inputs of hostile texts, written once
 //                                  into fuzz/regressions/net)
 #include "SeedWriters.h"
@@ -220,7 +221,8 @@ int main(int argc, char** argv) {
     const std::string target = argv[1], out = argv[2];
     if (target == "net") return seeds::writeNet(out, "res/map");
     if (target == "hostile") return seeds::writeHostile(out);
-    if (target == "screens") return argc > 3 ? seeds::writeScreens(out, argv[3]) | seeds::writeMarkupElements(argv[3]) : 2;
+    if (target == "screens")
+        return argc > 3 ? seeds::writeScreens(out, argv[3], argc > 4 ? argv[4] : "") | seeds::writeMarkupElements(argv[3]) : 2;
     if (target == "layout") return seeds::writeLayout(out, "res/uilayout");
     if (target == "map") return seeds::writeMap(out, "res/map");
     if (target == "update") return seeds::writeUpdate(out);

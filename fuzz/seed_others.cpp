@@ -70,36 +70,6 @@ void markupIn(const platform::Json& v, std::vector<std::string>& out) {
     }
 }
 
-// Opens every screen with the test server's script areas answering its requests; calls `seen`
-// with the screen's number and every push the areas sent while it was open.
-void visitScreens(const std::function<void(size_t, const std::string& type, const platform::Json& data)>& seen) {
-    testserver::script::Router router;
-    testserver::script::addScriptAreas(router);
-    size_t current = 0;
-    // Last, so it goes first: its screens' closing steps still send through the router.
-    fuzzpanel::PanelWorld world;
-    world.onSend = [&](const std::vector<uint8_t>& bytes) {
-        native::ByteArray m(bytes);
-        if (m.readUShort() != NetProtocol::cReqPushLuaTable) return;
-        std::string entry = m.readString();
-        std::string payload = m.readString();
-        if (m.bad()) return;
-        auto request = testserver::script::Request::of(0, std::move(entry), std::move(payload));
-        request.reply = [&](const testserver::Writer& w) {
-            native::ByteArray r(w.bytes());
-            if (r.readUShort() == NetProtocol::cNotifyPushLuaTable) {
-                const std::string type = r.readString();
-                const platform::Json data = platform::Json::parse(r.readString(), nullptr, false);
-                if (!r.bad() && !data.is_discarded()) seen(current, type, data);
-            }
-            world.deliver(w.bytes());
-        };
-        router.route(std::move(request));
-    };
-    for (current = 0; current < world.screens().size(); ++current)
-        world.visit(world.screens()[current], platform::Json::object(), platform::Json::object());
-}
-
 std::string screenSeed(size_t screen, const std::string& json) {
     std::string s{static_cast<char>(screen >> 8), static_cast<char>(screen)};
     return s + json;
@@ -107,7 +77,7 @@ std::string screenSeed(size_t screen, const std::string& json) {
 
 }  // namespace
 
-int writeScreens(const std::string& panelDir, const std::string& markupDir) {
+int writeScreens(const std::string& panelDir, const std::string& markupDir, const std::string& dict) {
     Out panels(panelDir), markup(markupDir);
     std::vector<std::string> screens;
     {
@@ -116,10 +86,13 @@ int writeScreens(const std::string& panelDir, const std::string& markupDir) {
     }
     for (size_t i = 0; i < screens.size(); ++i) panels.add(screenSeed(i, "{}"));
     std::vector<std::string> texts;
+    std::vector<platform::Json> values;
     visitScreens([&](size_t screen, const std::string&, const platform::Json& data) {
         panels.add(screenSeed(screen, data.dump()));
         markupIn(data, texts);
+        if (!dict.empty()) values.push_back(data);
     });
+    if (!dict.empty() && !writeJsonDict(dict, "fuzz/dict/json.dict", values)) return 1;
     for (const std::string& text : texts) markup.add(text);
     // What the chat itself writes from typed text.
     for (const char* typed : {"你好 ##屠龙刀## 来", "<b>x</b> & 'y'", "[龙门] 招人"})

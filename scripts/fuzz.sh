@@ -33,7 +33,7 @@ declare -A runs=([net]=12000 [panel]=600 [markup]=30000 [layout]=5000 [map]=2000
 declare -A secs=([net]=40 [panel]=25 [markup]=15 [layout]=15 [map]=10 [update]=10 [settings]=10)
 # Network frames reach the 1 MiB body limit and its 4-byte length; inputs grow toward it slowly.
 declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
-declare -A dict=([net]=$build/ids.dict [panel]=fuzz/dict/json.dict [markup]=fuzz/dict/markup.dict
+declare -A dict=([net]=$build/ids.dict [panel]=$build/panel.dict [markup]=fuzz/dict/markup.dict
                  [layout]=fuzz/dict/layout.dict [update]=fuzz/dict/json.dict [settings]=fuzz/dict/json.dict)
 
 # No precompiled header here: clang's records the checkout's own paths and times, so the compiler
@@ -58,7 +58,7 @@ rm -rf $build/seeds
 for t in $targets; do
   case "$t" in
     panel|markup) if [ ! -d $build/seeds/panel ]; then
-        ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus screens $build/seeds/panel $build/seeds/markup > $build/seeds.log 2>&1 ||
+        ASAN_OPTIONS="detect_leaks=0" $build/fuzz/fuzz_seed_corpus screens $build/seeds/panel $build/seeds/markup $build/panel.dict > $build/seeds.log 2>&1 ||
           { cat $build/seeds.log; exit 1; }
         tail -n 1 $build/seeds.log
       fi ;;

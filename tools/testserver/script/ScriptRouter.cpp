@@ -46,6 +46,13 @@ bool Router::has(std::string_view entry, std::string_view action) const {
     return answers_.count(std::make_pair(std::string(entry), std::string(action))) > 0;
 }
 
+std::vector<std::pair<std::string, std::string>> Router::keys() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(answers_.size());
+    for (const auto& entry : answers_) out.push_back(entry.first);
+    return out;
+}
+
 bool Router::route(Request request) {
     Request record = request;
     record.reply = nullptr;

@@ -48,6 +48,8 @@ public:
     // console line and false.
     bool add(std::string entry, std::string action, Answer answer);
     bool has(std::string_view entry, std::string_view action) const;
+    // Every entry and action that has an answer, in key order.
+    std::vector<std::pair<std::string, std::string>> keys() const;
     // Records the request and runs its answer: false when no answer takes it.
     bool route(Request request);
     // Every request routed so far, answered or not, in order (without their reply); a session's

@@ -100,7 +100,7 @@ protected:
         drawTime(d);
         drawOwn(d);
         const auto views = activity::rankRows(d, kind_.style);
-        const Json items = d["items"].is_array() ? d["items"] : Json::array();
+        const Json items = d.contains("items") && d["items"].is_array() ? d["items"] : Json::array();
         ListView* rows = list("list_data");
         if (!rows) return;
         Com_listView::create(rows, items, {}, [this, views](Widget* row, const Json& item, int n, Com_listView&) {

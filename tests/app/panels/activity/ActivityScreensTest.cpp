@@ -218,6 +218,17 @@ TEST_F(ActivityTest, TheRankingPageDrawsEachAnswerAndSendsRowNumbers) {
     }
 }
 
+TEST_F(ActivityTest, ARankingAnswerWithoutItemsDrawsNoRewardRows) {
+    openPage("Panel_module_rank", {{"serverLua", "act.rank"}});
+    Json d = ranking();
+    d.erase("items");
+    push("Panel_module_rank", {{"cmd", "onOpen"}, {"data", d}});
+    EXPECT_EQ(text("txt_num"), "58级 ，当前排名第 2");
+    EXPECT_TRUE(cells("Panel_module_rank", "list_data").empty());
+    push("Panel_module_rank", {{"cmd", "onOpen"}, {"data", ranking({{"items", "x"}})}});
+    EXPECT_TRUE(cells("Panel_module_rank", "list_data").empty()) << "items that are not a list";
+}
+
 TEST_F(ActivityTest, MembersDifferInRewardsHoldersAndGoActions) {
     openPage("Panel_module_rank2", {{"serverLua", "act.r2"}});
     push("Panel_module_rank2", {{"cmd", "onOpen"}, {"data", ranking()}});
