@@ -70,23 +70,26 @@ def check_calls(src, calls):
     errors = []
     for folder, names, home in calls:
         pattern = re.compile(r'\b(' + '|'.join(re.escape(n) for n in names) + r')\s*\(')
-        top = os.path.join(src, folder)
-        for dirpath, dirnames, filenames in os.walk(top):
-            dirnames.sort()
-            for fn in sorted(filenames):
-                if not fn.endswith(SOURCE_EXT):
-                    continue
-                path = os.path.join(dirpath, fn)
-                rel = os.path.relpath(path, src).replace(os.sep, '/')
-                if rel in home:
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    for n, line in enumerate(f, 1):
-                        m = pattern.search(line.split('//', 1)[0])
-                        if m:
-                            errors.append(f'src/{rel}:{n}: {m.group(1)} under {folder}/: a control is found '
-                                          'through the widget kit (kit::find), which reports a missing one')
+        for path, rel in sources(src, os.path.join(src, folder)):
+            if rel in home:
+                continue
+            with open(path, encoding='utf-8', errors='replace') as f:
+                for n, line in enumerate(f, 1):
+                    m = pattern.search(line.split('//', 1)[0])
+                    if m:
+                        errors.append(f'src/{rel}:{n}: {m.group(1)} under {folder}/: a control is found '
+                                      'through the widget kit (kit::find), which reports a missing one')
     return errors
+
+
+def sources(src, top):
+    """Every source file below `top` in a stable order: (path, path relative to src/)."""
+    for dirpath, dirnames, filenames in os.walk(top):
+        dirnames.sort()
+        for fn in sorted(filenames):
+            if fn.endswith(SOURCE_EXT):
+                path = os.path.join(dirpath, fn)
+                yield path, os.path.relpath(path, src).replace(os.sep, '/')
 
 
 def closure(edges):
@@ -124,29 +127,23 @@ def layer_of(rel, layers):
 def scan(src):
     """Every source file below src/ (relative path) with its includes: (line, spelled, resolved)."""
     files = {}
-    for dirpath, dirnames, filenames in os.walk(src):
-        dirnames.sort()
-        for fn in sorted(filenames):
-            if not fn.endswith(SOURCE_EXT):
-                continue
-            path = os.path.join(dirpath, fn)
-            rel = os.path.relpath(path, src).replace(os.sep, '/')
-            incs = []
-            with open(path, encoding='utf-8', errors='replace') as f:
-                for n, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    spelled = m.group(1)
-                    here = os.path.normpath(os.path.join(os.path.dirname(rel), spelled)).replace(os.sep, '/')
-                    if os.path.isfile(os.path.join(src, here)) and not spelled.startswith(('app/', 'engine/', 'native/', 'platform/')):
-                        target = here
-                    elif os.path.isfile(os.path.join(src, spelled)):
-                        target = os.path.normpath(spelled).replace(os.sep, '/')
-                    else:
-                        target = None
-                    incs.append((n, spelled, target))
-            files[rel] = incs
+    for path, rel in sources(src, src):
+        incs = []
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for n, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                spelled = m.group(1)
+                here = os.path.normpath(os.path.join(os.path.dirname(rel), spelled)).replace(os.sep, '/')
+                if os.path.isfile(os.path.join(src, here)) and not spelled.startswith(('app/', 'engine/', 'native/', 'platform/')):
+                    target = here
+                elif os.path.isfile(os.path.join(src, spelled)):
+                    target = os.path.normpath(spelled).replace(os.sep, '/')
+                else:
+                    target = None
+                incs.append((n, spelled, target))
+        files[rel] = incs
     return files
 
 
