@@ -13,10 +13,11 @@ struct Registry {
     std::vector<SessionRecordSet*> sets;
 };
 
-// Made by the first set, so it outlives every set of static storage.
+// Never destroyed: a set can be held by a static made before the registry (a static pointer filled
+// later), which the exit then destroys after it.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 }  // namespace
