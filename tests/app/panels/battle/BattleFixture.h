@@ -9,6 +9,7 @@
 #include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
 #include "app/net/Notify.h"
+#include "app/screen/PlainText.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/manager/LayerManager.h"
 #include "app/ui/Com_listView.h"
@@ -29,13 +30,7 @@ protected:
         alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
             const platform::Json p = e.data.value("params", platform::Json::object());
             if (p.value("lv", 0) != 1) return;
-            std::string msg = p.value("msg", std::string()), plain;
-            for (size_t i = 0; i < msg.size(); ++i) {
-                if (msg[i] == '<') i = msg.find('>', i);
-                if (i == std::string::npos) break;
-                if (msg[i] != '>') plain += msg[i];
-            }
-            notices.push_back(plain);
+            notices.push_back(screentest::withoutMarkup(p.value("msg", std::string())));
         });
         platform::Json rows = platform::Json::object();
         for (const char* key : {"Panel_boss", "Panel_fuben"}) rows[key] = {{"op", 1}, {"lv", 1}, {"init", 1}};

@@ -18,6 +18,7 @@
 #include "app/panels/items/Panel_qianghua.h"
 #include "app/panels/items/Panel_xiangqian.h"
 #include "app/screen/EffectRecorder.h"
+#include "app/screen/PlainText.h"
 #include "app/screen/ScreenFixture.h"
 #include "app/services/KitHost.h"
 #include "app/ui/Com_item.h"
@@ -54,14 +55,7 @@ protected:
         alerts = std::make_unique<ListenerGroup>(net());
         alerts->addEventListener(Notify::EVENT_NOTIFY_ALERT, [this](Event& e) {
             const Json p = e.data.value("params", Json::object());
-            // Without the markup around the numbers.
-            std::string msg = p.value("msg", std::string()), plain;
-            for (size_t i = 0; i < msg.size(); ++i) {
-                if (msg[i] == '<') i = msg.find('>', i);
-                if (i == std::string::npos) break;
-                if (msg[i] != '>') plain += msg[i];
-            }
-            notices.push_back(plain);
+            notices.push_back(screentest::withoutMarkup(p.value("msg", std::string())));
         });
         // The function gate opens the three screens.
         Json rows = Json::object();
