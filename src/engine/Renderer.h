@@ -7,7 +7,7 @@
 namespace engine {
 
 class Texture;
-struct TextBlock;
+class TextBlock;
 
 // Blend factors with the values games pass around (the usual GL numbering), so a node's blend
 // function can be given as two plain integers.

@@ -62,7 +62,7 @@ public:
     // Open and close.
     Panel* open(const std::string& pName, const PanelEvent& event);
     Panel* open(const std::string& pName) { return open(pName, PanelEvent{}); }
-    void close(const std::string& pName, bool noSound = false);
+    void close(const std::string& pName, bool noSound = false) override;
     void closeAll();
     void closePanelsByLv(int layerLv);
     bool hasOpenedAndVisiblePanels(int layerLv);
