@@ -22,9 +22,9 @@ esac
 rm -f "$out.sum"
 "$cache" "$@" || exit $?
 
-# The same command, preprocessing only: no output file, no dependency file, no line markers
-# (they name the build folder). The flags that change code but not the text are on every
-# object's own compile line, which the cache hashes anyway.
+# The same command, preprocessing only and keeping the macros: no output file, no dependency
+# file, no line markers (they name the build folder). The flags that change code but not the
+# text are on every object's own compile line, which the cache hashes anyway.
 compiler=$1
 shift
 skip=
@@ -41,7 +41,7 @@ for arg in "$@"; do
     esac
 done
 tmp="$out.sum.tmp"
-if "$compiler" "$@" -E -P -o "$tmp.i" && sha256sum < "$tmp.i" > "$tmp"; then
+if "$compiler" "$@" -E -P -dD -o "$tmp.i" && sha256sum < "$tmp.i" > "$tmp"; then
     mv -f "$tmp" "$out.sum"
 fi
 rm -f "$tmp" "$tmp.i"
