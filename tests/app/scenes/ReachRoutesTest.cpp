@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 
@@ -46,8 +48,10 @@ struct Route {
     const char* via = "";
 };
 
-// Every registered screen without a main-screen button, with its route.
-const Route kRoutes[] = {
+// Every registered screen without a main-screen button, with its route, in groups walked one
+// test each: the hubs and their pages, controls and rows; the NPCs' dialogs; the guild's screens
+// (after founding one); the tower's links (last, as the challenge leaves the village).
+const Route kHubRoutes[] = {
     // The main screen's own layers.
     {"minibottom", Way::MainScreen},
     {"minitop", Way::MainScreen},
@@ -181,6 +185,9 @@ const Route kRoutes[] = {
     {"Panel_prompt_input", Way::Control, "Panel_jifenshop", "btn_buy"},
     {"Panel_guild_all", Way::OpensWith, "Panel_guild"},
     {"Panel_guild_create", Way::Control, "Panel_guild_all", "btn_create"},
+};
+
+const Route kNpcRoutes[] = {
     // The NPCs of the village and the demo player.
     {"Panel_npctalk", Way::Npc, "村长"},
     {"Panel_chuan", Way::Npc, "传送员"},
@@ -214,10 +221,36 @@ const Route kRoutes[] = {
     {"Panel_zhuanshensd", Way::Npc, "战场使者", "【转生神殿】"},
     {"Panel_baoshi", Way::Npc, "战场使者", "【宝石秘境】"},
     {"Panel_sxts", Way::Npc, "战场使者", "【生肖幻境】"},
-    // Last: the tower's get-stronger link and its challenge, which takes the role out of the village.
+};
+
+const Route kGuildRoutes[] = {
+    // The guild's tabs (the first opens with the window) and the links of its pages.
+    {"Panel_guild_info", Way::OpensWith, "Panel_guild"},
+    {"Panel_guild_member", Way::Control, "Panel_guild", "tab_2"},
+    {"Panel_guild_depot", Way::Control, "Panel_guild", "tab_3"},
+    {"Panel_guild_skill", Way::Control, "Panel_guild", "tab_5"},
+    {"Panel_guild_activity", Way::Control, "Panel_guild", "tab_6"},
+    {"Panel_guild_log", Way::Control, "Panel_guild", "tab_7"},
+    {"Panel_guild_list", Way::Control, "Panel_guild", "tab_8"},
+    {"Panel_guild_shenhe", Way::Control, "Panel_guild_info", "btn_shenhe"},
+    {"Panel_donate", Way::Control, "Panel_guild_info", "btn_juanxian"},
+    {"Panel_guild_boss_desp", Way::Control, "Panel_guild_activity", "btn_view"},
+    // Last: the red-packet tab leaves the next tab tap unanswered (see the untaken rows).
+    {"Panel_guild_hongbao", Way::Control, "Panel_guild", "tab_4"},
+};
+
+const Route kTowerRoutes[] = {
+    // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
-    // Routes still to take.
+};
+
+// Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
+// that route still lacks.
+const Route kUntaken[] = {
+    {"Panel_mini_computer", Way::Untaken, "Panel_guild_hongbao txt_vcoin", "its amount field did not take the tap"},
+    {"Panel_hongbao", Way::Untaken, "Panel_guild_hongbao btn_ok", "a packet sent that comes back to the guild"},
+    {"Panel_hongbaolog", Way::Untaken, "Panel_hongbao btn_qiang", "the grab pop-up first"},
     {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
     {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
@@ -242,7 +275,6 @@ const Route kRoutes[] = {
     {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
-    {"Panel_mini_computer", Way::Untaken, "Panel_guild_hongbao", "a guild"},
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
     {"Panel_fun_open", Way::Untaken, "a function opened at a level-up", "a level-up"},
     {"Panel_skill_open", Way::Untaken, "a skill opened at a level-up", "a level-up"},
@@ -267,25 +299,22 @@ const Route kRoutes[] = {
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
     {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead", "the player menu's line"},
-    {"Panel_guild_info", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_member", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_depot", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_hongbao", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_skill", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_activity", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_log", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_list", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_shenhe", Way::Untaken, "Panel_guild_info", "a guild founded first"},
-    {"Panel_donate", Way::Untaken, "Panel_guild_info", "a guild founded first"},
-    {"Panel_hongbao", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
-    {"Panel_hongbaolog", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
-    {"Panel_guild_boss_desp", Way::Untaken, "Panel_guild_activity", "a guild founded first"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
     {"Panel_marry", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
+
+// Every row of every group.
+std::vector<Route> allRoutes() {
+    std::vector<Route> all;
+    for (std::span<const Route> group : {std::span<const Route>(kHubRoutes), std::span<const Route>(kNpcRoutes),
+                                         std::span<const Route>(kGuildRoutes), std::span<const Route>(kTowerRoutes),
+                                         std::span<const Route>(kUntaken)})
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
 
 struct ReachRoutes : Reach {
     std::string folder() const override { return "reach_routes"; }
@@ -298,7 +327,7 @@ struct ReachRoutes : Reach {
     void enterAndWatch(const std::string& account) {
         enterAs(account);
         if (HasFatalFailure()) return;
-        for (const Route& r : kRoutes)
+        for (const Route& r : allRoutes())
             if (r.way == Way::MainScreen) mainLayers.insert(r.screen);
         watch = std::make_unique<ListenerGroup>(net());
         watch->addEventListener(Notify::EVENT_PANEL_OPENED,
@@ -314,8 +343,9 @@ struct ReachRoutes : Reach {
         }, ms);
     }
 
+    const std::vector<Route> routes = allRoutes();
     const Route* routeOf(const std::string& screen) const {
-        for (const Route& r : kRoutes)
+        for (const Route& r : routes)
             if (screen == r.screen) return &r;
         return nullptr;
     }
@@ -433,6 +463,7 @@ struct ReachRoutes : Reach {
         }
         return false;
     }
+    std::string walkGroup(std::span<const Route> group);
 };
 
 // Every registered screen has a route: a main-screen button or a row of the table.
@@ -440,33 +471,65 @@ TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
     std::vector<std::string> missing;
     for (const std::string& name : PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json").order) {
         bool routed = reach::Reach::buttonOf(name) != nullptr;
-        for (const Route& r : kRoutes) routed = routed || name == r.screen;
+        for (const Route& r : allRoutes()) routed = routed || name == r.screen;
         if (!routed) missing.push_back(name);
     }
     EXPECT_TRUE(missing.empty()) << "no route: " << testing::PrintToString(missing);
     // Each row names a registered screen that no button opens, once.
     const PanelRegistry registry = PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json");
     std::set<std::string> rows;
-    for (const Route& r : kRoutes) {
+    for (const Route& r : allRoutes()) {
         EXPECT_TRUE(registry.rows.count(r.screen)) << r.screen << " is not registered";
         EXPECT_EQ(reach::Reach::buttonOf(r.screen), nullptr) << r.screen << " has a button";
         EXPECT_TRUE(rows.insert(r.screen).second) << r.screen << " has two rows";
     }
 }
 
-// The "master" account (every function open) reaches each screen of the table by its route.
-TEST_F(ReachRoutes, EveryScreenIsReachedByItsRoute) {
+// The "master" account (every function open) reaches each screen of a group by its route; the
+// screens it could not reach.
+std::string ReachRoutes::walkGroup(std::span<const Route> group) {
+    std::string unreached;
+    for (const Route& r : group) {
+        bare();
+        if (!reach(r.screen)) unreached += (unreached.empty() ? "" : ", ") + std::string(r.screen) + " (from " + r.from + " " + r.via + ")";
+    }
+    return unreached;
+}
+
+TEST_F(ReachRoutes, TheHubsPagesControlsAndRowsReachTheirScreens) {
     enterAndWatch("master");
     if (HasFatalFailure()) return;
-    std::vector<std::string> unreached;
-    for (const Route& r : kRoutes) {
-        if (r.way == Way::Untaken) continue;
-        bare();
-        if (!reach(r.screen)) unreached.push_back(std::string(r.screen) + " (from " + r.from + " " + r.via + ")");
-    }
-    std::string names;
-    for (const std::string& u : unreached) names += (names.empty() ? "" : ", ") + u;
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << names;
+    const std::string unreached = walkGroup(kHubRoutes);
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
+}
+
+TEST_F(ReachRoutes, TheLinesOfTheNpcsDialogsReachTheirScreens) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    const std::string unreached = walkGroup(kNpcRoutes);
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
+}
+
+// A guild founded through the creation dialog, as a player founds one; then its screens.
+TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(reach("Panel_guild_create"));
+    auto* name = dynamic_cast<engine::ui::TextField*>(control("Panel_guild_create", "txt_input"));
+    ASSERT_NE(name, nullptr);
+    name->setString("星辰阁");
+    play_until([] { return false; }, 300);
+    touch(control("Panel_guild_create", "btn_ok"));
+    ASSERT_TRUE(opened("Panel_guild_info")) << "the guild window shows its first tab once founded";
+    const std::string unreached = walkGroup(kGuildRoutes);
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
+}
+
+TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    const std::string unreached = walkGroup(kTowerRoutes);
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
 
 }  // namespace
