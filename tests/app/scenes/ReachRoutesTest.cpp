@@ -228,6 +228,7 @@ const Route kGuildRoutes[] = {
     {"Panel_guild_info", Way::OpensWith, "Panel_guild"},
     {"Panel_guild_member", Way::Control, "Panel_guild", "tab_2"},
     {"Panel_guild_depot", Way::Control, "Panel_guild", "tab_3"},
+    {"Panel_guild_hongbao", Way::Control, "Panel_guild", "tab_4"},
     {"Panel_guild_skill", Way::Control, "Panel_guild", "tab_5"},
     {"Panel_guild_activity", Way::Control, "Panel_guild", "tab_6"},
     {"Panel_guild_log", Way::Control, "Panel_guild", "tab_7"},
@@ -235,8 +236,10 @@ const Route kGuildRoutes[] = {
     {"Panel_guild_shenhe", Way::Control, "Panel_guild_info", "btn_shenhe"},
     {"Panel_donate", Way::Control, "Panel_guild_info", "btn_juanxian"},
     {"Panel_guild_boss_desp", Way::Control, "Panel_guild_activity", "btn_view"},
-    // Last: the red-packet tab leaves the next tab tap unanswered (see the untaken rows).
-    {"Panel_guild_hongbao", Way::Control, "Panel_guild", "tab_4"},
+    // A packet waiting in the guild brings up its grab pop-up with the tab.
+    {"Panel_hongbao", Way::OpensWith, "Panel_guild_hongbao"},
+    {"Panel_hongbaolog", Way::Control, "Panel_hongbao", "btn_qiang"},
+    {"Panel_mini_computer", Way::Control, "Panel_guild_hongbao", "txt_vcoin"},
 };
 
 const Route kTowerRoutes[] = {
@@ -248,9 +251,6 @@ const Route kTowerRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_mini_computer", Way::Untaken, "Panel_guild_hongbao txt_vcoin", "its amount field did not take the tap"},
-    {"Panel_hongbao", Way::Untaken, "Panel_guild_hongbao btn_ok", "a packet sent that comes back to the guild"},
-    {"Panel_hongbaolog", Way::Untaken, "Panel_hongbao btn_qiang", "the grab pop-up first"},
     {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
     {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
@@ -354,11 +354,14 @@ struct ReachRoutes : Reach {
     }
     // Back to the bare main screen: every screen but the main screen's layers closed.
     void bare() {
-        for (const std::string& name : PanelRegistry::load().order)
-            if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
-        // The bottom bar folded again, as it is at the entry.
-        if (services::bottomBar()) services::bottomBar()->setToState("fold");
-        play_until([] { return false; }, 1000);
+        // Twice: a pop-up that an answer brings up late closes too.
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& name : PanelRegistry::load().order)
+                if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
+            // The bottom bar folded again, as it is at the entry.
+            if (services::bottomBar()) services::bottomBar()->setToState("fold");
+            play_until([] { return false; }, 500);
+        }
     }
     // Walks next to an actor of this map (an NPC, another player) and taps it in the world.
     bool walkAndTap(const std::string& name) {
@@ -448,6 +451,13 @@ struct ReachRoutes : Reach {
             case Way::Control: {
                 if (!reach(r->from, depth + 1)) return false;
                 play_until([] { return false; }, 300);
+                // A pop-up that came up over the screen is let go with a tap on its shade first.
+                for (const char* popUp : {"Panel_hongbao"})
+                    if (popUp != std::string(r->from) && layers().isPanelOpened(popUp))
+                        if (Widget* shade = control(popUp, "panel_shade")) {
+                            touch(shade);
+                            play_until([&] { return !layers().isPanelOpened(popUp); }, 1000);
+                        }
                 Widget* w = control(r->from, r->via);
                 if (!w || !shown(w)) return false;
                 const size_t tapped = seen.size();
