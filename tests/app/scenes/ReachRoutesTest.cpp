@@ -116,6 +116,8 @@ const Route kHubRoutes[] = {
     {"Panel_kaiqu_jijin", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     {"Panel_kaiqu_seven", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     {"Panel_kaiqu_leiji_new", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_zhekou", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_zhuanpan", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     // The merged-server event's rows.
     {"Panel_hequ_exp", Way::Rows, "Panel_hequ", "list_activity"},
     {"Panel_hequ_baolv", Way::Rows, "Panel_hequ", "list_activity"},
@@ -206,6 +208,10 @@ const Route kNpcRoutes[] = {
     {"Panel_flsb", Way::Npc, "活动使者", "【福利送宝】"},
     {"Panel_fkwk", Way::Npc, "活动使者", "【疯狂挖矿】"},
     {"Panel_cbg", Way::Npc, "活动使者", "【藏宝阁】"},
+    // The event maps' entrances.
+    {"Panel_bagua_chose", Way::Control, "Panel_bagua", "btn_in"},
+    {"Panel_fmzl_board", Way::Control, "Panel_fmzl", "btn_in"},
+    {"Panel_fmcsy", Way::Control, "Panel_fmzl_board", "btn_exit"},
     {"Panel_yabiao", Way::Npc, "战场使者", "【护送镖车】"},
     {"Panel_yabiao_next", Way::Npc, "战场使者", "【交付镖车】"},
     {"Panel_smzc", Way::Npc, "战场使者", "【神魔战场】"},
@@ -254,12 +260,7 @@ const Route kUntaken[] = {
     {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
     {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
-    {"Panel_bagua_chose", Way::Untaken, "Panel_bagua btn_in", "its entry control"},
-    {"Panel_fmcsy", Way::Untaken, "Panel_fmzl_board btn_exit", "its control"},
-    {"Panel_fmzl_board", Way::Untaken, "Panel_fmzl btn_in", "its entry control"},
     {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
-    {"Panel_kaiqu_zhuanpan", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
-    {"Panel_kaiqu_zhekou", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
     {"Panel_depot", Way::Untaken, "Panel_bag btn_depot", "VIP 3 (the storekeeper has no link)"},
     {"Panel_recycle", Way::Untaken, "Panel_bag btn_huishou", "VIP 2 (the recycling NPC has no link)"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
@@ -451,13 +452,7 @@ struct ReachRoutes : Reach {
             case Way::Control: {
                 if (!reach(r->from, depth + 1)) return false;
                 play_until([] { return false; }, 300);
-                // A pop-up that came up over the screen is let go with a tap on its shade first.
-                for (const char* popUp : {"Panel_hongbao"})
-                    if (popUp != std::string(r->from) && layers().isPanelOpened(popUp))
-                        if (Widget* shade = control(popUp, "panel_shade")) {
-                            touch(shade);
-                            play_until([&] { return !layers().isPanelOpened(popUp); }, 1000);
-                        }
+                letGoAbove(r->from);
                 Widget* w = control(r->from, r->via);
                 if (!w || !shown(w)) return false;
                 const size_t tapped = seen.size();
@@ -474,6 +469,26 @@ struct ReachRoutes : Reach {
         return false;
     }
     std::string walkGroup(std::span<const Route> group);
+    // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
+    // to it) let go as a player lets them go: a tap on their close button or their shade.
+    void letGoAbove(const std::string& screen) {
+        for (const std::string& name : PanelRegistry::load().order) {
+            if (name == screen || mainLayers.count(name) || !layers().isPanelOpened(name) || !above(name, screen)) continue;
+            for (const char* closer : {"btn_close", "panel_shade"})
+                if (Widget* c = control(name, closer); c && shown(c)) {
+                    touch(c);
+                    play_until([&] { return !layers().isPanelOpened(name); }, 1000);
+                    break;
+                }
+        }
+    }
+    // Whether a screen is drawn above another (its layer, then its order in the layer).
+    static bool above(const std::string& a, const std::string& b) {
+        const PanelRegistry& registry = PanelRegistry::load();
+        const auto ia = registry.rows.find(a), ib = registry.rows.find(b);
+        if (ia == registry.rows.end() || ib == registry.rows.end()) return false;
+        return std::pair{ia->second.layerLv, ia->second.zorder.value_or(0)} > std::pair{ib->second.layerLv, ib->second.zorder.value_or(0)};
+    }
 };
 
 // Every registered screen has a route: a main-screen button or a row of the table.
