@@ -82,6 +82,8 @@ const Route kHubRoutes[] = {
     {"Panel_equip_vcoin", Way::Control, "rightcenter", "btn_timedvcoin"},
     // The bag's and the guard's links.
     {"Panel_minishop", Way::Control, "Panel_bag", "btn_shop"},
+    {"Panel_depot", Way::Control, "Panel_bag", "btn_depot"},
+    {"Panel_recycle", Way::Control, "Panel_bag", "btn_huishou"},
     {"Panel_zhenyuanta", Way::Control, "Panel_huti", "btn_challenge"},
     // Daily tasks, wings, the demon seal.
     {"Panel_richang_task", Way::OpensWith, "Panel_richang"},
@@ -261,8 +263,6 @@ const Route kUntaken[] = {
     {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
     {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
-    {"Panel_depot", Way::Untaken, "Panel_bag btn_depot", "VIP 3 (the storekeeper has no link)"},
-    {"Panel_recycle", Way::Untaken, "Panel_bag btn_huishou", "VIP 2 (the recycling NPC has no link)"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
     {"Panel_danger", Way::Untaken, "an attack on the role", "a fight"},

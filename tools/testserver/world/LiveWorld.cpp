@@ -121,6 +121,7 @@ void LiveWorld::install() {
                 if (a != data_.accounts.end()) {
                     p.level = a->second.level;
                     p.rebirth = a->second.rebirth;
+                    p.vip = a->second.vip;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
@@ -135,6 +136,7 @@ void LiveWorld::install() {
         role.hp = p.hp;
         role.maxHp = p.maxHp;
         role.level = p.level;
+        role.vip = p.vip;
     };
     world_.onEnter = [this](Session& s) {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);

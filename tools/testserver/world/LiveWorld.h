@@ -126,7 +126,7 @@ struct LiveWorldData {
     // Where a new role of an account starts (level 1, no rebirth for accounts not listed), and
     // what that stage opens (for the reader of the file).
     struct Account {
-        int level = 1, rebirth = 0;
+        int level = 1, rebirth = 0, vip = 0;
         std::string note;
     };
     std::map<std::string, Account> accounts;
