@@ -250,6 +250,11 @@ const Route kGuildRoutes[] = {
     {"Panel_mini_computer", Way::Control, "Panel_guild_hongbao", "txt_vcoin"},
 };
 
+// A run through the demo dungeon: its board comes with the entry.
+const Route kDungeonRoutes[] = {
+    {"Miniboard_fuben", Way::Control, "Panel_fuben", "btn_enter"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -266,10 +271,9 @@ const Route kUntaken[] = {
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
     {"Panel_danger", Way::Untaken, "an attack on the role", "a fight"},
+    {"Panel_caijiprogress", Way::Untaken, "the dungeon's ore 矿石", "the attack button's strike on the ore brings no gathering bar"},
     {"Panel_levelup", Way::Untaken, "a level-up", "a fight that levels the role"},
     {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
-    {"Panel_caijiprogress", Way::Untaken, "a gathering in the world", "a gathering point"},
-    {"Miniboard_fuben", Way::Untaken, "a dungeon map", "an entry into a dungeon"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
     {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
@@ -311,7 +315,8 @@ const Route kUntaken[] = {
 std::vector<Route> allRoutes() {
     std::vector<Route> all;
     for (std::span<const Route> group : {std::span<const Route>(kHubRoutes), std::span<const Route>(kNpcRoutes),
-                                         std::span<const Route>(kGuildRoutes), std::span<const Route>(kTowerRoutes),
+                                         std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
+                                         std::span<const Route>(kTowerRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -547,6 +552,13 @@ TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
     touch(control("Panel_guild_create", "btn_ok"));
     ASSERT_TRUE(opened("Panel_guild_info")) << "the guild window shows its first tab once founded";
     const std::string unreached = walkGroup(kGuildRoutes);
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
+}
+
+TEST_F(ReachRoutes, TheMaterialDungeonsEntryBringsItsBoard) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    const std::string unreached = walkGroup(kDungeonRoutes);
     EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
 
