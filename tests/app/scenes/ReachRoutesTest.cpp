@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ enum class Way {
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one
+    Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
+                 // it as it goes on
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
                  // play that opens it, `via` what that route still lacks
 };
@@ -250,9 +253,13 @@ const Route kGuildRoutes[] = {
     {"Panel_mini_computer", Way::Control, "Panel_guild_hongbao", "txt_vcoin"},
 };
 
-// A run through the demo dungeon: its board comes with the entry.
+// A run through the demo dungeon: its board comes with the entry; the fight of the automatic play
+// clears it: the result board, the level-up of its reward and the reward flown to the bag.
 const Route kDungeonRoutes[] = {
     {"Miniboard_fuben", Way::Control, "Panel_fuben", "btn_enter"},
+    {"Panel_fuben_result", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_levelup", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_fly_item", Way::Fight, "rightcenter", "btn_guaji"},
 };
 
 const Route kTowerRoutes[] = {
@@ -270,9 +277,10 @@ const Route kUntaken[] = {
     {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
-    {"Panel_danger", Way::Untaken, "an attack on the role", "a fight"},
+    {"Panel_danger", Way::Untaken, "a fight that takes the role's HP low", "monsters that outmatch the master's role"},
+    {"Panel_fun_open", Way::Untaken, "a level-up that opens a function", "a role below the gate's last level (the master's has every function)"},
+    {"Panel_skill_open", Way::Untaken, "a level-up that opens a skill", "a role below its skills' levels"},
     {"Panel_caijiprogress", Way::Untaken, "the dungeon's ore 矿石", "the attack button's strike on the ore brings no gathering bar"},
-    {"Panel_levelup", Way::Untaken, "a level-up", "a fight that levels the role"},
     {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
@@ -281,16 +289,12 @@ const Route kUntaken[] = {
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
-    {"Panel_fun_open", Way::Untaken, "a function opened at a level-up", "a level-up"},
-    {"Panel_skill_open", Way::Untaken, "a skill opened at a level-up", "a level-up"},
-    {"Panel_fly_item", Way::Untaken, "a reward claimed", "a claim"},
     {"Panel_yugao", Way::Untaken, "the function preview", "its moment"},
     {"Panel_show_yugao", Way::Untaken, "Panel_yugao", "its control"},
     {"Panel_attr", Way::Untaken, "an attribute change", "its moment"},
     {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
     {"Panel_countdown", Way::Untaken, "a count-down of the server", "its push"},
-    {"Panel_fuben_result", Way::Untaken, "a dungeon cleared", "a dungeon run"},
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
     {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
@@ -328,6 +332,8 @@ struct ReachRoutes : Reach {
     // Every screen opened since the entry, in order (one that closes at once is seen too).
     std::vector<std::string> seen;
     std::unique_ptr<ListenerGroup> watch;
+    // Where in the log the fight of the Fight rows began.
+    std::optional<size_t> fightBegan;
 
     // Signs in and, once in the world, watches every screen opened later.
     void enterAndWatch(const std::string& account) {
@@ -466,6 +472,17 @@ struct ReachRoutes : Reach {
             }
             case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
             case Way::Untaken: return false;
+            case Way::Fight: {
+                // One fight serves every screen it brings: begun once, then looked up in the log
+                // since it began.
+                if (!fightBegan) {
+                    Widget* w = control(r->from, r->via);
+                    if (!w || !shown(w)) return false;
+                    fightBegan = seen.size();
+                    touch(w);
+                }
+                return appeared(screen, *fightBegan, 60000);
+            }
             case Way::Npc:
                 if (!walkAndTap(r->from)) return false;
                 if (*r->via && !(opened("Panel_npctalk") && chooseLine(r->via))) return false;
@@ -555,7 +572,7 @@ TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
     EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
 
-TEST_F(ReachRoutes, TheMaterialDungeonsEntryBringsItsBoard) {
+TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultLevelUpAndReward) {
     enterAndWatch("master");
     if (HasFatalFailure()) return;
     const std::string unreached = walkGroup(kDungeonRoutes);
