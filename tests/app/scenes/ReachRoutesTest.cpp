@@ -307,7 +307,7 @@ const Route kUntaken[] = {
     {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
-    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead", "the player menu's line"},
+    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead btn_operate, btn_checkequip", "the frame of a player tapped again after its close"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
     {"Panel_marry", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
