@@ -7,6 +7,7 @@
 #include "ReachFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -490,7 +491,7 @@ struct ReachRoutes : Reach {
         }
         return false;
     }
-    std::string walkGroup(std::span<const Route> group);
+    void walkGroup(std::span<const Route> group, const std::function<void()>& before = {});
     // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
     // to it) let go as a player lets them go: a tap on their close button or their shade.
     void letGoAbove(const std::string& screen) {
@@ -533,58 +534,40 @@ TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
 }
 
 // The "master" account (every function open) reaches each screen of a group by its route; the
-// screens it could not reach.
-std::string ReachRoutes::walkGroup(std::span<const Route> group) {
+// screens it could not reach are named. `before` plays what the group needs first.
+void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<void()>& before) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    if (before) before();
+    if (HasFatalFailure()) return;
     std::string unreached;
     for (const Route& r : group) {
         bare();
         if (!reach(r.screen)) unreached += (unreached.empty() ? "" : ", ") + std::string(r.screen) + " (from " + r.from + " " + r.via + ")";
     }
-    return unreached;
-}
-
-TEST_F(ReachRoutes, TheHubsPagesControlsAndRowsReachTheirScreens) {
-    enterAndWatch("master");
-    if (HasFatalFailure()) return;
-    const std::string unreached = walkGroup(kHubRoutes);
     EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
 
-TEST_F(ReachRoutes, TheLinesOfTheNpcsDialogsReachTheirScreens) {
-    enterAndWatch("master");
-    if (HasFatalFailure()) return;
-    const std::string unreached = walkGroup(kNpcRoutes);
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
-}
+TEST_F(ReachRoutes, TheHubsPagesControlsAndRowsReachTheirScreens) { walkGroup(kHubRoutes); }
+
+TEST_F(ReachRoutes, TheLinesOfTheNpcsDialogsReachTheirScreens) { walkGroup(kNpcRoutes); }
 
 // A guild founded through the creation dialog, as a player founds one; then its screens.
 TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
-    enterAndWatch("master");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(reach("Panel_guild_create"));
-    auto* name = dynamic_cast<engine::ui::TextField*>(control("Panel_guild_create", "txt_input"));
-    ASSERT_NE(name, nullptr);
-    name->setString("星辰阁");
-    play_until([] { return false; }, 300);
-    touch(control("Panel_guild_create", "btn_ok"));
-    ASSERT_TRUE(opened("Panel_guild_info")) << "the guild window shows its first tab once founded";
-    const std::string unreached = walkGroup(kGuildRoutes);
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
+    walkGroup(kGuildRoutes, [this] {
+        ASSERT_TRUE(reach("Panel_guild_create"));
+        auto* name = dynamic_cast<engine::ui::TextField*>(control("Panel_guild_create", "txt_input"));
+        ASSERT_NE(name, nullptr);
+        name->setString("星辰阁");
+        play_until([] { return false; }, 300);
+        touch(control("Panel_guild_create", "btn_ok"));
+        ASSERT_TRUE(opened("Panel_guild_info")) << "the guild window shows its first tab once founded";
+    });
 }
 
-TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultLevelUpAndReward) {
-    enterAndWatch("master");
-    if (HasFatalFailure()) return;
-    const std::string unreached = walkGroup(kDungeonRoutes);
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
-}
+TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultLevelUpAndReward) { walkGroup(kDungeonRoutes); }
 
-TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) {
-    enterAndWatch("master");
-    if (HasFatalFailure()) return;
-    const std::string unreached = walkGroup(kTowerRoutes);
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
-}
+TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
 
 }  // namespace
 
