@@ -100,6 +100,8 @@ const Route kHubRoutes[] = {
     {"Panel_lottery_duihuan", Way::Control, "Panel_lottery", "btn_duihuan"},
     {"Panel_lottery_depot", Way::Control, "Panel_lottery", "btn_depot"},
     {"Panel_lottery_award", Way::Control, "Panel_lottery", "btn_award"},
+    {"Panel_lottery_item", Way::Control, "Panel_lottery", "btn_one"},
+    {"Panel_lottery_xuyuan", Way::Control, "Panel_lottery", "btn_freexy"},
     // The welfare centre's tabs.
     {"Panel_fuli_qiandao", Way::Rows, "Panel_fuli", "list_fuli"},
     {"Panel_fuli_fifteen", Way::Rows, "Panel_fuli", "list_fuli"},
@@ -272,8 +274,6 @@ const Route kTowerRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
-    {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
     {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
