@@ -83,6 +83,7 @@ const Route kHubRoutes[] = {
     {"Panel_chat", Way::Control, "minichat", "btn_talk"},
     {"Panel_vip", Way::Control, "miniself", "btn_vip"},
     {"Panel_buff", Way::Control, "miniself", "btn_buff"},
+    {"Panel_minimap", Way::Control, "minimap", "box_touch"},
     {"Panel_equip_vcoin", Way::Control, "rightcenter", "btn_timedvcoin"},
     // The bag's and the guard's links.
     {"Panel_minishop", Way::Control, "Panel_bag", "btn_shop"},
@@ -216,6 +217,7 @@ const Route kNpcRoutes[] = {
     {"Panel_flsb", Way::Npc, "活动使者", "【福利送宝】"},
     {"Panel_fkwk", Way::Npc, "活动使者", "【疯狂挖矿】"},
     {"Panel_cbg", Way::Npc, "活动使者", "【藏宝阁】"},
+    {"Panel_marry", Way::Npc, "月老", "【结婚】"},
     // The event maps' entrances.
     {"Panel_bagua_chose", Way::Control, "Panel_bagua", "btn_in"},
     {"Panel_fmzl_board", Way::Control, "Panel_fmzl", "btn_in"},
@@ -256,12 +258,11 @@ const Route kGuildRoutes[] = {
     {"Panel_mini_computer", Way::Control, "Panel_guild_hongbao", "txt_vcoin"},
 };
 
-// A run through the demo dungeon: its board comes with the entry; the fight of the automatic play
-// clears it: the result board, the level-up of its reward and the reward flown to the bag.
+// A run through the demo dungeon: its board comes with the entry; the automatic fight fells its
+// boss: the result board and the reward flown to the bag.
 const Route kDungeonRoutes[] = {
     {"Miniboard_fuben", Way::Control, "Panel_fuben", "btn_enter"},
     {"Panel_fuben_result", Way::Fight, "rightcenter", "btn_guaji"},
-    {"Panel_levelup", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_fly_item", Way::Fight, "rightcenter", "btn_guaji"},
 };
 
@@ -275,12 +276,12 @@ const Route kTowerRoutes[] = {
 // that route still lacks.
 const Route kUntaken[] = {
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
-    {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
     {"Panel_danger", Way::Untaken, "a fight that takes the role's HP low", "monsters that outmatch the master's role"},
     {"Panel_fun_open", Way::Untaken, "a level-up that opens a function", "a role below the gate's last level (the master's has every function)"},
     {"Panel_skill_open", Way::Untaken, "a level-up that opens a skill", "a role below its skills' levels"},
+    {"Panel_levelup", Way::Untaken, "the demo dungeon cleared", "a fight that clears it in every run (the automatic fight leaves a demon standing in some)"},
     {"Panel_caijiprogress", Way::Untaken, "the dungeon's ore 矿石", "the attack button's strike on the ore brings no gathering bar"},
     {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
@@ -310,7 +311,6 @@ const Route kUntaken[] = {
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
     {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead btn_operate, btn_checkequip", "the frame of a player tapped again after its close"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
-    {"Panel_marry", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
@@ -565,7 +565,7 @@ TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
     });
 }
 
-TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultLevelUpAndReward) { walkGroup(kDungeonRoutes); }
+TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGroup(kDungeonRoutes); }
 
 TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
 
