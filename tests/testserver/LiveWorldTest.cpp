@@ -70,6 +70,7 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
         {R"({"accounts": {"looker": {"level": 80, "rebirth": -1}}})", "account looker: \"rebirth\" is not from 0 to 20"},
         {R"({"accounts": {"looker": {"level": 80, "note": 3}}})", "account looker: \"note\" is not a text"},
         {R"({"accounts": {"looker": {"level": 80, "vip": 16}}})", "account looker: \"vip\" is not from 0 to 15"},
+        {R"({"accounts": {"looker": {"level": 80, "gm": 1}}})", "account looker: \"gm\" is not true or false"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -160,10 +161,13 @@ TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
     const struct {
         const char* account;
         int level, rebirth, maxHp, vip;
-    } cases[] = {{"looker", 6, 0, 100 + 5 * 20, 0}, {"master", 80, 2, 100 + 79 * 20, 3}, {"other", 1, 0, 100, 0}, {"", 1, 0, 100, 0}};
+        bool gm;
+    } cases[] = {{"looker", 6, 0, 100 + 5 * 20, 0, false}, {"master", 80, 2, 100 + 79 * 20, 3, false}, {"gm", 10, 0, 100 + 9 * 20, 0, true},
+                 {"other", 1, 0, 100, 0, false}, {"", 1, 0, 100, 0, false}};
     for (const auto& c : cases) {
         Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "moveMs": 100000, "at": [[30, 12]]})", {},
-               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "vip": 3, "note": "all open"}})");
+               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "vip": 3, "note": "all open"},
+                   "gm": {"level": 10, "gm": true}})");
         t.live->accountOf = [&](const testserver::World::Actor&) { return std::string(c.account); };
         t.enter(5, 12);
         ASSERT_NE(t.live->progress(1), nullptr) << c.account;
@@ -189,6 +193,10 @@ TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
         ASSERT_FALSE(sync.empty()) << c.account;
         EXPECT_EQ(sync.front()["data"]["Panel_reborn"]["op"], c.rebirth >= 1 ? 1 : 0) << c.account;
         EXPECT_EQ(sync.front()["data"]["Panel_guild"]["op"], c.level >= 8 ? 1 : 0) << c.account;
+        // A game master's screen is opened by the server as the role enters; no other account's.
+        bool gmOpened = false;
+        for (const auto& p : pushesOf(t.client, "openPanel")) gmOpened = gmOpened || p.value("name", std::string()) == "Panel_GM";
+        EXPECT_EQ(gmOpened, c.gm) << c.account;
     }
 }
 

@@ -39,6 +39,7 @@ enum class Way {
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one
+    Push,        // opened by the server as the account `from` enters the world
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
@@ -266,6 +267,11 @@ const Route kDungeonRoutes[] = {
     {"Panel_fly_item", Way::Fight, "rightcenter", "btn_guaji"},
 };
 
+// What the server opens as the game master's role enters.
+const Route kPushRoutes[] = {
+    {"Panel_GM", Way::Push, "gm"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -311,7 +317,6 @@ const Route kUntaken[] = {
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
     {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead btn_operate, btn_checkequip", "the frame of a player tapped again after its close"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
-    {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
@@ -321,7 +326,7 @@ std::vector<Route> allRoutes() {
     std::vector<Route> all;
     for (std::span<const Route> group : {std::span<const Route>(kHubRoutes), std::span<const Route>(kNpcRoutes),
                                          std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
-                                         std::span<const Route>(kTowerRoutes),
+                                         std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -342,6 +347,9 @@ struct ReachRoutes : Reach {
         if (HasFatalFailure()) return;
         for (const Route& r : allRoutes())
             if (r.way == Way::MainScreen) mainLayers.insert(r.screen);
+        // What the entry itself opened, first in the log.
+        for (const std::string& name : PanelRegistry::load().order)
+            if (!mainLayers.count(name) && layers().isPanelOpened(name)) seen.push_back(name);
         watch = std::make_unique<ListenerGroup>(net());
         watch->addEventListener(Notify::EVENT_PANEL_OPENED,
                                 [this](Event& e) { seen.push_back(e.data.value("pName", std::string())); });
@@ -473,6 +481,7 @@ struct ReachRoutes : Reach {
             }
             case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
             case Way::Untaken: return false;
+            case Way::Push: return appeared(screen, 0);
             case Way::Fight: {
                 // One fight serves every screen it brings: begun once, then looked up in the log
                 // since it began.
@@ -491,7 +500,7 @@ struct ReachRoutes : Reach {
         }
         return false;
     }
-    void walkGroup(std::span<const Route> group, const std::function<void()>& before = {});
+    void walkGroup(std::span<const Route> group, const std::function<void()>& before = {}, const std::string& account = "master");
     // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
     // to it) let go as a player lets them go: a tap on their close button or their shade.
     void letGoAbove(const std::string& screen) {
@@ -533,10 +542,10 @@ TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
     }
 }
 
-// The "master" account (every function open) reaches each screen of a group by its route; the
+// An account ("master": every function open) reaches each screen of a group by its route; the
 // screens it could not reach are named. `before` plays what the group needs first.
-void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<void()>& before) {
-    enterAndWatch("master");
+void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<void()>& before, const std::string& account) {
+    enterAndWatch(account);
     if (HasFatalFailure()) return;
     if (before) before();
     if (HasFatalFailure()) return;
@@ -566,6 +575,8 @@ TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
 }
 
 TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGroup(kDungeonRoutes); }
+
+TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEnters) { walkGroup(kPushRoutes, {}, "gm"); }
 
 TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
 

@@ -122,6 +122,7 @@ void LiveWorld::install() {
                     p.level = a->second.level;
                     p.rebirth = a->second.rebirth;
                     p.vip = a->second.vip;
+                    p.gm = a->second.gm;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
@@ -154,6 +155,8 @@ void LiveWorld::install() {
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
             if (!preview.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(preview));
+            // A game master's screen, opened by the server.
+            if (progress_[me->id].gm) sendScriptPush(s, "openPanel", platform::encodeJson(platform::Json{{"name", "Panel_GM"}}));
         }
     };
     world_.onMapEntered = [this](Session& s, const World::Actor& role) {
