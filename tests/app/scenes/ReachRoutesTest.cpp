@@ -1,7 +1,7 @@
 // Local play: every registered screen that no main-screen button opens is reached the way a player
 // reaches it, against the test server on loopback under the stepped clock: shown with the main
-// screen, a tap on a control or a row of a screen that holds its link, or a line of an NPC's
-// dialog walked to and tapped in the world.
+// screen, a tap on a control or a row of a screen that holds its link, a line of an NPC's dialog
+// walked to and tapped in the world, the server's push as an account enters, or a fight.
 #include <gtest/gtest.h>
 
 #include "ReachFixture.h"
@@ -55,7 +55,7 @@ struct Route {
 
 // Every registered screen without a main-screen button, with its route, in groups walked one
 // test each: the hubs and their pages, controls and rows; the NPCs' dialogs; the guild's screens
-// (after founding one); the tower's links (last, as the challenge leaves the village).
+// (after founding one); a dungeon run; the server's pushes; the tower's links.
 const Route kHubRoutes[] = {
     // The main screen's own layers.
     {"minibottom", Way::MainScreen},
