@@ -69,6 +69,8 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
         {R"({"accounts": {"looker": {"level": 0}}})", "account looker: \"level\" is not from 1 to 1000"},
         {R"({"accounts": {"looker": {"level": 80, "rebirth": -1}}})", "account looker: \"rebirth\" is not from 0 to 20"},
         {R"({"accounts": {"looker": {"level": 80, "note": 3}}})", "account looker: \"note\" is not a text"},
+        {R"({"accounts": {"looker": {"level": 80, "vip": 16}}})", "account looker: \"vip\" is not from 0 to 15"},
+        {R"({"accounts": {"looker": {"level": 80, "gm": 1}}})", "account looker: \"gm\" is not true or false"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -158,11 +160,14 @@ TEST(LiveWorld, ADeathOpensTheReviveDialogAndItsAnswersReviveAtHomeOrInPlace) {
 TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
     const struct {
         const char* account;
-        int level, rebirth, maxHp;
-    } cases[] = {{"looker", 6, 0, 100 + 5 * 20}, {"master", 80, 2, 100 + 79 * 20}, {"other", 1, 0, 100}, {"", 1, 0, 100}};
+        int level, rebirth, maxHp, vip;
+        bool gm;
+    } cases[] = {{"looker", 6, 0, 100 + 5 * 20, 0, false}, {"master", 80, 2, 100 + 79 * 20, 3, false}, {"gm", 10, 0, 100 + 9 * 20, 0, true},
+                 {"other", 1, 0, 100, 0, false}, {"", 1, 0, 100, 0, false}};
     for (const auto& c : cases) {
         Live t(R"({"name": "鸡", "map": "novice", "hp": 15, "moveMs": 100000, "at": [[30, 12]]})", {},
-               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "note": "all open"}})");
+               R"("accounts": {"looker": {"level": 6}, "master": {"level": 80, "rebirth": 2, "vip": 3, "note": "all open"},
+                   "gm": {"level": 10, "gm": true}})");
         t.live->accountOf = [&](const testserver::World::Actor&) { return std::string(c.account); };
         t.enter(5, 12);
         ASSERT_NE(t.live->progress(1), nullptr) << c.account;
@@ -171,6 +176,14 @@ TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
         EXPECT_EQ(t.live->progress(1)->maxHp, c.maxHp) << c.account;
         ASSERT_NE(t.world.actor(1), nullptr);
         EXPECT_EQ(t.world.actor(1)->level, c.level) << "the role's record carries it";
+        EXPECT_EQ(t.live->progress(1)->vip, c.vip) << c.account;
+        // The role's own record tells the client its VIP level (the last number before the guild).
+        ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyCharacterLoad).empty(); })) << c.account;
+        auto load = t.client.of(np::cNotifyCharacterLoad).front();
+        load.readUInt();
+        load.readString();
+        for (int k = 0; k < 12; ++k) load.readInt();
+        EXPECT_EQ(load.readInt(), c.vip) << c.account;
         // The level message tells both; the gate's sync opens the rebirth row only past its rebirth.
         ASSERT_TRUE(t.until([&] { return !t.client.of(np::cNotifyLevelChange).empty(); })) << c.account;
         auto lv = t.client.of(np::cNotifyLevelChange).front();
@@ -180,6 +193,10 @@ TEST(LiveWorld, ANewRoleOfAListedAccountStartsAtItsLevel) {
         ASSERT_FALSE(sync.empty()) << c.account;
         EXPECT_EQ(sync.front()["data"]["Panel_reborn"]["op"], c.rebirth >= 1 ? 1 : 0) << c.account;
         EXPECT_EQ(sync.front()["data"]["Panel_guild"]["op"], c.level >= 8 ? 1 : 0) << c.account;
+        // A game master's screen is opened by the server as the role enters; no other account's.
+        bool gmOpened = false;
+        for (const auto& p : pushesOf(t.client, "openPanel")) gmOpened = gmOpened || p.value("name", std::string()) == "Panel_GM";
+        EXPECT_EQ(gmOpened, c.gm) << c.account;
     }
 }
 

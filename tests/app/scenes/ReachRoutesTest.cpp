@@ -1,15 +1,18 @@
 // Local play: every registered screen that no main-screen button opens is reached the way a player
 // reaches it, against the test server on loopback under the stepped clock: shown with the main
-// screen, a tap on a control or a row of a screen that holds its link, or a line of an NPC's
-// dialog walked to and tapped in the world.
+// screen, a tap on a control or a row of a screen that holds its link, a line of an NPC's dialog
+// walked to and tapped in the world, the server's push as an account enters, or a fight.
 #include <gtest/gtest.h>
 
 #include "ReachFixture.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 
@@ -35,6 +39,9 @@ enum class Way {
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one
+    Push,        // opened by the server as the account `from` enters the world
+    Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
+                 // it as it goes on
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
                  // play that opens it, `via` what that route still lacks
 };
@@ -46,8 +53,10 @@ struct Route {
     const char* via = "";
 };
 
-// Every registered screen without a main-screen button, with its route.
-const Route kRoutes[] = {
+// Every registered screen without a main-screen button, with its route, in groups walked one
+// test each: the hubs and their pages, controls and rows; the NPCs' dialogs; the guild's screens
+// (after founding one); a dungeon run; the server's pushes; the tower's links.
+const Route kHubRoutes[] = {
     // The main screen's own layers.
     {"minibottom", Way::MainScreen},
     {"minitop", Way::MainScreen},
@@ -75,9 +84,12 @@ const Route kRoutes[] = {
     {"Panel_chat", Way::Control, "minichat", "btn_talk"},
     {"Panel_vip", Way::Control, "miniself", "btn_vip"},
     {"Panel_buff", Way::Control, "miniself", "btn_buff"},
+    {"Panel_minimap", Way::Control, "minimap", "box_touch"},
     {"Panel_equip_vcoin", Way::Control, "rightcenter", "btn_timedvcoin"},
     // The bag's and the guard's links.
     {"Panel_minishop", Way::Control, "Panel_bag", "btn_shop"},
+    {"Panel_depot", Way::Control, "Panel_bag", "btn_depot"},
+    {"Panel_recycle", Way::Control, "Panel_bag", "btn_huishou"},
     {"Panel_zhenyuanta", Way::Control, "Panel_huti", "btn_challenge"},
     // Daily tasks, wings, the demon seal.
     {"Panel_richang_task", Way::OpensWith, "Panel_richang"},
@@ -90,6 +102,8 @@ const Route kRoutes[] = {
     {"Panel_lottery_duihuan", Way::Control, "Panel_lottery", "btn_duihuan"},
     {"Panel_lottery_depot", Way::Control, "Panel_lottery", "btn_depot"},
     {"Panel_lottery_award", Way::Control, "Panel_lottery", "btn_award"},
+    {"Panel_lottery_item", Way::Control, "Panel_lottery", "btn_one"},
+    {"Panel_lottery_xuyuan", Way::Control, "Panel_lottery", "btn_freexy"},
     // The welfare centre's tabs.
     {"Panel_fuli_qiandao", Way::Rows, "Panel_fuli", "list_fuli"},
     {"Panel_fuli_fifteen", Way::Rows, "Panel_fuli", "list_fuli"},
@@ -112,6 +126,8 @@ const Route kRoutes[] = {
     {"Panel_kaiqu_jijin", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     {"Panel_kaiqu_seven", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     {"Panel_kaiqu_leiji_new", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_zhekou", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
+    {"Panel_kaiqu_zhuanpan", Way::Rows, "Panel_kaiqu", "list_kaiqu"},
     // The merged-server event's rows.
     {"Panel_hequ_exp", Way::Rows, "Panel_hequ", "list_activity"},
     {"Panel_hequ_baolv", Way::Rows, "Panel_hequ", "list_activity"},
@@ -158,12 +174,32 @@ const Route kRoutes[] = {
     {"Panel_module_taozhuang", Way::Rows, "Panel_module_activity", "list_activity"},
     {"Panel_module_xunbao", Way::Rows, "Panel_module_activity", "list_activity"},
     {"Panel_module_yugao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_zhuanpan", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_kaiqu_module_zhuanpan", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_kaiqu_module_zhekou", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_zkshop", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_xiaofei_shop", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_shop", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_kaiqu_module_leiji", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_xunbao_times", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_day_huoyue", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_hequ_chongzhi", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_huoyue", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rankFabao", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rankkb", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rankxf", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rankhy", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rankcz", Way::Rows, "Panel_module_activity", "list_activity"},
+    {"Panel_module_rank2", Way::Rows, "Panel_module_activity", "list_activity"},
     // Screens the event NPCs' dialogs lead on to, and the guild browser.
     {"Panel_better_equip", Way::Control, "Panel_reborn", "btn_duihuan"},
     {"Panel_cjob_equip", Way::Control, "Panel_changejob", "btn_gn3"},
     {"Panel_prompt_input", Way::Control, "Panel_jifenshop", "btn_buy"},
     {"Panel_guild_all", Way::OpensWith, "Panel_guild"},
     {"Panel_guild_create", Way::Control, "Panel_guild_all", "btn_create"},
+};
+
+const Route kNpcRoutes[] = {
     // The NPCs of the village and the demo player.
     {"Panel_npctalk", Way::Npc, "村长"},
     {"Panel_chuan", Way::Npc, "传送员"},
@@ -182,78 +218,91 @@ const Route kRoutes[] = {
     {"Panel_flsb", Way::Npc, "活动使者", "【福利送宝】"},
     {"Panel_fkwk", Way::Npc, "活动使者", "【疯狂挖矿】"},
     {"Panel_cbg", Way::Npc, "活动使者", "【藏宝阁】"},
-    // Last: the tower's get-stronger link and its challenge, which takes the role out of the village.
+    {"Panel_marry", Way::Npc, "月老", "【结婚】"},
+    // The event maps' entrances.
+    {"Panel_bagua_chose", Way::Control, "Panel_bagua", "btn_in"},
+    {"Panel_fmzl_board", Way::Control, "Panel_fmzl", "btn_in"},
+    {"Panel_fmcsy", Way::Control, "Panel_fmzl_board", "btn_exit"},
+    {"Panel_yabiao", Way::Npc, "战场使者", "【护送镖车】"},
+    {"Panel_yabiao_next", Way::Npc, "战场使者", "【交付镖车】"},
+    {"Panel_smzc", Way::Npc, "战场使者", "【神魔战场】"},
+    {"Panel_smzc_board", Way::Npc, "战场使者", "【战场积分】"},
+    {"Panel_wczb", Way::Npc, "战场使者", "【王城争霸】"},
+    {"Panel_mobai", Way::Npc, "战场使者", "【膜拜城主】"},
+    {"Panel_tianshenboard", Way::Npc, "战场使者", "【天神殿BOSS】"},
+    {"Panel_wlzb", Way::Npc, "战场使者", "【武林争霸】"},
+    {"Panel_swlx", Way::Npc, "战场使者", "【尸王炼狱】"},
+    {"Panel_huanjing", Way::Npc, "战场使者", "【幻境迷宫】"},
+    {"Panel_wwdz", Way::Npc, "战场使者", "【唯我独尊】"},
+    {"Panel_tianshen", Way::Npc, "战场使者", "【天神殿】"},
+    {"Panel_zhuanshensd", Way::Npc, "战场使者", "【转生神殿】"},
+    {"Panel_baoshi", Way::Npc, "战场使者", "【宝石秘境】"},
+    {"Panel_sxts", Way::Npc, "战场使者", "【生肖幻境】"},
+};
+
+const Route kGuildRoutes[] = {
+    // The guild's tabs (the first opens with the window) and the links of its pages.
+    {"Panel_guild_info", Way::OpensWith, "Panel_guild"},
+    {"Panel_guild_member", Way::Control, "Panel_guild", "tab_2"},
+    {"Panel_guild_depot", Way::Control, "Panel_guild", "tab_3"},
+    {"Panel_guild_hongbao", Way::Control, "Panel_guild", "tab_4"},
+    {"Panel_guild_skill", Way::Control, "Panel_guild", "tab_5"},
+    {"Panel_guild_activity", Way::Control, "Panel_guild", "tab_6"},
+    {"Panel_guild_log", Way::Control, "Panel_guild", "tab_7"},
+    {"Panel_guild_list", Way::Control, "Panel_guild", "tab_8"},
+    {"Panel_guild_shenhe", Way::Control, "Panel_guild_info", "btn_shenhe"},
+    {"Panel_donate", Way::Control, "Panel_guild_info", "btn_juanxian"},
+    {"Panel_guild_boss_desp", Way::Control, "Panel_guild_activity", "btn_view"},
+    // A packet waiting in the guild brings up its grab pop-up with the tab.
+    {"Panel_hongbao", Way::OpensWith, "Panel_guild_hongbao"},
+    {"Panel_hongbaolog", Way::Control, "Panel_hongbao", "btn_qiang"},
+    {"Panel_mini_computer", Way::Control, "Panel_guild_hongbao", "txt_vcoin"},
+};
+
+// A run through the demo dungeon: its board comes with the entry; the automatic fight fells its
+// boss: the result board and the reward flown to the bag.
+const Route kDungeonRoutes[] = {
+    {"Miniboard_fuben", Way::Control, "Panel_fuben", "btn_enter"},
+    {"Panel_fuben_result", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_fly_item", Way::Fight, "rightcenter", "btn_guaji"},
+};
+
+// What the server opens as the game master's role enters.
+const Route kPushRoutes[] = {
+    {"Panel_GM", Way::Push, "gm"},
+};
+
+const Route kTowerRoutes[] = {
+    // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
-    // Routes still to take.
-    {"Panel_lottery_item", Way::Untaken, "Panel_lottery btn_one", "a draw whose result window opens"},
-    {"Panel_lottery_xuyuan", Way::Untaken, "Panel_lottery btn_freexy", "a free wish left to make"},
-    {"Panel_yabiao", Way::Untaken, "战场使者 【护送镖车】", "a dialog whose links lie within its box"},
-    {"Panel_yabiao_next", Way::Untaken, "战场使者 【交付镖车】", "a dialog whose links lie within its box"},
-    {"Panel_smzc", Way::Untaken, "战场使者 【神魔战场】", "a dialog whose links lie within its box"},
-    {"Panel_smzc_board", Way::Untaken, "战场使者 【战场积分】", "a dialog whose links lie within its box"},
-    {"Panel_wczb", Way::Untaken, "战场使者 【王城争霸】", "a dialog whose links lie within its box"},
-    {"Panel_mobai", Way::Untaken, "战场使者 【膜拜城主】", "a dialog whose links lie within its box"},
-    {"Panel_tianshenboard", Way::Untaken, "战场使者 【天神殿BOSS】", "a dialog whose links lie within its box"},
-    {"Panel_wlzb", Way::Untaken, "战场使者 【武林争霸】", "a dialog whose links lie within its box"},
-    {"Panel_swlx", Way::Untaken, "战场使者 【尸王炼狱】", "a dialog whose links lie within its box"},
-    {"Panel_huanjing", Way::Untaken, "战场使者 【幻境迷宫】", "a dialog whose links lie within its box"},
-    {"Panel_wwdz", Way::Untaken, "战场使者 【唯我独尊】", "a dialog whose links lie within its box"},
-    {"Panel_tianshen", Way::Untaken, "战场使者 【天神殿】", "a dialog whose links lie within its box"},
-    {"Panel_zhuanshensd", Way::Untaken, "战场使者 【转生神殿】", "a dialog whose links lie within its box"},
-    {"Panel_baoshi", Way::Untaken, "战场使者 【宝石秘境】", "a dialog whose links lie within its box"},
-    {"Panel_sxts", Way::Untaken, "战场使者 【生肖幻境】", "a dialog whose links lie within its box"},
+};
+
+// Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
+// that route still lacks.
+const Route kUntaken[] = {
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
-    {"Panel_module_zhuanpan", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_kaiqu_module_zhuanpan", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_kaiqu_module_zhekou", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_zkshop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_xiaofei_shop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_shop", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_kaiqu_module_leiji", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_xunbao_times", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_day_huoyue", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_hequ_chongzhi", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_huoyue", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rankFabao", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rankkb", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rankxf", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rankhy", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rankcz", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_module_rank2", Way::Untaken, "Panel_module_activity", "a row in the server's activity list"},
-    {"Panel_bagua_chose", Way::Untaken, "Panel_bagua btn_in", "its entry control"},
-    {"Panel_fmcsy", Way::Untaken, "Panel_fmzl_board btn_exit", "its control"},
-    {"Panel_fmzl_board", Way::Untaken, "Panel_fmzl btn_in", "its entry control"},
-    {"Panel_minimap", Way::Untaken, "minimap box_touch", "the minimap picture of the map"},
-    {"Panel_kaiqu_zhuanpan", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
-    {"Panel_kaiqu_zhekou", Way::Untaken, "Panel_kaiqu", "a row of its own in the server's menu list"},
-    {"Panel_depot", Way::Untaken, "Panel_bag btn_depot", "VIP 3 (the storekeeper has no link)"},
-    {"Panel_recycle", Way::Untaken, "Panel_bag btn_huishou", "VIP 2 (the recycling NPC has no link)"},
     {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
-    {"Panel_danger", Way::Untaken, "an attack on the role", "a fight"},
-    {"Panel_levelup", Way::Untaken, "a level-up", "a fight that levels the role"},
+    {"Panel_danger", Way::Untaken, "a fight that takes the role's HP low", "monsters that outmatch the master's role"},
+    {"Panel_fun_open", Way::Untaken, "a level-up that opens a function", "a role below the gate's last level (the master's has every function)"},
+    {"Panel_skill_open", Way::Untaken, "a level-up that opens a skill", "a role below its skills' levels"},
+    {"Panel_levelup", Way::Untaken, "the demo dungeon cleared", "a fight that clears it in every run (the automatic fight leaves a demon standing in some)"},
+    {"Panel_caijiprogress", Way::Untaken, "the dungeon's ore 矿石", "the attack button's strike on the ore brings no gathering bar"},
     {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
-    {"Panel_caijiprogress", Way::Untaken, "a gathering in the world", "a gathering point"},
-    {"Miniboard_fuben", Way::Untaken, "a dungeon map", "an entry into a dungeon"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
     {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
     {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
-    {"Panel_mini_computer", Way::Untaken, "Panel_guild_hongbao", "a guild"},
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
-    {"Panel_fun_open", Way::Untaken, "a function opened at a level-up", "a level-up"},
-    {"Panel_skill_open", Way::Untaken, "a skill opened at a level-up", "a level-up"},
-    {"Panel_fly_item", Way::Untaken, "a reward claimed", "a claim"},
     {"Panel_yugao", Way::Untaken, "the function preview", "its moment"},
     {"Panel_show_yugao", Way::Untaken, "Panel_yugao", "its control"},
     {"Panel_attr", Way::Untaken, "an attribute change", "its moment"},
     {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
     {"Panel_countdown", Way::Untaken, "a count-down of the server", "its push"},
-    {"Panel_fuben_result", Way::Untaken, "a dungeon cleared", "a dungeon run"},
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
     {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
@@ -266,26 +315,22 @@ const Route kRoutes[] = {
     {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
-    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead", "the player menu's line"},
-    {"Panel_guild_info", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_member", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_depot", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_hongbao", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_skill", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_activity", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_log", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_list", Way::Untaken, "Panel_guild", "a guild founded first"},
-    {"Panel_guild_shenhe", Way::Untaken, "Panel_guild_info", "a guild founded first"},
-    {"Panel_donate", Way::Untaken, "Panel_guild_info", "a guild founded first"},
-    {"Panel_hongbao", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
-    {"Panel_hongbaolog", Way::Untaken, "Panel_guild_hongbao", "a guild founded first"},
-    {"Panel_guild_boss_desp", Way::Untaken, "Panel_guild_activity", "a guild founded first"},
+    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead btn_operate, btn_checkequip", "the frame of a player tapped again after its close"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
-    {"Panel_marry", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_GM", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
+
+// Every row of every group.
+std::vector<Route> allRoutes() {
+    std::vector<Route> all;
+    for (std::span<const Route> group : {std::span<const Route>(kHubRoutes), std::span<const Route>(kNpcRoutes),
+                                         std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
+                                         std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
+                                         std::span<const Route>(kUntaken)})
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
 
 struct ReachRoutes : Reach {
     std::string folder() const override { return "reach_routes"; }
@@ -293,13 +338,18 @@ struct ReachRoutes : Reach {
     // Every screen opened since the entry, in order (one that closes at once is seen too).
     std::vector<std::string> seen;
     std::unique_ptr<ListenerGroup> watch;
+    // Where in the log the fight of the Fight rows began.
+    std::optional<size_t> fightBegan;
 
     // Signs in and, once in the world, watches every screen opened later.
     void enterAndWatch(const std::string& account) {
         enterAs(account);
         if (HasFatalFailure()) return;
-        for (const Route& r : kRoutes)
+        for (const Route& r : allRoutes())
             if (r.way == Way::MainScreen) mainLayers.insert(r.screen);
+        // What the entry itself opened, first in the log.
+        for (const std::string& name : PanelRegistry::load().order)
+            if (!mainLayers.count(name) && layers().isPanelOpened(name)) seen.push_back(name);
         watch = std::make_unique<ListenerGroup>(net());
         watch->addEventListener(Notify::EVENT_PANEL_OPENED,
                                 [this](Event& e) { seen.push_back(e.data.value("pName", std::string())); });
@@ -314,8 +364,9 @@ struct ReachRoutes : Reach {
         }, ms);
     }
 
+    const std::vector<Route> routes = allRoutes();
     const Route* routeOf(const std::string& screen) const {
-        for (const Route& r : kRoutes)
+        for (const Route& r : routes)
             if (screen == r.screen) return &r;
         return nullptr;
     }
@@ -324,11 +375,14 @@ struct ReachRoutes : Reach {
     }
     // Back to the bare main screen: every screen but the main screen's layers closed.
     void bare() {
-        for (const std::string& name : PanelRegistry::load().order)
-            if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
-        // The bottom bar folded again, as it is at the entry.
-        if (services::bottomBar()) services::bottomBar()->setToState("fold");
-        play_until([] { return false; }, 1000);
+        // Twice: a pop-up that an answer brings up late closes too.
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& name : PanelRegistry::load().order)
+                if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
+            // The bottom bar folded again, as it is at the entry.
+            if (services::bottomBar()) services::bottomBar()->setToState("fold");
+            play_until([] { return false; }, 500);
+        }
     }
     // Walks next to an actor of this map (an NPC, another player) and taps it in the world.
     bool walkAndTap(const std::string& name) {
@@ -418,6 +472,7 @@ struct ReachRoutes : Reach {
             case Way::Control: {
                 if (!reach(r->from, depth + 1)) return false;
                 play_until([] { return false; }, 300);
+                letGoAbove(r->from);
                 Widget* w = control(r->from, r->via);
                 if (!w || !shown(w)) return false;
                 const size_t tapped = seen.size();
@@ -426,12 +481,45 @@ struct ReachRoutes : Reach {
             }
             case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
             case Way::Untaken: return false;
+            case Way::Push: return appeared(screen, 0);
+            case Way::Fight: {
+                // One fight serves every screen it brings: begun once, then looked up in the log
+                // since it began.
+                if (!fightBegan) {
+                    Widget* w = control(r->from, r->via);
+                    if (!w || !shown(w)) return false;
+                    fightBegan = seen.size();
+                    touch(w);
+                }
+                return appeared(screen, *fightBegan, 60000);
+            }
             case Way::Npc:
                 if (!walkAndTap(r->from)) return false;
                 if (*r->via && !(opened("Panel_npctalk") && chooseLine(r->via))) return false;
                 return appeared(screen, mark);
         }
         return false;
+    }
+    void walkGroup(std::span<const Route> group, const std::function<void()>& before = {}, const std::string& account = "master");
+    // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
+    // to it) let go as a player lets them go: a tap on their close button or their shade.
+    void letGoAbove(const std::string& screen) {
+        for (const std::string& name : PanelRegistry::load().order) {
+            if (name == screen || mainLayers.count(name) || !layers().isPanelOpened(name) || !above(name, screen)) continue;
+            for (const char* closer : {"btn_close", "panel_shade"})
+                if (Widget* c = control(name, closer); c && shown(c)) {
+                    touch(c);
+                    play_until([&] { return !layers().isPanelOpened(name); }, 1000);
+                    break;
+                }
+        }
+    }
+    // Whether a screen is drawn above another (its layer, then its order in the layer).
+    static bool above(const std::string& a, const std::string& b) {
+        const PanelRegistry& registry = PanelRegistry::load();
+        const auto ia = registry.rows.find(a), ib = registry.rows.find(b);
+        if (ia == registry.rows.end() || ib == registry.rows.end()) return false;
+        return std::pair{ia->second.layerLv, ia->second.zorder.value_or(0)} > std::pair{ib->second.layerLv, ib->second.zorder.value_or(0)};
     }
 };
 
@@ -440,34 +528,57 @@ TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
     std::vector<std::string> missing;
     for (const std::string& name : PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json").order) {
         bool routed = reach::Reach::buttonOf(name) != nullptr;
-        for (const Route& r : kRoutes) routed = routed || name == r.screen;
+        for (const Route& r : allRoutes()) routed = routed || name == r.screen;
         if (!routed) missing.push_back(name);
     }
     EXPECT_TRUE(missing.empty()) << "no route: " << testing::PrintToString(missing);
     // Each row names a registered screen that no button opens, once.
     const PanelRegistry registry = PanelRegistry::fromFile(roadtest::resDir() + "/config/panels.json");
     std::set<std::string> rows;
-    for (const Route& r : kRoutes) {
+    for (const Route& r : allRoutes()) {
         EXPECT_TRUE(registry.rows.count(r.screen)) << r.screen << " is not registered";
         EXPECT_EQ(reach::Reach::buttonOf(r.screen), nullptr) << r.screen << " has a button";
         EXPECT_TRUE(rows.insert(r.screen).second) << r.screen << " has two rows";
     }
 }
 
-// The "master" account (every function open) reaches each screen of the table by its route.
-TEST_F(ReachRoutes, EveryScreenIsReachedByItsRoute) {
-    enterAndWatch("master");
+// An account ("master": every function open) reaches each screen of a group by its route; the
+// screens it could not reach are named. `before` plays what the group needs first.
+void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<void()>& before, const std::string& account) {
+    enterAndWatch(account);
     if (HasFatalFailure()) return;
-    std::vector<std::string> unreached;
-    for (const Route& r : kRoutes) {
-        if (r.way == Way::Untaken) continue;
+    if (before) before();
+    if (HasFatalFailure()) return;
+    std::string unreached;
+    for (const Route& r : group) {
         bare();
-        if (!reach(r.screen)) unreached.push_back(std::string(r.screen) + " (from " + r.from + " " + r.via + ")");
+        if (!reach(r.screen)) unreached += (unreached.empty() ? "" : ", ") + std::string(r.screen) + " (from " + r.from + " " + r.via + ")";
     }
-    std::string names;
-    for (const std::string& u : unreached) names += (names.empty() ? "" : ", ") + u;
-    EXPECT_TRUE(unreached.empty()) << "not reached: " << names;
+    EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
+
+TEST_F(ReachRoutes, TheHubsPagesControlsAndRowsReachTheirScreens) { walkGroup(kHubRoutes); }
+
+TEST_F(ReachRoutes, TheLinesOfTheNpcsDialogsReachTheirScreens) { walkGroup(kNpcRoutes); }
+
+// A guild founded through the creation dialog, as a player founds one; then its screens.
+TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
+    walkGroup(kGuildRoutes, [this] {
+        ASSERT_TRUE(reach("Panel_guild_create"));
+        auto* name = dynamic_cast<engine::ui::TextField*>(control("Panel_guild_create", "txt_input"));
+        ASSERT_NE(name, nullptr);
+        name->setString("星辰阁");
+        play_until([] { return false; }, 300);
+        touch(control("Panel_guild_create", "btn_ok"));
+        ASSERT_TRUE(opened("Panel_guild_info")) << "the guild window shows its first tab once founded";
+    });
+}
+
+TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGroup(kDungeonRoutes); }
+
+TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEnters) { walkGroup(kPushRoutes, {}, "gm"); }
+
+TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
 
 }  // namespace
 

@@ -108,6 +108,56 @@ Json redData(const ActivityDemo& s) {
     return red;
 }
 
+// The rows after the first four: the wheels on the wheel script, the shops and the merged-server
+// recharge ranking on their own scripts (the client knows them), the running rankings and the
+// tier pages on the hub.
+constexpr const char* kWheelRow = "activity.Zhuanpan.onPanelData";
+enum class Shape { Own, Ranking, Tiers };
+struct Listed {
+    const char* page;
+    const char* name;
+    Shape shape;
+    const char* txtName = "";
+    const char* unitName = "";
+    int amount = 0;
+    std::vector<int> needs = {};
+};
+const std::vector<Listed>& listed() {
+    static const std::vector<Listed> v{
+        {"Panel_module_zhuanpan", "幸运转盘", Shape::Own},
+        {"Panel_kaiqu_module_zhuanpan", "元宝转盘", Shape::Own},
+        {"Panel_kaiqu_module_zhekou", "开区折扣", Shape::Own},
+        {"Panel_module_zkshop", "折扣商城", Shape::Own},
+        {"Panel_module_xiaofei_shop", "消费商城", Shape::Own},
+        {"Panel_module_shop", "活动商城", Shape::Own},
+        {"Panel_hequ_chongzhi", "合区充值排行", Shape::Own},
+        {"Panel_kaiqu_module_leiji", "开区累充", Shape::Tiers, "累计充值", "元宝", kRecharged, rechargeNeeds()},
+        {"Panel_module_xunbao_times", "寻宝达人", Shape::Tiers, "寻宝次数", "次", 35, {10, 30, 50, 100}},
+        {"Panel_module_day_huoyue", "每日活跃", Shape::Tiers, "今日活跃", "点", 80, {30, 60, 90, 120}},
+        {"Panel_module_huoyue", "活跃排行", Shape::Ranking, "活跃度", "点", 260},
+        {"Panel_module_rankFabao", "法宝排行", Shape::Ranking, "法宝等级", "级", 3},
+        {"Panel_module_rankkb", "狂暴排行", Shape::Ranking, "狂暴等级", "级", 2},
+        {"Panel_module_rankxf", "消费排行", Shape::Ranking, "消费", "元宝", kSpent},
+        {"Panel_module_rankhy", "活跃排名", Shape::Ranking, "活跃度", "点", 260},
+        {"Panel_module_rankcz", "充值排名", Shape::Ranking, "充值", "元宝", kRecharged},
+        {"Panel_module_rank2", "战力排行", Shape::Ranking, "战力", "", 12800},
+    };
+    return v;
+}
+const Listed* listedPage(const std::string& page) {
+    for (const Listed& l : listed())
+        if (page == l.page) return &l;
+    return nullptr;
+}
+
+// A ranking still running: the player's place and the leaders, no claim before its end.
+Json runningRanking(const Listed& l) {
+    return {{"txtName", l.txtName}, {"unitName", l.unitName}, {"ljNum", l.amount}, {"minLjNum", 1}, {"myRank", 4}, {"maxRank", 10},
+            {"isOpen1", true}, {"isOpen2", false}, {"lqInd", 0}, {"lqInd2", 0}, {"endTime", date(2027, 1, 3)},
+            {"ruleDesp", "活动结束时排名前10的玩家可获得排名奖励。"}, {"items", rankItems()},
+            {"rank1", {{"pn", "战无双"}, {"v", l.amount * 3}}}, {"rank2", {{"pn", "土豪甲"}, {"v", l.amount * 2}}}};
+}
+
 void pushPage(const Router& router, const Request& r, const std::string& page, const ActivityDemo& s) {
     Json data;
     if (page == "Panel_module_rank")
@@ -118,7 +168,13 @@ void pushPage(const Router& router, const Request& r, const std::string& page, c
         data = tierData("累计充值", kRecharged, rechargeNeeds(), s.tiersClaimed);
     else if (page == "Panel_module_leijixiaofei")
         data = tierData("累计消费", kSpent, spendNeeds(), s.spendClaimed);
-    else
+    else if (const Listed* l = listedPage(page); l && l->shape == Shape::Ranking)
+        data = runningRanking(*l);
+    else if (l && l->shape == Shape::Tiers) {
+        auto it = s.claimed.find(page);
+        data = tierData(l->txtName, l->amount, l->needs, it == s.claimed.end() ? 0 : it->second);
+        data["unitName"] = l->unitName;
+    } else
         return;
     r.push(page, {{"cmd", "onOpen"}, {"data", data}});
 }
@@ -135,6 +191,8 @@ void claimTier(const Request& r, int& claimed, int amount, const std::vector<int
 
 }  // namespace
 
+Json mergedRechargeRanking() { return rechargeData(); }
+
 Json activityRows() {
     Json rows = Json::array({
         {{"ind", 3}, {"mType", 3}, {"actName", "累计充值"}, {"pName", "Panel_module_leijijh"}, {"serverLua", kHub}},
@@ -142,6 +200,14 @@ Json activityRows() {
         {{"ind", 2}, {"mType", 2}, {"actName", "充值排行"}, {"pName", "Panel_module_chongzhi"}},
         {{"ind", 4}, {"mType", 4}, {"actName", "累计消费"}, {"pName", "Panel_module_leijixiaofei"}, {"serverLua", kHub}},
     });
+    int ind = 80;
+    for (const Listed& l : listed()) {
+        Json row{{"ind", ind}, {"mType", ind}, {"actName", l.name}, {"pName", l.page}};
+        if (l.shape != Shape::Own) row["serverLua"] = kHub;
+        else if (std::string(l.page).find("zhuanpan") != std::string::npos) row["serverLua"] = kWheelRow;
+        rows.push_back(row);
+        ++ind;
+    }
     // The day calendars and gift packs (days.cpp).
     for (const auto& r : dayRows()) rows.push_back(r);
     // The fifteen-day login and online-time pages (loginpages.cpp).
@@ -167,6 +233,7 @@ void registerScriptArea_activity(Router& router) {
         pushPage(*at, r, page, (*demos)[r.session]);
     });
     router.add(kHub, "getRankAward", [demos, at = &router](const Request& r) {
+        if (r.data.is_object() && listedPage(r.data.value("src", std::string()))) return notice(r, "活动尚未结束，结束后方可领取");
         ActivityDemo& s = (*demos)[r.session];
         const Json items = rankItems();
         const int index = intField(r, "index");
@@ -182,12 +249,17 @@ void registerScriptArea_activity(Router& router) {
         pushPage(*at, r, "Panel_module_rank", s);
         r.push("Panel_module_activity", {{"cmd", "resListRed"}, {"redData", redData(s)}});
     });
-    router.add(kHub, "getChongzhiAward", [](const Request& r) { notice(r, "活动尚未结束，结束后方可领取"); });
+    // The running rankings pay out after their end.
+    for (const char* claim : {"getChongzhiAward", "getHuoYueAward"})
+        router.add(kHub, claim, [](const Request& r) { notice(r, "活动尚未结束，结束后方可领取"); });
     router.add(kHub, "getLeijiAward", [demos, at = &router](const Request& r) {
         ActivityDemo& s = (*demos)[r.session];
         const std::string src = r.data.value("src", std::string());
+        const Listed* l = listedPage(src);
         if (src == "Panel_module_leijixiaofei")
             claimTier(r, s.spendClaimed, kSpent, spendNeeds());
+        else if (l && l->shape == Shape::Tiers)
+            claimTier(r, s.claimed[src], l->amount, l->needs);
         else
             claimTier(r, s.tiersClaimed, kRecharged, rechargeNeeds());
         pushPage(*at, r, src, s);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "testserver/script/ScriptRouter.h"
 
 // The answers of the activity-module hub and its ranking, recharge-ranking and tier pages, from a
@@ -13,7 +16,11 @@ struct ActivityDemo {
     int joinClaimed = 0;    // lqInd2 of the ranking
     int tiersClaimed = 0;   // lqInd of the recharge tiers
     int spendClaimed = 0;   // lqInd of the spending tiers
+    std::map<std::string, int> claimed;  // lqInd of the other tier pages, by page
 };
+
+// A running ranking's page data of the merged-server recharge ranking.
+platform::Json mergedRechargeRanking();
 
 // The demo's list of running activities (the hub's "resActList" `list`).
 platform::Json activityRows();

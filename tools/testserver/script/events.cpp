@@ -227,6 +227,8 @@ void addNpcs(Router& router) {
     router.add("npc.wakuang.onPanelData", "reqOpen", [](const Request& r) { openPanel(r, "Panel_fkwk"); });
     router.add("npc.wakuang.onPanelData", "GotoMap", [](const Request& r) { notice(r, "疯狂挖矿尚未开始"); });
     router.add("npc.cbg.onPanelData", "reqOpen", [](const Request& r) { openPanel(r, "Panel_cbg"); });
+    // The matchmaker's link: the marriage screen.
+    router.add("npc.marry.onPanelData", "reqOpen", [](const Request& r) { openPanel(r, "Panel_marry"); });
     router.add("npc.cbg.onPanelData", "reqGotoMap", [](const Request& r) { notice(r, "藏宝阁钥匙不足"); });
 }
 

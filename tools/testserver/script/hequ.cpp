@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testserver/script/ScriptRouter.h"
+#include "testserver/script/activity.h"
 
 namespace testserver::script {
 
@@ -120,11 +121,13 @@ void registerScriptArea_hequ(Router& router) {
         else if (src == "Panel_hequ_lottery")
             r.push(src, {{"cmd", "onOpen"}, {"data", {{"startDay", 1}, {"endDay", 7}, {"hequDay", d.hequDay}}}});
         else if (src == "Panel_hequ_libao") r.push(src, libao(d));
+        else if (src == "Panel_hequ_chongzhi") r.push(src, {{"cmd", "onOpen"}, {"data", mergedRechargeRanking()}});
         else if (src == "Panel_hequ_zhuanpan") {
             r.push(src, {{"cmd", "onOpen"}, {"data", wheelData(d, true, false)}});
             r.push(src, {{"cmd", "pushZhuanPanLogs"}, {"logs", d.logs}, {"left", d.spins}});
         }
     });
+    router.add(kHequ, "getChongzhiAward", [](const Request& r) { notice(r, "活动尚未结束，结束后方可领取"); });
     router.add(kHequ, "reqLibaoAward", [self](const Request& r) {
         HequDemo& d = demo(*self);
         const int i = intOf(r, "index"), n = int(d.con.size());

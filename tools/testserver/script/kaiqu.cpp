@@ -80,7 +80,7 @@ Json fundRows(const KaiquDemo& s, int fund) {
 
 }  // namespace
 
-Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 7, 8, 9}); }
+Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}); }
 
 Json kaiquRed(const KaiquDemo& s) {
     Json red = Json::array();
@@ -128,6 +128,14 @@ Json kaiquRecord(int index, int svrday, const KaiquDemo& s) {
             boxes.push_back({{"day", days[i]}, {"award", award(i == 2 ? "木剑" : "强化石", 5)},
                              {"lqflag", s.sevenTaken[size_t(i)] == 0 && need[i] <= svrday}});
         return {{"loginday", svrday}, {"seven", boxes}};
+    }
+    case 10: {
+        // The ingot wheel: eight prizes, the recharge that buys its spins.
+        const char* names[8] = {"强化石", "经验丹", "金创药", "魔法药", "木剑", "转生经验丹(大)", "护体神丹(高级)", "经验券(大)"};
+        Json prizes = Json::array();
+        for (int i = 0; i < 8; ++i) prizes.push_back({{"name", names[i]}, {"num", i % 3 + 1}});
+        return {{"svrday", svrday}, {"hdtime", "开区第1天 - 开区第7天"}, {"desp", "活动期间每充值100元宝可转动一次转盘。"},
+                {"allcz", s.allcz}, {"zhuanpan", prizes}};
     }
     default: return nullptr;
     }

@@ -35,6 +35,12 @@ struct Reader {
         out = obj[key].get<std::string>();
         return true;
     }
+    bool flag(const char* key, bool& out) {
+        if (!has(key)) return true;
+        if (!obj[key].is_boolean()) return fail(std::string("\"") + key + "\" is not true or false");
+        out = obj[key].get<bool>();
+        return true;
+    }
     // One text or a list of texts.
     bool lines(const char* key, std::vector<std::string>& out) {
         if (!has(key)) return true;

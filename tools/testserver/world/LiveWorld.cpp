@@ -121,6 +121,8 @@ void LiveWorld::install() {
                 if (a != data_.accounts.end()) {
                     p.level = a->second.level;
                     p.rebirth = a->second.rebirth;
+                    p.vip = a->second.vip;
+                    p.gm = a->second.gm;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
@@ -135,6 +137,7 @@ void LiveWorld::install() {
         role.hp = p.hp;
         role.maxHp = p.maxHp;
         role.level = p.level;
+        role.vip = p.vip;
     };
     world_.onEnter = [this](Session& s) {
         if (!data_.mapGraph.empty()) sendMapGraph(s, data_.mapGraph);
@@ -152,6 +155,8 @@ void LiveWorld::install() {
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
             if (!preview.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(preview));
+            // A game master's screen, opened by the server.
+            if (progress_[me->id].gm) sendScriptPush(s, "openPanel", platform::encodeJson(platform::Json{{"name", "Panel_GM"}}));
         }
     };
     world_.onMapEntered = [this](Session& s, const World::Actor& role) {

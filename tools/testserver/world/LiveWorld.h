@@ -126,7 +126,8 @@ struct LiveWorldData {
     // Where a new role of an account starts (level 1, no rebirth for accounts not listed), and
     // what that stage opens (for the reader of the file).
     struct Account {
-        int level = 1, rebirth = 0;
+        int level = 1, rebirth = 0, vip = 0;
+        bool gm = false;  // a game master: the server opens the GM screen as the role enters
         std::string note;
     };
     std::map<std::string, Account> accounts;
@@ -155,6 +156,7 @@ public:
         bool metChief = false;  // the tracker's first main task is done
         int vip = 0;
         int64_t vipExp = 0;
+        bool gm = false;
         int kills = 0;
         RebirthPage rebirthPage;
     };

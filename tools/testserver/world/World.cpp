@@ -236,7 +236,7 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
 void World::sendCharacterLoad(Session& session, const Actor& me, int job, int gender) {
     session.send(Writer(native::msg::cNotifyCharacterLoad)
                      .u(me.id).z(me.name).i(job).i(gender).i(me.level).i(0).i(me.look)
-                     .i(weaponLook(me.job, me.gender)).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50).i(0).z("").i(0));
+                     .i(weaponLook(me.job, me.gender)).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50).i(me.vip).z("").i(0));
 }
 
 bool World::changeJob(Session& session, int job) {

@@ -1,5 +1,7 @@
 #include "app/panels/world/Panel_npctalk.h"
 
+#include <algorithm>
+
 #include "app/core/Const.h"
 #include "app/core/GlobalDef.h"
 #include "app/world/MainRole.h"
@@ -93,10 +95,24 @@ void Panel_npctalk::showText(const std::string& markup) {
     const Size area = scroll->getContentSize();
     auto rich = UIRichText::create({{"width", area.width - 50}, {"fontSize", 20}, {"fontColor", "#FAE9C4"},
                                     {"outline", "#000000"}, {"anchor", Json::array({0, 1})}},
-                                   scroll);
+                                   scroll->getInnerContainer());
     rich->setName("rich_talk");
     rich->setString(markup);
-    rich->setPosition(15, area.height - 40);
+    // The text is scrolled content (not a child of the view itself): its lines hang 40 below the
+    // content's top, which grows with a text longer than the box so that every line can be
+    // dragged into view.
+    constexpr float kTop = 40, kBottom = 10;
+    float top = 0, bottom = 0;
+    bool any = false;
+    for (RichElement* e : rich->getElements()) {
+        const Rect b = e->getBoundingBox();
+        top = any ? std::max(top, b.maxY()) : b.maxY();
+        bottom = any ? std::min(bottom, b.minY()) : b.minY();
+        any = true;
+    }
+    const float height = std::max(area.height, top - bottom + kTop + kBottom);
+    scroll->setInnerContainerSize({area.width, height});
+    rich->setPosition(15, height - kTop - (top - rich->getAnchorPointInPoints().y));
     scroll->jumpToPercentVertical(100);
 }
 

@@ -418,7 +418,7 @@ TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {
     ASSERT_TRUE(panels().isPanelOpened(kHub));
     ASSERT_TRUE(panels().isPanelOpened("Panel_module_rank")) << "the first row in ind order";
     auto hubRows = cells(kHub, "list_activity");
-    ASSERT_EQ(hubRows.size(), 39u) << "four rankings and tiers, sixteen day calendars and gift packs, two login pages, seventeen event pages";
+    ASSERT_EQ(hubRows.size(), 56u) << "four rankings and tiers, seventeen wheels, shops, running rankings and tier pages, sixteen day calendars and gift packs, two login pages, seventeen event pages";
     EXPECT_TRUE(dotted(hubRows[0]));
 
     auto rows = cells("Panel_module_rank", "list_data");
@@ -440,6 +440,38 @@ TEST_F(ActivityTest, TheTopBarOpensTheHubWhoseRankingAndTiersClaim) {
     rows = cells("Panel_module_leijijh", "list_data");
     EXPECT_EQ(title(rows[0]), "领 取") << "the next tier moved up";
     EXPECT_EQ(title(rows.back()), "已领取");
+}
+
+// The rows after the first four, the day pages, the login pages and the event pages (inds 80 on,
+// last in ind order): a tier page on the hub's script claims the tiers its amount reached, one
+// by one; a running ranking shows its reward rows.
+TEST_F(ActivityTest, TheHubsLaterRowsOpenTierPagesThatClaimWhatTheirAmountReached) {
+    step(0.5);
+    tap("btn_moduleact");
+    step(0.5);
+    auto hubRows = cells(kHub, "list_activity");
+    ASSERT_EQ(hubRows.size(), 56u);
+    tapInView(hubRows[39 + 9]);  // 每日活跃: today's activity 80 of the tiers 30, 60, 90, 120
+    step(0.2);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_module_day_huoyue"));
+    auto rows = cells("Panel_module_day_huoyue", "list_data");
+    ASSERT_EQ(rows.size(), 4u);
+    for (int claim = 0; claim < 2; ++claim) {
+        SCOPED_TRACE(claim);
+        rows = cells("Panel_module_day_huoyue", "list_data");
+        EXPECT_EQ(title(rows[0]), "领 取");
+        tapInView(get(rows[0]));
+        step(0.2);
+    }
+    rows = cells("Panel_module_day_huoyue", "list_data");
+    EXPECT_NE(title(rows[0]), "领 取") << "90 is not reached";
+    EXPECT_EQ(title(rows[3]), "已领取");
+    EXPECT_EQ(title(rows[2]), "已领取");
+
+    tapInView(hubRows[39 + 15]);  // 充值排名, still running
+    step(0.2);
+    ASSERT_TRUE(panels().isPanelOpened("Panel_module_rankcz"));
+    EXPECT_EQ(cells("Panel_module_rankcz", "list_data").size(), 5u);
 }
 
 }  // namespace

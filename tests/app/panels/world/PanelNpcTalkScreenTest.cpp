@@ -7,7 +7,13 @@
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
 #include "app/panels/world/Panel_npctalk.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
 #include "native/net/ByteArray.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 using J = platform::Json;
 using screentest::ScreenTest;
@@ -95,6 +101,67 @@ TEST_F(NpcTalkTest, NoAnswerWhenTheConnectionIsGone) {
     step(1);
     EXPECT_FALSE(panels().isPanelOpened("Panel_npctalk"));
     EXPECT_TRUE(npcTalks().empty());
+}
+
+// Every link of a dialog, short or longer than its box, can be dragged into view with a finger
+// and tapped: its request goes out. The text hangs below the top of the scrolled content.
+TEST_F(NpcTalkTest, EveryLinkOfADialogCanBeDraggedIntoViewAndTapped) {
+    const auto link = [](int n) {
+        return "<a href='cue_{\"cue\":\"npc.test.onPanelData\",\"data\":{\"actionid\":\"reqOpen\",\"n\":" +
+               std::to_string(n) + "}}' color='#3EE318'>【线路" + std::to_string(n) + "】</a>";
+    };
+    const auto dialog = [&](int rows) {
+        std::string t = "各路活动都在我这里报名。";
+        for (int r = 0, n = 0; r < rows; ++r) {
+            t += "<br/>";
+            for (int k = 0; k < 4; ++k) t += link(n++) + "  ";
+        }
+        return t;
+    };
+    struct Case {
+        int rows;
+        bool longerThanTheBox;
+    };
+    for (const Case c : {Case{1, false}, Case{4, true}, Case{9, true}}) {
+        SCOPED_TRACE(c.rows);
+        talk(dialog(c.rows));
+        ASSERT_TRUE(panels().isPanelOpened("Panel_npctalk"));
+        auto* scroll = dynamic_cast<engine::ui::ScrollView*>(find("npc_scroll"));
+        auto* rich = dynamic_cast<engine::ui::RichText*>(find("rich_talk"));
+        ASSERT_TRUE(scroll && rich);
+        EXPECT_EQ(scroll->getInnerContainerSize().height > scroll->getContentSize().height, c.longerThanTheBox);
+        const engine::Rect view{scroll->convertToWorldSpace({0, 0}), scroll->getContentSize()};
+        std::map<std::string, engine::ui::RichElement*> links;
+        for (engine::ui::RichElement* e : rich->getElements())
+            if (!e->getCueParam().empty()) links.emplace(e->getCueParam(), e);
+        ASSERT_EQ(links.size(), size_t(4 * c.rows));
+        // At the top of the content, the first line stands 40 below the view's top edge.
+        scroll->jumpToPercentVertical(0);
+        float top = -1e9f;
+        for (engine::ui::RichElement* e : rich->getElements())
+            top = std::max(top, e->convertToWorldSpace({0, e->getContentSize().height}).y);
+        EXPECT_NEAR(view.maxY() - top, 40, 1);
+        std::set<int> asked;
+        for (const auto& [cue, e] : links) {
+            // Dragged by the finger until the link's centre shows in the box.
+            for (int tries = 0; tries < 8 && !view.containsPoint(centre(e)); ++tries) {
+                const float dy = std::clamp(view.midY() - centre(e).y, -60.f, 60.f);
+                drag({view.midX(), view.midY()}, {view.midX(), view.midY() + dy});
+                step(1);
+            }
+            ASSERT_TRUE(view.containsPoint(centre(e))) << cue;
+            clearScriptRequests();
+            step(0.4);
+            tap(e);
+            step(0.1);
+            for (const J& d : scriptsTo("npc.test.onPanelData")) asked.insert(d.value("n", -1));
+        }
+        std::set<int> all;
+        for (int n = 0; n < 4 * c.rows; ++n) all.insert(n);
+        EXPECT_EQ(asked, all);
+        push("closePanel", {{"name", "Panel_npctalk"}});
+        step(0.5);
+    }
 }
 
 TEST(NpcTalkRules, TaskTalkOrPlainText) {
