@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -116,7 +117,8 @@ public:
 
 private:
     Gestures(engine::ui::Widget* root, std::shared_ptr<World> world);
-    engine::ui::Widget* control(const char* name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const;
     bool inside(const char* name, engine::Vec2 p) const;
     void hideLater(const char* marker);
     void clearChoice();
