@@ -20,6 +20,7 @@
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "platform/CheckedText.h"
+#include "platform/Log.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -184,7 +185,17 @@ std::shared_ptr<World> World::live() { return std::make_shared<LiveWorld>(); }
 // ---- the gestures ----
 
 Gestures::Gestures(Widget* root, std::shared_ptr<World> world)
-    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {}
+    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {
+    // The layout's first row of the nearby-players list is the rows' model.
+    auto* list = root ? kit::find<ListView>(root, "list_near") : nullptr;
+    if (!list) return;
+    if (list->getItemCount() == 0) {
+        platform::log("{}: the list 'list_near' has no row model", kit::screenOf(root));
+        return;
+    }
+    nearModel_ = std::static_pointer_cast<Widget>(list->getItem(0)->self());
+    list->removeAllItems();
+}
 
 std::shared_ptr<Gestures> Gestures::create(Widget* root, std::shared_ptr<World> world) {
     return std::shared_ptr<Gestures>(new Gestures(root, std::move(world)));
@@ -383,7 +394,7 @@ void Gestures::upperSwitch() {
 
 void Gestures::freshNearPlayers() {
     auto* list = control<ListView>("list_near");
-    if (!list) return;
+    if (!list || !nearModel_) return;
     if (list->isVisible()) {
         list->setVisible(false);
         return;
@@ -393,8 +404,9 @@ void Gestures::freshNearPlayers() {
     for (const auto& [id, name] : world_->nearPlayers())
         if (world_->onMap(id)) rows.push_back({{"id", id}, {"name", name}});
     if (rows.empty()) rows.push_back({{"id", 0}, {"name", "附近无其他玩家"}});
-    // The layout's first row is the model; rows sit without a gap.
+    // Rows sit without a gap.
     ListViewOptions o;
+    o.itemModel = nearModel_.get();
     o.spaceX = 0;
     o.delayRender = false;
     std::weak_ptr<Gestures> weak = weak_from_this();

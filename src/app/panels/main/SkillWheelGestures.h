@@ -126,6 +126,8 @@ private:
 
     engine::WeakRef<engine::ui::Widget> root_;
     std::shared_ptr<World> world_;
+    // The nearby-players list's row model, out of the tree until the list is filled.
+    engine::ui::WidgetPtr nearModel_;
     engine::Vec2 beginPos_;
     bool switch_target_ = false, chose_down_ = false, chose_up_ = false, watching_ = false;
     int curPage_ = 1;
