@@ -92,7 +92,15 @@ engine::ui::Widget* findWidget(engine::Node* root, std::string_view screen, std:
     return found;
 }
 
-void wrongType(std::string_view screen, std::string_view name, const engine::ui::Widget& found, const char* wanted) {
+engine::Node* findChild(engine::Node* parent, std::string_view name, Need need) {
+    // No parent: its own lookup has said why.
+    if (!parent) return nullptr;
+    engine::Node* found = parent->getChildByName(name);
+    if (!found && need == Need::Required) lookupError(fmt::format("{}: no child '{}'", screenOf(parent), name));
+    return found;
+}
+
+void wrongType(std::string_view screen, std::string_view name, const engine::Node& found, const char* wanted) {
     lookupError(fmt::format("{}: control '{}' is a {}, not a {}", screen, name, found.getDescription(), demangled(wanted)));
 }
 

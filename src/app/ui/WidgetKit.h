@@ -27,8 +27,9 @@ std::vector<std::string> lookupErrors();
 
 namespace detail {
 engine::ui::Widget* findWidget(engine::Node* root, std::string_view screen, std::string_view name, Need need);
+engine::Node* findChild(engine::Node* parent, std::string_view name, Need need);
 // `wanted`: the mangled name of the type asked for.
-void wrongType(std::string_view screen, std::string_view name, const engine::ui::Widget& found, const char* wanted);
+void wrongType(std::string_view screen, std::string_view name, const engine::Node& found, const char* wanted);
 }  // namespace detail
 
 // The screen a widget belongs to, as the panel framework marked its root: "Panel_bag", or
@@ -50,6 +51,19 @@ T* find(engine::Node* root, std::string_view screen, std::string_view name, Need
 template <class T = engine::ui::Widget>
 T* find(engine::Node* root, std::string_view name, Need need = Need::Required) {
     return find<T>(root, screenOf(root), name, need);
+}
+
+// The child of that name directly under `parent`: a node the screen made and named itself, or a
+// part that a deeper node of the same name must not stand for. Null, with a console error naming
+// the screen and the parent unless it is optional, when there is none or it is no T; null without
+// a parent (its own lookup has said why).
+template <class T = engine::Node>
+T* child(engine::Node* parent, std::string_view name, Need need = Need::Required) {
+    engine::Node* n = detail::findChild(parent, name, need);
+    if (!n) return nullptr;
+    T* typed = dynamic_cast<T*>(n);
+    if (!typed) detail::wrongType(screenOf(parent), name, *n, typeid(T).name());
+    return typed;
 }
 
 // The controls of one screen (or of one row of it): lookups that name the screen in their errors.

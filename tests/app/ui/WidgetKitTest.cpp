@@ -98,6 +98,49 @@ TEST_F(WidgetKitTest, FindReportsMissingAndMistypedControlsNamingScreenAndContro
     }
 }
 
+TEST_F(WidgetKitTest, ChildLooksOnlyDirectlyUnderItsParentAndReportsMissingAndMistypedOnes) {
+    kit::markScreen(root.get(), "Panel_demo");
+    Widget* box = kit::find(root.get(), "box");
+    struct Case {
+        engine::Node* parent;
+        const char* name;
+        kit::Need need;
+        bool wantButton;
+        bool found;
+        const char* error;
+    };
+    const Case cases[] = {
+        {root.get(), "txt_name", kit::Need::Required, false, true, nullptr},
+        {root.get(), "btn_go", kit::Need::Required, true, true, nullptr},
+        {box, "img_icon", kit::Need::Required, false, true, nullptr},
+        // Below a box is not a child of the root.
+        {root.get(), "img_icon", kit::Need::Required, false, false, "Panel_demo: no child 'img_icon'"},
+        {root.get(), "img_icon", kit::Need::Optional, false, false, nullptr},
+        {box, "btn_go", kit::Need::Required, false, false, "Panel_demo/box: no child 'btn_go'"},
+        {root.get(), "txt_name", kit::Need::Required, true, false, "Panel_demo: control 'txt_name' is a Text, not a engine::ui::Button"},
+        {root.get(), "txt_name", kit::Need::Optional, true, false, "Panel_demo: control 'txt_name' is a Text, not a engine::ui::Button"},
+        {nullptr, "txt_name", kit::Need::Required, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.parent == box ? " under the box" : ""));
+        platform::LogCapture log;
+        const size_t before = kit::lookupErrorCount();
+        engine::Node* n = c.wantButton ? kit::child<Button>(c.parent, c.name, c.need) : kit::child(c.parent, c.name, c.need);
+        EXPECT_EQ(n != nullptr, c.found);
+        if (n) {
+            EXPECT_EQ(n->getName(), c.name);
+            EXPECT_EQ(n->getParent(), c.parent);
+        }
+        EXPECT_EQ(kit::lookupErrorCount() - before, c.error ? 1u : 0u);
+        if (c.error) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0], c.error);
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+        }
+    }
+}
+
 TEST_F(WidgetKitTest, ControlsOfARowNameTheRowAndAScreenWithoutWidgetIsAnError) {
     platform::LogCapture log;
     kit::Controls screen(root.get(), "Panel_demo");

@@ -29,7 +29,6 @@ std::string childTitle(Widget* root, const std::string& name) {
 
 void ActionPage::send(const std::string& actionid, Json fields) const { sendAction(script_, actionid, std::move(fields)); }
 
-Widget* ActionPage::control(const std::string& n) const { return kit::find(getWidget(), n); }
 Text* ActionPage::label(const std::string& n) const { return kit::find<Text>(getWidget(), n); }
 Button* ActionPage::button(const std::string& n) const { return kit::find<Button>(getWidget(), n); }
 ListView* ActionPage::list(const std::string& n) const { return kit::find<ListView>(getWidget(), n); }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "platform/Json.h"
 
 namespace engine::ui {
@@ -34,7 +35,8 @@ protected:
     // {actionid, fields...} to the page's script.
     void send(const std::string& actionid, platform::Json fields = platform::Json::object()) const;
 
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     engine::ui::Text* label(const std::string& name) const;
     engine::ui::Button* button(const std::string& name) const;
     engine::ui::ListView* list(const std::string& name) const;

@@ -56,8 +56,6 @@ void ActivityPage::go(const std::string& screen) const {
         activity::openScreen(screen);
 }
 
-Widget* ActivityPage::control(const std::string& n) const { return kit::find(getWidget(), n); }
-
 Text* ActivityPage::label(const std::string& n) const { return kit::find<Text>(getWidget(), n); }
 
 Button* ActivityPage::button(Widget* row, const std::string& n) const { return kit::find<Button>(row, n); }
@@ -67,7 +65,7 @@ ListView* ActivityPage::list(const std::string& n) const { return kit::find<List
 UIRichText* ActivityPage::richOn(const std::string& placeholder) {
     Widget* holder = control(placeholder);
     if (!holder) return nullptr;
-    if (auto* made = dynamic_cast<UIRichText*>(holder->getChildByName("rich_text"))) return made;
+    if (auto* made = kit::child<UIRichText>(holder, "rich_text", kit::Need::Optional)) return made;
     auto rich = UIRichText::create({{"width", 610}, {"fontSize", 20}, {"fontColor", "#3EE318"}, {"outline", "#000000"}}, holder);
     if (!rich) return nullptr;
     rich->setName("rich_text");

@@ -4,6 +4,7 @@
 
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "platform/Json.h"
 
 class UIRichText;
@@ -43,7 +44,8 @@ protected:
     // A go action: the go request, or the named screen opened without arguments.
     void go(const std::string& screen) const;
 
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     engine::ui::Text* label(const std::string& name) const;
     engine::ui::Button* button(engine::ui::Widget* row, const std::string& name) const;
     engine::ui::ListView* list(const std::string& name) const;

@@ -171,12 +171,12 @@ protected:
         } else {
             total.look = Look::Disabled;
         }
-        drawButton(dynamic_cast<Button*>(control("btn_get_zong")), total);
+        drawButton(control<Button>("btn_get_zong"), total);
     }
 
 private:
     std::string titleOf(const std::string& name) const {
-        auto* b = dynamic_cast<Button*>(control(name));
+        auto* b = control<Button>(name);
         return b ? b->getTitleText() : std::string();
     }
 

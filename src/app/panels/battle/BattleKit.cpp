@@ -21,8 +21,6 @@ using platform::Json;
 
 namespace battle {
 
-Widget* control(const Panel& panel, const std::string& name) { return items::control(panel, name); }
-
 Widget* child(Node* parent, const std::string& name) { return kit::find(parent, name); }
 
 void setText(Node* w, const std::string& s) { kit::setText(w, s); }

@@ -6,6 +6,7 @@
 
 #include "app/panels/battle/BattleRules.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -13,7 +14,7 @@
 namespace battle {
 
 // A control of a panel's widget by name, or below another control.
-engine::ui::Widget* control(const Panel& panel, const std::string& name);
+using panels::control;
 engine::ui::Widget* child(engine::Node* parent, const std::string& name);
 // Sets a label's (or a button's title) text; anything else is left alone.
 void setText(engine::Node* w, const std::string& s);

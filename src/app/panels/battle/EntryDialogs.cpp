@@ -157,7 +157,7 @@ public:
         }
         const std::array<bool, 4> open = war::zodiacDoors(worn);
         for (int m = 1; m <= 4; ++m) {
-            auto* door = dynamic_cast<Button*>(control(*this, "btn_in" + std::to_string(m)));
+            auto* door = control<Button>(*this, "btn_in" + std::to_string(m));
             if (!door) continue;
             const bool ok = open[size_t(m - 1)];
             door->setBright(ok);

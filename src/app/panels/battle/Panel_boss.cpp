@@ -97,7 +97,7 @@ void Panel_boss::showList(const Json& reply) {
     rows_ = battle::bossRows(reply.value("boss", Json()), tab_);
     if (reply.contains("findex") && !reply["findex"].is_null()) select_ = reply["findex"];
     detailsOf_ = 1;
-    auto* list = dynamic_cast<ListView*>(control(*this, "list_action"));
+    auto* list = control<ListView>(*this, "list_action");
     if (!list) return;
     Json data = Json::array();
     for (const Json& r : rows_) data.push_back(r);
@@ -170,7 +170,7 @@ void Panel_boss::showWildButtons(const Json& info, const Json& reply) {
 }
 
 void Panel_boss::showRefresh(double seconds) {
-    auto* line = dynamic_cast<Text*>(control(*this, "txt_pftime"));
+    auto* line = control<Text>(*this, "txt_pftime");
     if (line) line->stopAllActions();
     if (seconds <= 0) {
         battle::setText(line, battle::refreshText(0));

@@ -24,7 +24,7 @@ public:
         std::vector<Widget*> buttons;
         for (int k = 1; k <= 6; ++k) {
             buttons.push_back(battle::control(*this, "btn_bossh" + std::to_string(k)));
-            auto* line = dynamic_cast<Text*>(battle::control(*this, "txt_vip" + std::to_string(k)));
+            auto* line = battle::control<Text>(*this, "txt_vip" + std::to_string(k));
             if (line) line->setTextColor(vip >= k ? Color3B{0, 255, 0} : Color3B{255, 0, 0});
         }
         // No floor stays chosen: the group never accepts a selection.

@@ -79,7 +79,7 @@ void Panel_drfuben::refreshTeam() {
     battle::setText(control(*this, "btn_teamb"), battle::teamTitle(v.b));
     battle::setVisible(control(*this, "txt_noteam"), v.hint);
     battle::setVisible(control(*this, "box_myteam"), v.box);
-    auto* list = dynamic_cast<ListView*>(control(*this, "list_myteam"));
+    auto* list = control<ListView>(*this, "list_myteam");
     if (!list) return;
     Json rows = Json::array();
     if (v.ownTeam) {

@@ -94,7 +94,7 @@ private:
     }
 
     void showAwards(const Json& awards) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_items"));
+        auto* list = control<ListView>(*this, "list_items");
         if (!list || !awards.is_array()) return;
         ListViewOptions o;
         o.delayRender = false;

@@ -72,7 +72,7 @@ private:
 
     // The rewards on the kit list: a long list is drawn as far as it is seen, not whole.
     void showAwards(const Json& awards) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_award"));
+        auto* list = control<ListView>(*this, "list_award");
         if (!list || !awardRow_ || !awards.is_array()) return;
         Json rows = Json::array();
         for (const Json& a : awards)
@@ -98,7 +98,7 @@ private:
 
     void countDown(const Json& seconds) {
         if (!seconds.is_number()) return;
-        MyUtil::showCountDown(dynamic_cast<Text*>(control(*this, "txt_num")), seconds.get<double>());
+        MyUtil::showCountDown(control<Text>(*this, "txt_num"), seconds.get<double>());
     }
 
     void showResult(const Json& result) {

@@ -21,7 +21,7 @@ public:
 
     // The server's open data, at opening and at every open while open, redraws the list.
     void onUpdate(const PanelEvent& e) override {
-        auto* list = dynamic_cast<ListView*>(battle::control(*this, "list_boss"));
+        auto* list = battle::control<ListView>(*this, "list_boss");
         if (!list || !e.data.is_array()) return;
         ListViewOptions o;
         o.delayRender = false;

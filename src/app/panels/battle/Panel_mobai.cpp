@@ -45,7 +45,7 @@ public:
     void onUpdate(const PanelEvent& e) override {
         const Json& d = e.data;
         if (!d.is_object()) return;
-        if (auto* num = dynamic_cast<Text*>(control(*this, "txt_num")); num && d.contains("exp")) {
+        if (auto* num = control<Text>(*this, "txt_num"); num && d.contains("exp")) {
             const auto shown = war::numeric(Json(num->getString()));
             const long long from = shown ? platform::checkedInt<long long>(*shown) : 0;
             if (from == 0) num->setString(battle::shown(d["exp"]));
@@ -63,7 +63,7 @@ public:
         if (!d.is_object() || d.value("actionid", std::string()) != "resCntDown") return;
         const std::optional<double> from = war::worshipCountDown(d);
         if (!from) return;
-        MyUtil::showCountDown(dynamic_cast<Text*>(control(*this, "txt_time")), *from,
+        MyUtil::showCountDown(control<Text>(*this, "txt_time"), *from,
                               [](double s) { return util::formatTimer(s, 4); });
     }
 

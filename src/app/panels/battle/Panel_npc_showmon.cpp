@@ -90,7 +90,7 @@ void Panel_npc_showmon::onOpen(const PanelEvent& e) {
         const long long floors = battle::whole(d, "mon_num");
         Json rows = Json::array();
         for (long long i = 1; i <= floors && i <= 100; ++i) rows.push_back(battle::floorTitle(int(i)));
-        if (auto* list = dynamic_cast<ListView*>(control(*this, "list_up"))) {
+        if (auto* list = control<ListView>(*this, "list_up")) {
             ListViewOptions o;
             o.delayRender = false;
             auto grid = Com_listView::create(list, rows, o, [](Widget* cell, const Json& title, int, Com_listView&) {
@@ -144,7 +144,7 @@ void Panel_npc_showmon::onOpen(const PanelEvent& e) {
 }
 
 void Panel_npc_showmon::showBosses(const Json& d) {
-    auto* list = dynamic_cast<ListView*>(control(*this, "list_left"));
+    auto* list = control<ListView>(*this, "list_left");
     const Json names = d.value("list_mon_left", Json::array());
     if (!list || !names.is_array()) return;
     const Json alive = d.value("list_mon_exist", Json());

@@ -96,7 +96,7 @@ private:
     // The list keeps the options of its first fill: the open data's hides empty lines, a reply's
     // keeps them with what they showed.
     void showRanking(const Json& list, bool hideTail) {
-        auto* view = dynamic_cast<ListView*>(control(*this, "list_pm"));
+        auto* view = control<ListView>(*this, "list_pm");
         if (!view) return;
         Json rows = Json::array();
         for (const Json& e : war::boardEntries(list)) rows.push_back(e);

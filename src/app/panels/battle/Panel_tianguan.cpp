@@ -218,7 +218,7 @@ private:
 
     void showExp(const Exp& e, bool animated) {
         if (!e.cexp) return;
-        auto* label = dynamic_cast<Text*>(control(*this, "txt_curexp"));
+        auto* label = control<Text>(*this, "txt_curexp");
         const int64_t cexp = *e.cexp;
         if (label) {
             if (animated && cexp > 10000)

@@ -35,7 +35,7 @@ public:
     }
 
     void onOpen(const PanelEvent&) override {
-        if (auto* check = dynamic_cast<Text*>(control(*this, "txt_check"))) {
+        if (auto* check = control<Text>(*this, "txt_check")) {
             ::enableUnderline(check, true);
             check->setTouchEnabled(true);
             battle::onTap(check, [this] {
@@ -63,7 +63,7 @@ public:
 
 private:
     void draw(const std::vector<Json>& rows, bool pushed) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_action"));
+        auto* list = control<ListView>(*this, "list_action");
         if (!list || !model_) return;
         list->removeAllItems();
         for (size_t i = 0; i < rows.size(); ++i) {

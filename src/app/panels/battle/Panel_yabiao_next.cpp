@@ -50,7 +50,7 @@ private:
     }
 
     void showAwards(const Json& awards, double mul) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_award"));
+        auto* list = control<ListView>(*this, "list_award");
         if (!list || !awards.is_array()) return;
         ListViewOptions o;
         o.delayRender = false;

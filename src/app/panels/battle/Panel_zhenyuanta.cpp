@@ -39,7 +39,7 @@ public:
                                  "img_now"})
             setVar(name, ctl.get(name));
         // The screen's own power line (the figure carries one of the same name).
-        setVar("img_tuijian", dynamic_cast<Widget*>(w->getChildByName("img_tuijian")));
+        setVar("img_tuijian", kit::child<Widget>(w.get(), "img_tuijian"));
         for (const char* name : {"btn_chuangta", "btn_saodang", "item_model1", "item_model2", "box_avatar"})
             battle::setVisible(ctl.get(name), false);
         if (Widget* boss = ctl.get("spriteBoss")) bossY_ = boss->getPositionY();
@@ -88,7 +88,7 @@ private:
     void send(const Json& request) const { battle::send(kEntry, request); }
 
     void showTower(const Json& d) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_lt"));
+        auto* list = control<ListView>(*this, "list_lt");
         const int64_t c = tower::whole(d, "curCeng").value_or(0), m = tower::whole(d, "maxCeng").value_or(0);
         maxCeng_ = m;
         awardItems_ = d.value("awardItems", Json::array());

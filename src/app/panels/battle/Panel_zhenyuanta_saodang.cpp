@@ -49,7 +49,7 @@ private:
                                : Json::array({{{"name", "护体精元"}}, {{"name", "金币"}}});
         if (d.contains("maxCeng")) battle::setText(control(*this, "txt_ceng"), tower::shown(d, "maxCeng"));
         if (d.contains("awards") && d["awards"].is_array() && !d["awards"].empty())
-            if (auto* list = dynamic_cast<ListView*>(control(*this, "list_saodang"))) {
+            if (auto* list = control<ListView>(*this, "list_saodang")) {
                 Com_listView::create(list, d["awards"], {}, [items](Widget* row, const Json& amount, int index, Com_listView&) {
                     const Json name = tower::itemName(items, size_t(index - 1));
                     if (Widget* holder = battle::child(row, "img_item")) {

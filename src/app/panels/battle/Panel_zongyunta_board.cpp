@@ -90,7 +90,7 @@ private:
     }
 
     void showAwards(const Json& awards) {
-        auto* list = dynamic_cast<ListView*>(control(*this, "list_award"));
+        auto* list = control<ListView>(*this, "list_award");
         if (!list) return;
         const Json rows = awards.is_array() ? awards : Json::array();
         Com_listView::create(list, rows, {}, [](Widget* cell, const Json& row, int, Com_listView&) {

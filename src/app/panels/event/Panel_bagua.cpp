@@ -6,6 +6,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/main/Miniboard_fuben.h"
 #include "app/panels/battle/BattleKit.h"
 #include "app/ui/MyUtil.h"
@@ -65,7 +66,8 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return battle::control(*this, n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void descriptionMode() {
         mode_ = 1;
         battle::setText(ctl("btn_check"), "查看奖励");
@@ -140,7 +142,8 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return battle::control(*this, n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
 
     void drawDoors(const Json& data) {
         const bool given = data.is_object() && data.contains("hasChose") && data["hasChose"].is_array();

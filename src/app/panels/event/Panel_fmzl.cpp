@@ -8,6 +8,7 @@
 #include "app/panels/battle/BattleKit.h"
 #include "app/panels/event/EventKit.h"
 #include "app/panels/event/EventRules.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -63,7 +64,8 @@ public:
     }
 
 protected:
-    Widget* ctl(const std::string& n) const { return battle::control(*this, n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     Entrance e_;
 };
 
@@ -117,7 +119,7 @@ public:
             onTap(boss, [leader] { ask(kScript, "reqFindMon", {{"mon", leader}}); });
         }
         onTap(ctl("btn_exit"), [floor] { ask(kScript, "reqFindNpc", {{"ceng", floor}}); });
-        if (auto* l = dynamic_cast<ListView*>(ctl("list_award"))) {
+        if (auto* l = ctl<ListView>("list_award")) {
             const Json awards = d.contains("awards") && d["awards"].is_array() ? d["awards"] : Json::array();
             Com_listView::create(l, awards, activity::allAtOnce(), [](Widget* row, const Json& a, int, Com_listView&) {
                 if (Widget* bg = kit::find(row, "img_itembg")) {
@@ -135,7 +137,8 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return battle::control(*this, n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
 };
 
 }  // namespace

@@ -127,7 +127,7 @@ protected:
             exchange(btn("btn_buy" + n), "兑 换", num(g, "hasbuy") == 0, has >= num(g, "neednum"),
                      Json{{"cmd", "reqBuy"}, {"index", at}});
         }
-        if (auto* img = dynamic_cast<ImageView*>(control("img_title"))) {
+        if (auto* img = control<ImageView>("img_title")) {
             img->loadTexture("title/" + str(d, "title"));
         }
         setText("txt_title_need", "需求花灯*" + str(d, "titleNeed"));

@@ -46,7 +46,7 @@ protected:
         for (size_t i = 0; i < cells.size() && i < items.size(); ++i)
             if (items[i].is_object() && items[i].contains("prob") && !items[i]["prob"].is_null()) chanceBadge(cells[i]);
         const double grow = num(d, "grow"), big = num(d, "bigTree");
-        if (auto* tree = dynamic_cast<ImageView*>(control("img_tree")))
+        if (auto* tree = control<ImageView>("img_tree"))
             tree->loadTexture("incrementalpic/img_shm" + std::to_string(treePicture(d.value("growDatas", Json()), grow)) + ".png");
         if (Widget* bg = control("img_barbg"))
             if (auto* bar = kit::find<LoadingBar>(bg, "sprite")) bar->setPercent(growPercent(grow, big));

@@ -21,8 +21,6 @@ std::string range(const Json& values, size_t low) {
 
 }  // namespace
 
-Widget* StarLinePanel::control(const std::string& name) const { return items::control(*this, name); }
-
 NodePtr StarLinePanel::init(const PanelEvent&) { return LayerManager::LoadWidget(m_.layout); }
 
 void StarLinePanel::send(const char* action) const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/growth/LineRules.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -32,7 +33,8 @@ protected:
     };
     explicit StarLinePanel(const Member& m) : m_(m) {}
     virtual void showValues(const platform::Json& params) = 0;
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
 private:
     void send(const char* action) const;

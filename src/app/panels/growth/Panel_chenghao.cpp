@@ -24,8 +24,6 @@ constexpr float kConditionY = 20;
 
 }  // namespace
 
-Widget* Panel_chenghao::control(const std::string& name) const { return items::control(*this, name); }
-
 NodePtr Panel_chenghao::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_chenghao.csb");
     if (!w) return nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/growth/GrowthRules.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -29,7 +30,8 @@ public:
     const std::vector<int>& rows() const { return rows_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void selectKind(int kind);
     void showTitles(const platform::Json& result);
     void selectTitle(int index);

@@ -68,7 +68,7 @@ void Panel_gongxun::handlePanelData(const Json& d) {
         const char* high;
     };
     static constexpr Row kRows[] = {{"物理攻击:", "mDC", "mDCMax"}, {"魔法攻击:", "mMC", "mMCMax"}, {"道术攻击:", "mSC", "mSCMax"}};
-    if (auto* list = dynamic_cast<ListView*>(c("list_base"))) {
+    if (auto* list = items::control<ListView>(*this, "list_base")) {
         ListViewOptions o;
         o.delayRender = false;
         Com_listView::create(list, Json::array({0, 1, 2}), o, [cur, next, range](Widget* row, const Json& k, int, Com_listView&) {
@@ -84,8 +84,6 @@ void Panel_gongxun::handlePanelData(const Json& d) {
 }
 
 // ---- experience bottles ----
-
-Widget* Panel_expbottle::control(const std::string& name) const { return items::control(*this, name); }
 
 NodePtr Panel_expbottle::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_expu.csb"); }
 
@@ -225,7 +223,7 @@ void Panel_explianzhi::handlePanelData(const Json& d) {
     if (!d.contains("result") || !d["result"].is_object()) return;
     const Json& r = d["result"];
     auto c = [this](const char* name) { return items::control(*this, name); };
-    if (auto* count = dynamic_cast<Text*>(c("txt_count")))
+    if (auto* count = items::control<Text>(*this, "txt_count"))
         MyUtil::showCountDown(count, lines::num(r, "countdown"), [](double s) { return util::formatTimer(s, 9); });
     if (Widget* fx = c("sprite_tx")) {
         MyUtil::BinEffectOptions o;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -29,7 +30,8 @@ public:
     int bottleCount() const { return count_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void scrollTo(int leftmost);
     int count_ = 0;
 };

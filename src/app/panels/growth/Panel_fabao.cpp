@@ -108,8 +108,6 @@ void fillItemGrid(Widget* area, const std::vector<int>& positions, const char* t
 
 }  // namespace
 
-Widget* Panel_fabao::control(const std::string& name) const { return items::control(*this, name); }
-
 Widget* Panel_fabao::in(const char* box, const char* name) const {
     Widget* b = control(box);
     return b ? kit::find(b, name) : nullptr;

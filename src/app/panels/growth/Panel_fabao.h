@@ -7,6 +7,7 @@
 
 #include "app/core/records/ItemDef.h"
 #include "app/core/records/NetItem.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/services/ItemScreens.h"
 #include "app/manager/Panel.h"
 #include "app/panels/growth/FabaoRules.h"
@@ -42,7 +43,8 @@ public:
     std::vector<int> slotCandidates(int slot) const;
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     engine::ui::Widget* in(const char* box, const char* name) const;
     void showBox(const char* shown);
     // Reads the worn weapon (and its definition) into the state; false without a definition.

@@ -47,8 +47,6 @@ bool guiding(const char* guide) {
 
 }  // namespace
 
-Widget* Panel_hero::control(const std::string& name) const { return items::control(*this, name); }
-
 void Panel_hero::send(const Json& request) const { items::sendScript(hero::kEntry, request); }
 
 NodePtr Panel_hero::init(const PanelEvent&) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -18,7 +19,8 @@ public:
     int currentTier() const { return tier_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void send(const platform::Json& request) const;
     void bindButtons();
     // Sends, sounds and locks a button; then hands over to the awakening screen during a guide.

@@ -17,8 +17,6 @@ namespace {
 constexpr double kTapLock = 0.3;
 }
 
-Widget* Panel_huti::control(const std::string& name) const { return items::control(*this, name); }
-
 NodePtr Panel_huti::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_huti.csb"); }
 
 void Panel_huti::onOpen(const PanelEvent&) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/growth/LineRules.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -21,7 +22,8 @@ public:
     int maxJie() const { return maxJie_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void showData(const platform::Json& d);
 
     // Reset at every open (a new object per load).

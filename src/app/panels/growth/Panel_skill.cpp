@@ -43,8 +43,6 @@ std::string levelText(screen::NetViews n, int id) {
 
 }  // namespace
 
-Widget* Panel_skill::control(const std::string& name) const { return items::control(*this, name); }
-
 std::string Panel_skill::skillIcon(int id) { return "skill/skill" + std::to_string(id) + ".png"; }
 
 Json Panel_skill::jobSkillIds() const {

@@ -8,6 +8,7 @@
 
 #include "app/net/NetRecords.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/growth/GrowthRules.h"
 #include "engine/Geometry.h"
 #include "engine/ui/Widget.h"
@@ -44,7 +45,8 @@ public:
 private:
     enum class Source { None, Skills, Items };
 
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     static std::string skillIcon(int id);
     platform::Json jobSkillIds() const;
     std::string skillName(int id) const;

@@ -81,10 +81,10 @@ void Panel_tumo_tmj::show(const Json& d) {
         if (!at.is_number_integer()) return;
         const lines::TumoRow& r = rows[at.get<size_t>()];
         const Json& e = r.entry;
-        Widget* killed = kit::find(row, "txt_killed");
+        Text* killed = kit::find<Text>(row, "txt_killed");
         lines::setText(killed, lines::shown(e.value("now", Json(0))));
-        if (auto* t = dynamic_cast<Text*>(killed))
-            t->setTextColor(lines::num(e, "now") >= r.needed ? Color3B{0, 255, 0} : Color3B{255, 0, 0});
+        if (killed)
+            killed->setTextColor(lines::num(e, "now") >= r.needed ? Color3B{0, 255, 0} : Color3B{255, 0, 0});
         lines::setText(kit::find(row, "txt_name"), lines::shown(e.value("name", Json())));
         const int level = lines::intOf(e, "level");
         lines::setText(kit::find(row, "txt_level"), "LV." + std::to_string(level));

@@ -32,8 +32,6 @@ void Panel_wing::pageOpened(int index) {
 
 // ---- advancement ----
 
-Widget* Panel_wing_jinjie::control(const std::string& name) const { return items::control(*this, name); }
-
 NodePtr Panel_wing_jinjie::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_wingjinjie.csb");
     if (auto* root = dynamic_cast<Widget*>(w.get())) stageTitle_ = lines::titleOf(kit::find(root, panelName(), "btn_jinjie"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/growth/TabWindow.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -38,7 +39,8 @@ public:
     bool stepWaiting() const { return autoTimer_ != 0; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void send(const char* cmd, bool withAutoBuy) const;
     bool autoBuy() const;
     // One cultivation with the feather check; false when nothing was sent.
@@ -74,7 +76,8 @@ public:
     UIRichText* summary() const { return summary_.get(); }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void showBase(const platform::Json& d);
     void showPart(const platform::Json& d);
 

@@ -32,8 +32,6 @@ constexpr const char* kPartPictures[kParts] = {"img_wingsypj.png", "img_wingsyys
 Panel_wing_shenyou::Panel_wing_shenyou() = default;
 Panel_wing_shenyou::~Panel_wing_shenyou() = default;
 
-Widget* Panel_wing_shenyou::control(const std::string& name) const { return items::control(*this, name); }
-
 int Panel_wing_shenyou::selectedPart() const { return parts_ ? parts_->getSelected() : 0; }
 
 NodePtr Panel_wing_shenyou::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_wingshenyou.csb"); }

@@ -78,7 +78,7 @@ void showPageLabel(Node* root, const RowPages& spec) {
 }
 
 std::shared_ptr<Com_pageViewLarge> drawRows(Node* root, const RowPages& spec, Json data, Com_pageViewLarge::Render render) {
-    auto* pv = dynamic_cast<PageView*>(at(root, spec.pageView));
+    auto* pv = kit::find<PageView>(root, spec.pageView);
     if (!pv) return nullptr;
     Com_pageViewLarge::Options o;
     if (!Com_pageViewLarge::getWidget(pv)) {
@@ -107,7 +107,7 @@ std::shared_ptr<Com_pageViewLarge> drawTextRows(Node* root, const RowPages& spec
     for (const auto& t : texts) rows.push_back(t);
     return drawRows(root, spec, std::move(rows), [width, fontSize, line](Widget* cell, const Json& t, int, Com_pageViewLarge&) {
         if (!cell || !t.is_string()) return;
-        auto* rich = dynamic_cast<UIRichText*>(cell->getChildByName("rich_line"));
+        auto* rich = kit::child<UIRichText>(cell, "rich_line", kit::Need::Optional);
         if (!rich) {
             auto made = UIRichText::create({{"width", width}, {"fontSize", fontSize}}, cell);
             made->setName("rich_line");

@@ -9,6 +9,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -34,7 +35,7 @@ public:
             Widget* pnl = guild::at(root, p);
             if (!pnl) continue;
             for (const char* n : {"img_act_bg", "img_title", "img_icon", "btn_enter"}) MyUtil::setGray(guild::at(pnl, n), true);
-            if (auto* t = dynamic_cast<Text*>(guild::at(pnl, "txt_desp"))) t->setTextColor(Color3B(160, 160, 160));
+            if (auto* t = kit::find<Text>(pnl, "txt_desp")) t->setTextColor(Color3B(160, 160, 160));
         }
         Widget* boss = guild::at(root, "pnl_act_1");
         guild::onTap(guild::at(boss, "btn_enter"), [](Widget*) {
@@ -50,12 +51,12 @@ public:
         Widget* boss = guild::at(getWidget(), "pnl_act_1");
         if (!boss) return;
         const guild::LevelImages lv = guild::levelImages(d.contains("guildLv") ? guild::replyLevel(d["guildLv"]) : 1);
-        if (auto* img = dynamic_cast<ImageView*>(guild::at(boss, "img_title_lv"))) img->loadTextureAny(lv.ones);
-        if (auto* high = dynamic_cast<ImageView*>(guild::at(boss, "img_title_lv_high"))) {
+        if (auto* img = kit::find<ImageView>(boss, "img_title_lv")) img->loadTextureAny(lv.ones);
+        if (auto* high = kit::find<ImageView>(boss, "img_title_lv_high")) {
             high->setVisible(lv.tens.has_value());
             if (lv.tens) high->loadTextureAny(*lv.tens);
         }
-        if (auto* icon = dynamic_cast<ImageView*>(guild::at(boss, "img_icon")); icon && d.contains("head")) {
+        if (auto* icon = kit::find<ImageView>(boss, "img_icon"); icon && d.contains("head")) {
             icon->loadTextureAny("monhead/" + d.value("head", std::string()));
             icon->setScale(1.5f);
         }
@@ -104,7 +105,7 @@ public:
                     if (auto s = weak.lock()) MyUtil::showBinCloth(s.get(), cloth, MyUtil::BinClothOptions{});
                 });
             }
-            auto* list = dynamic_cast<ListView*>(guild::at(getWidget(), "list_items_" + n));
+            auto* list = kit::find<ListView>(getWidget(), "list_items_" + n);
             if (!list) continue;
             const Json items = b.contains("item") && b["item"].is_array() ? b["item"] : Json::array();
             Com_listView::Options o;

@@ -11,6 +11,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -23,7 +24,7 @@ namespace {
 
 // A line under the text in its colour.
 void underline(Text& t, uint32_t colour) {
-    auto* line = dynamic_cast<Layout*>(t.getChildByName("__underline"));
+    auto* line = kit::child<Layout>(&t, "__underline", kit::Need::Optional);
     if (!line) {
         auto made = Layout::create();
         made->setName("__underline");
@@ -70,7 +71,7 @@ std::shared_ptr<Com_pageViewLarge> drawGuildList(Node* root, const RowPages& spe
         const NetGuild* g = row.is_number_integer() ? at(row.get<size_t>()) : nullptr;
         if (!cell || !g) return;
         drawGuildRow(cell, *g);
-        auto* t = dynamic_cast<Text*>(guild::at(cell, "txt_action"));
+        auto* t = kit::find<Text>(cell, "txt_action");
         if (!t) return;
         t->setVisible(actions);
         if (!actions) return;
@@ -173,7 +174,7 @@ public:
 
     void onOpen(const PanelEvent&) override {
         Node* root = getWidget();
-        if (auto* in = dynamic_cast<TextField*>(guild::at(root, "txt_input"))) {
+        if (auto* in = kit::find<TextField>(root, "txt_input")) {
             in->setPlaceHolder("请输入公会名称");
             in->setMaxLengthEnabled(true);
             in->setMaxLength(int(guild::kMaxGuildNameChars));
@@ -183,7 +184,7 @@ public:
 
 private:
     void create() {
-        auto* in = dynamic_cast<TextField*>(guild::at(getWidget(), "txt_input"));
+        auto* in = kit::find<TextField>(getWidget(), "txt_input");
         auto n = ctx().net();
         if (!in || !n) return;
         const std::string name = in->getString();

@@ -16,6 +16,7 @@
 #include "app/ui/Com_pageView.h"
 #include "app/ui/ItemSource.h"
 #include "app/ui/KitFields.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/PageView.h"
 
@@ -40,7 +41,7 @@ std::shared_ptr<Com_pageView> grid(PageView* pv, Json data, Com_item::Ptr model,
 }
 
 bool ticked(Node* root, const char* name) {
-    auto* c = dynamic_cast<CheckBox*>(guild::at(root, name));
+    auto* c = kit::find<CheckBox>(root, name);
     return c && c->isSelected();
 }
 
@@ -85,7 +86,7 @@ public:
         pageButtons("btn_leftbag", "btn_rightbag", "page_bag", "txt_pagebag");
         pageButtons("btn_leftdepot", "btn_rightdepot", "page_depot", "txt_pagedepot");
         for (const char* box : {"ckbox_dh", "ckbox_job"})
-            if (auto* c = dynamic_cast<CheckBox*>(guild::at(root, box)))
+            if (auto* c = kit::find<CheckBox>(root, box))
                 c->addEventListener([this](CheckBox*, CheckBox::EventType) { drawDepot(true); });
         guild::onTap(guild::at(root, "btn_eqsub"), [this](Widget*) { step(false); });
         guild::onTap(guild::at(root, "btn_eqadd"), [this](Widget*) { step(true); });
@@ -97,7 +98,7 @@ public:
             if (leader) guild::setText(root, "txt_tipdestroy", guild::destroyHint(setting));
         }
         drawBag();
-        grid(dynamic_cast<PageView*>(guild::at(root, "page_depot")), Json::array(), Com_itemById::create(), {});
+        grid(kit::find<PageView>(root, "page_depot"), Json::array(), Com_itemById::create(), {});
         items::showPageText(guild::at(root, "txt_pagedepot"), Com_pageView::getWidget(guild::at(root, "page_depot")).get());
     }
 
@@ -142,7 +143,7 @@ private:
             if (guild::bagItemFits(def, game::isItemBind(item), game::IsEquipment(item->mTypeID))) kept.push_back(pos);
         }
         Node* root = getWidget();
-        auto g = grid(dynamic_cast<PageView*>(guild::at(root, "page_bag")), kept, Com_item::create(),
+        auto g = grid(kit::find<PageView>(root, "page_bag"), kept, Com_item::create(),
                       [](Widget* w, const Json& pos, int, Com_pageView&) {
                           Com_item* cell = asItemCell(w);
                           if (!cell || !pos.is_number_integer()) return;
@@ -173,7 +174,7 @@ private:
             const ItemDef* def = kit::itemDefById(kit::intField(e, "typeID"));
             if (def && guild::depotEntryFits(*def, jobOnly, job, affordable, points_)) kept.push_back(e);
         }
-        auto g = grid(dynamic_cast<PageView*>(guild::at(root, "page_depot")), kept, Com_itemById::create(),
+        auto g = grid(kit::find<PageView>(root, "page_depot"), kept, Com_itemById::create(),
                       [](Widget* w, const Json& e, int, Com_pageView&) {
                           auto* cell = dynamic_cast<Com_itemById*>(w);
                           if (!cell) return;

@@ -10,6 +10,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/services/RedDots.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -39,7 +40,7 @@ void sendGrab(const Json& gift) { guild::sendGuild({{"cmd", "qiangHongBao"}, {"g
 
 void showSender(Node* root, const Json& gift, const char* tail) {
     guild::setText(root, "txt_info", gift.value("gname", std::string()) + tail);
-    if (auto* img = dynamic_cast<ImageView*>(guild::at(root, "img_head")))
+    if (auto* img = kit::find<ImageView>(root, "img_head"))
         img->loadTextureAny(guild::headImage(gift.value("jobgender", 0)));
 }
 
@@ -110,7 +111,7 @@ private:
         auto n = screen::ctx().net();
         if (!p || !n) return;
         auto read = [p](const char* name) {
-            auto* t = dynamic_cast<Text*>(guild::at(p->getWidget(), name));
+            auto* t = kit::find<Text>(p->getWidget(), name);
             return t ? guild::readCount(t->getString()) : 0;
         };
         const int sum = read("txt_vcoin"), shares = read("txt_num");
@@ -252,7 +253,7 @@ private:
     void draw(const Json& gift) {
         Node* root = getWidget();
         showSender(root, gift, " 发的红包");
-        auto* list = dynamic_cast<ListView*>(guild::at(root, "list_log"));
+        auto* list = kit::find<ListView>(root, "list_log");
         if (!list) return;
         if (!model_) {
             if (list->getItemCount() == 0) return;
@@ -271,8 +272,8 @@ private:
             row->setVisible(true);
             guild::setText(row.get(), "txt_name", name);
             guild::setText(row.get(), "txt_log", "抢到 " + amount + " 元宝");
-            auto* n = dynamic_cast<Text*>(guild::at(row.get(), "txt_name"));
-            auto* l = dynamic_cast<Text*>(guild::at(row.get(), "txt_log"));
+            auto* n = kit::find<Text>(row.get(), "txt_name");
+            auto* l = kit::find<Text>(row.get(), "txt_log");
             if (n && l) l->setPositionX(n->getPositionX() + n->getContentSize().width * (1 - n->getAnchorPoint().x) +
                                         3 + l->getContentSize().width * l->getAnchorPoint().x);
             list->pushBackCustomItem(row);

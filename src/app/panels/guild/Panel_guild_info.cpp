@@ -8,6 +8,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/KitFields.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 
@@ -67,8 +68,8 @@ public:
     bool editing() const { return editing_; }
 
 private:
-    TextField* input() const { return dynamic_cast<TextField*>(guild::at(getWidget(), "input_gonggao")); }
-    Text* noticeText() const { return dynamic_cast<Text*>(guild::at(getWidget(), "txt_gonggao")); }
+    TextField* input() const { return kit::find<TextField>(getWidget(), "input_gonggao"); }
+    Text* noticeText() const { return kit::find<Text>(getWidget(), "txt_gonggao"); }
 
     void setMode(bool edit) {
         editing_ = edit;
@@ -117,7 +118,7 @@ private:
     void attrs(const Json& d, const char* key, const std::string& prefix) {
         if (!d.contains(key) || !d[key].is_object()) return;
         for (const auto& [k, v] : d[key].items()) {
-            auto* t = dynamic_cast<Text*>(guild::at(getWidget(), prefix + k));
+            auto* t = kit::find<Text>(getWidget(), prefix + k);
             if (!t) continue;
             t->setString(v.is_string() ? v.get<std::string>() : v.dump());
         }

@@ -10,6 +10,7 @@
 #include "app/panels/main/MainTopKit.h"
 #include "app/screen/ScreenContext.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 
@@ -106,7 +107,7 @@ private:
     }
 
     void showActions(const GuildMember& m) {
-        auto* list = dynamic_cast<ListView*>(guild::at(getWidget(), "list_actions"));
+        auto* list = kit::find<ListView>(getWidget(), "list_actions");
         auto* box = guild::at(getWidget(), "box_actions");
         if (!list || !box) return;
         if (!model_) {
@@ -181,7 +182,7 @@ public:
     }
 
     void draw() {
-        auto* list = dynamic_cast<ListView*>(guild::at(getWidget(), "list_member"));
+        auto* list = kit::find<ListView>(getWidget(), "list_member");
         const NetGuild* g = guild::ownGuild();
         if (!list || !g) return;
         if (!model_) {

@@ -41,7 +41,7 @@ public:
         Node* root = getWidget();
         guild::setText(root, "txt_gongxian", std::to_string(g ? g->mGuildPt : 0));
         skills_ = d.contains("skills") && d["skills"].is_array() ? d["skills"] : Json::array();
-        auto* list = dynamic_cast<ListView*>(guild::at(root, "list_skills"));
+        auto* list = kit::find<ListView>(root, "list_skills");
         if (list) {
             Com_listView::Options o;
             o.repeatY = 2;
@@ -50,7 +50,7 @@ public:
                 drawSkill(cell, s, index);
             });
         }
-        auto* attrs = dynamic_cast<ListView*>(guild::at(root, "list_attrs"));
+        auto* attrs = kit::find<ListView>(root, "list_attrs");
         if (attrs) {
             const Json total = d.contains("attr_total") && d["attr_total"].is_array() ? d["attr_total"] : Json::array();
             Com_listView::Options o;
@@ -67,7 +67,7 @@ private:
     void drawSkill(Widget* cell, const Json& s, int index) {
         if (!cell || !s.is_object()) return;
         const NetGuild* g = guild::ownGuild();
-        if (auto* icon = dynamic_cast<ImageView*>(guild::at(cell, "img_icon")))
+        if (auto* icon = kit::find<ImageView>(cell, "img_icon"))
             icon->loadTextureAny("skill/" + s.value("icon", std::string()) + ".png");
         guild::setText(cell, "txt_name", s.value("name", std::string()));
         guild::setText(cell, "txt_lv", shown(s.value("lv", Json())) + "/" + shown(s.value("maxLv", Json())));

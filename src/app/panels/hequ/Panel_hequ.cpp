@@ -7,6 +7,7 @@
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/activity/Panel_module_czlibao.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/hequ/HequRules.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/screen/ScreenContext.h"
@@ -14,6 +15,7 @@
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
 #include "app/ui/KitSound.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
@@ -45,7 +47,8 @@ protected:
         if (withSrc) request["src"] = name();
         activity::send(std::string(hequ::kScript), request);
     }
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
 };
 
 }  // namespace
@@ -72,7 +75,7 @@ public:
     }
 
 private:
-    ListView* list() const { return dynamic_cast<ListView*>(lottery::find(getWidget(), "list_activity")); }
+    ListView* list() const { return kit::find<ListView>(getWidget(), "list_activity"); }
 
     void showList(const Json& rows) {
         rows_ = rows.size() > 1 ? activity::sortedRows(rows) : rows;
@@ -150,7 +153,7 @@ class Panel_hequ_lottery : public HequPage {
 class Panel_hequ_libao : public HequPage {
     std::string layout() const override { return "UI_hequ_libao"; }
     void onOpen(const PanelEvent& e) override {
-        if (auto* days = dynamic_cast<ListView*>(ctl("list_lianxu"))) {
+        if (auto* days = ctl<ListView>("list_lianxu")) {
             Json empty = Json::array();
             for (int i = 0; i < 4; ++i) empty.push_back(Json::object());
             Com_listView::create(days, empty, activity::allAtOnce(), [](Widget* row, const Json&, int, Com_listView&) {
@@ -171,7 +174,7 @@ class Panel_hequ_libao : public HequPage {
         lottery::setText(ctl("txt_kaiqu"), "当前合区第 " + activity::str(data, "hequDay") + " 天");
         Json shown = Json::array();
         for (int day : hequ::giftOrder(awards)) shown.push_back(day);
-        if (auto* days = dynamic_cast<ListView*>(ctl("list_lianxu"))) {
+        if (auto* days = ctl<ListView>("list_lianxu")) {
             auto grid = Com_listView::create(days, shown, activity::allAtOnce(), [this, awards, today](Widget* row, const Json& e, int, Com_listView&) {
                 const int day = e.get<int>();
                 drawDay(row, day, awards[size_t(day - 1)], today);
@@ -179,7 +182,7 @@ class Panel_hequ_libao : public HequPage {
             days->refreshView();
             if (grid && n > 0) grid->setSelected(1, true);
         }
-        activity::fillRewards(dynamic_cast<ListView*>(ctl("list_awards")), data.value("allawd", Json()), {false});
+        activity::fillRewards(ctl<ListView>("list_awards"), data.value("allawd", Json()), {false});
         activity::ButtonDraw total;
         total.title = "领 取";
         const int allcon = platform::checkedInt<int>(activity::num(data, "allcon"));
@@ -194,15 +197,15 @@ class Panel_hequ_libao : public HequPage {
             total.look = activity::Look::Disabled;
             total.title = allcon > n ? "已领取" : "领 取";
         }
-        activity::drawButton(dynamic_cast<Button*>(ctl("btn_get_zong")), total);
+        activity::drawButton(ctl<Button>("btn_get_zong"), total);
     }
 
     void drawDay(Widget* row, int day, const Json& pack, int today) {
-        if (auto* img = dynamic_cast<ImageView*>(lottery::find(row, "img_libao"))) {
+        if (auto* img = kit::find<ImageView>(row, "img_libao")) {
             img->loadTexture("img_hqlibao" + std::to_string(day) + ".png");
         }
         lottery::setText(row, "txt_item", "合区第" + std::to_string(day) + "天");
-        auto* list = dynamic_cast<ListView*>(lottery::find(row, "list_award"));
+        auto* list = kit::find<ListView>(row, "list_award");
         if (list) {
             list->setItemsMargin(10);
             list->setSwallowTouches(false);
@@ -211,7 +214,7 @@ class Panel_hequ_libao : public HequPage {
         const std::vector<engine::NodeRef> refs = activity::heldCells(cells);
         const hequ::GiftRow look = hequ::giftRow(day, today, platform::checkedInt<int>(activity::num(pack, "con")));
         if (Widget* need = lottery::find(row, "txt_need")) need->setVisible(look.makeUp);
-        auto* b = dynamic_cast<Button*>(lottery::find(row, "btn_get"));
+        auto* b = kit::find<Button>(row, "btn_get");
         if (!b) return;
         b->setVisible(true);
         activity::ButtonDraw draw;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/screen/AreaViews.h"
 #include "app/ui/WidgetKit.h"
 
@@ -33,11 +34,8 @@ int vipLevel();
 int64_t roleAttr(int attrId);
 // The own role's text attribute (name, guild name); empty before the role exists.
 std::string roleText(int attrId);
-// A control of a panel's widget by name, of type T.
-template <class T = engine::ui::Widget>
-T* control(const Panel& panel, const std::string& name) {
-    return kit::find<T>(panel.getWidget(), name);
-}
+// A control of a panel's widget by name, of type T (the framework's typed lookup).
+using panels::control;
 // A pushed number or text as shown ("0" for anything else).
 std::string shownValue(const platform::Json& v);
 // Both gates of the warehouse button: VIP 3, or the privilege setting G_ZHIZUN_ZHIZUN above 1.

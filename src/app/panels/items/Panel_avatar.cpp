@@ -112,7 +112,7 @@ void Panel_avatar::showMainAttrs() {
         kit::setText(box, "txt_value", std::to_string(now) + "/" + std::to_string(max));
 
         Widget* bg = kit::find(box, "img_barbg");
-        if (auto* bar = bg ? dynamic_cast<Com_progressBar*>(bg->getChildByName("bar")) : nullptr)
+        if (auto* bar = kit::child<Com_progressBar>(bg, "bar"))
             bar->setPercent(max > 0 ? double(now) / double(max) : 0);
     }
     fillRows(items::control<ListView>(*this, "list_baseAttr"), items::baseAttrRows(*net));

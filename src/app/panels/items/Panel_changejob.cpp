@@ -110,7 +110,7 @@ private:
     }
 
     void toggleJobList() {
-        Widget* list = items::control(*this, "list_job");
+        auto* list = items::control<ListView>(*this, "list_job");
         if (!list) return;
         const bool open = !list->isVisible();
         showJobList(open);
@@ -118,7 +118,7 @@ private:
         Json jobs = Json::array();
         for (int j : {Const::JOB_ZS, Const::JOB_FS, Const::JOB_DS})
             if (j != ownJob()) jobs.push_back(j);
-        Com_listView::create(dynamic_cast<ListView*>(list), jobs, {}, [this](Widget* row, const Json& job, int, Com_listView&) {
+        Com_listView::create(list, jobs, {}, [this](Widget* row, const Json& job, int, Com_listView&) {
             const int j = job.get<int>();
             Widget* b = dynamic_cast<Button*>(row) ? row : kit::find(row, "btn_job");
             setTitle(b, "转职为" + std::string(Const::job_name(j)));

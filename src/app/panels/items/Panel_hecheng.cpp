@@ -133,7 +133,7 @@ bool Panel_hecheng::selectSub(int tab, int k) {
             const int64_t zs = items::roleAttr(Const::net_zslevel);
             Widget* box = items::control(*this, "box_hz");
             for (int b = 1; b <= 5; ++b)
-                if (Widget* w = box ? dynamic_cast<Widget*>(box->getChildByName("tab_" + std::to_string(b))) : nullptr)
+                if (Widget* w = kit::child<Widget>(box, "tab_" + std::to_string(b)))
                     w->setVisible(forge::outfitSubTabShown(b, zs));
             ask("reqHuanzhuangInfo", k);
             break;

@@ -66,8 +66,6 @@ NodePtr Panel_qianghua::init(const PanelEvent&) {
     return w;
 }
 
-Widget* Panel_qianghua::control(const std::string& name) const { return items::control(*this, name); }
-
 void Panel_qianghua::onOpen(const PanelEvent&) {
     listeners()
         .addEventListener(Notify::EVENT_ITEM_CHANGE,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -42,7 +43,8 @@ private:
     void cancelAuto();
     void sendForge(const char* actionid, bool withAutoBuy);
     bool isAutoBuy() const;
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     std::string name_ = "Panel_qianghua";
     int64_t curQianghuaLv_ = 0;

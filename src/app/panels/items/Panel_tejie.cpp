@@ -132,8 +132,7 @@ bool Panel_tejie::isAutoBuy() const {
 }
 
 Com_itemById* Panel_tejie::cellIn(const char* holder) {
-    Widget* h = items::control(*this, holder);
-    return h ? dynamic_cast<Com_itemById*>(h->getChildByName("cell")) : nullptr;
+    return kit::child<Com_itemById>(items::control(*this, holder), "cell");
 }
 
 void Panel_tejie::showMerge(bool merge) {

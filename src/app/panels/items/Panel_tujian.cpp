@@ -129,7 +129,7 @@ int64_t holding(const std::string& name) {
 
 Com_itemById* cellOf(Widget* holder, float scale = 1) {
     if (!holder) return nullptr;
-    if (auto* c = dynamic_cast<Com_itemById*>(holder->getChildByName("cell"))) return c;
+    if (auto* c = kit::child<Com_itemById>(holder, "cell", kit::Need::Optional)) return c;
     auto cell = Com_itemById::create();
     cell->setName("cell");
     cell->setScale(scale);
@@ -310,7 +310,7 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
     }
     Widget* put = items::control(*this, "btn_put");
     Widget* tijiao = items::control(*this, "btn_tijiao");
-    Widget* jihuo = items::control(*this, "btn_jihuo");
+    Button* jihuo = items::control<Button>(*this, "btn_jihuo");
     dot(put, canPut[tab] && zsOk[tab]);
     dot(tijiao, false);
 
@@ -320,16 +320,15 @@ void Panel_tujian::showTaoZhuangInfo(const Json& info) {
     if (jihuo) jihuo->setVisible(!putting);
     if (auto* box = items::control(*this, "box_jhNeed")) box->setVisible(false);
     if (!putting && jihuo) {
-        auto* b = dynamic_cast<Button*>(jihuo);
         // A pending re-enable of the last tap would undo the state drawn here.
         jihuo->stopAllActions();
         if (!belowTop[tab]) {
-            if (b) b->setTitleText("已激活");
+            jihuo->setTitleText("已激活");
             jihuo->setBright(false);
             jihuo->setTouchEnabled(false);
             dot(jihuo, false);
         } else {
-            if (b) b->setTitleText("激 活");
+            jihuo->setTitleText("激 活");
             jihuo->setBright(true);
             jihuo->setTouchEnabled(true);
             dot(jihuo, true);
@@ -432,7 +431,7 @@ void Panel_tujian::putNoCareGaojiEquip(const std::vector<int>& pictures) {
         p.putIn = true;
         Widget* holder = picture(n);
         if (!holder) continue;
-        if (auto* t = dynamic_cast<Text*>(holder->getChildByName("txt_count")))
+        if (auto* t = kit::child<Text>(holder, "txt_count"))
             t->setString(std::to_string(std::min(p.need, p.num + p.bagCount)) + "/" + std::to_string(p.need));
         dot(holder, true, "img_highlight_com1.png");
     }

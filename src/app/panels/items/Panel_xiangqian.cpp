@@ -66,8 +66,6 @@ NodePtr Panel_xiangqian::init(const PanelEvent&) {
     return w;
 }
 
-Widget* Panel_xiangqian::control(const std::string& name) const { return items::control(*this, name); }
-
 void Panel_xiangqian::onOpen(const PanelEvent&) {
     loadEquip();
     loadGemBag();
@@ -78,9 +76,8 @@ void Panel_xiangqian::onOpen(const PanelEvent&) {
             MyUtil::delayEnabled(w, kTapGuard);
             items::sendScript(forge::kForgeEntry, {{"actionid", "btnEmbedAll"}});
         });
-    Widget* link = control("txt_allattr");
-    if (auto* rich = dynamic_cast<RichText*>(link); rich && rich->getString().rfind("<u>", 0) != 0)
-        rich->setString("<u>" + rich->getString() + "</u>");
+    auto* link = control<RichText>("txt_allattr");
+    if (link && link->getString().rfind("<u>", 0) != 0) link->setString("<u>" + link->getString() + "</u>");
     if (link) {
         link->setTouchEnabled(true);
         link->addClickEventListener([this](Widget*) {

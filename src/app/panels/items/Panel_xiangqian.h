@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -30,7 +31,8 @@ private:
     void showGemInfo(const platform::Json& param);
     void showBigCell(int cell);
     void showAllGemAttr(const platform::Json& lines, const platform::Json& zlv);
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     int equipIndex_ = 1;
     int curIndex_ = 0;

@@ -71,7 +71,7 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
 
 Com_itemById* cellOn(Widget* holder, const Json& item) {
     if (!holder) return nullptr;
-    auto* cell = dynamic_cast<Com_itemById*>(holder->getChildByName("lottery_cell"));
+    auto* cell = kit::child<Com_itemById>(holder, "lottery_cell", kit::Need::Optional);
     if (!cell) {
         auto made = Com_itemById::create(item);
         if (!made) return nullptr;

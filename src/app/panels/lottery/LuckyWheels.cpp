@@ -70,8 +70,6 @@ void fillPrizes(engine::Node* root, const Json& items, int cells, bool countAlwa
 
 engine::NodePtr Wheel8Page::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/" + kind_.layout + ".csb"); }
 
-Widget* Wheel8Page::ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
-
 double Wheel8Page::arrowAngle() const {
     Widget* a = ctl("img_arrow");
     return a ? a->getRotation() : 0;
@@ -95,7 +93,7 @@ void Wheel8Page::tapStart(Widget* b) {
     if (spinning_) return;
     Json fields = Json::object();
     if (kind_.kaiqu) {
-        auto* box = dynamic_cast<CheckBox*>(ctl("ckbox_cleartx"));
+        auto* box = ctl<CheckBox>("ckbox_cleartx");
         fields["clear"] = box && box->isSelected();
     }
     send("zpRotate", fields);

@@ -11,6 +11,7 @@
 
 #include "app/panels/activity/ActivityPage.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "platform/Json.h"
 
 namespace lottery {
@@ -54,7 +55,8 @@ public:
 
 private:
     void send(const std::string& op, platform::Json fields = platform::Json::object(), bool src = true) const;
-    engine::ui::Widget* ctl(const std::string& n) const;
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void draw(const platform::Json& data);
     void spin(int rInd, bool full);
     void tapStart(engine::ui::Widget* b);

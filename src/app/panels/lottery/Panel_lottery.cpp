@@ -11,6 +11,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"
@@ -84,7 +85,8 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void send(const std::string& cmd, Json fields = Json::object()) const { lottery::send("Panel_lottery", cmd, std::move(fields)); }
 
     void bind() {

@@ -10,6 +10,7 @@
 #include "app/manager/TipsManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"
 #include "app/screen/ScreenContext.h"
@@ -43,7 +44,7 @@ public:
     engine::NodePtr init(const PanelEvent&) override { return LayerManager::LoadWidget("uilayout/UI_lottery_award.csb"); }
 
     void onOpen(const PanelEvent&) override {
-        if (auto* rows = dynamic_cast<ListView*>(ctl("list_award"))) {
+        if (auto* rows = ctl<ListView>("list_award")) {
             Json empty = Json::array();
             for (int i = 0; i < 4; ++i) empty.push_back(Json::object());
             Com_listView::create(rows, empty, activity::allAtOnce(), [](Widget* row, const Json&, int, Com_listView&) {
@@ -80,16 +81,17 @@ public:
     bool claiming() const { return claiming_; }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     bool reached(const Chest& c) const { return draws_ >= c.times; }
 
     void drawBar() {
-        if (auto* bar = dynamic_cast<LoadingBar*>(ctl("prog_bar")))
+        if (auto* bar = ctl<LoadingBar>("prog_bar"))
             bar->setPercent(float(lottery::chestBarValue(draws_) / lottery::kChestBarFull * 100));
         for (size_t k = 0; k < chests_.size(); ++k) {
             const Chest& c = chests_[k];
             lottery::setText(ctl("txt_num" + std::to_string(k + 1)), activity::str(Json(c.times)));
-            auto* b = dynamic_cast<Button*>(ctl("btn_" + std::to_string(k + 1)));
+            auto* b = ctl<Button>("btn_" + std::to_string(k + 1));
             if (!b) continue;
             b->setBright(reached(c));
             b->setBrightStyle((reached(c) && c.claimed) ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
@@ -108,7 +110,7 @@ private:
     }
 
     void drawRows(const Json& lingqu) {
-        auto* rows = dynamic_cast<ListView*>(ctl("list_award"));
+        auto* rows = ctl<ListView>("list_award");
         if (!rows) return;
         Json shown = Json::array();
         for (int i : lottery::chestOrder(lingqu, int(chests_.size()))) shown.push_back(i);
@@ -123,7 +125,7 @@ private:
         row->setOpacity(255);
         lottery::setText(row, "txt_cishu", "累计寻宝" + activity::str(Json(c.times)) + "次");
         lottery::setText(row, "txt_num", activity::str(Json(std::min(draws_, c.times))) + "/" + activity::str(Json(c.times)));
-        if (auto* icon = dynamic_cast<Button*>(lottery::find(row, "btn_baoxiang"))) {
+        if (auto* icon = kit::find<Button>(row, "btn_baoxiang")) {
             icon->setTouchEnabled(false);
             icon->setBright(reached(c));
             icon->setBrightStyle((c.claimed) ? Widget::BrightStyle::HIGHLIGHT : Widget::BrightStyle::NORMAL);
@@ -142,7 +144,7 @@ private:
             lottery::setText(box, "txt_name", activity::str(a[0]));
             lottery::setText(box, "txt_num", "x" + activity::str(a[1]));
         }
-        auto* b = dynamic_cast<Button*>(lottery::find(row, "btn_lingqu"));
+        auto* b = kit::find<Button>(row, "btn_lingqu");
         if (!b) return;
         if (services::RedDots* dots = lottery::redDots()) dots->removeRedNodeFrom(engine::NodeRef(b));
         b->setTouchEnabled(true);

@@ -16,6 +16,7 @@
 #include "app/ui/Com_pageViewLarge.h"
 #include "app/ui/KitSound.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/PageView.h"
 
 using namespace engine::ui;
@@ -42,10 +43,8 @@ void Panel_lottery_depot::onOpen(const PanelEvent&) {
         });
 }
 
-Widget* Panel_lottery_depot::ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
-
 std::shared_ptr<Com_pageViewLarge> Panel_lottery_depot::drawPages(Widget* root) {
-    auto* pv = dynamic_cast<PageView*>(lottery::find(root, "page_item"));
+    auto* pv = kit::find<PageView>(root, "page_item");
     if (!pv) return nullptr;
     Json positions = Json::array();
     for (int p = 0; p < Const::ITEM_LOTTERYDEPOT_SIZE; ++p) positions.push_back(Const::ITEM_LOTTERYDEPOT_BEGIN + p);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 
 class Com_pageViewLarge;
@@ -25,7 +26,8 @@ public:
     int rebuilds() const { return rebuilds_; }
 
 private:
-    engine::ui::Widget* ctl(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void showPage();
     void takeAll(engine::ui::Widget* button);
 

@@ -8,6 +8,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/screen/ScreenContext.h"
@@ -62,13 +63,14 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void send(const std::string& cmd, Json fields = Json::object()) const {
         lottery::send("Panel_lottery_duihuan", cmd, std::move(fields));
     }
 
     void drawTypes(const Json& types) {
-        auto* list = dynamic_cast<ListView*>(ctl("list_btn"));
+        auto* list = ctl<ListView>("list_btn");
         if (!list) return;
         auto grid = Com_listView::create(list, types, activity::allAtOnce(), [this](Widget* cell, const Json& t, int i, Com_listView&) {
             lottery::setText(cell, activity::str(t));
@@ -95,7 +97,7 @@ private:
     void drawGoods(const Json& goods) {
         goods_ = goods;
         selected_.reset();
-        auto* pv = dynamic_cast<PageView*>(ctl("page_item"));
+        auto* pv = ctl<PageView>("page_item");
         if (!pv) return;
         Com_pageView::Options o;
         if (!Com_pageView::getWidget(pv))

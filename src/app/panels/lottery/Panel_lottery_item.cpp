@@ -7,6 +7,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/lottery/LotteryKit.h"
 #include "app/panels/lottery/LotteryRules.h"
 #include "app/ui/Com_item.h"
@@ -52,7 +53,8 @@ public:
     void onUpdate(const PanelEvent& e) override { draw(e.data); }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     void close() {
         if (manager()) manager()->close(panelName());
     }
@@ -61,7 +63,7 @@ private:
         if (!r.is_object()) return;
         mType_ = r.value("mType", Json(1));
         lottery::setText(ctl("btn_again"), "再来" + activity::str(r, "times") + "次");
-        auto* list = dynamic_cast<ListView*>(ctl("list_items"));
+        auto* list = ctl<ListView>("list_items");
         if (!list) return;
         const Json shown = r.value("showItems", Json::array());
         lottery::fillCells(list, shown, 5, [](Widget* cell, const Json& e, int i, Com_listView&) {
@@ -102,7 +104,7 @@ public:
 
     void onOpen(const PanelEvent&) override {
         lottery::send("Panel_lottery_xuyuan", "getXuyuanItems");
-        if (auto* b = dynamic_cast<Button*>(ctl("btn_ok"))) {
+        if (auto* b = ctl<Button>("btn_ok")) {
             b->setBright(false);
             b->addClickEventListener([this](Widget*) {
                 if (!chosen_) return;
@@ -115,7 +117,7 @@ public:
     void handlePanelData(const Json& d) override {
         if (!d.is_object()) return;
         const std::string cmd = activity::str(d, "cmd");
-        auto* list = dynamic_cast<ListView*>(ctl("list_items"));
+        auto* list = ctl<ListView>("list_items");
         if (cmd == "xuyuanItems" && list && d.contains("items") && d["items"].is_array()) {
             lottery::fillCells(list, d["items"], 15, [](Widget* cell, const Json& e, int i, Com_listView&) {
                 if (!e.is_array() || e.empty()) return;
@@ -142,12 +144,13 @@ public:
                 }
             }
             chosen_ = true;
-            if (auto* b = dynamic_cast<Button*>(ctl("btn_ok"))) b->setBright(true);
+            if (auto* b = ctl<Button>("btn_ok")) b->setBright(true);
         }
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
     bool chosen_ = false;
 };
 
@@ -172,11 +175,12 @@ public:
     }
 
 private:
-    Widget* ctl(const std::string& n) const { return lottery::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* ctl(std::string_view name) const { return panels::control<T>(*this, name); }
 
     void draw(const Json& r) {
         if (!r.is_object()) return;
-        auto* list = dynamic_cast<ListView*>(ctl("list_items"));
+        auto* list = ctl<ListView>("list_items");
         const Json info = r.value("info", Json::array());
         if (list && info.is_array()) {
             const size_t last = info.size();
@@ -208,8 +212,8 @@ private:
     }
 
     void drawBlessing(const Json& r) {
-        auto* has = dynamic_cast<Text*>(ctl("txt_has"));
-        auto* need = dynamic_cast<Text*>(ctl("txt_need"));
+        auto* has = ctl<Text>("txt_has");
+        auto* need = ctl<Text>("txt_need");
         const double zhufu = activity::num(r, "zhufu"), needed = activity::num(r, "need");
         if (has) {
             has->setString(activity::str(r, "zhufu"));

@@ -69,8 +69,6 @@ void fly(LayerManager* lm, NodeRef startNode, Vec2 startPoint, bool startIsNode,
 
 // ---- the shared mechanism ----
 
-Node* ExpBanner::control(const char* name) const { return kit::find(getWidget(), name); }
-
 void ExpBanner::closeSelf() {
     if (LayerManager* lm = manager()) lm->close(panelName(), true);
 }
@@ -86,7 +84,7 @@ void ExpBanner::onChange() {
     const int32_t gain = n ? n->character()->mCharacter.ExperienceChangeValue.value_or(0) : 0;
     if (gain > kThreshold && !running_) {
         atCelebrationStart();
-        MyUtil::runNumber(dynamic_cast<ui::Text*>(control(twin_.amount)), Json(0), Json(gain));
+        MyUtil::runNumber(control<ui::Text>(twin_.amount), Json(0), Json(gain));
         running_ = true;
         plays_ = 0;
         playOnce();
@@ -187,8 +185,8 @@ void Panel_levelup::onUpdate(const PanelEvent& event) {
         closeSelf();
         return;
     }
-    if (auto* level = dynamic_cast<ui::Text*>(control("atlas_level"))) level->setString(figure(d["dlv"]));
-    if (auto* exp = dynamic_cast<ui::Text*>(control("atlas_exp"))) exp->setString(figure(d["exp"]));
+    if (auto* level = control<ui::Text>("atlas_level")) level->setString(figure(d["dlv"]));
+    if (auto* exp = control<ui::Text>("atlas_exp")) exp->setString(figure(d["exp"]));
 }
 
 void Panel_levelup::onClose() {

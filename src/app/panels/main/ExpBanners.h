@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/services/MainScreen.h"
 #include "engine/Geometry.h"
 
@@ -43,7 +44,8 @@ protected:
     virtual void atNoCelebration() {}
     // Where the spark starts: a widget (its centre when the flight starts) or a point.
     virtual void flightStart(engine::NodeRef& node, engine::Vec2& point, bool& isNode) const = 0;
-    engine::Node* control(const char* name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void closeSelf();
 
 private:

@@ -92,8 +92,6 @@ ExpPlan planExpRuns(double shown, double p, int level, std::optional<int> lastLe
     return plan;
 }
 
-Widget* Layer_minibottom::control(const std::string& name) const { return kit::find(getWidget(), name); }
-
 NodePtr Layer_minibottom::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_minibottom.csb");
     if (!w) return nullptr;
@@ -172,7 +170,7 @@ void Layer_minibottom::handleExpBarChange(bool noAnimation) {
     const double m = n ? n->character()->mCharacter.mCurrentLevelMaxExp.value_or(0) : 0;
     const int level = r ? int(r->getAttrInt(native::net_level)) : 0;
     const double p = barFraction(e, m);
-    if (auto* t = dynamic_cast<Text*>(control("txt_exp"))) t->setString(expText(e, m, p));
+    if (auto* t = control<Text>("txt_exp")) t->setString(expText(e, m, p));
     ExpPlan plan = noAnimation ? ExpPlan{} : planExpRuns(shownPercent(), p, level, lastLevel_);
     lastLevel_ = level;
     if (plan.runs.empty()) {
@@ -405,8 +403,8 @@ void Layer_minibottom::hideBoxDuanzaoSocial() {
 // ---- fold state ----
 
 void Layer_minibottom::arrows() {
-    auto* left = dynamic_cast<ImageView*>(control("img_left"));
-    auto* right = dynamic_cast<ImageView*>(control("img_right"));
+    auto* left = control<ImageView>("img_left");
+    auto* right = control<ImageView>("img_right");
     if (left) left->loadTextureAny(folded_ ? kFoldPicLeft : kFoldPicRight);
     if (right) right->loadTextureAny(folded_ ? kFoldPicRight : kFoldPicLeft);
 }

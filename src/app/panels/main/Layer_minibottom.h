@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 #include "app/services/RedDots.h"
@@ -71,7 +72,8 @@ public:
     double mpPercent() const;
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void bindButtons();
     void openFeature(const std::string& panel);
     void runExp(ExpPlan plan, size_t index);

@@ -12,6 +12,7 @@
 #include "app/ui/Com_listTable.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/UIRichText.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/ui/Widget.h"
 #include "platform/Log.h"
@@ -29,7 +30,7 @@ Layer_minichat* Layer_minichat::live() { return maintop::livePanel<Layer_minicha
 NodePtr Layer_minichat::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_main_minichat.csb");
     if (!root) return root;
-    if (auto* box = dynamic_cast<Widget*>(maintop::child(root.get(), "box_operate")))
+    if (auto* box = kit::find<Widget>(root.get(), "box_operate"))
         menu_ = PlayerMenu::create(box, PlayerMenuCopy::miniChat());
     auto probe = UIRichText::create({{"fontSize", kFontSize}, {"width", 400}});
     probe->setString("我");

@@ -45,8 +45,6 @@ std::optional<Vec2> rolePos() {
 }
 }  // namespace
 
-Widget* Layer_minirocker::control(const std::string& name) const { return kit::find(getWidget(), name); }
-
 NodePtr Layer_minirocker::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_minirocker.csb");
     if (!w) return nullptr;
@@ -128,7 +126,7 @@ bool Layer_minirocker::onTouchBegan(const Touch& t) {
     tracked_ = t.id;
     active_ = inArea;
     if (active_) {
-        if (auto* knob = dynamic_cast<Button*>(control("btn_rocker"))) {
+        if (auto* knob = control<Button>("btn_rocker")) {
             knob->setHighlighted(true);
             knob->setOpacity(255);
         }
@@ -155,7 +153,7 @@ void Layer_minirocker::onTouchMoved(const Touch& t) {
 }
 
 void Layer_minirocker::release() {
-    if (auto* knob = dynamic_cast<Button*>(control("btn_rocker"))) {
+    if (auto* knob = control<Button>("btn_rocker")) {
         knob->setHighlighted(false);
         knob->setOpacity(kKnobRest);
     }

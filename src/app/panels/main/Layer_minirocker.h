@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -51,7 +52,8 @@ public:
     engine::Vec2 rockerCenter() const { return rockerCenter_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void registerLayerTouch();
     void release();
     void endTouch(const engine::Touch& t, bool cancelled);

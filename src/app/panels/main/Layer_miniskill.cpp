@@ -58,7 +58,6 @@ int basicSkillOf(int job) {
     }
 }
 
-Widget* Layer_miniskill::control(const std::string& name) const { return kit::find(getWidget(), name); }
 Widget* Layer_miniskill::slot(int index) const { return control("image" + std::to_string(index)); }
 
 NodePtr Layer_miniskill::init(const PanelEvent&) {

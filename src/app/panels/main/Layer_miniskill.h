@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 
@@ -54,7 +55,8 @@ public:
     const std::vector<engine::Vec2>& ringPositions() const { return imgInitPos_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     engine::ui::Widget* slot(int index) const;
     // Every tap of the wheel: slots, basic attack and pick-up.
     void bindTaps();

@@ -63,8 +63,6 @@ NodePtr Layer_minitask::init(const PanelEvent&) {
     return root;
 }
 
-Widget* Layer_minitask::control(const std::string& name) const { return kit::find(getWidget(), name); }
-
 void Layer_minitask::onOpen(const PanelEvent&) {
     listeners()
         .addEventListener(Notify::EVENT_TASK_CHANGE, [this](Event& e) { handleTaskChange(e.data); })
@@ -116,12 +114,12 @@ void Layer_minitask::switchTaskState(int index) {
 
 void Layer_minitask::pkHideTask() {
     if (auto* box = control("box_lists")) box->setVisible(false);
-    if (auto* sw = dynamic_cast<Button*>(control("btn_switch"))) sw->loadTextureNormalAny("btn_unfold.png");
+    if (auto* sw = control<Button>("btn_switch")) sw->loadTextureNormalAny("btn_unfold.png");
 }
 
 void Layer_minitask::showTaskPanel() {
     if (auto* box = control("box_lists")) box->setVisible(true);
-    if (auto* sw = dynamic_cast<Button*>(control("btn_switch"))) sw->loadTextureNormalAny("btn_fold.png");
+    if (auto* sw = control<Button>("btn_switch")) sw->loadTextureNormalAny("btn_fold.png");
 }
 
 void Layer_minitask::handleMinitaskPush(const Json& data) {
@@ -175,7 +173,7 @@ void Layer_minitask::handleTaskChange(const Json& event) {
         if (it != n->combat()->mTasks.end() && it->second.mInfo.is_object() && !it->second.mInfo.empty())
             huolongCountDown_ = minitask::number(it->second.mInfo, "task_count").value_or(0);
     }
-    auto* list = dynamic_cast<ListView*>(control("list_task"));
+    auto* list = control<ListView>("list_task");
     if (!list || !taskModel_) return;
     const std::vector<int> ids = minitask::selectTasks(n->combat()->mTasks);
     // Rows are kept and rendered again by position.
@@ -219,7 +217,7 @@ void Layer_minitask::showTask(Widget* row, const NetTask& task) {
     setText(name, r.name, r.nameColour);
     setText(tag, r.tag, r.tagColour);
 
-    auto* desc = dynamic_cast<UIRichText*>(row->getChildByName(kDescName));
+    auto* desc = kit::child<UIRichText>(row, kDescName, kit::Need::Optional);
     if (!desc) {
         auto made = UIRichText::create({{"width", 242}, {"fontSize", 17}, {"fontColor", "#FDF7DF"}, {"anchor", {0, 1}}});
         made->setName(kDescName);
@@ -249,7 +247,7 @@ void Layer_minitask::showTask(Widget* row, const NetTask& task) {
 }
 
 void Layer_minitask::startCountDown(Widget* row, const std::string& targetName) {
-    auto* desc = dynamic_cast<UIRichText*>(row->getChildByName(kDescName));
+    auto* desc = kit::child<UIRichText>(row, kDescName);
     if (!desc) return;
     Row& state = rows_[row];
     NodeRef ref(desc->shared_from_this());
@@ -319,7 +317,7 @@ void Layer_minitask::tapTask(Widget* row, bool realTap) {
 
 void Layer_minitask::handleContinueTask(const Json& params) {
     const long long id = minitask::number(params, "mTaskID").value_or(minitask::kMainTask);
-    auto* list = dynamic_cast<ListView*>(control("list_task"));
+    auto* list = control<ListView>("list_task");
     if (!list) return;
     for (const auto& item : list->getItems()) {
         auto it = rows_.find(item.get());
@@ -337,7 +335,7 @@ void Layer_minitask::continueTask(std::optional<int> taskId) {
 
 void Layer_minitask::freshGroupInfo() {
     auto n = ctx().net();
-    auto* list = dynamic_cast<ListView*>(control("list_groupmembers"));
+    auto* list = control<ListView>("list_groupmembers");
     if (!n || !list || !memberModel_) return;
     const auto entries = minitask::memberEntries(n->team()->mGroupMembers, n->character()->mCharacter.mGroupLeader);
     list->removeAllItems();

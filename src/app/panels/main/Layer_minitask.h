@@ -7,6 +7,7 @@
 
 #include "app/net/NetRecords.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
 
@@ -45,7 +46,8 @@ private:
     void tapTask(engine::ui::Widget* row, bool realTap);
     void startCountDown(engine::ui::Widget* row, const std::string& targetName);
     void stopCountDown(engine::ui::Widget* row);
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     int wornCount(const platform::Json& info) const;
 
     int btn_index_ = 0;

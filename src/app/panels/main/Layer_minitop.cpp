@@ -76,8 +76,6 @@ void Layer_minitop::onOpen(const PanelEvent&) {
     listeners().addEventListener(services::events::EVENT_SHOW_ACTIVITY_BOX, [this](Event&) { showBox(); });
 }
 
-Widget* Layer_minitop::button(const std::string& name) const { return maintop::child(getWidget(), name); }
-
 void Layer_minitop::handlePanelData(const Json& d) {
     if (!d.is_object()) return;
     const std::string action = d.contains("actionid") && d["actionid"].is_string() ? d["actionid"].get<std::string>() : "";
@@ -150,7 +148,7 @@ void Layer_minitop::changeBoxVisible() {
 }
 
 void Layer_minitop::setFoldPicture(bool open) {
-    if (auto* fold = dynamic_cast<Button*>(button("btn_hide")))
+    if (auto* fold = button<Button>("btn_hide"))
         fold->loadTextureNormalAny(open ? "btn_sanjiao1.png" : "btn_sanjiao2.png");
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/services/MainScreen.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -36,7 +37,8 @@ public:
     static Layer_minitop* live();
 
 private:
-    engine::ui::Widget* button(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* button(std::string_view name) const { return panels::control<T>(*this, name); }
     void setFoldPicture(bool open);
     void showFrameLater();
     void cancelFrameCheck();

@@ -29,8 +29,6 @@ std::string tejieCountText(double seconds) {
     return util::formatTimer(seconds, 8);
 }
 
-Widget* Layer_rightcenter::control(const std::string& name) const { return kit::find(getWidget(), name); }
-
 NodePtr Layer_rightcenter::init(const PanelEvent&) {
     NodePtr w = LayerManager::LoadWidget("uilayout/UI_main_rightcenter.csb");
     if (!w) return nullptr;
@@ -120,7 +118,7 @@ void Layer_rightcenter::setGuajiEffect(bool visible) {
 void Layer_rightcenter::openTejieBuff(int seconds) {
     if (seconds <= 0) return;
     Widget* box = control("tejie_buff");
-    auto* label = dynamic_cast<Text*>(control("txt_count"));
+    auto* label = control<Text>("txt_count");
     if (!box || !label) return;
     box->setVisible(true);
     NodeRef boxRef(box);

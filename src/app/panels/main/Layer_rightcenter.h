@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/ui/Widget.h"
 #include "app/services/MainScreen.h"
 
@@ -27,7 +28,8 @@ public:
     bool arrowMoving() const;
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     bool checkOffer();
     void hideArrow();
 

@@ -116,7 +116,6 @@ WidgetPtr takeModel(ListView* list) {
 
 }  // namespace
 
-Widget* Miniboard_fuben::control(const std::string& name) const { return kit::find(getWidget(), name); }
 Text* Miniboard_fuben::label(const std::string& name) const { return kit::find<Text>(getWidget(), name); }
 
 void Miniboard_fuben::show(const std::string& name, bool visible) {
@@ -140,7 +139,7 @@ NodePtr Miniboard_fuben::init(const PanelEvent&) {
 }
 
 void Miniboard_fuben::bindButton(const char* name, const char* action) {
-    auto* b = dynamic_cast<Button*>(control(name));
+    auto* b = control<Button>(name);
     if (!b) return;
     const std::string a = action;
     b->addClickEventListener([a](Widget* w) {
@@ -212,7 +211,7 @@ void Miniboard_fuben::showBaseData(const Json& given, bool noCountDown) {
     if (isOne("needexit")) {
         show("btn_exit");
         if (has("exitTitle"))
-            if (auto* b = dynamic_cast<Button*>(control("btn_exit"))) b->setTitleText(textOf(d["exitTitle"]));
+            if (auto* b = control<Button>("btn_exit")) b->setTitleText(textOf(d["exitTitle"]));
     }
     if (isOne("personboss"))
         for (const char* n : {"btn_one", "btn_two", "txt_needv"}) show(n);
@@ -220,7 +219,7 @@ void Miniboard_fuben::showBaseData(const Json& given, bool noCountDown) {
         const auto mode = numberOf(d["onemul"]);
         if (mode == 1.0 || mode == 2.0) {
             const bool enter = mode == 1.0;
-            if (auto* b = dynamic_cast<Button*>(control("btn_one"))) {
+            if (auto* b = control<Button>("btn_one")) {
                 b->setVisible(enter);
                 b->setPosition(fubenboard::kSingleButtonPlace);
                 b->setTitleText(enter ? "进入下层" : "打开八卦");
@@ -266,7 +265,7 @@ void Miniboard_fuben::showCountDown(double seconds) {
 }
 
 void Miniboard_fuben::showAward(const Json& awards) {
-    auto* list = dynamic_cast<ListView*>(control("list_award"));
+    auto* list = control<ListView>("list_award");
     if (!awards.is_array() || !list || !awardRow_) return;
     list->removeAllItems();
     for (const Json& a : awards) {
@@ -290,7 +289,7 @@ void Miniboard_fuben::showAward(const Json& awards) {
 }
 
 void Miniboard_fuben::showNums(const Json& nums) {
-    auto* list = dynamic_cast<ListView*>(control("list_nums"));
+    auto* list = control<ListView>("list_nums");
     if (!nums.is_array() || !list || !numRow_) return;
     list->removeAllItems();
     for (const Json& e : nums) {

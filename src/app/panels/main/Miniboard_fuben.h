@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/Geometry.h"
 #include "platform/Json.h"
 
@@ -80,7 +81,8 @@ public:
     const platform::Json& data() const { return data_; }
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     engine::ui::Text* label(const std::string& name) const;
     void show(const std::string& name, bool visible = true);
     void removeButtonEffects();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/Const.h"
+#include "app/ui/WidgetKit.h"
 #include "app/world/MainRole.h"
 #include "app/manager/LayerManager.h"
 #include "app/net/Notify.h"
@@ -58,9 +59,9 @@ void slide(LoadingBar* lag, float to) {
 NodePtr Panel_ghosthead::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_ghosthead.csb");
     if (!root) return root;
-    if (auto* box = dynamic_cast<Widget*>(maintop::child(root.get(), "box_operate"))) {
+    if (auto* box = kit::find<Widget>(root.get(), "box_operate")) {
         menu_ = PlayerMenu::create(box, PlayerMenuCopy::targetFrame());
-        if (auto* op = dynamic_cast<Widget*>(maintop::child(root.get(), "btn_operate"))) menu_->bindToggle(op);
+        if (auto* op = kit::find<Widget>(root.get(), "btn_operate")) menu_->bindToggle(op);
     }
     // Wired once: the frame closes at its button whatever it shows, a target or none yet.
     if (Widget* close = maintop::child(maintop::child(root.get(), "box_player_head"), "btn_close"))

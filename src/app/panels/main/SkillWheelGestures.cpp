@@ -8,6 +8,7 @@
 #include "app/autoplay/AutoPlay.h"
 #include "app/scenes/UISceneGame.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/Com_listView.h"
 #include "app/ui/WidgetKit.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -19,6 +20,7 @@
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "platform/CheckedText.h"
+#include "platform/Log.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -183,15 +185,26 @@ std::shared_ptr<World> World::live() { return std::make_shared<LiveWorld>(); }
 // ---- the gestures ----
 
 Gestures::Gestures(Widget* root, std::shared_ptr<World> world)
-    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {}
+    : root_(root ? std::static_pointer_cast<Widget>(root->self()) : nullptr), world_(world ? std::move(world) : World::live()) {
+    // The layout's first row of the nearby-players list is the rows' model.
+    auto* list = root ? kit::find<ListView>(root, "list_near") : nullptr;
+    if (!list) return;
+    if (list->getItemCount() == 0) {
+        platform::log("{}: the list 'list_near' has no row model", kit::screenOf(root));
+        return;
+    }
+    nearModel_ = std::static_pointer_cast<Widget>(list->getItem(0)->self());
+    list->removeAllItems();
+}
 
 std::shared_ptr<Gestures> Gestures::create(Widget* root, std::shared_ptr<World> world) {
     return std::shared_ptr<Gestures>(new Gestures(root, std::move(world)));
 }
 
-Widget* Gestures::control(const char* name) const {
+template <class T>
+T* Gestures::control(std::string_view name) const {
     auto root = root_.lock();
-    return root ? kit::find(root.get(), name) : nullptr;
+    return root ? kit::find<T>(root.get(), name) : nullptr;
 }
 
 bool Gestures::inside(const char* name, Vec2 p) const {
@@ -380,46 +393,32 @@ void Gestures::upperSwitch() {
 }
 
 void Gestures::freshNearPlayers() {
-    auto* list = dynamic_cast<ListView*>(control("list_near"));
-    if (!list) return;
+    auto* list = control<ListView>("list_near");
+    if (!list || !nearModel_) return;
     if (list->isVisible()) {
         list->setVisible(false);
         return;
     }
     list->setVisible(true);
-    // The first item is the row model.
-    static const char* kModelKey = "__nearModel";
-    auto* root = root_.lock().get();
-    WidgetPtr model;
-    if (auto* kept = root ? root->getChildByName(kModelKey) : nullptr) {
-        model = std::static_pointer_cast<Widget>(kept->self());
-    } else if (list->getItemCount() > 0) {
-        model = list->getItems().front()->clone();
-        model->setName(kModelKey);
-        model->setVisible(false);
-        root->addChild(model);
-    }
-    if (!model) return;
-    std::vector<std::pair<uint32_t, std::string>> rows;
-    for (const auto& p : world_->nearPlayers())
-        if (world_->onMap(p.first)) rows.push_back(p);
-    if (rows.empty()) rows.emplace_back(0, "附近无其他玩家");
-    list->removeAllItems();
-    list->setItemsMargin(0);
+    platform::Json rows = platform::Json::array();
+    for (const auto& [id, name] : world_->nearPlayers())
+        if (world_->onMap(id)) rows.push_back({{"id", id}, {"name", name}});
+    if (rows.empty()) rows.push_back({{"id", 0}, {"name", "附近无其他玩家"}});
+    // Rows sit without a gap.
+    ListViewOptions o;
+    o.itemModel = nearModel_.get();
+    o.spaceX = 0;
+    o.delayRender = false;
     std::weak_ptr<Gestures> weak = weak_from_this();
-    for (const auto& [id, name] : rows) {
-        auto row = model->clone();
-        row->setName("near_" + std::to_string(id));
-        row->setVisible(true);
-        if (auto* t = kit::find<Text>(row.get(), "txt_name")) t->setString(name);
+    Com_listView::create(list, rows, o, [weak](Widget* row, const platform::Json& r, int, Com_listView&) {
+        if (!row) return;
+        kit::setText(row, "txt_name", r["name"].get<std::string>());
         row->setTouchEnabled(true);
-        const uint32_t pid = id;
+        const uint32_t pid = r["id"].get<uint32_t>();
         row->addClickEventListener([weak, pid](Widget*) {
             if (auto g = weak.lock()) g->chooseNear(pid);
         });
-        list->pushBackCustomItem(row);
-    }
-    list->refreshView();
+    });
 }
 
 void Gestures::chooseNear(uint32_t id) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -116,7 +117,8 @@ public:
 
 private:
     Gestures(engine::ui::Widget* root, std::shared_ptr<World> world);
-    engine::ui::Widget* control(const char* name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const;
     bool inside(const char* name, engine::Vec2 p) const;
     void hideLater(const char* marker);
     void clearChoice();
@@ -124,6 +126,8 @@ private:
 
     engine::WeakRef<engine::ui::Widget> root_;
     std::shared_ptr<World> world_;
+    // The nearby-players list's row model, out of the tree until the list is filled.
+    engine::ui::WidgetPtr nearModel_;
     engine::Vec2 beginPos_;
     bool switch_target_ = false, chose_down_ = false, chose_up_ = false, watching_ = false;
     int curPage_ = 1;

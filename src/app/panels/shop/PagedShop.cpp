@@ -45,8 +45,6 @@ void PagedShop::send(Json request) const {
     activity::send(script(), request);
 }
 
-Widget* PagedShop::control(const std::string& n) const { return kit::find(getWidget(), n); }
-
 void PagedShop::setText(const std::string& n, const std::string& text) const { shop::setText(control(n), text); }
 
 void PagedShop::draw(const Json& data) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/shop/ShopKit.h"
 #include "platform/Json.h"
 
@@ -38,7 +39,8 @@ protected:
 
     // Sends a request with `src` set to the module name.
     void send(platform::Json request) const;
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     void setText(const std::string& name, const std::string& text) const;
     const platform::Json& data() const { return data_; }
 

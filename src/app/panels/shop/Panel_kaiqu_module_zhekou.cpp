@@ -6,6 +6,7 @@
 #include "app/core/records/ItemDef.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/Com_listView.h"
@@ -46,7 +47,8 @@ public:
 private:
     static constexpr const char* kScript = "activity.ModuleZhekou.onPanelData";
 
-    Widget* control(const std::string& n) const { return kit::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     void send(Json request) const {
         request["src"] = name();
@@ -86,7 +88,7 @@ private:
     void drawRow(Widget* row, const Json& e, int index, const Json& limits) {
         const std::string currency = shop::currencyName(activity::str(e, "mType"));
         shop::setText(shop::child(row, "txt_price"), "原价: " + activity::str(e, "price") + currency);
-        shop::strike(dynamic_cast<engine::ui::Text*>(shop::child(row, "txt_price")));
+        shop::strike(kit::find<engine::ui::Text>(row, "txt_price"));
         shop::setText(shop::child(row, "txt_zhekou"), "折扣: " + activity::str(e, "zhe") + "折");
         shop::setText(shop::child(row, "txt_zheprice"), "现价: " + activity::str(e, "zhePrice") + currency);
         engine::NodeRef nameRef(shop::child(row, "txt_name"));

@@ -7,6 +7,7 @@
 #include "app/panels/shop/ShopKit.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -39,7 +40,7 @@ private:
     void drawBox(Widget* box, const Json& e, int index) {
         const std::string currency = activity::str(e, "strtype");
         shop::setText(shop::child(box, "txt_price1"), "原价:" + activity::str(e, "price1") + currency);
-        shop::strike(dynamic_cast<engine::ui::Text*>(shop::child(box, "txt_price1")));
+        shop::strike(kit::find<engine::ui::Text>(box, "txt_price1"));
         shop::setText(shop::child(box, "txt_price2"), "现价:" + activity::str(e, "price2") + currency);
         shop::setText(shop::child(box, "txt_zhekou"), "折扣: " + activity::str(e, "zhe") + "折");
         engine::NodeRef nameRef(shop::child(box, "txt_item"));
@@ -48,7 +49,7 @@ private:
                                             if (auto n = nameRef.lock()) shop::showName(dynamic_cast<Widget*>(n.get()), def);
                                         });
         const bool open = shop::intOf(e, "con") == 0;
-        auto* buy = dynamic_cast<engine::ui::Button*>(shop::child(box, "btn_buy"));
+        auto* buy = kit::find<engine::ui::Button>(box, "btn_buy");
         if (!buy) return;
         buy->setBright(open);
         buy->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "app/panels/activity/ActivityKit.h"
 #include "app/panels/shop/PagedShop.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "platform/Checked.h"
 
@@ -106,7 +107,7 @@ protected:
         const std::string currency = shownField(good, "strtype");
         shop::showName(shop::child(cell, "txt_item"), def);
         shop::setText(shop::child(cell, "txt_price1"), "原价:" + shownField(good, "price1") + currency);
-        shop::strike(dynamic_cast<engine::ui::Text*>(shop::child(cell, "txt_price1")));
+        shop::strike(kit::find<engine::ui::Text>(cell, "txt_price1"));
         shop::setText(shop::child(cell, "txt_price2"), "现价:" + shownField(good, "price2") + currency);
         shop::setText(shop::child(cell, "txt_zhekou"), "折扣: " + shownField(good, "zhe") + "折");
         shop::showLimit(cell, shop::intOf(good, "used"), shop::intOf(good, "limit"));

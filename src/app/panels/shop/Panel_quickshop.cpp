@@ -7,6 +7,7 @@
 #include "app/manager/PromptManager.h"
 #include "app/panels/activity/ActivityKit.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/items/ItemScreens.h"
 #include "app/panels/shop/ShopKit.h"
 #include "app/screen/ScreenContext.h"
@@ -26,8 +27,8 @@ public:
     void onOpen(const PanelEvent&) override {
         for (const char* n : {"img_xiangou", "txt_xiangou"})
             if (Widget* w = control(n)) w->setVisible(false);
-        if (Widget* link = control("txt_link")) {
-            shop::underline(dynamic_cast<engine::ui::Text*>(link));
+        if (auto* link = control<engine::ui::Text>("txt_link")) {
+            shop::underline(link);
             link->setTouchEnabled(true);
             link->addClickEventListener([this](Widget*) { openLink(); });
         }
@@ -52,7 +53,8 @@ public:
 private:
     static constexpr const char* kScript = "newgui.PanelMiniShop.onPanelData";
 
-    Widget* control(const std::string& n) const { return kit::find(getWidget(), n); }
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
     std::string itemName() const { return activity::str(record_, "itemToBuy"); }
     int shopType() const { return shop::intOf(record_, "shopType", -1); }
 

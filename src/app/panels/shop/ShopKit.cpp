@@ -96,7 +96,7 @@ namespace {
 // A line 1.5 thick across the label's text at height y (0 the bottom, 0.5 the middle).
 void lineOver(engine::ui::Text* label, const char* name, engine::Color3B colour, float y) {
     if (!label) return;
-    auto* line = dynamic_cast<engine::ui::Layout*>(label->getChildByName(name));
+    auto* line = kit::child<engine::ui::Layout>(label, name, kit::Need::Optional);
     if (!line) {
         auto made = engine::ui::Layout::create();
         made->setName(name);

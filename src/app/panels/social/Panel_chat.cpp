@@ -58,8 +58,6 @@ int64_t ownAttr(int id) {
 
 Panel_chat* Panel_chat::live() { return maintop::livePanel<Panel_chat>(kPanel); }
 
-Widget* Panel_chat::control(const std::string& name) const { return kit::find(getWidget(), name); }
-
 NodePtr Panel_chat::init(const PanelEvent&) {
     NodePtr root = LayerManager::LoadWidget("uilayout/UI_chat.csb");
     if (!root) return root;

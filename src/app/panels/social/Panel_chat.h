@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/manager/VoiceManager.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/services/Chat.h"
 #include "app/services/ItemScreens.h"
 #include "app/manager/Panel.h"
@@ -75,7 +76,8 @@ private:
     void showEquipmentTab(int index);
     void onVoiceTouch(int phase);
     void rebuild();
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     int tab_ = 1;
     int emojNum_ = 0;

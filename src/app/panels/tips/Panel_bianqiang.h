@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/panels/framework/ScreenControls.h"
 #include "app/panels/tips/Panel_item_source.h"
 #include "platform/Json.h"
 
@@ -18,7 +19,8 @@ private:
     void showTypes(const platform::Json& titles);
     void showWays(const platform::Json& ways);
     void choose(int index);
-    engine::ui::Widget* control(const std::string& name) const { return tips::control(*this, name); }
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     int tab_ = 1;
     int64_t lastChoice_ = -1;

@@ -43,8 +43,6 @@ std::string sourceLine(const Json& way) {
     return line;
 }
 
-Widget* control(const Panel& panel, const std::string& name) { return kit::find(panel.getWidget(), name); }
-
 }  // namespace tips
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "engine/Geometry.h"
 #include "engine/ui/Widget.h"
 #include "platform/Json.h"
@@ -12,8 +13,8 @@ namespace tips {
 void sendSourceGo(const platform::Json& name, const platform::Json* itemToBuy);
 // A row's way text: desp, then "(num/max)" when both are given and max is above 0.
 std::string sourceLine(const platform::Json& way);
-// A named control of the panel's widget, or null.
-engine::ui::Widget* control(const Panel& panel, const std::string& name);
+// A named control of the panel's widget, of type T, or null.
+using panels::control;
 }  // namespace tips
 
 // The pop-up that tells how to get an item: its name, a recommendation and the ways, each with a
@@ -28,7 +29,8 @@ private:
     void fill(const platform::Json& e);
     void placeByKind(const platform::Json& params);
     void fillWays(const platform::Json& srcs);
-    engine::ui::Widget* control(const std::string& name) const { return tips::control(*this, name); }
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     bool filled_ = false;
     platform::Json itemToBuy_;

@@ -47,7 +47,7 @@ protected:
 
 private:
     void redeem(const Json& codes) {
-        auto* field = dynamic_cast<TextField*>(control("txt_input"));
+        auto* field = control<TextField>("txt_input");
         const std::string typed = field ? field->getString() : std::string();
         if (typed.empty()) {
             activity::notice("请输入激活码");

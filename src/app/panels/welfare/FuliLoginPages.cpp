@@ -13,6 +13,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/Com_progressBar.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/WidgetKit.h"
 #include "app/util/Timer.h"
 #include "app/util/Widget.h"
 #include "engine/ui/Button.h"
@@ -118,20 +119,23 @@ Channel cmdChannel(std::function<Widget*()> root, std::function<void(Json reques
             }};
 }
 
-Widget* FifteenDays::control(const std::string& name) const { return child(rootOf(ch_), name); }
+template <class T>
+T* FifteenDays::control(std::string_view name) const {
+    return kit::find<T>(rootOf(ch_), name);
+}
 
 int FifteenDays::rowCount() const { return int(listOf(data_, "fifteen").size()); }
 
 void FifteenDays::placeholders() {
-    activity::emptyRows(dynamic_cast<ListView*>(control("list_days")), 5);
+    activity::emptyRows(control<ListView>("list_days"), 5);
     for (const auto& [name, delta] : {std::pair{"btn_left", -1}, std::pair{"btn_right", 1}})
-        if (auto* b = dynamic_cast<Button*>(control(name)))
+        if (auto* b = control<Button>(name))
             b->addClickEventListener([this, delta = delta](Widget*) {
                 counter_ = stepCounter(counter_, delta, rowCount(), 5);
-                showFirst(dynamic_cast<ListView*>(control("list_days")), counter_);
+                showFirst(control<ListView>("list_days"), counter_);
                 click();
             });
-    activity::drawButton(dynamic_cast<Button*>(control("btn_get")),
+    activity::drawButton(control<Button>("btn_get"),
                          look(activity::childTitle(rootOf(ch_), "btn_get"), Look::Dimmed));
 }
 
@@ -140,8 +144,8 @@ void FifteenDays::draw(const Json& r) {
     recorded_.clear();
     preselected_ = fifteenPreselect(r);
     const Json days = listOf(r, "fifteen");
-    if (Text* t = dynamic_cast<Text*>(control("txt_ljdays"))) t->setString(std::to_string(integer(r, "ljdays")) + "天");
-    auto* view = dynamic_cast<ListView*>(control("list_days"));
+    if (Text* t = control<Text>("txt_ljdays")) t->setString(std::to_string(integer(r, "ljdays")) + "天");
+    auto* view = control<ListView>("list_days");
     if (!view) return;
     std::vector<int> order;
     for (int i = 1; i <= int(days.size()); ++i) order.push_back(i);
@@ -190,13 +194,13 @@ void FifteenDays::select(int pos, bool tapped) {
     showAwards(listOf(data_, "curAwards"), true);
     image(control("img_bgday"), "img_15tnr_" + n + ".png");
     if (Widget* bg = control("img_bgday"); bg && !style_.dayBackground) bg->setVisible(false);
-    showFirst(dynamic_cast<ListView*>(control("list_days")), jumpIndex(pos, rowCount(), 5));
+    showFirst(control<ListView>("list_days"), jumpIndex(pos, rowCount(), 5));
     showLarge(day.value("show", Json()));
     glowClaim(integer(data_, "ljdays") >= integer(day, "days") && integer(day, "con", 1) <= 0);
 }
 
 void FifteenDays::showAwards(const Json& awards, bool record) {
-    auto* list = dynamic_cast<ListView*>(control("list_award"));
+    auto* list = control<ListView>("list_award");
     if (list) list->setItemsMargin(float(style_.awardGap));
     const auto cells = refs(fuli::showAwards(list, awards));
     if (list) list->refreshView();
@@ -208,7 +212,7 @@ void FifteenDays::showLarge(const Json& item) {
 }
 
 void FifteenDays::glowClaim(bool on) {
-    auto* b = dynamic_cast<Button*>(control("btn_get"));
+    auto* b = control<Button>("btn_get");
     if (!b) return;
     glow(b, on ? "btn_big2" : "");
     b->setBright(on);
@@ -226,14 +230,17 @@ void FifteenDays::bindClaim() {
         auto it = recorded_.find(pos);
         if (it != recorded_.end() && activity::expectFlight(open, 4)) activity::fly(alive(it->second));
     };
-    activity::drawButton(dynamic_cast<Button*>(control("btn_get")), b);
+    activity::drawButton(control<Button>("btn_get"), b);
 }
 
 // ---- online time ----
-Widget* OnlineGifts::control(const std::string& name) const { return child(rootOf(ch_), name); }
+template <class T>
+T* OnlineGifts::control(std::string_view name) const {
+    return kit::find<T>(rootOf(ch_), name);
+}
 
 void OnlineGifts::placeholders() {
-    activity::emptyRows(dynamic_cast<ListView*>(control("list_online")), 6);
+    activity::emptyRows(control<ListView>("list_online"), 6);
     bindClaim();
     if (!style_.bindClaim) return;
     ButtonDraw bind = look(activity::childTitle(rootOf(ch_), "btn_getbdyb"), Look::Bright, 0);
@@ -241,7 +248,7 @@ void OnlineGifts::placeholders() {
         ch_.send("reqVcoinBind", Json::object());
         click();
     };
-    activity::drawButton(dynamic_cast<Button*>(control("btn_getbdyb")), bind);
+    activity::drawButton(control<Button>("btn_getbdyb"), bind);
 }
 
 void OnlineGifts::draw(const Json& r) {
@@ -254,7 +261,7 @@ void OnlineGifts::draw(const Json& r) {
         setChildText(root, "txt_last", activity::str(r, "lastvcoin"));
         setChildText(root, "txt_cur", activity::str(r, "curvcoin"));
     }
-    auto* view = dynamic_cast<ListView*>(control("list_online"));
+    auto* view = control<ListView>("list_online");
     if (!view) return;
     std::vector<int> order;
     for (int i = 1; i <= int(rows_.size()); ++i) order.push_back(i);
@@ -277,10 +284,10 @@ void OnlineGifts::drawGift(Widget* cell, const Json& row, int index) {
     setChildText(cell, "txt_time", activity::str(row, "times") + "分钟");
     cells_[index] = refs(fuli::showAwards(childList(cell, "list_award"), listOf(row, "awards")));
     if (Widget* bg = child(cell, "img_barbg")) {
-        auto* bar = dynamic_cast<Com_progressBar*>(bg->getChildByName("bar"));
+        auto* bar = kit::child<Com_progressBar>(bg, "bar", kit::Need::Optional);
         // The bar takes the place of the fill picture, drawn with that picture.
         if (!bar)
-            if (auto made = mainkit::barInPlaceOf(dynamic_cast<Widget*>(bg->getChildByName("sprite")), "horizontal")) {
+            if (auto made = mainkit::barInPlaceOf(kit::child<Widget>(bg, "sprite"), "horizontal")) {
                 made->setName("bar");
                 bar = made.get();
             }
@@ -301,7 +308,7 @@ void OnlineGifts::drawGift(Widget* cell, const Json& row, int index) {
 
 void OnlineGifts::select(int pos) {
     selected_ = pos;
-    if (auto* b = dynamic_cast<Button*>(control("btn_getzxjl"))) glow(b, onlineClaimable(at(rows_, pos - 1)) ? "btn_big2" : "");
+    if (auto* b = control<Button>("btn_getzxjl")) glow(b, onlineClaimable(at(rows_, pos - 1)) ? "btn_big2" : "");
 }
 
 void OnlineGifts::bindClaim() {
@@ -314,7 +321,7 @@ void OnlineGifts::bindClaim() {
         if (it != cells_.end() && activity::expectFlight(onlineClaimable(at(rows_, pos - 1)), 2))
             MyUtil::flyItemsToBag(alive(it->second), 1);
     };
-    activity::drawButton(dynamic_cast<Button*>(control("btn_getzxjl")), b);
+    activity::drawButton(control<Button>("btn_getzxjl"), b);
 }
 
 }  // namespace fuli

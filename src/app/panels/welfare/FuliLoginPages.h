@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Node.h"
@@ -43,7 +44,8 @@ public:
     void drawDay(const platform::Json& result);
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const;
     int rowCount() const;
     void select(int pos, bool tapped);
     void showAwards(const platform::Json& awards, bool record);
@@ -73,7 +75,8 @@ public:
     void draw(const platform::Json& record);
 
 private:
-    engine::ui::Widget* control(const std::string& name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const;
     void drawGift(engine::ui::Widget* cell, const platform::Json& row, int index);
     void select(int pos);
     void bindClaim();

@@ -150,7 +150,7 @@ NodePtr Panel_buff::init(const PanelEvent&) { return LayerManager::LoadWidget("u
 void Panel_buff::onOpen(const PanelEvent&) {
     Widget* box = tips::control(*this, "box_tips");
     if (box) box->setVisible(false);
-    auto* list = dynamic_cast<ListView*>(tips::control(*this, "list_buff"));
+    auto* list = tips::control<ListView>(*this, "list_buff");
     if (!list) return;
     list->addClickEventListener([this](Widget*) {
         if (Widget* b = tips::control(*this, "box_tips")) b->setVisible(false);
@@ -186,8 +186,8 @@ void Panel_buff::showDescription(int id) {
     const auto d = describe(id, role->statusList(), net->combat()->mStatusDesp);
     Widget* box = tips::control(*this, "box_tips");
     if (!d || !box) return;
-    if (auto* t = dynamic_cast<Text*>(tips::control(*this, "txt_buffname"))) t->setString(d->title);
-    if (auto* list = dynamic_cast<ListView*>(tips::control(*this, "list_tips"))) {
+    if (auto* t = tips::control<Text>(*this, "txt_buffname")) t->setString(d->title);
+    if (auto* list = tips::control<ListView>(*this, "list_tips")) {
         Json rows = Json::array();
         for (const auto& [type, value] : d->lines) rows.push_back({{"type", type}, {"value", value}});
         Com_listView::create(list, rows, {}, [](Widget* row, const Json& r, int, Com_listView&) {

@@ -32,7 +32,7 @@ void Panel_chuan::onOpen(const PanelEvent& event) {
 }
 
 void Panel_chuan::fill(const char* name, const Json& entries, int minRows, const char* action) {
-    auto* list = dynamic_cast<ListView*>(tips::control(*this, name));
+    auto* list = tips::control<ListView>(*this, name);
     if (!list) return;
     ListViewOptions o;
     o.repeatY = 3;

@@ -139,8 +139,6 @@ int Panel_minimap::stoneCount(const screen::NetViews& net, std::string_view name
 
 // --- the window ---
 
-Widget* Panel_minimap::control(const char* name) const { return tips::control(*this, name); }
-
 NodePtr Panel_minimap::init(const PanelEvent&) { return LayerManager::LoadWidget("uilayout/UI_minimap.csb"); }
 
 void Panel_minimap::close() {
@@ -163,7 +161,7 @@ void Panel_minimap::onOpen(const PanelEvent&) {
     showNpcAndMapConn();
     showMapConn();
     director().scheduler().scheduleOnce([this] { showMiniNpc(); }, 0, getWidget());
-    if (auto* img = dynamic_cast<ImageView*>(control("img_map"))) {
+    if (auto* img = control<ImageView>("img_map")) {
         img->setTouchEnabled(true);
         img->addTouchEventListener([this](Widget* w, Widget::TouchEventType type) {
             if (type != Widget::TouchEventType::ENDED) return;
@@ -175,17 +173,17 @@ void Panel_minimap::onOpen(const PanelEvent&) {
     }
     director().scheduler().scheduleRepeat([this](double) { showAutoMovePath(); }, kPathLoop, getWidget());
     showHCNum();
-    if (auto* b = dynamic_cast<Button*>(control("btn_huicheng")))
+    if (auto* b = control<Button>("btn_huicheng"))
         b->addClickEventListener([this](Widget*) { useStone(CString::HuiChengShi, true); });
-    if (auto* b = dynamic_cast<Button*>(control("btn_suiji")))
+    if (auto* b = control<Button>("btn_suiji"))
         b->addClickEventListener([this](Widget*) { useStone(CString::SuiJiShi, false); });
 }
 
 void Panel_minimap::placeMapAndPlayer() {
     auto net = ctx().net();
     const native::LogicMap* map = world::liveCC().getMap();
-    auto* scroll = dynamic_cast<ScrollView*>(control("scroll_map"));
-    auto* img = dynamic_cast<ImageView*>(control("img_map"));
+    auto* scroll = control<ScrollView>("scroll_map");
+    auto* img = control<ImageView>("img_map");
     if (!net || !map || !scroll || !img) return;
     visibleSize = scroll->getContentSize();
     MyUtil::loadTextureToVirutalSize(img, fmt::format("minimap/{:05d}.jpg", net->map()->mNetMap.mMiniMapID));
@@ -209,7 +207,7 @@ void Panel_minimap::placeMapAndPlayer() {
 
 void Panel_minimap::refreshPosText() {
     auto net = ctx().net();
-    auto* t = dynamic_cast<Text*>(control("txt_mappos"));
+    auto* t = control<Text>("txt_mappos");
     if (!net || !t) return;
     const native::TilePos p = roleTile();
     t->setString(fmt::format("{}({},{})", net->map()->mNetMap.mName, p.x, p.y));
@@ -323,7 +321,7 @@ void Panel_minimap::showNpcAndMapConn() {
     const std::vector<const MiniNpc*> npcs = listOrder(net->map()->mMiniNpc, net->map()->mNetMap.mMapID.value_or(""));
     Json npcRows = Json::array();
     for (size_t i = 0; i < npcs.size(); ++i) npcRows.push_back(int(i));
-    if (auto* list = dynamic_cast<ListView*>(control("list_npc")))
+    if (auto* list = control<ListView>("list_npc"))
         Com_listView::create(list, npcRows, {}, [npcs, bindRow](Widget* row, const Json& e, int, Com_listView&) {
             const MiniNpc& n = *npcs[size_t(e.get<int>())];
             bindRow(row, listTitle(n.mNpcName), Target{0, native::TilePos{n.mX, n.mY}, 2, n.mShowNpcFlag});
@@ -331,7 +329,7 @@ void Panel_minimap::showNpcAndMapConn() {
     Json connRows = Json::array();
     for (size_t i = 0; i < net->map()->mMapConn.size(); ++i) connRows.push_back(int(i));
     const std::vector<MapConn> conns = net->map()->mMapConn;
-    if (auto* list = dynamic_cast<ListView*>(control("list_point")))
+    if (auto* list = control<ListView>("list_point"))
         Com_listView::create(list, connRows, {}, [conns, bindRow](Widget* row, const Json& e, int, Com_listView&) {
             const MapConn& c = conns[size_t(e.get<int>())];
             bindRow(row, c.mDesMapName, Target{0, native::TilePos{c.mFromX, c.mFromY}, 1, 0});
@@ -420,9 +418,9 @@ void Panel_minimap::showAutoMovePath() {
 void Panel_minimap::showHCNum() {
     auto net = ctx().net();
     if (!net) return;
-    if (auto* b = dynamic_cast<Button*>(control("btn_huicheng")))
+    if (auto* b = control<Button>("btn_huicheng"))
         b->setTitleText(fmt::format("回城({})", stoneCount(*net, CString::HuiChengShi)));
-    if (auto* b = dynamic_cast<Button*>(control("btn_suiji")))
+    if (auto* b = control<Button>("btn_suiji"))
         b->setTitleText(fmt::format("随机传送({})", stoneCount(*net, CString::SuiJiShi)));
 }
 
@@ -447,7 +445,7 @@ void Panel_minimap::handleForceMove() {
     if (MainRole* r = role()) r->stopMoveAndFight();
     auto net = ctx().net();
     if (!net || !net->map()->mNetMap.mMapID) return;
-    auto* scroll = dynamic_cast<ScrollView*>(control("scroll_map"));
+    auto* scroll = control<ScrollView>("scroll_map");
     if (Widget* player = control("img_player")) {
         const native::TilePos t = roleTile();
         const Vec2 p = mapPosToMini(geo_, t.x, t.y);

@@ -7,6 +7,7 @@
 
 #include "app/net/NetRecords.h"
 #include "app/manager/Panel.h"
+#include "app/panels/framework/ScreenControls.h"
 #include "app/screen/AreaViews.h"
 #include "engine/Geometry.h"
 #include "engine/Node.h"
@@ -82,7 +83,8 @@ private:
     void close();
     void addMarker(engine::ui::Widget& model, engine::ui::Widget& img, engine::Vec2 at, const Target& t);
     engine::ui::Widget* addLabel(const char* model, const std::string& text, engine::Vec2 at, const Target& t);
-    engine::ui::Widget* control(const char* name) const;
+    template <class T = engine::ui::Widget>
+    T* control(std::string_view name) const { return panels::control<T>(*this, name); }
 
     std::vector<engine::NodeRef> path_nodes;
     engine::Size visibleSize;

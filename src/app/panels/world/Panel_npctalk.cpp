@@ -56,17 +56,17 @@ void Panel_npctalk::onOpen(const PanelEvent& e) {
     npcId_ = net && net->chat()->m_nNpcTalkId > 0 ? uint32_t(net->chat()->m_nNpcTalkId) : 0;
     if (npcId_ && net->netCC())
         if (native::NetGhost* g = net->netCC()->getGhostByID(npcId_))
-            if (auto* t = dynamic_cast<Text*>(tips::control(*this, "npc_name"))) t->setString(g->text(native::net_name));
-    Widget* button = tips::control(*this, "btn_task");
+            if (auto* t = tips::control<Text>(*this, "npc_name")) t->setString(g->text(native::net_name));
+    auto* button = tips::control<Button>(*this, "btn_task");
     if (button) button->setVisible(false);
-    if (auto* b = dynamic_cast<Button*>(tips::control(*this, "btn_close")))
+    if (auto* b = tips::control<Button>(*this, "btn_close"))
         b->addClickEventListener([this](Widget*) { closeSelf(); });
     std::string text = net ? net->chat()->m_strNpcTalkMsg : std::string();
     std::optional<TaskTalk> task;
     if (e.data.is_object() && e.data.value("str", std::string()) == "Panel_npctalk") task = parseTaskTalk(text);
     if (task) {
         text = task->desc;
-        if (auto* list = dynamic_cast<ListView*>(tips::control(*this, "list_award"))) {
+        if (auto* list = tips::control<ListView>(*this, "list_award")) {
             list->removeAllItems();
             for (const Json& a : task->award) {
                 if (!a.is_object() || !a.contains("name")) continue;
@@ -76,12 +76,12 @@ void Panel_npctalk::onOpen(const PanelEvent& e) {
             }
         }
         accept_ = !task->done;
-        if (auto* b = dynamic_cast<Button*>(button)) {
-            b->setVisible(true);
-            b->setTitleText(std::string(accept_ ? Const::str_accept_task : Const::str_finish_task));
-            b->addClickEventListener([this](Widget*) { pressTask(); });
+        if (button) {
+            button->setVisible(true);
+            button->setTitleText(std::string(accept_ ? Const::str_accept_task : Const::str_finish_task));
+            button->addClickEventListener([this](Widget*) { pressTask(); });
         }
-        if (auto* t = dynamic_cast<Text*>(tips::control(*this, "task_name"))) t->setString(task->taskName);
+        if (auto* t = tips::control<Text>(*this, "task_name")) t->setString(task->taskName);
         event_ = task->event;
         const double cd = G().has("G_TASK_CD") && G().num("G_TASK_CD") > 0 ? G().num("G_TASK_CD") : kDefaultTaskCd;
         timer_ = director().scheduler().scheduleOnce([this] { timer_ = 0, pressTask(); }, cd, getWidget());
@@ -90,7 +90,7 @@ void Panel_npctalk::onOpen(const PanelEvent& e) {
 }
 
 void Panel_npctalk::showText(const std::string& markup) {
-    auto* scroll = dynamic_cast<ScrollView*>(tips::control(*this, "npc_scroll"));
+    auto* scroll = tips::control<ScrollView>(*this, "npc_scroll");
     if (!scroll) return;
     const Size area = scroll->getContentSize();
     auto rich = UIRichText::create({{"width", area.width - 50}, {"fontSize", 20}, {"fontColor", "#FAE9C4"},

@@ -39,7 +39,7 @@ std::string Panel_relive::shownEnemy(const std::string& name) {
 }
 
 void Panel_relive::setText(const std::string& name, const std::string& text) {
-    if (auto* t = dynamic_cast<Text*>(tips::control(*this, name))) t->setString(text);
+    if (auto* t = tips::control<Text>(*this, name)) t->setString(text);
 }
 
 void Panel_relive::onOpen(const PanelEvent&) {
@@ -49,11 +49,11 @@ void Panel_relive::onOpen(const PanelEvent&) {
             const bool male = me && me->attr(native::net_gender) == 200;
             fw->sound().play(male ? "dieMan" : "dieWomen");
         }
-    if (auto* b = dynamic_cast<Button*>(tips::control(*this, "btn_back")))
+    if (auto* b = tips::control<Button>(*this, "btn_back"))
         b->addClickEventListener([this](Widget*) { reviveBack(); });
-    if (auto* b = dynamic_cast<Button*>(tips::control(*this, "btn_local")))
+    if (auto* b = tips::control<Button>(*this, "btn_local"))
         b->addClickEventListener([this](Widget*) { reviveLocal(); });
-    if (auto* b = dynamic_cast<Button*>(tips::control(*this, "btn_bianqiang"))) {
+    if (auto* b = tips::control<Button>(*this, "btn_bianqiang")) {
         LayerManager* m = manager();
         b->addClickEventListener([m](Widget*) {
             if (m) m->open("Panel_bianqiang");

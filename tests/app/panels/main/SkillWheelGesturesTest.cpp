@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "app/core/Const.h"
+#include "app/manager/LayerManager.h"
 #include "app/panels/main/SkillWheelGestures.h"
 #include "app/screen/ScreenFixture.h"
+#include "app/ui/Com_listView.h"
+#include "app/ui/WidgetKit.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -297,6 +300,80 @@ TEST_F(WheelTest, NearbyPlayersList) {
     g->freshNearPlayers();
     g->freshNearPlayers();
     EXPECT_FALSE(list->isVisible()) << "a second tap hides the list";
+}
+
+// The wheel on its own layout: the nearby-players list fills from the layout's row model.
+class WheelOnItsLayoutTest : public WheelTest {
+protected:
+    void SetUp() override {
+        WheelTest::SetUp();
+        g.reset();
+        root->removeFromParent();
+        root = std::dynamic_pointer_cast<Layout>(LayerManager::LoadWidget("uilayout/UI_main_miniskill.csb"));
+        ASSERT_NE(root, nullptr);
+        root->setPosition({600, 0});  // the list opens to the left of the wheel
+        kit::markScreen(root.get(), "Layer_miniskill");
+        scene->addChild(root, 50);
+        g = Gestures::create(root.get(), std::make_shared<TestWorld>(*this));
+    }
+    // The names of the list's rows, top to bottom, and whether each sits right below the last.
+    std::vector<std::string> rowNames(engine::ui::ListView& list, bool& noGaps) const {
+        std::vector<std::string> names;
+        noGaps = true;
+        Widget* last = nullptr;
+        float lastBottom = 0;
+        list.refreshView();
+        for (Widget* row : Com_listView::getWidget(&list)->getItems()) {
+            if (!row->isVisible()) continue;
+            auto* label = kit::find<engine::ui::Text>(row, "txt_name");
+            names.push_back(label ? label->getString() : "<no label>");
+            const float bottom = row->convertToWorldSpace({0, 0}).y;
+            if (last && lastBottom - bottom != row->getContentSize().height) noGaps = false;
+            lastBottom = bottom;
+            last = row;
+        }
+        return names;
+    }
+};
+
+TEST_F(WheelOnItsLayoutTest, NearbyPlayersListShowsARowPerPlayerOnTheMap) {
+    auto* list = kit::find<engine::ui::ListView>(root.get(), "list_near");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isVisible());
+    const size_t lookups = kit::lookupErrorCount();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, std::string>> players;
+        std::set<uint32_t> onMap;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"nobody near", {}, {}, {"附近无其他玩家"}},
+        {"two of three on the map", {{11, "青龙"}, {12, "白虎"}, {13, "玄武"}}, {11, 13}, {"青龙", "玄武"}},
+        {"none on the map", {{21, "朱雀"}}, {}, {"附近无其他玩家"}},
+        {"four on the map", {{31, "甲"}, {32, "乙"}, {33, "丙"}, {34, "丁"}}, {31, 32, 33, 34}, {"甲", "乙", "丙", "丁"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        players = c.players;
+        onMap = c.onMap;
+        g->freshNearPlayers();
+        EXPECT_TRUE(list->isVisible());
+        bool noGaps = false;
+        EXPECT_EQ(rowNames(*list, noGaps), c.rows);
+        EXPECT_TRUE(noGaps);
+        g->freshNearPlayers();
+        EXPECT_FALSE(list->isVisible()) << "a second tap hides the list";
+    }
+    // A tap on a row chooses its player.
+    players = {{11, "青龙"}, {13, "玄武"}};
+    onMap = {11, 13};
+    g->freshNearPlayers();
+    take();
+    tapInView(Com_listView::getItemByIndex(list, 2));
+    EXPECT_EQ(take(), (Lines{"clear", "aim 13", "select 13"}));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(kit::lookupErrorCount(), lookups) << kit::lookupErrors().back();
 }
 
 }  // namespace
