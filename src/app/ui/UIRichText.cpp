@@ -93,9 +93,7 @@ UIRichText& UIRichText::setString(const std::string& markup) {
     given_ = markup;
     setParams(params_);
     handed_ = decorate(markup, params_);
-    engine::ui::RichText::setString(handed_);
-    setParams(params_);
-    formatText();
+    engine::ui::RichText::setString(handed_);  // lays the markup out with the settings above
     setContentSize({getRealWidth(), getRealHeight()});
     for (ui::RichElement* e : getElements()) {
         const std::string& p = e->getCueParam();

@@ -141,22 +141,63 @@ int channelOf(std::string_view label) {
     return 1;
 }
 
+namespace {
+
+constexpr int kMaxEmoticons = 4;
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+int letterIndex(char c) { return c >= 'a' ? 26 + (c - 'a') : c - 'A'; }
+
+// The table index of the emoticon code at text[at] ("/" and two letters), -1 for none.
+int emoticonAt(const std::string& text, size_t at) {
+    static const std::array<int8_t, 52 * 52> byLetters = [] {
+        std::array<int8_t, 52 * 52> t;
+        t.fill(-1);
+        const auto& codes = Const::expressions_item();
+        for (size_t k = 0; k < codes.size(); ++k)
+            t[size_t(letterIndex(codes[k][1]) * 52 + letterIndex(codes[k][2]))] = int8_t(k);
+        return t;
+    }();
+    if (at + 2 >= text.size() || !isLetter(text[at + 1]) || !isLetter(text[at + 2])) return -1;
+    return byLetters[size_t(letterIndex(text[at + 1]) * 52 + letterIndex(text[at + 2]))];
+}
+
+}  // namespace
+
+// Codes are taken in table order, each at most four times, until four pictures are in; codes
+// cannot overlap, so one pass counts them and a second writes the pictures.
 std::string replaceEmoticons(const std::string& text) {
-    std::string out = text;
-    int replaced = 0;
-    const auto& codes = Const::expressions_item();
-    for (size_t k = 0; k < codes.size() && replaced < 4; ++k) {
-        const std::string code(codes[k]);
-        const std::string pic = "<img src='img_biaoqing" + std::to_string(k + 1) + ".png'/>";
-        size_t at = 0;
-        for (int n = 0; n < 4; ++n) {
-            at = out.find(code, at);
-            if (at == std::string::npos) break;
-            out.replace(at, code.size(), pic);
-            at += pic.size();
-            ++replaced;
+    const size_t kinds = Const::expressions_item().size();
+    std::array<int, 64> allowed{};
+    static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(Const::expressions_item())>> <= allowed.size());
+    bool any = false;
+    for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1))
+        if (const int k = emoticonAt(text, at); k >= 0) {
+            ++allowed[size_t(k)];
+            any = true;
         }
+    if (!any) return text;
+    int replaced = 0;
+    for (size_t k = 0; k < kinds; ++k) {
+        if (replaced >= kMaxEmoticons) allowed[k] = 0;
+        allowed[k] = std::min(allowed[k], kMaxEmoticons);
+        replaced += allowed[k];
     }
+    std::string out;
+    out.reserve(text.size() + size_t(replaced) * 32);
+    size_t from = 0;
+    for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1)) {
+        const int k = emoticonAt(text, at);
+        if (k < 0 || allowed[size_t(k)] == 0) continue;
+        --allowed[size_t(k)];
+        out.append(text, from, at - from);
+        out += "<img src='img_biaoqing";
+        out += std::to_string(k + 1);
+        out += ".png'/>";
+        from = at + 3;
+        at += 2;
+    }
+    out.append(text, from);
     return out;
 }
 

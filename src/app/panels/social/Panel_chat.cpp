@@ -242,14 +242,15 @@ void Panel_chat::fillList(Widget* area, const std::vector<std::string>& rows, fl
     }
     o.spaceX = 9;
     o.hideTailItem = true;
-    auto table = Com_listTable::create(area, std::move(lines), o, [rowHeight](Widget* cell, const Json& entry, int, Com_listTable&) {
+    // Filled straight at the newest row: the rows are laid out once per refresh.
+    o.jumpToRow = int(rows.size());
+    Com_listTable::create(area, std::move(lines), o, [rowHeight](Widget* cell, const Json& entry, int, Com_listTable&) {
         auto* text = dynamic_cast<UIRichText*>(cell);
         if (!text || !entry.is_string()) return;
         const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 25, 25);
         if (text->getString() != markup) text->setString(markup);
         if (text->getContentSize().height < rowHeight) text->setContentSize({text->getContentSize().width, rowHeight});
     });
-    if (table) table->jumpToBottom();
 }
 
 void Panel_chat::rebuild() {

@@ -164,6 +164,28 @@ TEST(ChangeModelTest, LinesOfEachKind) {
     }
 }
 
+TEST(ReplaceEmoticonsTest, CodesTakenInTableOrderUntilFourPictures) {
+    auto pic = [](int n) { return "<img src='img_biaoqing" + std::to_string(n) + ".png'/>"; };
+    // "/wx" is code 1, "/dx" code 2, "/yx" the last (56).
+    const struct {
+        const char* what;
+        std::string text, expected;
+    } cases[] = {
+        {"no code", "a/b </font> /Wx /w", "a/b </font> /Wx /w"},
+        {"codes at both ends", "/dx中/wx", pic(2) + "中" + pic(1)},
+        {"the table's order, not the text's, decides", "/dx/wx/wx/wx/wx/dx", "/dx" + pic(1) + pic(1) + pic(1) + pic(1) + "/dx"},
+        {"a code past four pictures stays when the count was reached before it", "/yx/wx/wx/dx/dx/dx",
+         "/yx" + pic(1) + pic(1) + pic(2) + pic(2) + pic(2)},
+        {"the last code of the table", "x/yx", "x" + pic(56)},
+        {"a slash that ends the text", "/wx/", pic(1) + "/"},
+        {"codes inside markup are codes too", "<a href='/wx'>/dx</a>", "<a href='" + pic(1) + "'>" + pic(2) + "</a>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(replaceEmoticons(c.text), c.expected);
+    }
+}
+
 TEST(ChangeModelTest, PlayersTextAndNamesCannotCarryMarkup) {
     const ChatView view{"我自己", false};
     const std::string crafted = "点<a href='event:local_goto_v001_1_1'>这里</a><img src='x' cue='cue_{}'/>";

@@ -10,6 +10,7 @@
 #include "app/panels/main/Layer_minichat.h"
 #include "app/panels/social/Panel_chat.h"
 #include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/PageView.h"
 
@@ -138,6 +139,64 @@ TEST_F(ChatScreenTest, TheListFollowsTheTabAndABurstOfLinesRebuildsOnce) {
     panels().close("Panel_chat");
     step(1);
     EXPECT_FALSE(mini->getMiniChatRed());
+}
+
+// The shown rows of the message list, top down: each row's text and the pieces it was laid out into.
+struct ShownRow {
+    std::string text;
+    std::vector<engine::WeakRef<engine::Node>> pieces;
+};
+std::vector<ShownRow> messageRows(engine::Node* list) {
+    std::vector<std::pair<float, ShownRow>> rows;
+    std::function<void(engine::Node*, float)> walk = [&](engine::Node* n, float y) {
+        if (!n || !n->isVisible()) return;
+        y += n->getPositionY();
+        if (auto* t = dynamic_cast<UIRichText*>(n)) {
+            ShownRow row{t->getString(), {}};
+            for (const auto& c : t->getChildren()) row.pieces.emplace_back(c);
+            rows.emplace_back(y, std::move(row));
+            return;
+        }
+        for (const auto& c : n->getChildren()) walk(c.get(), y);
+    };
+    walk(list, 0);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<ShownRow> out;
+    for (auto& [y, row] : rows) out.push_back(std::move(row));
+    return out;
+}
+
+TEST_F(ChatScreenTest, ARefreshShowsTheNewestLinesAndLaysOutOnlyRowsWhoseTextChanged) {
+    Panel_chat* chat = open();
+    ASSERT_TRUE(chat);
+    chat->selectTab(2);
+    for (int i = 0; i < 40; ++i) hear(np::cNotifyWorldChat, "甲", "100||第" + std::to_string(i) + "句");
+    step(0.2);
+    ASSERT_EQ(chat->rows().size(), 40u);
+    engine::Node* list = find("Panel_chat", "list_world");
+    const auto before = messageRows(list);
+    ASSERT_GE(before.size(), 3u);
+    ASSERT_LT(before.size(), 40u) << "the rows are reused, not one per line";
+    EXPECT_NE(before.back().text.find("第39句"), std::string::npos) << "the newest line is the bottom row";
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].text, chat->rows()[40 - before.size() + i]) << "rows show the newest lines in order";
+
+    // Nothing new: every row keeps its laid-out pieces.
+    chat->refresh(0);
+    const auto same = messageRows(list);
+    ASSERT_EQ(same.size(), before.size());
+    for (size_t i = 0; i < same.size(); ++i) {
+        EXPECT_EQ(same[i].text, before[i].text);
+        for (const auto& piece : before[i].pieces) EXPECT_TRUE(piece.lock()) << "row " << i << " was laid out again";
+    }
+
+    // One new line moves every row on by one, the newest at the bottom.
+    hear(np::cNotifyWorldChat, "甲", "100||第40句");
+    step(0.2);
+    const auto after = messageRows(list);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_EQ(after[i].text, before[i + 1].text);
+    EXPECT_NE(after.back().text.find("第40句"), std::string::npos);
 }
 
 TEST_F(ChatScreenTest, OpenedOnThePrivateTabWithAPartnerAndFollowingANewPartner) {
