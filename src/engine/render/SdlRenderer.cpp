@@ -81,10 +81,14 @@ void SdlRenderer::release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& byte
 
 void SdlRenderer::destroy(Copy& c) { release(c.normal, c.grey, c.bytes); }
 
-void SdlRenderer::destroy(TexEntry& e) {
+void SdlRenderer::dropParts(TexEntry& e) {
     for (auto& [index, part] : e.parts) destroy(part);
     e.parts.clear();
     e.lastPart = -1;
+}
+
+void SdlRenderer::destroy(TexEntry& e) {
+    dropParts(e);
     destroy(static_cast<Copy&>(e));
 }
 
@@ -249,8 +253,13 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     return slot;
 }
 
-int SdlRenderer::partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count) const {
+int SdlRenderer::partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count) {
     const std::vector<Rect>& parts = texture.parts();
+    if (e.partsSeen != parts.data()) {
+        // The sheet's frames were given again: the copies made may be of other regions.
+        dropParts(e);
+        e.partsSeen = parts.data();
+    }
     if (parts.empty() || texture.isPlaceholder() ||
         size_t(texture.pixelsWide()) * size_t(texture.pixelsHigh()) * 4 < kPartCopyBytes)
         return -1;
@@ -302,13 +311,19 @@ SdlRenderer::Copy* SdlRenderer::uploadPart(TexEntry& e, const Texture& texture, 
     Copy& c = e.parts[index];
     c.drawn = e.drawn = frame_;
     e.reloadable = !texture.source().empty() || texture.isPlaceholder();
-    SDL_Texture*& slot = grey ? c.grey : c.normal;
-    if (slot || c.failed) return &c;
     // Whole texels: a frame's region in its sheet.
     const Rect& r = texture.parts()[size_t(index)];
     const int x = std::max(0, int(std::floor(r.minX()))), y = std::max(0, int(std::floor(r.minY())));
     const int w = std::min(texture.pixelsWide(), int(std::ceil(r.maxX()))) - x;
     const int h = std::min(texture.pixelsHigh(), int(std::ceil(r.maxY()))) - y;
+    if (c.x != x || c.y != y || c.w != w || c.h != h) {
+        // Made for another region under this index (frames given again).
+        destroy(c);
+        c.failed = false;
+        c.x = x, c.y = y, c.w = w, c.h = h;
+    }
+    SDL_Texture*& slot = grey ? c.grey : c.normal;
+    if (slot || c.failed) return &c;
     SDL_Surface* s = w > 0 && h > 0 ? regionPixels(texture, x, y, w, h) : nullptr;
     if (!s) {
         c.failed = true;
@@ -497,13 +512,12 @@ void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* tex
         if (part >= 0) {
             const Copy* c = uploadPart(e, *texture, part, style.grey);
             tex = style.grey ? c->grey : c->normal;
+            if (!tex) return;
             opaque = c->opaque;
-            const Rect& r = texture->parts()[size_t(part)];
-            const float x = std::floor(r.minX()), y = std::floor(r.minY());
-            us = float(texture->pixelsWide()) / (std::ceil(r.maxX()) - x);
-            vs = float(texture->pixelsHigh()) / (std::ceil(r.maxY()) - y);
-            uo = x / float(texture->pixelsWide());
-            vo = y / float(texture->pixelsHigh());
+            us = float(texture->pixelsWide()) / float(c->w);
+            vs = float(texture->pixelsHigh()) / float(c->h);
+            uo = float(c->x) / float(texture->pixelsWide());
+            vo = float(c->y) / float(texture->pixelsHigh());
         } else {
             tex = upload(*texture, style.grey);
             opaque = e.opaque;

@@ -77,10 +77,12 @@ private:
         bool opaque = false;  // every pixel at full alpha
         size_t bytes = 0;  // of both copies
         uint64_t drawn = 0;  // frame of the last draw
+        int x = 0, y = 0, w = 0, h = 0;  // a part's region of the picture
     };
     struct TexEntry : Copy {
         bool reloadable = false;  // its pixels can be had again (a file, a placeholder)
         std::unordered_map<int, Copy> parts;  // by index of Texture::parts()
+        const Rect* partsSeen = nullptr;  // Texture::parts() when those were made
         int lastPart = -1;  // the part found for the last draw
     };
     struct TextEntry {
@@ -101,8 +103,8 @@ private:
     void textureMade(const Texture& texture) override { upload(texture, false); }
     SDL_Texture* upload(const Texture& texture, bool grey);
     // The part of a large picture holding every texel the vertices sample, or -1 (the whole
-    // picture is copied then).
-    int partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count) const;
+    // picture is copied then). Drops the part copies of frames given before.
+    int partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count);
     Copy* uploadPart(TexEntry& e, const Texture& texture, int index, bool grey);
     // RGBA32 pixels of a region of the picture (the caller frees them), a PNG file read only down
     // to the region's last row.
@@ -112,6 +114,7 @@ private:
     // Frees a pair of copies and takes their bytes off the count.
     void release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes);
     void destroy(Copy& c);
+    void dropParts(TexEntry& e);
     void destroy(TexEntry& e);
     void destroy(TextEntry& e);
     // Drops the copies not drawn for kIdleFrames frames.

@@ -82,6 +82,24 @@ TEST_F(SdlSheetPartsTest, ALargeSheetIsCopiedByTheFramesDrawn) {
     EXPECT_EQ(r.textureBytes(), 0u);
 }
 
+TEST_F(SdlSheetPartsTest, AFrameGivenAgainElsewhereIsCopiedFromItsNewPlace) {
+    OffscreenTarget t(64, 16);
+    ASSERT_TRUE(t.ok());
+    SdlRenderer& r = t.renderer();
+    auto tex = sheet("big", 1024, 512);
+    draw(r, "b");
+    EXPECT_EQ(t.pixel(5, 13), 0x05C964u) << "texel (517, 201)";
+    // The sheet's description changes (a download), its picture stays loaded.
+    SpriteFrameCache::instance().removeSpriteFramesFromFile("images/big.plist");
+    res.write("images/big.json", R"({"image": "big.png", "frames": {
+                  "b": {"x": 600, "y": 100, "w": 32, "h": 4}, "a": {"x": 0, "y": 0, "w": 16, "h": 8}}})");
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("images/big.plist"));
+    ASSERT_EQ(TextureCache::instance().getTextureForKey("images/big.png"), tex);
+    draw(r, "b");
+    EXPECT_EQ(t.pixel(5, 13), 0x5D6564u) << "texel (605, 101): 93 and 101 in 8 bits";
+    EXPECT_EQ(r.textureBytes(), 32u * 4 * 4) << "the old region's copy is gone";
+}
+
 TEST_F(SdlSheetPartsTest, ASmallSheetIsCopiedWhole) {
     OffscreenTarget t(64, 16);
     ASSERT_TRUE(t.ok());
