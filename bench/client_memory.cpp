@@ -1,9 +1,11 @@
-// The client's peak memory (RSS) in the game scene of local play, headless, as separate
-// processes: the test server of the build tree and its login stand-in on loopback ports, and
-// `client --headless --frames N --server ... --web ... --account NAME` against them. Arg 0 plays as the play command does (goal: under
-// 64 MB); arg 1 faces the test server's `--hostile` set once in the game view (texts far longer
-// than the game allows, a huge picture name and reward list, a flood of pushes; goal: under
-// 100 MB, and every frame drawn). Run from the project folder (the server reads res/).
+// The client's peak memory (RSS) in the game scene of local play, as separate processes: the
+// test server of the build tree and its login stand-in on loopback ports, and
+// `client [--headless] --frames N --server ... --web ... --account NAME` against them. Arg 0
+// plays headless as the play command does (goal: under 64 MB); arg 1 faces the test server's
+// `--hostile` set once in the game view (texts far longer than the game allows, a huge picture
+// name and reward list, a flood of pushes; goal: under 100 MB, and every frame drawn); arg 2 plays
+// as arg 0 in a window of the display the benchmark runs on (xvfb-run without one; goal: under
+// 64 MB). Run from the project folder (the server reads res/).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,7 +92,11 @@ struct Child {
 };
 
 void BM_ClientPeakMemoryInTheGameScene(benchmark::State& state) {
-    const bool hostile = state.range(0) != 0;
+    const bool hostile = state.range(0) == 1, windowed = state.range(0) == 2;
+    if (windowed && !std::getenv("DISPLAY")) {
+        state.SkipWithError("the windowed run needs a display (run under xvfb-run)");
+        return;
+    }
     const fs::path bin = buildDir();
     const fs::path client = bin / "client", server = bin / "testserver";
     if (!fs::exists(client) || !fs::exists(server) || !fs::exists("res")) {
@@ -120,9 +126,10 @@ void BM_ClientPeakMemoryInTheGameScene(benchmark::State& state) {
         }
         const std::string data = (dir / "data").string();
         fs::create_directories(data);
-        Child cl = Child::spawn({client.string(), "--headless", "--frames", std::to_string(kFrames), "--server",
-                                 "127.0.0.1:" + port, "--web", web, "--account", hostile ? "hostile" : "player"},
-                                dir / "client.log", {"CLIENT_DATA_DIR=" + data});
+        std::vector<std::string> clientArgs{client.string(), "--frames", std::to_string(kFrames), "--server",
+                                            "127.0.0.1:" + port, "--web", web, "--account", hostile ? "hostile" : "player"};
+        if (!windowed) clientArgs.insert(clientArgs.begin() + 1, "--headless");
+        Child cl = Child::spawn(clientArgs, dir / "client.log", {"CLIENT_DATA_DIR=" + data});
         int status = 0;
         const std::optional<long> kib = cl.wait(std::chrono::seconds(300), &status);
         srv.stop();
@@ -153,6 +160,6 @@ void BM_ClientPeakMemoryInTheGameScene(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
-BENCHMARK(BM_ClientPeakMemoryInTheGameScene)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ClientPeakMemoryInTheGameScene)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libzip-dev zlib1g-dev libssl-dev libfmt-dev libutfcpp-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libboost-stacktrace-dev
-  libcairo2-dev libjpeg-dev
+  libcairo2-dev libjpeg-dev libpng-dev
   fonts-wqy-zenhei xvfb xauth python3
 )
 

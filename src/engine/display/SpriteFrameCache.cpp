@@ -68,6 +68,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     auto texture = TextureCache::instance().addImage(image);
 
     std::vector<std::string> names;
+    std::vector<Rect> parts;
     for (auto& [name, f] : doc["frames"].items()) {
         float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, sw = 0, sh = 0;
         bool ok = f.is_object() && number(f, "x", x, true) && number(f, "y", y, true) && number(f, "w", w, true) &&
@@ -88,7 +89,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
         frames_[name] = frame;
         placeholders_.erase(name);
         names.push_back(name);
+        parts.push_back(rect);
     }
+    if (!texture->isPlaceholder()) texture->setParts(std::move(parts));
     sheets_[key] = std::move(names);
     reportedSheets_.erase(key);
     return true;

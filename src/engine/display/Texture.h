@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Geometry.h"
 
@@ -48,10 +49,15 @@ public:
     // A fresh RGBA32 copy of the pixels (the caller frees it): the kept ones, else decoded again
     // from the source or drawn again for a placeholder; null when that fails.
     SDL_Surface* loadPixels() const;
+    // The regions drawn on their own (a sheet's frames; texels, top-left origin): a backend may
+    // copy only the regions it draws of a large picture.
+    void setParts(std::vector<Rect> parts) { parts_ = std::move(parts); }
+    const std::vector<Rect>& parts() const { return parts_; }
 
 private:
     std::string name_;
     std::string source_;
+    std::vector<Rect> parts_;
     SDL_Surface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;

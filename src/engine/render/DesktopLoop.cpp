@@ -76,8 +76,14 @@ bool DesktopLoop::open() {
     }
     // Scaled pictures are filtered, not blocky.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer, presenting straight to the window (X shared memory): its textures
+    // are one copy in process memory. An OpenGL renderer on a software rasteriser keeps its
+    // copies in process memory too, and its driver adds its compiler, threads and buffers; by
+    // default SDL would also present the software renderer's frame through such a renderer.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!sdlRenderer_) {
         platform::log("desktop: cannot create a renderer ({})", SDL_GetError());
         return false;

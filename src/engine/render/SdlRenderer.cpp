@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/SdlText.h"
 #include "platform/Log.h"
@@ -78,7 +79,18 @@ void SdlRenderer::release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& byte
     bytes = 0;
 }
 
-void SdlRenderer::destroy(TexEntry& e) { release(e.normal, e.grey, e.bytes); }
+void SdlRenderer::destroy(Copy& c) { release(c.normal, c.grey, c.bytes); }
+
+void SdlRenderer::dropParts(TexEntry& e) {
+    for (auto& [index, part] : e.parts) destroy(part);
+    e.parts.clear();
+    e.lastPart = -1;
+}
+
+void SdlRenderer::destroy(TexEntry& e) {
+    dropParts(e);
+    destroy(static_cast<Copy&>(e));
+}
 
 void SdlRenderer::destroy(TextEntry& e) { release(e.texture, e.grey, e.bytes); }
 
@@ -86,12 +98,23 @@ void SdlRenderer::dropIdle() {
     auto idle = [&](uint64_t drawn) { return frame_ - drawn > kIdleFrames; };
     for (auto it = textures_.begin(); it != textures_.end();) {
         // Pixels made in memory are not to be had again; a failed upload stays reported.
-        if (it->second.reloadable && !it->second.failed && idle(it->second.drawn)) {
-            destroy(it->second);
+        TexEntry& e = it->second;
+        if (e.reloadable && !e.failed && idle(e.drawn)) {
+            destroy(e);
             it = textures_.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (e.reloadable) {
+            for (auto p = e.parts.begin(); p != e.parts.end();) {
+                if (!p->second.failed && idle(p->second.drawn)) {
+                    destroy(p->second);
+                    p = e.parts.erase(p);
+                } else {
+                    ++p;
+                }
+            }
+        }
+        ++it;
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (idle(it->second.drawn)) {
@@ -108,6 +131,7 @@ void SdlRenderer::resourceReleased(uint64_t id) {
         destroy(it->second);
         textures_.erase(it);
         placeholderLabels_.erase(id);
+        readers_.erase(id);
     }
     if (auto it = texts_.find(id); it != texts_.end()) {
         destroy(it->second);
@@ -134,6 +158,7 @@ void SdlRenderer::endFrame() {
         screenshotOk_ = saveScreenshot(screenshotPath_);
         screenshotPath_.clear();
     }
+    readers_.clear();
     if (present_) SDL_RenderPresent(renderer_);
 }
 
@@ -226,6 +251,99 @@ SDL_Texture* SdlRenderer::upload(const Texture& texture, bool grey) {
     }
     SDL_FreeSurface(owned);
     return slot;
+}
+
+int SdlRenderer::partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count) {
+    const std::vector<Rect>& parts = texture.parts();
+    if (e.partsSeen != parts.data()) {
+        // The sheet's frames were given again: the copies made may be of other regions.
+        dropParts(e);
+        e.partsSeen = parts.data();
+    }
+    if (parts.empty() || texture.isPlaceholder() ||
+        size_t(texture.pixelsWide()) * size_t(texture.pixelsHigh()) * 4 < kPartCopyBytes)
+        return -1;
+    const float tw = float(texture.pixelsWide()), th = float(texture.pixelsHigh());
+    float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        u0 = std::min(u0, v[i].uv.x * tw);
+        u1 = std::max(u1, v[i].uv.x * tw);
+        v0 = std::min(v0, v[i].uv.y * th);
+        v1 = std::max(v1, v[i].uv.y * th);
+    }
+    constexpr float kSlack = 1e-2f;
+    auto holds = [&](const Rect& r) {
+        return u0 >= r.minX() - kSlack && u1 <= r.maxX() + kSlack && v0 >= r.minY() - kSlack && v1 <= r.maxY() + kSlack;
+    };
+    if (e.lastPart >= 0 && size_t(e.lastPart) < parts.size() && holds(parts[size_t(e.lastPart)])) return e.lastPart;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (holds(parts[i])) return e.lastPart = int(i);
+    return -1;
+}
+
+SDL_Surface* SdlRenderer::regionPixels(const Texture& texture, int x, int y, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
+    auto* dst = static_cast<uint8_t*>(out->pixels);
+    if (!texture.surface() && !texture.source().empty()) {
+        std::unique_ptr<PngRowReader>& reader = readers_[texture.id()];
+        if (!reader || !reader->ok() || reader->nextRow() > y) reader = std::make_unique<PngRowReader>(texture.source());
+        if (reader->ok() && reader->width() == texture.pixelsWide() && reader->height() == texture.pixelsHigh() &&
+            reader->read(x, y, w, h, dst, out->pitch))
+            return out;
+        readers_.erase(texture.id());
+    }
+    // Kept pixels, a JPG or interlaced file, a placeholder: the whole picture, cut.
+    SDL_Surface* whole = texture.loadPixels();
+    if (!whole) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    for (int row = 0; row < h; ++row)
+        std::memcpy(dst + size_t(row) * size_t(out->pitch),
+                    static_cast<const uint8_t*>(whole->pixels) + size_t(y + row) * size_t(whole->pitch) + size_t(x) * 4,
+                    size_t(w) * 4);
+    SDL_FreeSurface(whole);
+    return out;
+}
+
+SdlRenderer::Copy* SdlRenderer::uploadPart(TexEntry& e, const Texture& texture, int index, bool grey) {
+    Copy& c = e.parts[index];
+    c.drawn = e.drawn = frame_;
+    e.reloadable = !texture.source().empty() || texture.isPlaceholder();
+    // Whole texels: a frame's region in its sheet.
+    const Rect& r = texture.parts()[size_t(index)];
+    const int x = std::max(0, int(std::floor(r.minX()))), y = std::max(0, int(std::floor(r.minY())));
+    const int w = std::min(texture.pixelsWide(), int(std::ceil(r.maxX()))) - x;
+    const int h = std::min(texture.pixelsHigh(), int(std::ceil(r.maxY()))) - y;
+    if (c.x != x || c.y != y || c.w != w || c.h != h) {
+        // Made for another region under this index (frames given again).
+        destroy(c);
+        c.failed = false;
+        c.x = x, c.y = y, c.w = w, c.h = h;
+    }
+    SDL_Texture*& slot = grey ? c.grey : c.normal;
+    if (slot || c.failed) return &c;
+    SDL_Surface* s = w > 0 && h > 0 ? regionPixels(texture, x, y, w, h) : nullptr;
+    if (!s) {
+        c.failed = true;
+        platform::log("renderer: no pixels for {} at {},{} {}x{} ({})", texture.name(), x, y, w, h,
+                      texture.source().empty() ? "made in memory" : texture.source());
+        return &c;
+    }
+    if (grey) desaturate(s);
+    else c.opaque = isOpaque(s);
+    slot = textureFrom(s);
+    if (!slot) {
+        c.failed = true;
+        platform::log("renderer: cannot upload {} at {},{} {}x{} ({})", texture.name(), x, y, w, h, SDL_GetError());
+    } else {
+        const size_t bytes = size_t(w) * size_t(h) * 4;
+        c.bytes += bytes;
+        textureBytes_ += bytes;
+    }
+    SDL_FreeSurface(s);
+    return &c;
 }
 
 void SdlRenderer::submit(SDL_Texture* texture, const DrawStyle& style, bool opaque) {
@@ -385,8 +503,25 @@ void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* tex
                                 int count, const DrawStyle& style) {
     if (count < 3) return;
     SDL_Texture* tex = nullptr;
+    bool opaque = true;
+    // Texture coordinates into the copy drawn: the whole picture's, or those of one of its parts.
+    float us = 1, vs = 1, uo = 0, vo = 0;
     if (texture) {
-        tex = upload(*texture, style.grey);
+        TexEntry& e = textures_[texture->id()];
+        const int part = (style.grey ? e.grey : e.normal) ? -1 : partFor(e, *texture, v, count);
+        if (part >= 0) {
+            const Copy* c = uploadPart(e, *texture, part, style.grey);
+            tex = style.grey ? c->grey : c->normal;
+            if (!tex) return;
+            opaque = c->opaque;
+            us = float(texture->pixelsWide()) / float(c->w);
+            vs = float(texture->pixelsHigh()) / float(c->h);
+            uo = float(c->x) / float(texture->pixelsWide());
+            vo = float(c->y) / float(texture->pixelsHigh());
+        } else {
+            tex = upload(*texture, style.grey);
+            opaque = e.opaque;
+        }
         if (!tex) return;
     }
     vertices_.clear();
@@ -396,10 +531,11 @@ void SdlRenderer::drawTriangles(const AffineTransform& world, const Texture* tex
         Vec2 p = toPixels(world.apply(v[i].pos));
         x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
         x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
-        vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{v[i].uv.x, v[i].uv.y}});
+        vertices_.push_back(
+            SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{(v[i].uv.x - uo) * us, (v[i].uv.y - vo) * vs}});
     }
     bounds_[0] = x0; bounds_[1] = y0; bounds_[2] = x1; bounds_[3] = y1;
-    submit(tex, style, texture ? textures_[texture->id()].opaque : true);
+    submit(tex, style, opaque);
     if (texture && texture->isPlaceholder()) labelPlaceholder(*texture);
 }
 

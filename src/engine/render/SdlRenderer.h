@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/display/PngRows.h"
 #include "engine/display/TextBlock.h"
 #include "engine/display/Texture.h"
 
@@ -31,8 +32,9 @@ struct RenderView {
 // The desktop backend on an SDL renderer (window or off-screen surface). A picture file is decoded
 // and uploaded when it is first drawn (pixels at hand when they are made), text blocks
 // rasterised when they change; a copy not drawn for kIdleFrames frames is dropped (a picture
-// file's is decoded again when drawn again, a text's rasterised again). Draws reuse buffers, so a
-// steady frame allocates nothing.
+// file's is decoded again when drawn again, a text's rasterised again). A picture of at least
+// kPartCopyBytes with parts (a sheet's frames) is copied by the parts drawn, each read from its
+// file alone. Draws reuse buffers, so a steady frame allocates nothing.
 class SdlRenderer final : public Renderer, private render::ResourceListener {
 public:
     // Does not own the SDL renderer.
@@ -51,6 +53,8 @@ public:
     size_t textureBytes() const { return textureBytes_; }
     // Frames a copy may go undrawn before it is dropped (30 s at 60 frames a second).
     static constexpr uint64_t kIdleFrames = 1800;
+    // Pictures this large (4 bytes a pixel) with parts are copied by the parts drawn.
+    static constexpr size_t kPartCopyBytes = 1 << 20;
     // Writes the current target as PNG now; false (and a console line) on failure.
     bool saveScreenshot(const std::string& path);
 
@@ -65,14 +69,21 @@ public:
     void popClip() override;
 
 private:
-    struct TexEntry {
+    // The copies of a picture, or of one of its parts.
+    struct Copy {
         SDL_Texture* normal = nullptr;
         SDL_Texture* grey = nullptr;
         bool failed = false;  // upload refused (reported once, not retried every frame)
         bool opaque = false;  // every pixel at full alpha
-        bool reloadable = false;  // its pixels can be had again (a file, a placeholder)
         size_t bytes = 0;  // of both copies
         uint64_t drawn = 0;  // frame of the last draw
+        int x = 0, y = 0, w = 0, h = 0;  // a part's region of the picture
+    };
+    struct TexEntry : Copy {
+        bool reloadable = false;  // its pixels can be had again (a file, a placeholder)
+        std::unordered_map<int, Copy> parts;  // by index of Texture::parts()
+        const Rect* partsSeen = nullptr;  // Texture::parts() when those were made
+        int lastPart = -1;  // the part found for the last draw
     };
     struct TextEntry {
         uint32_t version = 0;
@@ -91,10 +102,19 @@ private:
     // Copies a texture while it still has its pixels (they are freed right after).
     void textureMade(const Texture& texture) override { upload(texture, false); }
     SDL_Texture* upload(const Texture& texture, bool grey);
+    // The part of a large picture holding every texel the vertices sample, or -1 (the whole
+    // picture is copied then). Drops the part copies of frames given before.
+    int partFor(TexEntry& e, const Texture& texture, const TexVertex* v, int count);
+    Copy* uploadPart(TexEntry& e, const Texture& texture, int index, bool grey);
+    // RGBA32 pixels of a region of the picture (the caller frees them), a PNG file read only down
+    // to the region's last row.
+    SDL_Surface* regionPixels(const Texture& texture, int x, int y, int w, int h);
     SDL_Texture* textureFrom(SDL_Surface* surface);
     TextEntry* textImage(const TextBlock& text, bool grey = false);
     // Frees a pair of copies and takes their bytes off the count.
     void release(SDL_Texture*& normal, SDL_Texture*& grey, size_t& bytes);
+    void destroy(Copy& c);
+    void dropParts(TexEntry& e);
     void destroy(TexEntry& e);
     void destroy(TextEntry& e);
     // Drops the copies not drawn for kIdleFrames frames.
@@ -124,6 +144,9 @@ private:
     std::unordered_map<uint64_t, TexEntry> textures_;
     std::unordered_map<uint64_t, TextEntry> texts_;
     std::unordered_map<uint64_t, std::unique_ptr<TextBlock>> placeholderLabels_;
+    // Readers of the PNG files whose parts this frame copied, kept to the frame's end: parts
+    // further down a file continue where the last one stopped.
+    std::unordered_map<uint64_t, std::unique_ptr<PngRowReader>> readers_;
     std::vector<SDL_Vertex> vertices_;
     struct QuadRect {
         int sx, sy, sw, sh;        // texels
