@@ -15,6 +15,8 @@
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view.
+//    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
+//    every sender, with the state it updates and checks it makes before sending.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "NetRequests.h"
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -145,17 +148,7 @@ uint64_t mix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-// Reads the step's bytes in order; past the end every value is 0.
-struct StepReader {
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte() { return n ? (--n, *p++) : 0; }
-    int16_t int16() {
-        const int high = byte();
-        return static_cast<int16_t>(high << 8 | byte());
-    }
-    std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
-};
+using fuzznet::StepReader;
 
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
@@ -252,6 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xFD) {
+            StepReader in{p, len};
+            if (NetClient* net = h.session->netClient()) fuzznet::sendRequest(*net, in);
             continue;
         }
         bytes.clear();

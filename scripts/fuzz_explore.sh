@@ -5,9 +5,9 @@
 #
 #   scripts/fuzz_explore.sh TARGET WORKERS RUNS_PER_WORKER [BINARY_DIR] [SEED_DIR]
 #
-# The corpus is kept in build/fuzz/explore/TARGET, the workers' logs in build/fuzz/logs/TARGET/
-# (fuzz-N.log), findings in build/fuzz/crashes/TARGET/. BINARY_DIR defaults to build/fuzz-fast/fuzz
-# (the UBSan-only tree), SEED_DIR to build/fuzz/seeds. scripts/fuzz_stats.sh sums the inputs run.
+# The corpus is kept in build/fuzz/explore/TARGET, the workers' logs in build/fuzz/logs/TARGET/TIME/
+# (fuzz-N.log, one folder per start), findings in build/fuzz/crashes/TARGET/. BINARY_DIR defaults to build/fuzz-fast/fuzz
+# (the UBSan-only tree), SEED_DIR to build/fuzz/seeds. scripts/fuzz_stats.py sums the inputs run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,7 +17,7 @@ seeds="$(realpath "${5:-build/fuzz/seeds}")"
 declare -A dict=([net]=ids.dict [panel]=panel.dict [markup]=$root/fuzz/dict/markup.dict
                  [layout]=$root/fuzz/dict/layout.dict [update]=$root/fuzz/dict/json.dict [settings]=$root/fuzz/dict/json.dict)
 declare -A maxlen=([net]=4096 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
-corpus="$root/build/fuzz/explore/$t" logs="$root/build/fuzz/logs/$t" crashes="$root/build/fuzz/crashes/$t"
+corpus="$root/build/fuzz/explore/$t" logs="$root/build/fuzz/logs/$t/$(date -u +%H%M%S)" crashes="$root/build/fuzz/crashes/$t"
 mkdir -p "$corpus" "$logs" "$crashes"
 args=(-seed=0 -runs="$runs" -timeout=30 -entropic=0 -print_final_stats=1 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}"
       -artifact_prefix="$crashes/" -jobs="$workers" -workers="$workers")
@@ -29,6 +29,8 @@ fi
 regressions=()
 [ -d "$root/fuzz/regressions/$t" ] && regressions=("$root/fuzz/regressions/$t")
 cd "$logs"
+# Scratch files (the settings target's database) on a memory file system where there is one.
+if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 nohup "$bin" "${args[@]}" "$corpus" "$seeds/$t" "${regressions[@]}" > "$logs/main.log" 2>&1 &
 echo "fuzz: $t: $workers workers, pid $!, logs in $logs"
