@@ -11,7 +11,7 @@
 //    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
 //    frame limit.
 //    A selector of 0xFE is a step of the client's own instead of a message (the input chooses the
-//    order of requests and answers): frames of the actor views and timers, a walk of the own
+//    order of requests and answers): frames of the game scene (actor views, timers, drawing), a walk of the own
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view.
@@ -34,7 +34,9 @@
 #include "app/services/GameWorld.h"
 #include "app/services/Native.h"
 #include "engine/Director.h"
+#include "engine/render/HeadlessRenderer.h"
 #include "native/NetCC.h"
+#include "native/SceneGame.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/net/EventRegistry.h"
@@ -93,6 +95,7 @@ struct Harness {
     FuzzSocket* socket = nullptr;
     std::unique_ptr<Session> session;
     std::vector<uint16_t> ids;  // the ids that have a handler
+    engine::HeadlessRenderer renderer;
 
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
@@ -106,6 +109,9 @@ struct Harness {
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
+        // Frames are drawn, without recording, so the actors' figures, names and plates are laid
+        // out as on screen.
+        engine::director().setRenderer(&renderer);
         // The handler table is the same for every client.
         for (const auto& [id, handler] : session->netClient()->NetFunc) ids.push_back(id);
         std::sort(ids.begin(), ids.end());
@@ -161,10 +167,8 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
-            for (int i = 0; i < frames; ++i) {
-                if (ghosts) ghosts->update(dt);
-                engine::director().scheduler().update(dt);
-            }
+            // The game scene's frame updates the actors; the scene may have become the main one.
+            for (int i = 0; i < frames; ++i) engine::director().step(dt);
             break;
         }
         case 1: {  // the own figure walks to a tile: x, y, kind
@@ -218,7 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // rebuilds the framework after it (it holds the client's bus), so none keeps the retired
     // client; the rest of the session is built once per process.
     for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
-    if (auto* native = h.session->native()) native->initClient();
+    if (auto* native = h.session->native()) {
+        native->initClient();
+        // A fresh game scene holds the actors' views, as the world shows them; the one an input
+        // entered (the main scene) leaves with it.
+        if (native::CCGhostManager* ghosts = native->ghosts())
+            engine::director().replaceScene(std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance()));
+    }
 
     uint64_t seed = size;
     for (size_t i = 0; i < std::min<size_t>(size, 16); ++i) seed = seed * 131 + data[i];
