@@ -26,11 +26,8 @@ void GetItemDesp(NetClient& n, StepReader& a) {
 }
 void NpcBuyGood(NetClient& n, StepReader& a) {
     ShopGood good;
-    good.pos = a.int32();
-    good.good_id = a.int32();
-    good.type_id = a.int32();
-    good.number = a.int32();
-    good.price = a.int32();
+    for (int ShopGood::*field : {&ShopGood::pos, &ShopGood::good_id, &ShopGood::type_id, &ShopGood::number, &ShopGood::price})
+        good.*field = a.int32();
     ShopNpc shop;
     shop.srcid = uint32_t(a.int32());
     shop.page = a.int32();
@@ -88,12 +85,9 @@ void MarryAgreeOrNot(NetClient& n, StepReader& a) {
 }
 void KuafuAuth(NetClient& n, StepReader& a) {
     KuafuInfo k;
-    k.ticket = a.text();
-    k.loginid = a.text();
-    k.charname = a.text();
-    k.kuafuip = a.text();
-    k.kuafuport = a.text();
-    k.kuafuparam = a.text();
+    for (std::string KuafuInfo::*field : {&KuafuInfo::ticket, &KuafuInfo::loginid, &KuafuInfo::charname, &KuafuInfo::kuafuip,
+                                          &KuafuInfo::kuafuport, &KuafuInfo::kuafuparam})
+        k.*field = a.text();
     k.ticketseed = a.int32();
     n.KuafuAuth(k);
 }
