@@ -96,6 +96,7 @@ struct Harness {
     std::unique_ptr<Session> session;
     std::vector<uint16_t> ids;  // the ids that have a handler
     engine::HeadlessRenderer renderer;
+    engine::ScenePtr scene;
 
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
@@ -224,10 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
     if (auto* native = h.session->native()) {
         native->initClient();
-        // A fresh game scene holds the actors' views, as the world shows them; the one an input
-        // entered (the main scene) leaves with it.
-        if (native::CCGhostManager* ghosts = native->ghosts())
-            engine::director().replaceScene(std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance()));
+        // The game scene holds the actors' views, as the world shows them. It is made once (the
+        // main screen binds to a scene's entry, which is most of a login's cost); a scene an input
+        // entered (the main scene) leaves before the next.
+        native::CCGhostManager* ghosts = native->ghosts();
+        if (ghosts && !h.scene) h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        if (h.scene && engine::director().getRunningScene() != h.scene.get()) engine::director().replaceScene(h.scene);
     }
 
     uint64_t seed = size;
