@@ -20,7 +20,7 @@ declare -A maxlen=([net]=4096 [panel]=65536 [markup]=65536 [layout]=262144 [map]
 corpus="$root/build/fuzz/explore/$t" logs="$root/build/fuzz/logs/$t/$(date -u +%H%M%S)" crashes="$root/build/fuzz/crashes/$t"
 mkdir -p "$corpus" "$logs" "$crashes"
 args=(-seed=0 -runs="$runs" -timeout=30 -entropic=0 -print_final_stats=1 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}"
-      -artifact_prefix="$crashes/" -jobs="$workers" -workers="$workers")
+      -artifact_prefix="$crashes/")
 if [ -n "${dict[$t]:-}" ]; then
   d="${dict[$t]}"
   [ "${d#/}" = "$d" ] && d="$seeds/$d"
@@ -28,9 +28,12 @@ if [ -n "${dict[$t]:-}" ]; then
 fi
 regressions=()
 [ -d "$root/fuzz/regressions/$t" ] && regressions=("$root/fuzz/regressions/$t")
-cd "$logs"
 # Scratch files (the settings target's database) on a memory file system where there is one.
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-nohup "$bin" "${args[@]}" "$corpus" "$seeds/$t" "${regressions[@]}" > "$logs/main.log" 2>&1 &
-echo "fuzz: $t: $workers workers, pid $!, logs in $logs"
+# One process per worker, each with its own log, in the checkout: the targets read res/ from the
+# working folder (libFuzzer's -jobs would write its logs there).
+for ((i = 0; i < workers; i++)); do
+  nohup "$bin" "${args[@]}" "$corpus" "$seeds/$t" "${regressions[@]}" > "$logs/fuzz-$i.log" 2>&1 &
+  echo "fuzz: $t worker $i, pid $!, log $logs/fuzz-$i.log"
+done
