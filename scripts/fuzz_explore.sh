@@ -6,8 +6,9 @@
 #   scripts/fuzz_explore.sh TARGET WORKERS RUNS_PER_WORKER [BINARY_DIR] [SEED_DIR]
 #
 # The corpus is kept in build/fuzz/explore/TARGET, the workers' logs in build/fuzz/logs/TARGET/TIME/
-# (fuzz-N.log, one folder per start), findings in build/fuzz/crashes/TARGET/. BINARY_DIR defaults to build/fuzz-fast/fuzz
-# (the UBSan-only tree), SEED_DIR to build/fuzz/seeds. scripts/fuzz_stats.py sums the inputs run.
+# (fuzz-N.log, one folder per start), findings in build/fuzz/crashes/TARGET/. BINARY_DIR defaults
+# to build/fuzz-fast/fuzz (the UBSan-only tree), SEED_DIR to build/fuzz/seeds.
+# scripts/fuzz_stats.py sums the inputs run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,6 +18,11 @@ seeds="$(realpath "${5:-build/fuzz/seeds}")"
 declare -A dict=([net]=ids.dict [panel]=panel.dict [markup]=$root/fuzz/dict/markup.dict
                  [layout]=$root/fuzz/dict/layout.dict [update]=$root/fuzz/dict/json.dict [settings]=$root/fuzz/dict/json.dict)
 declare -A maxlen=([net]=4096 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
+if [ ! -d "$seeds/$t" ]; then
+  # scripts/fuzz.sh writes them, and writes afresh only its own targets' on every run.
+  echo "fuzz_explore: no seeds in $seeds/$t: run FUZZ_TARGETS=$t bash scripts/fuzz.sh first" >&2
+  exit 1
+fi
 corpus="$root/build/fuzz/explore/$t" logs="$root/build/fuzz/logs/$t/$(date -u +%H%M%S)" crashes="$root/build/fuzz/crashes/$t"
 mkdir -p "$corpus" "$logs" "$crashes"
 args=(-seed=0 -runs="$runs" -timeout=30 -entropic=0 -print_final_stats=1 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}"
