@@ -32,6 +32,10 @@ if [ -n "${dict[$t]:-}" ]; then
   [ "${d#/}" = "$d" ] && d="$seeds/$d"
   args+=(-dict="$d")
 fi
+# More libFuzzer flags, e.g. FUZZ_FLAGS=-detect_leaks=0 where leak checks cost more than the inputs
+# (a leak check scans the whole heap after every input that kept memory, such as a glyph cache's).
+# shellcheck disable=SC2206
+args+=(${FUZZ_FLAGS:-})
 regressions=()
 [ -d "$root/fuzz/regressions/$t" ] && regressions=("$root/fuzz/regressions/$t")
 # Scratch files (the settings target's database) on a memory file system where there is one.
