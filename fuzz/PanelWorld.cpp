@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/boot/MyApp.h"
+#include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/PanelComponent.h"
 #include "app/manager/TipsManager.h"
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "testserver/GameState.h"
 
 namespace fuzzpanel {
 namespace {
@@ -101,7 +103,28 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
         if (engine::NodePtr root = lm->init()) parts_->scene->addChild(root, 10);
     if (TipsManager* tips = TipsManager::current()) tips->init();
     step(0.1);
+    giveRoleState();
     screens_ = registryScreens();
+}
+
+// A role's state, given once, so the screens that show game state (bag, values, money, skills,
+// tasks) have some: every item the test server defines, each in a bag cell, and a role's values.
+void PanelWorld::giveRoleState() {
+    namespace st = testserver::state;
+    deliver(st::levelChange(60, 2).bytes());
+    deliver(st::moneyChange(1e6, 5e5, 10000, 5000, 0, 0, 0, 0).bytes());
+    deliver(st::attributeChange(std::vector<int32_t>(40, 50)).bytes());
+    deliver(st::expChange(500, 1000, 0).bytes());
+    deliver(st::slotAdd(0, 20, Const::ITEM_BAG_SIZE).bytes());
+    int32_t pos = Const::ITEM_BAG_BEGIN;
+    for (const auto& [type, def] : st::defTable()) {
+        if (pos >= Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE) break;
+        deliver(st::itemDesp(def).bytes());
+        deliver(st::itemChange({.pos = pos++, .type = type, .number = def.stackMax > 1 ? 5 : 1, .showFlag = -1000}).bytes());
+    }
+    for (int32_t skill : {101, 102, 103}) deliver(st::skillChange(skill, 3).bytes());
+    deliver(st::taskChange(1, 1, "初出茅庐", "找村长").bytes());
+    step(0.1);
 }
 
 PanelWorld::~PanelWorld() = default;

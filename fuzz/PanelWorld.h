@@ -2,8 +2,9 @@
 
 // The screens as the client runs them, without a server: the application object with its
 // production session (network client, settings in memory, panel framework, main role) on a
-// running scene under a stepped clock. Sends go to `onSend`; messages given to deliver() reach the
-// client at the next frame, the way the socket layer hands them over.
+// running scene under a stepped clock, with a role's state (items, values, skills, a task) given
+// once. Sends go to `onSend`; messages given to deliver() reach the client at the next frame, the
+// way the socket layer hands them over.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ public:
     std::function<void(const std::vector<uint8_t>&)> onSend;
 
 private:
+    void giveRoleState();
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::string> screens_;

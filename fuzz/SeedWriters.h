@@ -18,6 +18,9 @@ int writeHostile(const std::string& dir);
 std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self);
 std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const std::vector<uint8_t>& meetDeer,
                        uint32_t self);
+// The sign-in road as aimed messages, then every request of the client's own once (fuzz/NetRequests.h)
+// with numbers and texts of the road.
+std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn);
 // The markup seeds of every element the markup reader knows.
 int writeMarkupElements(const std::string& dir);
 // The screens' seeds and the markup seeds come from one visit of every screen; with `dict`, the

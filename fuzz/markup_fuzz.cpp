@@ -9,6 +9,7 @@
 
 #include "app/net/ChatMarkup.h"
 #include "app/ui/UIRichText.h"
+#include "engine/Director.h"
 #include "engine/richtext/Markup.h"
 #include "engine/richtext/RichLayout.h"
 #include "engine/ui/RichText.h"
@@ -68,5 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A notice row as a plain label.
     auto label = engine::ui::Text::create(text, "DFYuan.ttf", 22);
     label->setTextAreaSize({600, 0});
+    // Time-outs the texts started (an item link's wait for its definition holds a hidden cell for
+    // 0.5 s) run as the frame loop would run them, so none outlives its input.
+    engine::director().scheduler().update(1.0);
     return 0;
 }

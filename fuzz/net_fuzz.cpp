@@ -11,10 +11,12 @@
 //    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
 //    frame limit.
 //    A selector of 0xFE is a step of the client's own instead of a message (the input chooses the
-//    order of requests and answers): frames of the actor views and timers, a walk of the own
+//    order of requests and answers): frames of the game scene (actor views, timers, drawing), a walk of the own
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view.
+//    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
+//    every sender, with the state it updates and checks it makes before sending.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +28,15 @@
 #include <utility>
 #include <vector>
 
+#include "NetRequests.h"
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Native.h"
 #include "engine/Director.h"
+#include "engine/render/HeadlessRenderer.h"
 #include "native/NetCC.h"
+#include "native/SceneGame.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/net/EventRegistry.h"
@@ -90,6 +95,8 @@ struct Harness {
     FuzzSocket* socket = nullptr;
     std::unique_ptr<Session> session;
     std::vector<uint16_t> ids;  // the ids that have a handler
+    engine::HeadlessRenderer renderer;
+    engine::ScenePtr scene;
 
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
@@ -103,6 +110,9 @@ struct Harness {
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
+        // Frames are drawn, without recording, so the actors' figures, names and plates are laid
+        // out as on screen.
+        engine::director().setRenderer(&renderer);
         // The handler table is the same for every client.
         for (const auto& [id, handler] : session->netClient()->NetFunc) ids.push_back(id);
         std::sort(ids.begin(), ids.end());
@@ -145,17 +155,7 @@ uint64_t mix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-// Reads the step's bytes in order; past the end every value is 0.
-struct StepReader {
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte() { return n ? (--n, *p++) : 0; }
-    int16_t int16() {
-        const int high = byte();
-        return static_cast<int16_t>(high << 8 | byte());
-    }
-    std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
-};
+using fuzznet::StepReader;
 
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
@@ -168,10 +168,8 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
-            for (int i = 0; i < frames; ++i) {
-                if (ghosts) ghosts->update(dt);
-                engine::director().scheduler().update(dt);
-            }
+            // The game scene's frame updates the actors; the scene may have become the main one.
+            for (int i = 0; i < frames; ++i) engine::director().step(dt);
             break;
         }
         case 1: {  // the own figure walks to a tile: x, y, kind
@@ -225,7 +223,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // rebuilds the framework after it (it holds the client's bus), so none keeps the retired
     // client; the rest of the session is built once per process.
     for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
-    if (auto* native = h.session->native()) native->initClient();
+    if (auto* native = h.session->native()) {
+        native->initClient();
+        // The game scene holds the actors' views, as the world shows them. It is made once (the
+        // main screen binds to a scene's entry, which is most of a login's cost); a scene an input
+        // entered (the main scene) leaves before the next.
+        native::CCGhostManager* ghosts = native->ghosts();
+        if (ghosts && !h.scene) h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        if (h.scene && engine::director().getRunningScene() != h.scene.get()) engine::director().replaceScene(h.scene);
+    }
 
     uint64_t seed = size;
     for (size_t i = 0; i < std::min<size_t>(size, 16); ++i) seed = seed * 131 + data[i];
@@ -252,6 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xFD) {
+            StepReader in{p, len};
+            if (NetClient* net = h.session->netClient()) fuzznet::sendRequest(*net, in);
             continue;
         }
         bytes.clear();

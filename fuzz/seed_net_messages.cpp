@@ -4,6 +4,7 @@
 // a player in view, lists of two). And one input that plays: the sign-in road as aimed messages,
 // then the client's own steps between the server's answers (frames, a walk on the map, the step
 // answers, a touch, a fight, a walk across maps).
+#include "NetRequests.h"
 #include "SeedWriters.h"
 
 #include <cstdint>
@@ -246,6 +247,33 @@ std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const st
     in += step({2, 0, 0, 30, 0, 30, 0}, "town");  // a walk across maps
     in += step({0, 60, 15});
     in += step({2, 3, 0, 7});
+    return in;
+}
+
+std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
+    std::string in;
+    for (const auto& body : signIn) in += aimed(body);
+    // Numbers the requests act on (a bag place, an item type, the actor met) and texts of the
+    // road's names; a text that looks like JSON for the script channel's requests.
+    static const int32_t kNumbers[] = {1, 7, 2, 20, 3};
+    static const char* const kTexts[] = {"路人", "{\"actionid\":\"a\",\"path\":\"p\",\"param\":1}", "你好", "m1"};
+    const auto [list, count] = fuzznet::requests();
+    for (size_t r = 0; r < count; ++r) {
+        std::string body(1, static_cast<char>(r));
+        size_t ni = 0, ti = 0;
+        for (const char* a = list[r].args; *a; ++a) {
+            if (*a == 'i') {
+                const int32_t v = kNumbers[ni++ % std::size(kNumbers)];
+                for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(v >> shift));
+            } else {
+                const std::string t = kTexts[ti++ % std::size(kTexts)];
+                body.push_back(static_cast<char>(t.size()));
+                body += t;
+            }
+        }
+        in += std::string{'\xFD', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+        in += step({0, 2, 24});  // frames between, so timers a request set run
+    }
     return in;
 }
 

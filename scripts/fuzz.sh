@@ -8,7 +8,7 @@
 #
 # An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker and target
 # (-1: until FUZZ_SECONDS), FUZZ_SECONDS per target, FUZZ_WORKERS processes, FUZZ_MAX_LEN, FUZZ_CORPUS a folder
-# whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -entropic=0).
+# whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -use_value_profile=1).
 # FUZZ_SANITIZE=undefined builds without ASan in build/fuzz-fast for a faster exploring run.
 #
 # FUZZ_REPLAY=1 replays the kept corpora (FUZZ_CORPUS/TARGET), the seeds and the regression
@@ -48,6 +48,10 @@ for t in $targets; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The coverage report names functions and files through the symbolizer.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; then
+  export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
+fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Dictionary of the network target: every message id as its two wire bytes.
 sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/app/net/MessageIds.def \
@@ -79,7 +83,9 @@ fuzz_one() {
     FUZZ_HANDLER_REPORT=$build/handlers.txt ASAN_OPTIONS=detect_leaks=0 "$bin" -runs=0 "$seeds" > $build/handlers.log 2>&1
     python3 scripts/fuzz_handlers.py --require-all $build/handlers.txt > $build/handlers.md || return 1
   fi
-  local args=(-timeout=30 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
+  # No entropic scheduling: with the whole client instrumented its bookkeeping of every feature's
+  # frequency cost more than the inputs themselves (the panel seeds replayed eight times slower).
+  local args=(-timeout=30 -entropic=0 -max_len="${FUZZ_MAX_LEN:-${maxlen[$t]}}" -print_final_stats=1 -artifact_prefix="$build/crashes/$t/")
   if [ -n "${dict[$t]:-}" ]; then args+=(-dict="${dict[$t]}"); fi
   if [ "${FUZZ_REPLAY:-0}" = 1 ]; then
     mkdir -p "$corpus"

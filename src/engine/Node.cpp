@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "engine/Action.h"
@@ -104,11 +105,12 @@ void Node::detachChild(size_t index, bool cleanup) {
     NodePtr child = children_[index];
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
-    // Hooks may have changed the list; find the child again.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    // Hooks may have changed the list; find the child again (from the back, as removeChild
+    // looks, so taking children off the end costs no walk over the list).
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend()) return;
     child->parent_ = nullptr;
-    children_.erase(it);
+    children_.erase(std::next(it).base());
     child->updateDisplayedOpacity(255);
     child->updateDisplayedColor(Color3B::WHITE);
 }
@@ -117,7 +119,7 @@ void Node::removeChild(const NodePtr& child, bool cleanup) { removeChild(child.g
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child || child->parent_ != this) return;
-    for (size_t i = 0; i < children_.size(); ++i)
+    for (size_t i = children_.size(); i-- > 0;)
         if (children_[i].get() == child) {
             detachChild(i, cleanup);
             return;

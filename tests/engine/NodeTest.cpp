@@ -80,6 +80,40 @@ TEST_F(NodeTest, LookupAndRemoval) {
     EXPECT_TRUE(cap.contains("own child or descendant"));
 }
 
+// Children taken away one by one in any order, and by an exit hook that takes a sibling with it:
+// the others stay in their order.
+TEST_F(NodeTest, RemovalInAnyOrderKeepsTheRestInOrder) {
+    struct Case {
+        const char* what;
+        std::vector<int> remove;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"last first", {4, 3, 2}, {0, 1}},
+        {"first first", {0, 1, 2}, {3, 4}},
+        {"from the middle", {2, 0, 4}, {1, 3}},
+        {"the one whose exit takes its sibling", {1}, {0, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = Node::create();
+        std::vector<NodePtr> kids;
+        for (int i = 0; i < 5; ++i) {
+            kids.push_back(Node::create());
+            root->addChild(kids.back(), 0, i);
+        }
+        scene->addChild(root);
+        kids[1]->addExitCallback([&] { root->removeChild(kids[2]); });
+        for (int i : c.remove) root->removeChild(kids[i]);
+        std::vector<int> left;
+        for (const NodePtr& n : root->getChildren()) left.push_back(n->getTag());
+        EXPECT_EQ(left, c.left);
+        for (int i : c.remove) EXPECT_EQ(kids[i]->getParent(), nullptr);
+        EXPECT_EQ(kids[2]->getParent(), nullptr);
+        root->removeFromParent();
+    }
+}
+
 TEST_F(NodeTest, EnterExitAndHooks) {
     auto parent = Node::create();
     auto child = Node::create();

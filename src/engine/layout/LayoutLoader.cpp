@@ -1,10 +1,13 @@
 #include "engine/layout/LayoutLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
 
 #include "engine/display/AssetPaths.h"
+#include "engine/richtext/Markup.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -32,6 +35,13 @@ const Json* prop(const WidgetDesc& d, const char* key) {
 std::string str(const WidgetDesc& d, const char* key, const std::string& fallback = "") {
     const Json* v = prop(d, key);
     return v ? v->get<std::string>() : fallback;
+}
+
+// An outline width from a layout: rounded and kept within what the markup allows (0 to
+// richtext::kMaxOutlineSize points), so no width overflows the conversion or the rasteriser.
+int outlineSizeOf(float size) {
+    if (!(size > 0)) return 0;
+    return int(std::lround(std::min(size, richtext::kMaxOutlineSize)));
 }
 
 std::optional<float> num(const WidgetDesc& d, const char* key) {
@@ -190,7 +200,7 @@ WidgetPtr make(const WidgetDesc& d) {
         w->setFontSize(num(d, "fontSize").value_or(20));
         if (auto c = color(d, "textColor")) w->setTextColor(*c);
         if (auto c = color(d, "outlineColor"))
-            w->enableOutline(Color4B(*c, 255), int(num(d, "outlineSize").value_or(1)));
+            w->enableOutline(Color4B(*c, 255), outlineSizeOf(num(d, "outlineSize").value_or(1)));
         std::string h = str(d, "hAlign", "left"), v = str(d, "vAlign", "top");
         w->setTextHorizontalAlignment(h == "center" ? TextHAlignment::CENTER
                                       : h == "right" ? TextHAlignment::RIGHT

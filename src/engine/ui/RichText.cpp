@@ -149,7 +149,9 @@ void RichText::formatText() {
     std::vector<NodePtr> old;
     for (const auto& c : getChildren())
         if (dynamic_cast<RichElement*>(c.get())) old.push_back(c);
-    for (auto& c : old) removeChild(c);
+    // Last first: each is then found and taken off the list's end at once, where front to back
+    // moved the whole list per piece (a long text has thousands).
+    for (auto it = old.rbegin(); it != old.rend(); ++it) removeChild(*it);
     for (const auto& piece : layout_.pieces) {
         const richtext::Element& e = elements_[piece.element];
         auto el = RichElement::create();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "engine/richtext/Markup.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include "engine/display/FontSize.h"
 #include "engine/layout/LayoutDesc.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/richtext/Markup.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -190,6 +193,25 @@ TEST_F(LoaderTest, AChangedFileIsReadAgain) {
 
 // Font sizes of any value in a layout build labels, buttons and text fields whose sizes stay
 // within what the rasteriser takes.
+// Outline widths of any value: rounded and kept within the markup's bound.
+TEST_F(LoaderTest, OutlineSizesOfAnyValueStayInRange) {
+    const std::pair<const char*, int> cases[] = {
+        {"2.4", 2}, {"12147483648", int(engine::richtext::kMaxOutlineSize)}, {"1e308", int(engine::richtext::kMaxOutlineSize)},
+        {"-3", 0}, {"0", 0},
+    };
+    for (const auto& [value, want] : cases) {
+        SCOPED_TRACE(value);
+        const std::string text = R"({"version": 1, "root": {"kind": "Layout", "name": "root", "children": [
+            {"kind": "Text", "name": "t", "props": {"text": "a", "outlineColor": "#FF0000", "outlineSize": )" +
+                                 std::string(value) + R"(}}]}})";
+        auto desc = engine::layout::parseLayout(text, "outlines.json");
+        ASSERT_TRUE(desc);
+        auto root = engine::layout::buildWidget(*desc);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(dynamic_cast<Text*>(root->getChildByName("t"))->getOutlineSize(), want);
+    }
+}
+
 TEST_F(LoaderTest, FontSizesOfAnyValueStayInRange) {
     const std::pair<const char*, float> cases[] = {
         {"24.4", 24}, {"214748364800", float(kMaxFontSize)}, {"1e308", float(kMaxFontSize)}, {"-3", 1}, {"0", 1},

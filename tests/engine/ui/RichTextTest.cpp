@@ -190,3 +190,28 @@ TEST_F(RichTextTest, LongTextsAreCutToWhatALabelShows) {
         EXPECT_LE(shown, kMaxMarkupBytes);
     }
 }
+
+// A new text takes every piece of the old one away, however many, and leaves what a caller added.
+TEST_F(RichTextTest, ANewTextReplacesEveryOldPieceAndKeepsTheCallersNodes) {
+    auto rt = make(400, 0);
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += "<font color='#FF0000'>a</font>b ";
+    rt->setString(many);
+    const std::vector<RichElement*> first = rt->getElements();
+    ASSERT_GE(first.size(), 400u);
+    std::vector<std::weak_ptr<Node>> old;
+    for (RichElement* e : first) old.push_back(rt->childPtr(e));
+    auto mine = Node::create();
+    rt->addChild(mine, 0, "mine");
+    rt->setString("<font color='#00FF00'>x</font>y");
+    std::vector<std::string> texts;
+    for (RichElement* e : rt->getElements()) texts.push_back(e->getText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(rt->getChildByName("mine"), mine.get());
+    EXPECT_EQ(rt->getChildrenCount(), 3u);
+    for (const auto& w : old) {
+        if (auto n = w.lock()) {
+            EXPECT_EQ(n->getParent(), nullptr);
+        }
+    }
+}

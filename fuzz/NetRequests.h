@@ -1,0 +1,50 @@
+#pragma once
+
+// The network client's own requests as steps of the network target: every sender, the sign-in
+// requests and the script channel's, each with arguments read from the step's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class NetClient;
+
+namespace fuzznet {
+
+// Reads a step's bytes in order; past the end every value is 0 and every text empty.
+struct StepReader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t byte() { return n ? (--n, *p++) : 0; }
+    int16_t int16() {
+        const int high = byte();
+        return static_cast<int16_t>(high << 8 | byte());
+    }
+    int32_t int32() {
+        const uint32_t high = static_cast<uint16_t>(int16());
+        return static_cast<int32_t>(high << 16 | static_cast<uint16_t>(int16()));
+    }
+    // [1-byte length][bytes]
+    std::string text() {
+        const size_t len = std::min<size_t>(byte(), n);
+        std::string out(reinterpret_cast<const char*>(p), len);
+        p += len;
+        n -= len;
+        return out;
+    }
+    std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
+};
+
+// One request: its name, its arguments in order ('i' a 4-byte number, 't' a text of
+// StepReader::text), and the call.
+struct Request {
+    const char* name;
+    const char* args;
+    void (*send)(NetClient&, StepReader&);
+};
+
+// Every request; a step [index][arguments] sends requests()[index % count].
+std::pair<const Request*, size_t> requests();
+void sendRequest(NetClient& net, StepReader& in);
+
+}  // namespace fuzznet
