@@ -23,7 +23,7 @@ SOURCE_EXT = ('.h', '.hpp', '.cpp', '.inl', '.def')
 
 def read_table(path):
     """The table: `NAME: BELOW...` lines, `forbid FOLDER: HEADER...` lines, `forbidcall FOLDER:
-    NAME... [except FILE...]` lines (kept in FORBIDDEN_CALLS) and `allow FILE` lines of the
+    NAME... [except FILE...] [-- WHY]` lines (kept in FORBIDDEN_CALLS) and `allow FILE` lines of the
     allow-list it names with `allowlist PATH`. Returns (edges, forbids, allowlist path)."""
     edges, forbids, allow_path = {}, [], None
     calls = []
@@ -35,8 +35,9 @@ def read_table(path):
             words = line.split()
             if words[0] == 'forbidcall':
                 folder, _, rest = line[len('forbidcall'):].partition(':')
+                rest, _, why = rest.partition(' -- ')
                 names, _, home = rest.partition(' except ')
-                calls.append((folder.strip(), names.split(), home.split()))
+                calls.append((folder.strip(), names.split(), home.split(), why.strip()))
                 continue
             if words[0] == 'forbid':
                 folder, _, headers = line[len('forbid'):].partition(':')
@@ -60,7 +61,7 @@ def read_table(path):
     return edges, forbids, allow_path
 
 
-# `forbidcall FOLDER: NAME... [except FILE...]` lines of each table read, by the table's path.
+# `forbidcall FOLDER: NAME... [except FILE...] [-- WHY]` lines of each table read, by the table's path.
 FORBIDDEN_CALLS = {}
 
 
@@ -68,7 +69,8 @@ def check_calls(src, calls):
     """A call of a forbidden function below its folder (comments left out), outside the files
     that are its home."""
     errors = []
-    for folder, names, home in calls:
+    for folder, names, home, why in calls:
+        why = why or 'called only in ' + ', '.join(home)
         pattern = re.compile(r'\b(' + '|'.join(re.escape(n) for n in names) + r')\s*\(')
         for path, rel in sources(src, os.path.join(src, folder)):
             if rel in home:
@@ -77,8 +79,7 @@ def check_calls(src, calls):
                 for n, line in enumerate(f, 1):
                     m = pattern.search(line.split('//', 1)[0])
                     if m:
-                        errors.append(f'src/{rel}:{n}: {m.group(1)} under {folder}/: a control is found '
-                                      'through the widget kit (kit::find), which reports a missing one')
+                        errors.append(f'src/{rel}:{n}: {m.group(1)} under {folder}/: {why}')
     return errors
 
 

@@ -146,7 +146,8 @@ app/top: app/mid
 app/mid: app/low
 app/low: engine
 forbid app/top: Client.h
-forbidcall app: seekWidgetByName except app/mid/Kit.cpp
+forbidcall app: seekWidgetByName except app/mid/Kit.cpp -- a control is found through the widget kit (kit::find), which reports a missing one
+forbidcall app: Session::current except app/low/Session.cpp app/top/App.cpp -- handed by its owner
 allowlist allow.txt
 '''
 
@@ -160,6 +161,8 @@ allowlist allow.txt
         write(self.tmp, 'src/app/low/Client.h', '#include "engine/Node.h"\n')
         write(self.tmp, 'src/app/mid/Kit.h', '#include "app/low/Client.h"\n')
         write(self.tmp, 'src/app/top/Screen.cpp', '#include "app/mid/Kit.h"\n#include <vector>\n')
+        write(self.tmp, 'src/app/low/Session.cpp', 'Session* Session::current() { return live; }\n')
+        write(self.tmp, 'src/app/top/App.cpp', 'void run() { Session::current()->requireAll(); }\n')
 
     def tearDown(self):
         shutil.rmtree(self.tmp)
@@ -198,14 +201,32 @@ allowlist allow.txt
             ('src/app/top/Note.cpp', '// not seekWidgetByName(root, "x") any more\n', False),
             ('src/engine/Widget.cpp', find, False),  # outside the folder
         ]
+        self.planted_one_by_one(cases, 'seekWidgetByName under app/: a control is found through the widget kit')
+
+    def planted_one_by_one(self, cases, message):
+        """Plants each (file, text, fails) alone; a failing one names its line and the message."""
         for rel, text, fails in cases:
             with self.subTest(rel=rel):
                 write(self.tmp, rel, text)
                 code, out = self.check()
                 self.assertEqual(code, 1 if fails else 0, out)
                 if fails:
-                    self.assertIn(f'{rel}:1: seekWidgetByName under app/: a control is found through the widget kit', out)
+                    self.assertIn(f'{rel}:1: {message}', out)
                 os.remove(os.path.join(self.tmp, rel))
+
+    def test_a_call_outside_a_home_of_several_files(self):
+        reach = 'Session* s = Session::current();\n'
+        cases = [
+            # (file, text, fails)
+            ('src/app/mid/Scene.cpp', reach, True),
+            ('src/app/top/Panel.cpp', '  if (::Session::current ()) run();\n', True),
+            ('src/app/low/Module.h', 'inline bool live() { return Session::current() != nullptr; }\n', True),
+            ('src/app/mid/Note.cpp', '// once Session::current() here\n', False),
+            ('src/app/mid/Own.cpp', 'Session* s = session();  // current() of its own\n', False),
+            ('src/engine/Loop.cpp', reach, False),  # outside the folder
+        ]
+        self.assertEqual(self.check()[0], 0, 'both homes call it')
+        self.planted_one_by_one(cases, 'Session::current under app/: handed by its owner')
 
     def test_a_downward_include_two_layers_down_and_a_missing_header_pass(self):
         write(self.tmp, 'src/app/top/Deep.cpp', '#include "app/low/Other.h"\n#include "platform/Log.h"\n#include "nowhere/x.h"\n')

@@ -57,7 +57,7 @@ TEST(DesktopUpdate, TheUpdateSceneDuringAPassAndTheDownloadScreen) {
         DesktopLoop loop(opt);
         ASSERT_TRUE(loop.open());
         auto scene = Scene::create();
-        auto view = std::make_shared<scenes::SceneUpdate>();
+        auto view = std::make_shared<scenes::SceneUpdate>(app->session());
         scene->addChild(view);
         director().runWithScene(scene);
         ASSERT_NE(view->root(), nullptr);

@@ -1,6 +1,7 @@
 #include "app/services/Channel.h"
 
-#include "app/session/Session.h"
+#include "app/services/Provided.h"
+#include "app/session/Live.h"
 #include "app/manager/PlatformManager.h"
 
 namespace services {
@@ -8,8 +9,8 @@ namespace services {
 namespace {
 struct BridgeReports final : ChannelReports {
     void reportRoleData(int kind) override {
-        if (!shouldReportRoleData()) return;
-        Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(kind);
+        // Reached from the network client's handlers and the screens, outside any owner.
+        ::reportRoleData(util::live::platformManager(), kind);
     }
 };
 }  // namespace

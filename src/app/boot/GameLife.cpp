@@ -1,4 +1,5 @@
 #include "app/core/Const.h"
+#include "app/session/Live.h"
 #include "app/session/Session.h"
 #include "app/core/config.h"
 #include "app/game/game.h"
@@ -9,12 +10,6 @@
 #include "platform/Log.h"
 
 namespace game {
-
-Vars& vars() {
-    if (Session* s = Session::current()) return s->gameVars();
-    static Vars standalone;
-    return standalone;
-}
 
 void initVar() {
     Vars& v = vars();
@@ -38,21 +33,19 @@ void initVar() {
     // The account and server texts keep their values (they always hold a text here).
 }
 
-void cleanGame() {
-    Session* s = Session::current();
-    if (!s) return;
+void cleanGame(Session& s) {
     // The treasure hunt's free-draw red-dot timer outlives its screen, never a login.
-    if (uint64_t& timer = s->gameVars().scheduler_checkRed_lottery) {
+    if (uint64_t& timer = s.gameVars().scheduler_checkRed_lottery) {
         engine::director().scheduler().cancel(timer);
         timer = 0;
     }
-    if (auto* native = s->native()) {
+    if (auto* native = s.native()) {
         native->remAllAnimate();
         native->releaseUnused(false);
     }
-    if (auto* panels = s->layerManager()) panels->dispose();
-    if (auto* net = s->network()) net->reset();
-    if (auto* role = s->mainRole()) role->initVar();
+    if (auto* panels = s.layerManager()) panels->dispose();
+    if (auto* net = s.network()) net->reset();
+    if (auto* role = s.mainRole()) role->initVar();
 }
 
 namespace {
@@ -63,7 +56,7 @@ void saveRoleSettings(Session& s) {
 }
 
 void leaveWorld(Session& s) {
-    cleanGame();
+    cleanGame(s);
     initVar();
     s.requireAll();
 }
@@ -73,13 +66,11 @@ void enter(std::string_view scene, const std::function<void(services::SceneView&
 }
 }  // namespace
 
-void ExitToRelogin() {
-    Session* s = Session::current();
-    if (!s) return;
-    saveRoleSettings(*s);
-    if (auto* net = s->network()) net->disconnect();
-    leaveWorld(*s);
-    if (auto* pm = s->platformManager()) {
+void ExitToRelogin(Session& s) {
+    saveRoleSettings(s);
+    if (auto* net = s.network()) net->disconnect();
+    leaveWorld(s);
+    if (auto* pm = s.platformManager()) {
         if (config::vars().IS_DEBUG_PLATFORM > 0) {
             enter("SceneSelectServer");
         } else {
@@ -91,15 +82,13 @@ void ExitToRelogin() {
     }
 }
 
-void ExitToReSelect() {
-    Session* s = Session::current();
-    if (!s) return;
-    saveRoleSettings(*s);
-    if (auto* net = s->network()) {
+void ExitToReSelect(Session& s) {
+    saveRoleSettings(s);
+    if (auto* net = s.network()) {
         net->updateTicket();
         net->disconnect();
     }
-    leaveWorld(*s);
+    leaveWorld(s);
     enter("SceneSelectRole", [](services::SceneView& view) {
         if (auto* select = dynamic_cast<services::SelectRoleView*>(&view)) select->setRelogin(true);
     });
@@ -107,11 +96,7 @@ void ExitToReSelect() {
 
 // ---- Main role ----
 
-services::Avatar* GetMainRole() {
-    Session* s = Session::current();
-    auto* role = s ? s->mainRole() : nullptr;
-    return role ? role->getMainRole() : nullptr;
-}
+services::Avatar* GetMainRole() { return util::live::mainAvatar(); }
 
 namespace {
 double numOf(int id) {
@@ -122,10 +107,7 @@ std::string textOf(int id) {
     auto* a = GetMainRole();
     return a ? a->textAttr(id) : std::string();
 }
-services::Network* net() {
-    Session* s = Session::current();
-    return s ? s->network() : nullptr;
-}
+services::Network* net() { return util::live::network(); }
 bool isMale() { return static_cast<int>(numOf(Const::net_gender)) == Const::SEX_MALE; }
 
 // The resource id of the definition of the item worn at a position.

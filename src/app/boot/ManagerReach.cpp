@@ -1,13 +1,13 @@
 // The session's services as the panel framework's managers reach them at call time.
 #include <map>
 
-#include "app/session/Session.h"
 #include "app/game/ItemRules.h"
 #include "app/net/NetClient.h"
 #include "app/services/Bag.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Notices.h"
+#include "app/services/PanelFramework.h"
 #include "app/services/Provided.h"
 #include "app/services/ServerScript.h"
 #include "app/session/Live.h"
@@ -108,8 +108,7 @@ FunctionGate* functionGate() {
 
 MainRole* mainRole() {
     if (MainRole* r = live<MainRole>()) return r;
-    Session* s = Session::current();
-    return s ? s->mainRole() : nullptr;
+    return util::live::mainRole();
 }
 
 }  // namespace services

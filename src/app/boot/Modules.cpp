@@ -24,8 +24,8 @@ Session::Factories Session::defaultFactories() {
     f.layerManager = [](Session& s) -> std::unique_ptr<services::PanelFramework> {
         return std::make_unique<FrameworkModule>(s);
     };
-    f.mainRole = [](Session&) -> std::unique_ptr<services::MainRole> {
-        auto role = std::make_unique<MainRole>();
+    f.mainRole = [](Session& s) -> std::unique_ptr<services::MainRole> {
+        auto role = std::make_unique<MainRole>(s);
         role->loadAutoPlay(native::EventRegistry::instance());
         return role;
     };
@@ -38,10 +38,10 @@ std::shared_ptr<services::Native> Session::defaultNative() {
 
 Session::Loads Session::defaultLoads() {
     Loads l;
-    l.kit = [] { kit::loadKit(); };
-    l.gameEvent = [] { services::loadGameEvent(); };
-    l.gameScene = [] { UISceneGame::load(native::EventRegistry::instance()); };
-    l.rebindScene = [] {
+    l.kit = [](Session&) { kit::loadKit(); };
+    l.gameEvent = [](Session& s) { services::loadGameEvent(s); };
+    l.gameScene = [](Session& s) { UISceneGame::load(s, native::EventRegistry::instance()); };
+    l.rebindScene = [](Session&) {
         if (UISceneGame* scene = UISceneGame::current()) scene->rebind();
     };
     return l;

@@ -99,7 +99,7 @@ void MyApp::startBridge() {
     std::shared_ptr<platform::PlatformBridge> bridge = options_.bridge;
     // The client's own bridge lives for the process; share it without owning it.
     if (!bridge) bridge = std::shared_ptr<platform::PlatformBridge>(std::shared_ptr<void>(), &platform::platformBridge());
-    auto pm = std::make_unique<PlatformManager>(std::move(bridge));
+    auto pm = std::make_unique<PlatformManager>(std::move(bridge), session_->platform() == Platform::Ios);
     pm->setSDKSessionInvalid([this] { enterWaitingScene(); });
     pm->setSDKEnterWaitingScene([this] { enterWaitingScene(); });
     pm->setSDKLoginCallBack([this] { enterStart(); });
@@ -139,7 +139,7 @@ std::shared_ptr<services::SceneView> MyApp::enterScene(
         return nullptr;
     }
     std::shared_ptr<services::SceneView> view;
-    runGuarded("enterScene " + name, [&] { view = (*factory)(this, name); });
+    runGuarded("enterScene " + name, [&] { view = (*factory)(*session_, name); });
     if (!view) return nullptr;
     auto scene = engine::Scene::create();
     scene->setName(name);
@@ -197,7 +197,7 @@ void MyApp::enterStart() {
 void MyApp::logout() {
     // In the world the role's state must go too: the whole road back, not just the socket.
     if (session_->mainIsInGame) {
-        game::ExitToRelogin();
+        game::ExitToRelogin(*session_);
         return;
     }
     if (auto* net = session_->network()) net->disconnect();
@@ -206,7 +206,7 @@ void MyApp::logout() {
 
 void MyApp::enterWaitingScene() {
     if (auto* net = session_->network()) net->disconnect();
-    game::cleanGame();
+    game::cleanGame(*session_);
     if (auto* native = session_->native()) native->initClient();
     enterScene("SceneWaiting");
 }

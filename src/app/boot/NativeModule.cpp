@@ -4,14 +4,14 @@
 #include "native/ghost/GhostManager.h"
 #include "native/net/SocketManager.h"
 #include "native/anim/AnimationManager.h"
-#include "app/session/Session.h"
+#include "app/services/Provided.h"
+#include "app/session/Live.h"
 
 namespace services {
 
 Native* liveNative() {
     if (Native* n = live<Native>()) return n;
-    Session* s = Session::current();
-    return s ? s->native() : nullptr;
+    return util::live::native();
 }
 
 void NativeModule::start() {

@@ -28,9 +28,10 @@ static_assert(int(Const::net_china_lv) == int(native::net_china_lv) &&
               "attribute ids of the client and the native layer agree");
 }  // namespace
 
-NetClientModule::NetClientModule(Session&) {
+NetClientModule::NetClientModule(Session& session) {
     NetClient::markNativeListenList([](uint16_t id, bool on) { native::NetCC::getInstance().setNetMsgListen(id, on); });
     net_ = std::make_unique<NetClient>(native::SocketManager::getInstance());
+    net_->attachSession(session);
     net_->setErrorHook([](const std::string& event, const std::string& what) {
         errorHook("listener of " + event + ": " + what);
     });

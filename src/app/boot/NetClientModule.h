@@ -10,7 +10,7 @@ class Session;
 namespace services {
 
 // The network client as a module of the session: owns the NetClient object of one login, which
-// reaches the session's other modules and services at call time.
+// holds the session that built it and reaches its other modules and services at call time.
 class NetClientModule final : public Network {
 public:
     explicit NetClientModule(Session& session);

@@ -53,11 +53,11 @@ void registerStartupScenes() {
     for (const char* name : names) {
         if (scenes().has(name)) continue;
         if (std::string_view(name) == "SceneSelectRole") {
-            scenes().add(name, [](MyApp*, const std::string&) {
+            scenes().add(name, [](Session&, const std::string&) {
                 return std::make_shared<PendingSelectRoleView>();
             });
         } else {
-            scenes().add(name, [](MyApp*, const std::string& n) {
+            scenes().add(name, [](Session&, const std::string& n) {
                 return std::make_shared<SceneView>(n);
             });
         }

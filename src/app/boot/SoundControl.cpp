@@ -1,6 +1,6 @@
 #include "app/services/SoundControl.h"
 
-#include "app/session/Session.h"
+#include "app/session/Live.h"
 #include "app/manager/FrameworkModule.h"
 #include "app/manager/SoundManager.h"
 #include "app/services/Provided.h"
@@ -9,8 +9,7 @@ namespace services {
 
 SoundControl* soundControl() {
     if (SoundControl* c = live<SoundControl>()) return c;
-    Session* s = Session::current();
-    auto* fw = s ? dynamic_cast<FrameworkModule*>(s->layerManager()) : nullptr;
+    auto* fw = dynamic_cast<FrameworkModule*>(util::live::panels());
     return fw ? &fw->sound() : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Geometry.h"
 #include "platform/Json.h"
 
+class Session;
 namespace services {
 class Avatar;
 }
@@ -79,6 +80,12 @@ Vars& vars();
 
 // ---- Life cycle ----
 void initVar();
+// The clean-up and the two exits of that session; the forms without one act on the live
+// session (the exits' fallback, reached from screens and native callbacks) and do nothing
+// without one.
+void cleanGame(Session& session);
+void ExitToRelogin(Session& session);
+void ExitToReSelect(Session& session);
 void cleanGame();
 void ExitToRelogin();
 void ExitToReSelect();

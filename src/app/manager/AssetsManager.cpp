@@ -1,6 +1,6 @@
 #include "app/manager/AssetsManager.h"
 
-#include "app/session/Session.h"
+#include "app/session/Live.h"
 #include "app/session/UserConfig.h"
 #include "app/core/config.h"
 #include "app/manager/PlatformManager.h"
@@ -31,16 +31,12 @@ std::vector<std::string> splitComma(const std::string& s) {
 }  // namespace
 
 AssetsManager& AssetsManager::instance() {
+    // A static entry, reached from screens and native callbacks alike: keyed on the live load.
     static std::unique_ptr<AssetsManager> current;
-    static uint64_t owner = 0;
-    static int load = -1;
-    const Session* s = Session::current();
-    const uint64_t id = s ? s->serial() : 0;
-    const int n = s ? s->reloadCount() : 0;
-    if (!current || id != owner || n != load) {
+    const util::live::Load now = util::live::load();
+    if (!current || current->load_ != now) {
         current = std::make_unique<AssetsManager>();
-        current->session_ = owner = id;
-        current->load_ = load = n;
+        current->load_ = now;
     }
     return *current;
 }
@@ -61,10 +57,7 @@ std::string AssetsManager::stateText(int code) {
 
 AssetsManager::AssetsManager() = default;
 
-bool AssetsManager::live() const {
-    const Session* s = Session::current();
-    return s && s->serial() == session_ && s->reloadCount() == load_;
-}
+bool AssetsManager::live() const { return load_.session != 0 && util::live::load() == load_; }
 AssetsManager::~AssetsManager() = default;
 
 void AssetsManager::setState(int code) {
@@ -74,14 +67,13 @@ void AssetsManager::setState(int code) {
 
 void AssetsManager::init() {
     storage_ = platform::fileUtils().writablePath();
-    Session* s = Session::current();
-    PlatformManager* pm = s ? s->platformManager() : nullptr;
+    PlatformManager* pm = util::live::platformManager();
     if (pm) {
         platformId_ = pm->getPlatformId();
         sku_ = pm->getSku();
         centerUrl_ = pm->getCenterUrl();
         initialised_ = true;
-    } else if (!s || !s->isPhone()) {
+    } else if (!util::live::phone()) {
         platformId_ = 666;
         sku_ = "KTRV";
         centerUrl_ = config::vars().CONFIG_DESK_CENTER_URL;
@@ -120,8 +112,7 @@ bool AssetsManager::checkFinished() {
     const int count = getVersion();
     if (count < total()) return false;
     setState(kFinished);
-    Session* s = Session::current();
-    if (NetClient* net = s ? s->netClient() : nullptr)
+    if (NetClient* net = util::live::netClient())
         net->PushLuaTable(kEntry, Json{{"actionid", "reqFinishLoad"}, {"downNo", count}, {"totalNo", total()}, {"isSync", true}}.dump());
     endRun();
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/Live.h"
 #include "platform/PackageDownloader.h"
 
 // The resource sub-packages: the list from the centre server ("/getRemainingResource"), then the
@@ -81,6 +82,5 @@ private:
     ProgressFun progress_;
     std::shared_ptr<platform::PackageDownloader> downloader_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    uint64_t session_ = 0;  // the session and load it was made for
-    int load_ = -1;
+    util::live::Load load_;  // the session and load it was made for
 };

@@ -19,7 +19,7 @@ FrameworkModule::FrameworkModule(Session& s) {
     }
     NetClient* net = s.netClient();
     sound_ = std::make_unique<SoundManager>(bus);
-    layers_ = std::make_unique<LayerManager>(*bus);
+    layers_ = std::make_unique<LayerManager>(*bus, &s);
     layers_->setSoundManager(sound_.get());
     effects_ = std::make_unique<EffectManager>(bus, layers_.get());
     buffers_ = std::make_unique<BufferManager>(bus);

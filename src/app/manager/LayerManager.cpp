@@ -30,7 +30,7 @@ engine::Vec2 screenCentre() {
 }
 }  // namespace
 
-LayerManager::LayerManager(EventBus& bus) : bus_(bus) {
+LayerManager::LayerManager(EventBus& bus, Session* session) : session_(session), bus_(bus) {
     LiveInstances<LayerManager>::add(this);
     linkRegisteredPanels();
 }
@@ -547,8 +547,8 @@ bool LayerManager::isMainScreenLayer(const std::string& key) {
 
 void LayerManager::showBottomUI() {
     for (const char* n : kMainScreenLayers) open(n, PanelEvent{});
-    if (Session* s = Session::current()) {
-        auto& first = s->gameVars().mFirstLogin;
+    if (session_) {
+        auto& first = session_->gameVars().mFirstLogin;
         if (first.value_or(false)) {
             first = false;
             open("Panel_helloworld", PanelEvent{});
@@ -581,8 +581,7 @@ void LayerManager::autoReleaseUnusedFrames() {
     const std::optional<bool> idle = role ? role->avatarIdle() : std::nullopt;
     if (!idle) return;
     auto releaseAll = [this] {
-        Session* s = Session::current();
-        if (services::Native* n = s ? s->native() : nullptr)
+        if (services::Native* n = session_ ? session_->native() : nullptr)
             n->releaseUnused(false);
         else
             engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();

@@ -15,6 +15,7 @@
 #include "engine/ui/WidgetFwd.h"
 
 class SoundManager;
+class Session;
 
 // The panel manager: registry rows, the UI root with five base layers, and the life of every
 // panel from open to close. It asks the live session at call time: every open passes the function
@@ -37,8 +38,11 @@ public:
         "miniself",      "minirocker", "minichat",    "Top_notice", "Bottom_notice", "Panel_addexp"};
     static bool isMainScreenLayer(const std::string& key);
 
-    explicit LayerManager(EventBus& bus);
+    // The session is the one whose panel framework this is (none: a manager of its own, as tests
+    // build one); its screens reach the game through it (their screen context).
+    explicit LayerManager(EventBus& bus, Session* session = nullptr);
     ~LayerManager() override;
+    Session* session() const { return session_; }
 
     // The live manager (the one last built), or null.
     static LayerManager* current();
@@ -101,6 +105,7 @@ public:
     static bool applyDisplayOp(engine::Node* target, const platform::Json& op);
 
 private:
+    Session* session_ = nullptr;
     using PanelPtr = std::shared_ptr<Panel>;
     void create(PanelComponent& row, PanelPtr panel, const PanelEvent& event);
     void runOpenSteps(const std::string& key, uint64_t gen, const PanelEvent& event);

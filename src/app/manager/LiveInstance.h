@@ -14,6 +14,11 @@ public:
         l.erase(std::remove(l.begin(), l.end(), t), l.end());
     }
     static T* current() { return list().empty() ? nullptr : list().back(); }
+    // Whether t is one of them (a pointer kept by another object may have outlived its instance).
+    static bool has(const T* t) {
+        const auto& l = list();
+        return std::find(l.begin(), l.end(), t) != l.end();
+    }
 
 private:
     static std::vector<T*>& list() {

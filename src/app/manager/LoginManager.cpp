@@ -112,7 +112,7 @@ void LoginManager::subscribe(NetClient& net) {
 
 NetClient* LoginManager::client() {
     NetClient* n = nullptr;
-    if (Session* s = Session::current()) n = s->netClient();
+    if (Session* s = options_.session.lock().get()) n = s->netClient();
     else if (!givenAlive_.expired()) n = given_;
     if (!n) {
         platform::log("LoginManager: no network client");
@@ -125,9 +125,10 @@ NetClient* LoginManager::client() {
 
 std::unique_ptr<LoginManager> LoginManager::create(NetClient& net) {
     Options o;
-    if (Session* s = Session::current()) {
+    if (Session* s = net.session()) {
         o.phone = s->isPhone();
         o.platform = s->platformManager();
+        o.session = s->handle();
     }
     return std::make_unique<LoginManager>(net, std::move(o));
 }

@@ -12,6 +12,7 @@
 class NetClient;
 class ListenerGroup;
 class PlatformManager;
+class Session;
 
 // One entry of the server list; `raw` keeps the record as read.
 struct ServerEntry {
@@ -48,12 +49,15 @@ public:
     struct Options {
         bool phone = false;            // phone builds: server list file only, centre-server ticket
         PlatformManager* platform = nullptr;
+        // The session whose network client of the moment the manager uses (it rebuilds the
+        // client on every reload); none: the client it was given.
+        std::weak_ptr<Session> session;
         std::string serverListFile;    // "" : the writable folder's "serverList.json"
         std::string deskSign = "qubo";  // the desktop test signature
     };
 
     LoginManager(NetClient& net, Options options);
-    // The client's network client, the session's platform bridge module and build kind.
+    // The network client, and its session's platform bridge module and build kind.
     static std::unique_ptr<LoginManager> create(NetClient& net);
     ~LoginManager();
     LoginManager(const LoginManager&) = delete;

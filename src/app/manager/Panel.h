@@ -71,7 +71,7 @@ public:
 
     // What the screen reaches of the game: the network areas and the session's services (defined
     // with the screen context).
-    screen::ScreenContext& ctx() const;
+    screen::ScreenContext ctx() const;
 
     // Subscriptions bound to the widget: they end when the panel closes or its widget goes.
     ListenerGroup& listeners();

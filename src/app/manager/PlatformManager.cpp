@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/session/Session.h"
 #include "app/core/config.h"
 #include "app/game/game.h"
 #include "app/manager/Audio.h"
@@ -36,13 +35,16 @@ std::string join(const std::vector<std::string>& f, size_t from, size_t to) {
 
 }  // namespace
 
-bool shouldReportRoleData() {
-    Session* s = Session::current();
-    PlatformManager* pm = s ? s->platformManager() : nullptr;
+bool shouldReportRoleData(const PlatformManager* pm) {
     return pm && pm->present() && config::vars().IS_DEBUG_PLATFORM == 0;
 }
 
-PlatformManager::PlatformManager(std::shared_ptr<platform::PlatformBridge> bridge) : bridge_(std::move(bridge)) {}
+void reportRoleData(PlatformManager* pm, int kind) {
+    if (shouldReportRoleData(pm)) pm->doQXSDKSubmitExtendDataExtend(kind);
+}
+
+PlatformManager::PlatformManager(std::shared_ptr<platform::PlatformBridge> bridge, bool ios)
+    : bridge_(std::move(bridge)), ios_(ios) {}
 
 PlatformManager::~PlatformManager() {
     // The bridge may outlive us: leave it no listener that points here.
@@ -178,8 +180,7 @@ void PlatformManager::doSdkPay(const std::string& name, const std::string& price
     doQXSDKSubmitExtendDataExtend(kPayReportKind);
     platform::Json r{{"func", "pay"},     {"order", ""},         {"goodsname", name},
                      {"goodsprice", price}, {"goodsnumber", number}, {"serverid", sid}};
-    Session* s = Session::current();
-    if (s && s->platform() == Platform::Ios) {
+    if (ios_) {
         r["uniquekey"] = accid;
         r["roleId"] = sid;
     } else {
@@ -193,8 +194,7 @@ void PlatformManager::doKwSDKLogin(const std::string& sid, const std::string& ac
 }
 
 void PlatformManager::doKwSDKStartAudioRecord(int channel) {
-    Session* s = Session::current();
-    platform::Json ch = s && s->platform() == Platform::Ios ? platform::Json(std::to_string(channel)) : platform::Json(channel);
+    platform::Json ch = ios_ ? platform::Json(std::to_string(channel)) : platform::Json(channel);
     call({{"func", "KwStartAudioRecord"}, {"channel", ch}});
 }
 
@@ -207,8 +207,7 @@ void PlatformManager::doKwSDKPlayAudioRecord(int /*channel*/, const std::string&
 }
 
 void PlatformManager::restartApp() {
-    Session* s = Session::current();
-    if (bridge_ && !(s && s->platform() == Platform::Ios)) bridge_->restartApp();
+    if (bridge_ && !ios_) bridge_->restartApp();
 }
 
 int PlatformManager::getNetworkType() {
@@ -220,8 +219,7 @@ int PlatformManager::getNetworkType() {
 
 int PlatformManager::getBatteryQuantity() {
     if (battery_ != 0) return battery_;
-    Session* s = Session::current();
-    if (!bridge_ || !(s && s->platform() == Platform::Ios)) return 0;
+    if (!bridge_ || !ios_) return 0;
     return bridge_->getBatteryQuantity().value_or(0);
 }
 

@@ -27,8 +27,9 @@ public:
     // The report kind sent when the player enters a server.
     static constexpr int kEnterServerReportKind = 1;
 
-    // The bridge outlives the manager (the client's bridge, or a test's).
-    explicit PlatformManager(std::shared_ptr<platform::PlatformBridge> bridge);
+    // The bridge outlives the manager (the client's bridge, or a test's). On iOS (ios) a few calls
+    // take their own form: the pay fields, the voice channel as text, no restart, the battery.
+    explicit PlatformManager(std::shared_ptr<platform::PlatformBridge> bridge, bool ios = false);
     ~PlatformManager();
     PlatformManager(const PlatformManager&) = delete;
     PlatformManager& operator=(const PlatformManager&) = delete;
@@ -118,7 +119,10 @@ private:
     int battery_ = 0;
     int networkType_ = 0;
     Voice voice_;
+    bool ios_ = false;
 };
 
 // Role data reports go out only with a bridge and off the test channels.
-bool shouldReportRoleData();
+bool shouldReportRoleData(const PlatformManager* pm);
+// Sends the role data report of that kind through the bridge when reports go out.
+void reportRoleData(PlatformManager* pm, int kind);

@@ -1,10 +1,10 @@
 #include "app/manager/VoiceManager.h"
 
 #include "app/core/Const.h"
-#include "app/session/Session.h"
 #include "app/game/game.h"
 #include "app/manager/PlatformManager.h"
 #include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
 #include "app/services/Native.h"
 #include "app/manager/Audio.h"
 #include "app/session/Live.h"
@@ -12,9 +12,9 @@
 
 namespace {
 
+// The voice entries run for the screens and the bridge's answers, outside any owner.
 PlatformManager* bridge() {
-    Session* s = Session::current();
-    PlatformManager* pm = s ? s->platformManager() : nullptr;
+    PlatformManager* pm = util::live::platformManager();
     return pm && pm->present() ? pm : nullptr;
 }
 
@@ -77,8 +77,7 @@ void VoiceManager::playAudioRecord(const std::string& url) {
 }
 
 void VoiceManager::onRecordFinished(const std::string& text, const std::string& url, int64_t duration, int channel) {
-    Session* s = Session::current();
-    NetClient* net = s ? s->netClient() : nullptr;
+    NetClient* net = util::live::netClient();
     if (url == kNoVoice) {
         if (net) net->alertLocalMsg(kTooShort, "alert");
         return;

@@ -85,14 +85,12 @@ NET_STATE(LastingState)
 
 services::MainRole* NetClientCore::mainRole() const {
     if (auto* role = services::live<services::MainRole>()) return role;
-    Session* s = Session::current();
-    return s ? s->mainRole() : nullptr;
+    return session_ ? session_->mainRole() : nullptr;
 }
 
 services::PanelFramework* NetClientCore::panels() const {
     if (auto* fw = services::live<services::PanelFramework>()) return fw;
-    Session* s = Session::current();
-    return s ? s->layerManager() : nullptr;
+    return session_ ? session_->layerManager() : nullptr;
 }
 
 native::NetCC* NetClientCore::netCC() const {
@@ -111,12 +109,11 @@ bool NetClientCore::mainRoleExists() const {
 }
 
 bool NetClientCore::isSessionClient() const {
-    Session* s = Session::current();
-    return s && (!s->netClient() || static_cast<const NetClientCore*>(s->netClient()) == this);
+    return session_ && (!session_->netClient() || static_cast<const NetClientCore*>(session_->netClient()) == this);
 }
 
 void NetClientCore::reportError(const std::string& where, const std::string& what) {
-    if (Session::current()) {
+    if (session_) {
         errorHook(where + ": " + what);
         return;
     }
@@ -124,7 +121,7 @@ void NetClientCore::reportError(const std::string& where, const std::string& wha
 }
 
 bool NetClientCore::storeAndFlush(const std::string& key, const std::string& value) {
-    if (!Session::current()) return false;
+    if (!session_) return false;
     auto& store = platform::userDefault();
     store.setString(key, value);
     store.flush();
@@ -194,7 +191,7 @@ void NetClientCore::onConnectResult(bool ok, int connectType) {
         DispatchEvent(Notify::EVENT_CONNECT_FAILED);
         return;
     }
-    if (Session* s = Session::current()) s->gameVars().initTime = native::SocketManager::getSystemTime();
+    if (session_) session_->gameVars().initTime = native::SocketManager::getSystemTime();
     const std::weak_ptr<void> alive = lifeToken();
     DispatchEvent(Notify::EVENT_CONNECT_ON);
     // A listener may have ended the session, or the whole client.
@@ -203,8 +200,7 @@ void NetClientCore::onConnectResult(bool ok, int connectType) {
         const auto& kuafu = stateOf<LastingState>(*this).kuaFuInfo;
         if (kuafu) KuafuAuth(*kuafu);
     } else if (connectType == BACK) {
-        Session* s = Session::current();
-        Authenticate(103, s ? s->gameVars().gameKey : std::string(), 0, 0);
+        Authenticate(103, session_ ? session_->gameVars().gameKey : std::string(), 0, 0);
     }
 }
 

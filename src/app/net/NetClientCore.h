@@ -19,6 +19,7 @@
 #include "native/net/ByteArray.h"
 #include "native/net/SocketManager.h"
 
+class Session;
 namespace services {
 class ActorViews;
 class MainRole;
@@ -313,7 +314,12 @@ public:
     static constexpr int64_t kDefRequestRetryMs = 3000;
     static constexpr double kBagFullCheckDelay = 0.25;
 
-    // The neighbours in the live session, a provider first (services::Provided), else the
+    // The session that owns this client: its module sets it when it builds the client. A client
+    // of none (a test's own) reaches no session.
+    void attachSession(Session& session) { session_ = &session; }
+    Session* session() const { return session_; }
+
+    // The neighbours in the client's session, a provider first (services::Provided), else the
     // session's own module (null when not loaded).
     services::MainRole* mainRole() const;
     services::PanelFramework* panels() const;
@@ -321,7 +327,7 @@ public:
     native::CCGhostManager* ghosts() const;
     // Whether the main role has its avatar.
     bool mainRoleExists() const;
-    // In a live session whose network client is this one (or that has none).
+    // In a session whose network client is this one (or that has none).
     bool isSessionClient() const;
     // The main role's actor id (the native game client's own actor while the main role does not
     // tell it), 0 when the main role is not loaded.
@@ -331,7 +337,7 @@ public:
     void reportError(const std::string& where, const std::string& what);
     // Sets a key of the client's key-value store and flushes the store; false (nothing written)
     // without a session.
-    static bool storeAndFlush(const std::string& key, const std::string& value);
+    bool storeAndFlush(const std::string& key, const std::string& value);
 
     native::SocketManager& socket() { return socket_; }
     NetBuildFlags flags;
@@ -346,6 +352,7 @@ protected:
     explicit NetClientCore(native::SocketManager& socket);
 
 private:
+    Session* session_ = nullptr;
     void onConnectResult(bool ok, int connectType);
     // Chat checks and the message of every chat sender.
     bool chatAllowed(std::string_view msg, size_t maxBytes);

@@ -83,7 +83,7 @@ void NetClientCore::OneShot::cancel() {
 
 void NetClientCore::onSessionClosed(native::ByteArray& msg) {
     std::optional<int64_t> bg, fg;
-    if (Session* s = Session::current()) std::tie(bg, fg) = std::pair{s->gameVars().timer_enter_bg, s->gameVars().timer_enter_fg};
+    if (Session* s = session()) std::tie(bg, fg) = std::pair{s->gameVars().timer_enter_bg, s->gameVars().timer_enter_fg};
     if (bg && fg && *fg > *bg) {
         // Back from the background in a later second: the player has been away, leave at once.
         sessionClosedTimer_.cancel();
@@ -99,7 +99,7 @@ void NetClientCore::onSessionClosed(native::ByteArray& msg) {
 }
 
 void NetClientCore::enterGameView() {
-    Session* s = Session::current();
+    Session* s = session();
     if (!s || s->mainIsInGame) return;
     services::channelReports().reportRoleData(Const::SDK_SUBMIT_QX_ENTER_GAMEVIEW);
     services::sceneSwitch().enterScene("MainScene");
@@ -115,7 +115,7 @@ void registerNetArea_login(NetClientCore& net) {
         if (msg.bad()) return;
         // After a cross-server stay the sign-in goes straight back into the world.
         if (result == 100 && lasting.kuaFuInfo) {
-            Session* s = Session::current();
+            Session* s = n.session();
             auto [name, seed] = s ? std::pair{s->gameVars().chrName, s->gameVars().seedName} : std::pair<std::string, std::string>{};
             n.EnterGame(name, seed);
         }
@@ -164,7 +164,7 @@ void registerNetArea_login(NetClientCore& net) {
     net.setHandler(NetProtocol::cResEnterGame, [](NetClientCore& n, native::ByteArray& msg) {
         const int result = msg.readInt();
         if (msg.bad()) return;
-        if (Session* s = Session::current()) s->gameVars().gameStartTime = native::SocketManager::getSystemTime();
+        if (Session* s = n.session()) s->gameVars().gameStartTime = native::SocketManager::getSystemTime();
         n.DispatchEvent(Notify::EVENT_RES_ENTER_GAME, {{"result", result}});
     });
 

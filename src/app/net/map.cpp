@@ -44,7 +44,7 @@ void onMapEnter(NetClientCore& net, ByteArray& m) {
         role->stopAutoFight();
     }
     net.alertLocalMsg(mapState.mNetMap.mName, "map");
-    Session* session = Session::current();
+    Session* session = net.session();
     const bool inGame = session && session->mainIsInGame;
     if (!inGame) {
         // The first entry of the login: report it and enter the game scene.

@@ -8,7 +8,7 @@
 // The trade record of one login, kept per role in the key-value store.
 void NetClientCore::storeTradeRecord(std::optional<std::string> name) {
     auto& trade = stateOf<TradeState>(*this);
-    Session* s = Session::current();
+    Session* s = session();
     if (!name && mainRoleExists() && s) name = s->gameVars().seedName;
     if (name && !name->empty()) {
         platform::Json list = platform::Json::array();

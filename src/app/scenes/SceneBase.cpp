@@ -25,7 +25,8 @@ size_t drawIndex(size_t n) {
     return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(generator);
 }
 
-SceneBase::SceneBase(std::string name) : services::SceneView(std::move(name)) {}
+SceneBase::SceneBase(std::string name, Session& session)
+    : services::SceneView(std::move(name)), session_(session.handle()) {}
 
 SceneBase::~SceneBase() = default;
 
@@ -46,8 +47,13 @@ void SceneBase::onClick(std::string_view name, std::function<void()> fn) {
 }
 
 NetClient* SceneBase::net() const {
-    Session* s = Session::current();
+    Session* s = session();
     return s ? s->netClient() : nullptr;
+}
+
+PlatformManager* SceneBase::platformBridge() const {
+    Session* s = session();
+    return s ? s->platformManager() : nullptr;
 }
 
 ListenerGroup* SceneBase::listeners() {

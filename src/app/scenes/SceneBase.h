@@ -11,6 +11,8 @@
 
 class NetClient;
 class ListenerGroup;
+class Session;
+class PlatformManager;
 
 namespace scenes {
 
@@ -30,7 +32,9 @@ void registerAll(bool replace = false);
 // modal alert box and the waiting indicator.
 class SceneBase : public services::SceneView {
 public:
-    explicit SceneBase(std::string name);
+    // The session is that of the application object entering the scene; the scene holds it
+    // weakly (a view may outlive it) and reads null from then on.
+    SceneBase(std::string name, Session& session);
     ~SceneBase() override;
 
     // The loaded layout (null when it could not be built).
@@ -69,8 +73,12 @@ protected:
     bool loadLayout(const std::string& request);
     // Wires a control's tap; a missing control is a console line.
     void onClick(std::string_view name, std::function<void()> fn);
-    // The live network client (null before the first reload).
+    // The scene's session (null once it is gone) and its network client (null before the first
+    // reload).
+    Session* session() const { return session_.lock().get(); }
     NetClient* net() const;
+    // The session's phone bridge module (null on the desktop build).
+    PlatformManager* platformBridge() const;
     // Subscriptions on the network client that end when the scene leaves.
     ListenerGroup* listeners();
     // Runs fn after the delay, while the scene lives.
@@ -81,6 +89,7 @@ protected:
     engine::ui::WidgetPtr root_;
 
 private:
+    std::weak_ptr<Session> session_;
     std::string alertText_;
     std::string indicatorText_;
     std::unique_ptr<ListenerGroup> listeners_;

@@ -28,14 +28,9 @@ const Job kJobs[3] = {
     {"fs", "以长时间锻炼的内功为基础，能发挥强大的攻击型魔法，魔法攻击卓越，体力较弱。"},
     {"ds", "以强大的精神力作为基础，治疗术起死回生，施毒术闻名天下，召唤术出神入化，攻防均衡。"},
 };
-
-NetClient* client() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 }  // namespace
 
-SceneCreateRole::SceneCreateRole() : SceneBase("SceneCreateRole") {}
+SceneCreateRole::SceneCreateRole(Session& session) : SceneBase("SceneCreateRole", session) {}
 SceneCreateRole::~SceneCreateRole() = default;
 
 std::string SceneCreateRole::cutName(const std::string& name) {
@@ -71,7 +66,7 @@ void SceneCreateRole::onEnter() {
         return gender_ == k;
     }, 0);
 
-    NetClient* n = client();
+    NetClient* n = net();
     const bool hasRoles = n && !n->lasting()._netChars.empty();
     if (auto* back = find("btn_back")) back->setVisible(hasRoles);
 
@@ -105,8 +100,8 @@ void SceneCreateRole::onEnter() {
     }
     onClick("btn_randomName", [this] { randomName(); });
     onClick("btn_create", [this] { create(); });
-    onClick("btn_back", [] {
-        NetClient* c = client();
+    onClick("btn_back", [this] {
+        NetClient* c = net();
         if (c && !c->lasting()._netChars.empty()) scenes::enter("SceneSelectRole");
     });
     if (ListenerGroup* l = listeners()) {
@@ -174,7 +169,7 @@ void SceneCreateRole::create() {
         alert("名称中包含非法字符，请重新输入");
         return;
     }
-    NetClient* n = client();
+    NetClient* n = net();
     if (!n) return;
     n->state().mCreateJob = job_ + 99;
     n->state().mCreateGender = gender_ + 199;
@@ -208,8 +203,7 @@ void SceneCreateRole::onAnswer(const platform::Json& e) {
             conf->setConf("LastRole", v.chrName);
             conf->save();
         }
-        if (shouldReportRoleData())
-            Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(Const::SDK_SUBMIT_QX_CREATE_ROLEINFO);
+        if (Session* s = session()) reportRoleData(s->platformManager(), Const::SDK_SUBMIT_QX_CREATE_ROLEINFO);
         scenes::enter("SceneLoading");
         return;
     }

@@ -23,11 +23,11 @@ void addSheet(const char* name) {
 }  // namespace
 
 void SceneLoading::loadBiz(int group, const char* file) {
-    if (Session* s = Session::current())
+    if (Session* s = session())
         if (auto* native = s->native()) native->loadBiz(group, file);
 }
 
-SceneLoading::SceneLoading() : SceneBase("SceneLoading") {}
+SceneLoading::SceneLoading(Session& session) : SceneBase("SceneLoading", session) {}
 
 void SceneLoading::onEnter() {
     SceneBase::onEnter();
@@ -37,7 +37,7 @@ void SceneLoading::onEnter() {
          })
             .addEventListener(Notify::EVENT_PLATFORM_LOGOUT, [](Event&) {});
     }
-    if (Session* s = Session::current())
+    if (Session* s = session())
         if (auto* native = s->native()) native->remAllAnimate();
     if (loadLayout("uilayout/SceneLoading.csb")) {
         const engine::Size size = engine::director().getVisibleSize();

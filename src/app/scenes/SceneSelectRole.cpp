@@ -32,14 +32,10 @@ const char* jobShort(int job) {
     }
 }
 
-const std::vector<NetChar>* roles() {
-    Session* s = Session::current();
-    NetClient* n = s ? s->netClient() : nullptr;
-    return n ? &n->lasting()._netChars : nullptr;
-}
+const std::vector<NetChar>* roles(NetClient* n) { return n ? &n->lasting()._netChars : nullptr; }
 }  // namespace
 
-SceneSelectRole::SceneSelectRole() : SceneBase("SceneSelectRole") {}
+SceneSelectRole::SceneSelectRole(Session& session) : SceneBase("SceneSelectRole", session) {}
 
 void SceneSelectRole::onEnter() {
     SceneBase::onEnter();
@@ -73,15 +69,13 @@ void SceneSelectRole::reconnect() {
     ListenerGroup* l = listeners();
     NetClient* n = net();
     if (!l || !n) return;
-    l->addEventListener(Notify::EVENT_CONNECT_ON, [](Event&) {
-         Session* s = Session::current();
-         if (NetClient* c = s ? s->netClient() : nullptr)
+    l->addEventListener(Notify::EVENT_CONNECT_ON, [this](Event&) {
+         if (NetClient* c = net())
              c->Authenticate(101, game::vars().mTicket.value_or(""), 0, 11);
      })
-        .addEventListener(Notify::EVENT_AUTHENTICATE, [](Event& e) {
+        .addEventListener(Notify::EVENT_AUTHENTICATE, [this](Event& e) {
             const bool ok = e.data.contains("result") && platform::jsonInt<int>(e.data["result"]) == 100;
-            Session* s = Session::current();
-            NetClient* c = s ? s->netClient() : nullptr;
+            NetClient* c = net();
             if (ok && c)
                 c->ListCharacter();
             else
@@ -106,7 +100,7 @@ void SceneSelectRole::reconnectOnly() {
 }
 
 void SceneSelectRole::showRoles() {
-    const auto* list = roles();
+    const auto* list = roles(net());
     if (!list || list->empty()) {
         scenes::enter("SceneCreateRole");
         return;
@@ -138,7 +132,7 @@ void SceneSelectRole::showRoles() {
 }
 
 void SceneSelectRole::fillSlots() {
-    const auto* list = roles();
+    const auto* list = roles(net());
     for (int slot = 1; slot <= kSlots; ++slot) {
         auto* box = find("box_role_" + std::to_string(slot));
         if (!box) continue;
@@ -162,7 +156,7 @@ void SceneSelectRole::fillSlots() {
 }
 
 void SceneSelectRole::selectSlot(int slot) {
-    const auto* list = roles();
+    const auto* list = roles(net());
     const size_t index = static_cast<size_t>((page_ - 1) * kSlots + slot - 1);
     if (!list || index >= list->size()) {
         scenes::enter("SceneCreateRole");
@@ -182,7 +176,7 @@ void SceneSelectRole::selectSlot(int slot) {
 }
 
 void SceneSelectRole::page(int delta) {
-    const auto* list = roles();
+    const auto* list = roles(net());
     const int pages = list ? static_cast<int>((list->size() + kSlots - 1) / kSlots) : 0;
     if (delta < 0 && page_ > 1) {
         --page_;
@@ -195,7 +189,7 @@ void SceneSelectRole::page(int delta) {
 }
 
 void SceneSelectRole::deleteRole() {
-    const auto* list = roles();
+    const auto* list = roles(net());
     if (!list || selected_ < 0 || static_cast<size_t>(selected_) >= list->size()) return;
     const std::string name = (*list)[static_cast<size_t>(selected_)].mName;
     alert("是否要删除当前角色[" + name + "]？", [this, name] {
@@ -205,7 +199,7 @@ void SceneSelectRole::deleteRole() {
 }
 
 void SceneSelectRole::enterGame() {
-    const auto* list = roles();
+    const auto* list = roles(net());
     if (!list || selected_ < 0 || static_cast<size_t>(selected_) >= list->size()) {
         scenes::enter("SceneCreateRole");
         return;

@@ -44,7 +44,7 @@ const char* statusPicture(int status) {
 }
 }  // namespace
 
-SceneSelectServer::SceneSelectServer() : SceneBase("SceneSelectServer") {}
+SceneSelectServer::SceneSelectServer(Session& session) : SceneBase("SceneSelectServer", session) {}
 
 SceneSelectServer::~SceneSelectServer() = default;
 
@@ -102,10 +102,9 @@ void SceneSelectServer::onEnter() {
     onClick("btn_Enter", [this] { enter(); });
     onClick("btn_select_enter", [this] { enter(); });
     if (ListenerGroup* l = listeners()) {
-        l->addEventListener(Notify::EVENT_LOADCHAR_LIST, [](Event&) {
-            if (shouldReportRoleData())
-                Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(Const::SDK_SUBMIT_QX_LOGIN_SERVER);
-            NetClient* n = Session::current() ? Session::current()->netClient() : nullptr;
+        l->addEventListener(Notify::EVENT_LOADCHAR_LIST, [this](Event&) {
+            reportRoleData(platformBridge(), Const::SDK_SUBMIT_QX_LOGIN_SERVER);
+            NetClient* n = net();
             scenes::enter(n && !n->lasting()._netChars.empty() ? "SceneSelectRole" : "SceneCreateRole");
         });
     }
@@ -200,8 +199,7 @@ void SceneSelectServer::enter() {
     v.mServerID = selectedId_.is_string() ? selectedId_.get<std::string>() : selectedId_.dump();
     v.mServerName = selectedName_;
     showIndicator("正在进入游戏...");
-    if (shouldReportRoleData())
-        Session::current()->platformManager()->doQXSDKSubmitExtendDataExtend(PlatformManager::kEnterServerReportKind);
+    reportRoleData(platformBridge(), PlatformManager::kEnterServerReportKind);
     if (!login_) {
         alert("未找到该服信息,请重新选服。");
         return;

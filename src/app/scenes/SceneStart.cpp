@@ -23,11 +23,6 @@ namespace scenes {
 void enter(const std::string& name) { services::enterScene(name); }
 
 namespace {
-bool phone() {
-    Session* s = Session::current();
-    return s && s->platformManager() != nullptr;
-}
-
 void fitToScreen(engine::ui::Widget* w) {
     if (!w) return;
     const engine::Size size = engine::director().getVisibleSize();
@@ -50,7 +45,7 @@ void bottomCentre(engine::ui::Widget* w) {
 
 // ---- SceneStart ----
 
-SceneStart::SceneStart() : SceneBase("SceneStart") {}
+SceneStart::SceneStart(Session& session) : SceneBase("SceneStart", session) {}
 
 platform::Json SceneStart::readNotices(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
@@ -99,7 +94,7 @@ void SceneStart::onEnter() {
         if (!v.annc.empty()) selectNotice(0);
     }
     playMusic("login");
-    onClick("btn_ok", [] { enter(phone() ? "SceneSelectServer" : "SceneLogin"); });
+    onClick("btn_ok", [this] { enter(platformBridge() ? "SceneSelectServer" : "SceneLogin"); });
     if (unattended()) later(0.1, [this] { if (auto* b = find("btn_ok")) b->doClickEventListener(); });
 }
 
@@ -123,7 +118,7 @@ void SceneStart::selectNotice(size_t index) {
 
 // ---- SceneLogin ----
 
-SceneLogin::SceneLogin() : SceneBase("SceneLogin") {}
+SceneLogin::SceneLogin(Session& session) : SceneBase("SceneLogin", session) {}
 
 void SceneLogin::onEnter() {
     SceneBase::onEnter();
@@ -158,8 +153,7 @@ void SceneLogin::login() {
     showIndicator("正在登陆");
     const std::string account = edit_ ? edit_->getText() : std::string();
     game::vars().mAccount = account;
-    Session* s = Session::current();
-    if (PlatformManager* pm = s ? s->platformManager() : nullptr) {
+    if (PlatformManager* pm = platformBridge()) {
         pm->doTestLogin(account);
         return;
     }
@@ -177,7 +171,7 @@ void SceneLogin::onExit() {
 
 // ---- SceneWaiting ----
 
-SceneWaiting::SceneWaiting() : SceneBase("SceneWaiting") {
+SceneWaiting::SceneWaiting(Session& session) : SceneBase("SceneWaiting", session) {
     if (!loadLayout("uilayout/SceneWaiting.csb")) {
         platform::log("创建等待场景失败");
         return;
@@ -195,14 +189,14 @@ void registerAll(bool replace) {
     auto add = [&](const char* name, services::SceneFactory f) {
         if (replace || !r.has(name)) r.add(name, std::move(f));
     };
-    add("SceneUpdate", [](MyApp*, const std::string&) { return std::make_shared<SceneUpdate>(); });
-    add("SceneStart", [](MyApp*, const std::string&) { return std::make_shared<SceneStart>(); });
-    add("SceneLogin", [](MyApp*, const std::string&) { return std::make_shared<SceneLogin>(); });
-    add("SceneSelectServer", [](MyApp*, const std::string&) { return std::make_shared<SceneSelectServer>(); });
-    add("SceneSelectRole", [](MyApp*, const std::string&) { return std::make_shared<SceneSelectRole>(); });
-    add("SceneCreateRole", [](MyApp*, const std::string&) { return std::make_shared<SceneCreateRole>(); });
-    add("SceneLoading", [](MyApp*, const std::string&) { return std::make_shared<SceneLoading>(); });
-    add("SceneWaiting", [](MyApp*, const std::string&) { return std::make_shared<SceneWaiting>(); });
+    add("SceneUpdate", [](Session& s, const std::string&) { return std::make_shared<SceneUpdate>(s); });
+    add("SceneStart", [](Session& s, const std::string&) { return std::make_shared<SceneStart>(s); });
+    add("SceneLogin", [](Session& s, const std::string&) { return std::make_shared<SceneLogin>(s); });
+    add("SceneSelectServer", [](Session& s, const std::string&) { return std::make_shared<SceneSelectServer>(s); });
+    add("SceneSelectRole", [](Session& s, const std::string&) { return std::make_shared<SceneSelectRole>(s); });
+    add("SceneCreateRole", [](Session& s, const std::string&) { return std::make_shared<SceneCreateRole>(s); });
+    add("SceneLoading", [](Session& s, const std::string&) { return std::make_shared<SceneLoading>(s); });
+    add("SceneWaiting", [](Session& s, const std::string&) { return std::make_shared<SceneWaiting>(s); });
 }
 
 }  // namespace scenes

@@ -267,7 +267,7 @@ void UISceneGame::handlePanelData(Event& e) {
 
 void UISceneGame::onKeyboard(Event& e) {
     if (e.data.value("key", std::string()) != "back") return;
-    Session* s = Session::current();
+    Session* s = session();
     if (s && s->platformManager() && config::vars().IS_DEBUG_PLATFORM <= 0) {
         if (services::ChannelExit* c = services::live<services::ChannelExit>()) c->sdkExit();
         else platform::log("back key: the channel SDK's exit dialog is not reachable");

@@ -19,11 +19,6 @@ namespace scenes {
 
 namespace {
 
-PlatformManager* bridge() {
-    Session* s = Session::current();
-    return s ? s->platformManager() : nullptr;
-}
-
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 // A field of the update information as text ("" when absent or null).
@@ -39,7 +34,7 @@ void show(engine::ui::Widget* w, bool on) {
 
 }  // namespace
 
-SceneUpdate::SceneUpdate() : SceneBase("SceneUpdate") {}
+SceneUpdate::SceneUpdate(Session& session) : SceneBase("SceneUpdate", session) {}
 
 SceneUpdate::~SceneUpdate() {
     if (request_) platform::httpClient().cancel(request_);
@@ -92,7 +87,7 @@ void SceneUpdate::doReDownLoad() {
 }
 
 void SceneUpdate::getUpdateVersion() {
-    PlatformManager* pm = bridge();
+    PlatformManager* pm = platformBridge();
     if (!pm) {
         // Nothing to download on the desktop build.
         later(0, [this] { successCallBack(); });
@@ -205,9 +200,9 @@ void SceneUpdate::errorCallBack(const std::string& message) {
 }
 
 void SceneUpdate::successCallBack() {
-    Session* s = Session::current();
+    Session* s = session();
     if (s) s->requireAll();
-    if (PlatformManager* pm = bridge()) {
+    if (PlatformManager* pm = platformBridge()) {
         game::Vars& v = game::vars();
         v.mAccount = pm->getAccount();
         v.mToken = pm->getToken();
@@ -223,7 +218,7 @@ void SceneUpdate::successCallBackUpdateSo(const std::string& fileName, const std
     const std::string writable = platform::fileUtils().writablePath();
     const std::string folder = writable + rootPath + updateName;
     // Only a phone loads a native library, and only one that passed its digest check.
-    if (bridge() && !fileName.empty()) {
+    if (platformBridge() && !fileName.empty()) {
         writeFile(writable + rootPath + "libso.txt", folder + fileName);
         clearOldSoFile(folder, fileName);
     } else if (fileName.empty()) {
@@ -250,12 +245,12 @@ bool SceneUpdate::writeFile(const std::string& path, const std::string& text) {
 }
 
 void SceneUpdate::RestartApp() {
-    Session* s = Session::current();
+    Session* s = session();
     const bool android = s && s->platform() == Platform::Android;
     alert(
         kRestart,
-        [android] {
-            PlatformManager* pm = bridge();
+        [this, android] {
+            PlatformManager* pm = platformBridge();
             if (android && pm)
                 pm->restartApp();
             else if (exitApp())

@@ -32,7 +32,7 @@ public:
     static constexpr const char* kRestart =
         "亲爱的玩家,本次更新需要重启游戏后进入(自动重启如果失败请手动重新启动游戏),现在是否重启？";
 
-    SceneUpdate();
+    explicit SceneUpdate(Session& session);
     ~SceneUpdate() override;
     void onEnter() override;
     void onExit() override;
@@ -71,7 +71,7 @@ private:
 // The notice board.
 class SceneStart final : public SceneBase {
 public:
-    SceneStart();
+    explicit SceneStart(Session& session);
     void onEnter() override;
     // Notices of an "annc.json" text: entries split at "###", title and content at "|||".
     static platform::Json readNotices(std::string text);
@@ -81,7 +81,7 @@ public:
 // The test account entry.
 class SceneLogin final : public SceneBase {
 public:
-    SceneLogin();
+    explicit SceneLogin(Session& session);
     void onEnter() override;
     void onExit() override;
     util::EditBox* editBox() const { return edit_.get(); }
@@ -94,7 +94,7 @@ private:
 // Server choice and the login handshake.
 class SceneSelectServer final : public SceneBase {
 public:
-    SceneSelectServer();
+    explicit SceneSelectServer(Session& session);
     ~SceneSelectServer() override;
     void onEnter() override;
     void onExit() override;
@@ -119,7 +119,7 @@ private:
 // Role choice; in relogin mode it connects and authenticates again first.
 class SceneSelectRole final : public SceneBase, public services::SelectRoleView {
 public:
-    SceneSelectRole();
+    explicit SceneSelectRole(Session& session);
     void setRelogin(bool relogin) override { relogin_ = relogin; }
     bool relogin() const { return relogin_; }
     void onEnter() override;
@@ -149,7 +149,7 @@ private:
 // Role creation.
 class SceneCreateRole final : public SceneBase {
 public:
-    SceneCreateRole();
+    explicit SceneCreateRole(Session& session);
     ~SceneCreateRole() override;
     void onEnter() override;
     util::EditBox* editBox() const { return edit_.get(); }
@@ -180,7 +180,7 @@ private:
 // The loading scene: one loading step per tick, then the enter-game request.
 class SceneLoading final : public SceneBase {
 public:
-    SceneLoading();
+    explicit SceneLoading(Session& session);
     void onEnter() override;
     void onExit() override;
     void tick();
@@ -191,7 +191,7 @@ public:
 private:
     void onEnterResult(int result);
     // One packed animation group, read by the session's native side.
-    static void loadBiz(int group, const char* file);
+    void loadBiz(int group, const char* file);
     int step_ = 0;
     double percentage_ = 0;
     int ticks_ = 0;
@@ -202,7 +202,7 @@ private:
 // Shown while the phone's SDK logs in.
 class SceneWaiting final : public SceneBase {
 public:
-    SceneWaiting();
+    explicit SceneWaiting(Session& session);
 };
 
 // Enters a start-up scene by name through the application object.

@@ -64,7 +64,7 @@ std::shared_ptr<MainScene> MainScene::create() {
     return std::make_shared<MainScene>(native::CCGhostManager::getInstance(), native::EventRegistry::instance());
 }
 
-UISceneGame::UISceneGame() {
+UISceneGame::UISceneGame(Session& session) : session_(session.handle()) {
     live() = this;
     initVar();
 }
@@ -77,9 +77,9 @@ UISceneGame* UISceneGame::current() { return live(); }
 
 services::SceneTarget* services::sceneTarget() { return UISceneGame::current(); }
 
-UISceneGame& UISceneGame::load(native::EventRegistry& events) {
+UISceneGame& UISceneGame::load(Session& session, native::EventRegistry& events) {
     retired() = std::move(loaded());
-    loaded() = std::make_unique<UISceneGame>();
+    loaded() = std::make_unique<UISceneGame>(session);
     for (auto [id, name] : {std::pair{12, "scene_game_enter"}, {13, "scene_game_exit"}, {14, "game_scene_update"},
                             {15, "select_some_one"}})
         events.bindEvent(id, name);
@@ -97,7 +97,7 @@ UISceneGame& UISceneGame::load(native::EventRegistry& events) {
     });
     // Replaces the plain handlers' answer: touches on actors are not tested pixel by pixel.
     events.defineCallback("check_touch_pos", [](native::NativeArgs) -> native::NativeValue { return false; });
-    services::scenes().add("MainScene", [](MyApp*, const std::string&) -> std::shared_ptr<services::SceneView> {
+    services::scenes().add("MainScene", [](Session&, const std::string&) -> std::shared_ptr<services::SceneView> {
         return std::make_shared<MainSceneView>();
     });
     return *loaded();
@@ -109,7 +109,7 @@ void UISceneGame::initVar() {
 }
 
 NetClient* UISceneGame::net() const {
-    Session* s = Session::current();
+    Session* s = session();
     return s ? s->netClient() : nullptr;
 }
 native::CCGhostManager& UISceneGame::ghosts() const {
@@ -127,7 +127,7 @@ void UISceneGame::exitToRelogin() {
 
 void UISceneGame::onEnter(engine::Node* scene) {
     initVar();
-    if (Session* s = Session::current()) s->mainIsInGame = true;
+    if (Session* s = session()) s->mainIsInGame = true;
     state_.scene = engine::NodeRef(scene);
     if (!scene) return;
     if (engine::Node* dest = scene->getChildByName("map_dest")) {
@@ -147,7 +147,7 @@ void UISceneGame::onEnter(engine::Node* scene) {
         }
 
     // On a phone on Wi-Fi the sub-package download starts.
-    Session* s = Session::current();
+    Session* s = session();
     PlatformManager* pm = s && s->isPhone() ? s->platformManager() : nullptr;
     if (pm && pm->getNetworkType() == platform::kNetworkWifi) {
         AssetsManager& am = AssetsManager::instance();
@@ -247,7 +247,7 @@ void UISceneGame::listenWorldTouches(engine::Node* dest) {
 void UISceneGame::afterEnterGame() {
     NetClient* n = net();
     if (!n) return;
-    Session* s = Session::current();
+    Session* s = session();
     platform::Json body{{"cmd", "afterEnterGame"}, {"platform", platformName(s ? s->platform() : Platform::Desktop)}};
     n->PushLuaTable("player.onPanelData", body.dump());
     for (const NetMail& m : n->lasting().mails) {
@@ -277,7 +277,7 @@ void UISceneGame::onFrame() {
         lastFrameNs_ = now;
     }
     if (!spf) return;
-    Session* s = Session::current();
+    Session* s = session();
     if (!s || !s->mainIsInGame) return;
     ++game::vars().ClockTick;
     if (state_.ticknum == 0) state_.ticktime = 0;
@@ -295,7 +295,7 @@ void UISceneGame::onExit(engine::Node*) {
     game::vars().downLoading = false;
     AssetsManager::instance().setAllowDown(false);
     if (MainRole* role = MainRole::current()) role->initVar();
-    if (Session* s = Session::current()) s->mainIsInGame = false;
+    if (Session* s = session()) s->mainIsInGame = false;
     subs_.reset();
     initVar();
     native::CCGhostManager& gm = ghosts();
@@ -303,7 +303,7 @@ void UISceneGame::onExit(engine::Node*) {
     gm.remAllEffect();
     gm.remAllPixesGhost();
     cc().remAllNetGhost();
-    if (Session* s = Session::current(); s && s->native()) s->native()->releaseUnused(false);
+    if (Session* s = session(); s && s->native()) s->native()->releaseUnused(false);
 }
 
 // A lost connection says so in the alert box; either button leads back to login. Without a box

@@ -15,6 +15,7 @@
 class ListenerGroup;
 struct Event;
 class NetClient;
+class Session;
 namespace native {
 class EventRegistry;
 class CCGhostManager;
@@ -57,14 +58,15 @@ public:
         std::deque<engine::NodeRef> clickAnim;
     };
 
-    UISceneGame();
+    // Held weakly: the loaded instance outlives its session by a load, and reads no session then.
+    explicit UISceneGame(Session& session);
     ~UISceneGame();
     UISceneGame(const UISceneGame&) = delete;
     UISceneGame& operator=(const UISceneGame&) = delete;
 
     // Loads the module afresh (every load of the client code): binds its native callbacks, defines
     // check_touch_pos, registers "MainScene" and makes this the live instance.
-    static UISceneGame& load(native::EventRegistry& events);
+    static UISceneGame& load(Session& session, native::EventRegistry& events);
     static UISceneGame* current();
     // The alert shown when the connection to the server is lost in the game.
     static constexpr const char* kConnectionLost = "与服务器的连接已断开，请重新登录。";
@@ -108,6 +110,7 @@ public:
     static constexpr float kDragThreshold = 12;
 
 private:
+    Session* session() const { return session_.lock().get(); }
     NetClient* net() const;
     native::CCGhostManager& ghosts() const;
     native::NetCC& cc() const;
@@ -119,6 +122,7 @@ private:
     void freshNearNpcFlags();
     void exitToRelogin();
 
+    std::weak_ptr<Session> session_;
     State state_;
     std::unique_ptr<ListenerGroup> subs_;
     int64_t lastFrameNs_ = -1;

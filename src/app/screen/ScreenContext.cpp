@@ -2,6 +2,8 @@
 
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
+#include "app/manager/LayerManager.h"
+#include "app/manager/LiveInstance.h"
 #include "app/manager/Panel.h"
 #include "app/services/FunctionGate.h"
 #include "app/services/Notices.h"
@@ -11,20 +13,14 @@
 #include "app/services/Walks.h"
 
 namespace screen {
-namespace {
-
-// The one place where the screens' reach meets the live session.
-Session* live() { return Session::current(); }
-
-}  // namespace
 
 NetViews ScreenContext::net() const {
-    Session* s = live();
+    Session* s = session_;
     return NetViews(s ? s->netClient() : nullptr);
 }
 
 services::PanelFramework* ScreenContext::panels() const {
-    Session* s = live();
+    Session* s = session_;
     return s ? s->layerManager() : nullptr;
 }
 
@@ -49,30 +45,34 @@ services::SoundControl* ScreenContext::sound() const { return services::soundCon
 services::Walks* ScreenContext::walks() const { return services::walks(); }
 
 services::Settings* ScreenContext::settings() const {
-    Session* s = live();
+    Session* s = session_;
     return s ? s->userConfig() : nullptr;
 }
 
 game::Vars* ScreenContext::vars() const {
-    Session* s = live();
+    Session* s = session_;
     return s ? &s->gameVars() : nullptr;
 }
 
 PlatformManager* ScreenContext::platformBridge() const {
-    Session* s = live();
+    Session* s = session_;
     return s ? s->platformManager() : nullptr;
 }
 
 bool ScreenContext::isPhone() const {
-    Session* s = live();
+    Session* s = session_;
     return s && s->isPhone();
 }
 
-ScreenContext& ctx() {
-    static ScreenContext context;
-    return context;
+ScreenContext ctx() {
+    LayerManager* lm = LayerManager::current();
+    return ScreenContext(lm ? lm->session() : nullptr);
 }
 
 }  // namespace screen
 
-screen::ScreenContext& Panel::ctx() const { return screen::ctx(); }
+screen::ScreenContext Panel::ctx() const {
+    // A panel kept past its manager reaches the panel manager built last instead.
+    LayerManager* lm = manager();
+    return lm && LiveInstances<LayerManager>::has(lm) ? screen::ScreenContext(lm->session()) : screen::ctx();
+}

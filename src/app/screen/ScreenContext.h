@@ -3,6 +3,7 @@
 #include "app/screen/AreaViews.h"
 
 class PlatformManager;
+class Session;
 namespace game {
 struct Vars;
 }
@@ -21,10 +22,13 @@ class Walks;
 namespace screen {
 
 // What a screen reaches of the game: the areas of the network client (net()) and the session's
-// services. Every accessor asks the live session at call time, so a screen keeps none of the
-// answers across frames; each is empty or null while its module is not loaded.
+// services. A context is a view of the session whose panel framework shows the screen; every
+// accessor asks that session at call time, so a screen keeps none of the answers across frames;
+// each is empty or null while its module is not loaded (all of them without a session).
 class ScreenContext {
 public:
+    explicit ScreenContext(Session* session = nullptr) : session_(session) {}
+
     NetViews net() const;
 
     services::PanelFramework* panels() const;
@@ -42,10 +46,14 @@ public:
     // Phones only: the platform bridge (null on the desktop build).
     PlatformManager* platformBridge() const;
     bool isPhone() const;
+
+private:
+    Session* session_;
 };
 
-// The context of the screens. A Panel reaches it as ctx(); the free helpers of a screen's kit,
-// which run only on that screen's behalf, through this.
-ScreenContext& ctx();
+// The context of the screens. A Panel reaches it as ctx() (that of its own panel manager's
+// session); the free helpers of a screen's kit, which run only on that screen's behalf, through
+// this: the context of the panel manager built last.
+ScreenContext ctx();
 
 }  // namespace screen

@@ -5,7 +5,7 @@
 namespace services {
 
 // What screens ask of the function-opening gate: the gate of the panel framework, reached at
-// call time through the live session (`Session::current()->layerManager()->functionGate()`).
+// call time through the screen context (`ctx().gate()`: the framework's `functionGate()`).
 class FunctionGate {
 public:
     virtual ~FunctionGate() = default;

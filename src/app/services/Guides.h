@@ -8,7 +8,7 @@
 namespace services {
 
 // What screens ask of the tutorial guides: the guide runner of the panel framework, reached at
-// call time through the live session (`Session::current()->layerManager()->guides()`).
+// call time through the screen context (`ctx().guides()`) or, outside a screen, services::guides().
 class Guides {
 public:
     virtual ~Guides() = default;

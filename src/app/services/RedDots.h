@@ -10,7 +10,7 @@
 namespace services {
 
 // What screens ask of the red dots: the red-dot manager of the panel framework, reached at call
-// time through the live session (`Session::current()->layerManager()->redDotService()`).
+// time through the screen context (`ctx().redDots()`: the framework's `redDotService()`).
 // Controls are passed weakly: a control that has gone is nothing.
 class RedDots {
 public:

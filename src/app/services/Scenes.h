@@ -8,7 +8,7 @@
 
 #include "engine/Node.h"
 
-class MyApp;
+class Session;
 
 namespace services {
 
@@ -28,7 +28,8 @@ public:
     virtual void setRelogin(bool relogin) = 0;
 };
 
-using SceneFactory = std::function<std::shared_ptr<SceneView>(MyApp* app, const std::string& name)>;
+// Given the session of the application object that enters the scene.
+using SceneFactory = std::function<std::shared_ptr<SceneView>(Session& session, const std::string& name)>;
 
 // Scene modules by name. Each start-up scene registers its factory under its name; a later
 // registration replaces an earlier one.

@@ -1,19 +1,14 @@
 #include "app/services/Provided.h"
 
-#include "app/session/Session.h"
 #include "app/services/Guides.h"
+#include "app/services/PanelFramework.h"
+#include "app/session/Live.h"
 
 namespace services {
 
-Provided* liveProvided() {
-    Session* s = Session::current();
-    return s ? &s->provided() : nullptr;
-}
-
 Guides* guides() {
     if (Guides* g = live<Guides>()) return g;
-    Session* s = Session::current();
-    PanelFramework* fw = s ? s->layerManager() : nullptr;
+    PanelFramework* fw = util::live::panels();
     return fw ? fw->guideService() : nullptr;
 }
 

@@ -1,11 +1,13 @@
 #include "app/session/Session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/Const.h"
 #include "app/core/GlobalDef.h"
 #include "app/core/ErrorHook.h"
 #include "app/core/config.h"
+#include "app/session/Live.h"
 #include "app/session/SceneRequire.h"
 #include "app/extends/init.h"
 #include "engine/Director.h"
@@ -35,7 +37,56 @@ const char* platformName(Platform p) {
 
 Session* Session::current() { return currentSession(); }
 
+// ---- The routes of code that runs outside any owner ----
+
+namespace {
+// What read gives of the live session; the empty value without one.
+template <typename Read>
+auto ofLive(Read read) -> decltype(read(std::declval<Session&>())) {
+    Session* s = Session::current();
+    return s ? read(*s) : decltype(read(*s)){};
+}
+}  // namespace
+
+namespace game {
+Vars& vars() {
+    if (Session* s = Session::current()) return s->gameVars();
+    static Vars standalone;
+    return standalone;
+}
+void cleanGame() {
+    if (Session* s = Session::current()) cleanGame(*s);
+}
+void ExitToRelogin() {
+    if (Session* s = Session::current()) ExitToRelogin(*s);
+}
+void ExitToReSelect() {
+    if (Session* s = Session::current()) ExitToReSelect(*s);
+}
+}  // namespace game
+
+namespace services {
+Provided* liveProvided() { return ofLive([](Session& s) { return &s.provided(); }); }
+}  // namespace services
+
+namespace util::live {
+NetClient* netClient() { return ofLive([](Session& s) { return s.netClient(); }); }
+services::Network* network() { return ofLive([](Session& s) { return s.network(); }); }
+services::MainRole* mainRole() { return ofLive([](Session& s) { return s.mainRole(); }); }
+services::Avatar* mainAvatar() {
+    services::MainRole* role = mainRole();
+    return role ? role->getMainRole() : nullptr;
+}
+services::PanelFramework* panels() { return ofLive([](Session& s) { return s.layerManager(); }); }
+services::Settings* settings() { return ofLive([](Session& s) { return s.userConfig(); }); }
+services::Native* native() { return ofLive([](Session& s) { return s.native(); }); }
+PlatformManager* platformManager() { return ofLive([](Session& s) { return s.platformManager(); }); }
+bool phone() { return ofLive([](Session& s) { return s.isPhone(); }); }
+Load load() { return ofLive([](Session& s) { return Load{s.serial(), s.reloadCount()}; }); }
+}  // namespace util::live
+
 Session::Session(Options options) : options_(std::move(options)) {
+    self_ = std::shared_ptr<Session>(this, [](Session*) {});
     static uint64_t serials = 0;
     serial_ = ++serials;
     previous_ = currentSession();
@@ -82,6 +133,7 @@ Session::~Session() {
     }
     userConfig_.reset();
     platformManager_.reset();
+    self_.reset();
     if (currentSession() == this) currentSession() = previous_;
 }
 

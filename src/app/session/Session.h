@@ -38,14 +38,14 @@ public:
     static Factories defaultFactories();
     static std::shared_ptr<services::Native> defaultNative();
     // The loading of the modules above the session, run where the start-up loading and the full
-    // reload name them. An empty one is skipped.
+    // reload name them, each given the session that runs it. An empty one is skipped.
     struct Loads {
-        std::function<void()> kit;        // "ui" and "ui/init": the widget kit
-        std::function<void()> gameEvent;  // "GameEvent": the game events' handlers
-        std::function<void()> gameScene;  // "ui/UISceneGame": the game scene's native handlers
+        std::function<void(Session&)> kit;        // "ui" and "ui/init": the widget kit
+        std::function<void(Session&)> gameEvent;  // "GameEvent": the game events' handlers
+        std::function<void(Session&)> gameScene;  // "ui/UISceneGame": the game scene's native handlers
         // After reload() of the network client or the panel framework: a running game scene
         // takes the new ones.
-        std::function<void()> rebindScene;
+        std::function<void(Session&)> rebindScene;
     };
     static Loads defaultLoads();
 
@@ -62,8 +62,13 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The live session, or null.
+    // The live session, or null. Called only in this module's source, by the routes for code that
+    // runs outside any owner (util::live, game::vars, services::liveProvided); everything else is
+    // handed its session (or the module it needs) by whoever makes it.
     static Session* current();
+    // A handle on this session that reads null once the session is gone: for holders that may
+    // outlive it (scene views, the game scene's instance, callbacks bound by name).
+    std::weak_ptr<Session> handle() const { return self_; }
 
     Platform platform() const { return options_.platform; }
     bool isPhone() const { return options_.platform != Platform::Desktop; }
@@ -128,8 +133,8 @@ private:
         std::unique_ptr<services::MainRole> mainRole;
     };
     void step(std::string_view name) { log_.emplace_back(name); }
-    static void load(const std::function<void()>& f) {
-        if (f) f();
+    void load(const std::function<void(Session&)>& f) {
+        if (f) f(*this);
     }
     // Runs a module's factory; one that throws leaves the module unloaded, through the error hook.
     template <typename T>
@@ -150,4 +155,6 @@ private:
     std::vector<std::string> log_;
     Session* previous_ = nullptr;
     services::Provided provided_;
+    // Owns nothing: handle() hands out weak views of it, and the destructor ends them.
+    std::shared_ptr<Session> self_;
 };

@@ -1,15 +1,14 @@
 #include "app/services/Walks.h"
 
-#include "app/session/Session.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Provided.h"
+#include "app/session/Live.h"
 
 namespace services {
 
 Walks* walks() {
     if (Walks* w = live<Walks>()) return w;
-    Session* s = Session::current();
-    return s ? dynamic_cast<Walks*>(s->mainRole()) : nullptr;
+    return dynamic_cast<Walks*>(util::live::mainRole());
 }
 
 }  // namespace services

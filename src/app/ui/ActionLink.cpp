@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/core/Const.h"
-#include "app/session/Session.h"
 #include "app/net/Notify.h"
 #include "app/services/Chat.h"
 #include "app/services/GameWorld.h"
@@ -55,8 +54,7 @@ std::optional<std::string> stringField(const platform::Json& obj, const char* ke
 }
 
 void dispatchEvent(const std::string& name, const platform::Json& fields) {
-    Session* s = Session::current();
-    if (services::Network* net = s ? s->network() : nullptr)
+    if (services::Network* net = util::live::network())
         net->dispatch(name, fields);
     else
         platform::log("action link: no event bus for {}", name);

@@ -19,10 +19,6 @@ MainRole*& currentRole() {
     static MainRole* r = nullptr;
     return r;
 }
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
 }  // namespace
 
 // The core's view of the main avatar: reads through the weak handle, so a view that has left
@@ -37,7 +33,7 @@ private:
     MainRole& role_;
 };
 
-MainRole::MainRole() : avatarView_(std::make_unique<AvatarView>(*this)) {
+MainRole::MainRole(Session& session) : session_(session), avatarView_(std::make_unique<AvatarView>(*this)) {
     currentRole() = this;
     _publicCds = {{100, 480}, {101, 600}, {102, 600}};
 }
@@ -49,13 +45,15 @@ MainRole::~MainRole() {
 
 MainRole* MainRole::current() { return currentRole(); }
 
+NetClient* MainRole::netClient() const { return session_.netClient(); }
+
 std::optional<std::string> MainRole::currentMapId() {
-    NetClient* net = liveNet();
+    NetClient* net = netClient();
     return net ? net->state().mNetMap.mMapID : std::nullopt;
 }
 
 native::CCGhostManager* MainRole::ghosts() const {
-    if (NetClient* net = liveNet(); net && net->ghosts()) return net->ghosts();
+    if (NetClient* net = netClient(); net && net->ghosts()) return net->ghosts();
     return &native::CCGhostManager::getInstance();
 }
 
@@ -155,7 +153,7 @@ int MainRole::getSkillCD(int skillid) {
 }
 
 int64_t MainRole::getSkillLastTime(int skillid) const {
-    NetClient* net = liveNet();
+    NetClient* net = netClient();
     if (!net) return 0;
     auto it = net->state().m_skillCD.find(skillid);
     return it == net->state().m_skillCD.end() ? 0 : it->second;
@@ -210,7 +208,7 @@ bool MainRole::reviveRingTimerRunning() const {
 }
 
 bool MainRole::isAimGhostCanCollect(uint32_t id, bool alive) {
-    NetClient* net = liveNet();
+    NetClient* net = netClient();
     native::NetCC* cc = net && net->netCC() ? net->netCC() : &native::NetCC::getInstance();
     native::NetGhost* g = id ? cc->getGhostByID(id) : nullptr;
     if (!g || g->type() != native::GHOST_MONSTER || g->attr(native::net_collecttime) <= 0) return false;
@@ -218,7 +216,7 @@ bool MainRole::isAimGhostCanCollect(uint32_t id, bool alive) {
 }
 
 bool MainRole::checkCollect(uint32_t id) {
-    NetClient* net = liveNet();
+    NetClient* net = netClient();
     if (net && net->state().m_bCollecting) return true;
     native::NetCC* cc = net && net->netCC() ? net->netCC() : &native::NetCC::getInstance();
     native::NetGhost* g = cc->getGhostByID(id);
@@ -249,7 +247,7 @@ bool MainRole::startAutoCastSkill(uint32_t targetId) {
     const int dx = target->x() - mX, dy = target->y() - mY;
     if (std::max(std::abs(dx), std::abs(dy)) <= 1) {
         if (!isSkillCDOk(100)) return false;
-        NetClient* net = liveNet();
+        NetClient* net = netClient();
         if (net && !isPublicCDOk(net->state().mCastSkillTime)) return false;
         const int dir = native::dirOf(dx > 0 ? 1 : dx < 0 ? -1 : 0, dy > 0 ? 1 : dy < 0 ? -1 : 0);
         me->attack(dir < 0 ? mDir : dir, targetId);
@@ -271,7 +269,7 @@ void MainRole::onAutoMoveEnd() {
     if (_move2Pick && _targetItemId) {
         // A ground item tapped by hand is picked up on arrival.
         _move2Pick = false;
-        if (NetClient* net = liveNet()) net->PickUp(int(*_targetItemId));
+        if (NetClient* net = netClient()) net->PickUp(int(*_targetItemId));
         _targetItemId.reset();
         return;
     }

@@ -14,6 +14,9 @@
 #include "engine/Node.h"
 #include "native/NetGhost.h"
 
+class NetClient;
+class Session;
+
 namespace autoplay {
 template <class R>
 class AutoPlay;
@@ -40,7 +43,8 @@ class MainRole final : public services::MainRole, public services::Walks, public
 public:
     // The actor manager, the skill request times and the skill wheel are those of the live
     // session (the process's actor manager without a network client); the clock is game::getTime.
-    MainRole();
+    // A module of that session, which outlives it.
+    explicit MainRole(Session& session);
     ~MainRole() override;
 
     // The live module of the running session, or null.
@@ -150,9 +154,12 @@ public:
 
 private:
     class AvatarView;
+    // The session's network client (null before it is built).
+    NetClient* netClient() const;
     native::CCGhostManager* ghosts() const;
     int64_t now() const;
 
+    Session& session_;
     engine::NodeRef _mainAvatar;
     std::unique_ptr<AvatarView> avatarView_;
     uint64_t reviveTimer_ = 0;

@@ -13,18 +13,14 @@
 #include "platform/Log.h"
 
 namespace {
-NetClient* sessionNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
-
-// The main role's surroundings: the live session's network client, its native views (the
-// process's own before the client has any) and framework, and the game clock.
+// The main role's surroundings: its session's network client, its native views (the process's
+// own before the client has any) and framework, and the game clock.
 class RoleEnv final : public autoplay::Env {
 public:
-    NetClient* net() override { return sessionNet(); }
+    explicit RoleEnv(Session& session) : session_(session) {}
+    NetClient* net() override { return session_.netClient(); }
     native::CCGhostManager* ghosts() override {
-        if (NetClient* n = sessionNet(); n && n->ghosts()) return n->ghosts();
+        if (NetClient* n = net(); n && n->ghosts()) return n->ghosts();
         return &native::CCGhostManager::getInstance();
     }
     bool isPanelVisible(const std::string& name) override {
@@ -43,17 +39,19 @@ public:
         return true;
     }
     void closePanel(const std::string& name) override {
-        Session* s = Session::current();
-        if (s && s->layerManager()) s->layerManager()->close(name, false);
+        if (services::PanelFramework* fw = session_.layerManager()) fw->close(name, false);
     }
     void setCurObject(uint32_t id) override {
         if (services::SceneTarget* g = services::sceneTarget()) g->setCurObject(id);
     }
+
+private:
+    Session& session_;
 };
 }  // namespace
 
 autoplay::AutoPlay<MainRole>& MainRole::autoPlay() {
-    if (!autoPlay_) autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::make_shared<RoleEnv>());
+    if (!autoPlay_) autoPlay_ = std::make_unique<autoplay::AutoPlay<MainRole>>(*this, std::make_shared<RoleEnv>(session_));
     return *autoPlay_;
 }
 

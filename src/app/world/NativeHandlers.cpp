@@ -6,7 +6,8 @@
 
 #include "app/core/GlobalDef.h"
 #include "app/world/MainRole.h"
-#include "app/session/Session.h"
+#include "app/services/Provided.h"
+#include "app/session/Live.h"
 #include "app/session/UserConfig.h"
 #include "app/game/game.h"
 #include "app/manager/FrameworkModule.h"
@@ -41,10 +42,8 @@ constexpr int kMagicShield = 241211;
 
 }  // namespace
 
-NetClient* liveNet() {
-    Session* s = Session::current();
-    return s ? s->netClient() : nullptr;
-}
+// The native layer calls the handlers outside any owner: they read the live session's modules.
+NetClient* liveNet() { return util::live::netClient(); }
 native::NetCC& liveCC() {
     NetClient* n = liveNet();
     return n && n->netCC() ? *n->netCC() : native::NetCC::getInstance();
@@ -54,10 +53,7 @@ native::CCGhostManager& liveGhosts() {
     return n && n->ghosts() ? *n->ghosts() : native::CCGhostManager::getInstance();
 }
 
-FrameworkModule* liveFramework() {
-    Session* s = Session::current();
-    return s ? dynamic_cast<FrameworkModule*>(s->layerManager()) : nullptr;
-}
+FrameworkModule* liveFramework() { return dynamic_cast<FrameworkModule*>(util::live::panels()); }
 
 LayerManager* liveLayers() {
     FrameworkModule* fm = liveFramework();

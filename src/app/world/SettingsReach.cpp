@@ -2,8 +2,8 @@
 #include "app/world/SettingsReach.h"
 
 #include "app/core/Const.h"
-#include "app/session/Session.h"
 #include "app/net/NetClient.h"
+#include "app/services/GameWorld.h"
 #include "app/services/Provided.h"
 #include "app/session/Live.h"
 #include "app/world/NativeHandlers.h"
@@ -30,7 +30,8 @@ void WorldSettingsReach::showFashion(int weapon, int cloth) {
     else platform::log("UserConfig: ShowFashion is not available");
 }
 
-bool WorldSettingsReach::worldLoaded() { return Session::current() != nullptr; }
+// A session is live exactly while it has a service table.
+bool WorldSettingsReach::worldLoaded() { return services::liveProvided() != nullptr; }
 
 std::vector<SettingsActor> WorldSettingsReach::nearActors(int type) {
     std::vector<SettingsActor> out;

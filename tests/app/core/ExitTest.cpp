@@ -78,7 +78,7 @@ TEST_F(ExitFixture, LoadingSceneReadsThePackedGroupsOneATick) {
     start(Platform::Desktop);
     game::vars().chrName = "李逍遥";
     game::vars().seedName = "seed1";
-    auto loading = std::make_shared<scenes::SceneLoading>();
+    auto loading = std::make_shared<scenes::SceneLoading>(app->session());
     auto scene = engine::Scene::create();
     engine::director().runWithScene(scene);
     scene->addChild(loading);

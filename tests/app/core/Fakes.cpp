@@ -34,11 +34,11 @@ void recordScenes(const Journal& j) {
         "SceneSelectRole", "SceneCreateRole", "SceneLoading", "SceneWaiting"};
     for (const char* name : names) {
         if (std::string_view(name) == "SceneSelectRole") {
-            services::scenes().add(name, [j](MyApp*, const std::string&) {
+            services::scenes().add(name, [j](Session&, const std::string&) {
                 return std::make_shared<RecordingSelectRole>(j);
             });
         } else {
-            services::scenes().add(name, [j](MyApp*, const std::string& n) {
+            services::scenes().add(name, [j](Session&, const std::string& n) {
                 return std::make_shared<RecordingView>(n, j);
             });
         }

@@ -16,13 +16,15 @@ using testserver::Writer;
 
 namespace {
 
-// A network client on a recording socket; every event it raises is kept with its fields.
+// A network client on a recording socket, of the session given (none: of no session); every
+// event it raises is kept with its fields.
 struct LoginClient {
     FakeSocket socket;
     NetClient net{socket};
     std::vector<Event> events;
 
-    LoginClient() {
+    explicit LoginClient(Session* session = nullptr) {
+        if (session) net.attachSession(*session);
         for (auto name : {Notify::EVENT_AUTHENTICATE, Notify::EVENT_LOADCHAR_LIST, Notify::EVENT_CREATECHARACTOR,
                           Notify::EVENT_RES_ENTER_GAME, Notify::EVENT_CHINA_LIMIT})
             net.addEventListener(name, [this](Event& e) { events.push_back(e); });
@@ -178,7 +180,7 @@ TEST(LoginHandlers, CrossServerRecordEntersTheGameBeforeTheEvent) {
     nettest::Services live;
     live.session.gameVars().chrName = "战神";
     live.session.gameVars().seedName = "seed9";
-    LoginClient c;
+    LoginClient c{&live.session};
     size_t sentAtEvent = 99;
     c.net.addEventListener(Notify::EVENT_AUTHENTICATE, [&](Event&) { sentAtEvent = c.socket.sent.size(); });
 
@@ -202,7 +204,7 @@ TEST(LoginHandlers, CrossServerRecordEntersTheGameBeforeTheEvent) {
 TEST(LoginHandlers, EnterGameResultStampsTheStartTime) {
     platform::ScopedManualClock clock(123456);
     nettest::Services live;
-    LoginClient c;
+    LoginClient c{&live.session};
     c.receive(Writer(NetProtocol::cResEnterGame).i(103));
     EXPECT_EQ(live.session.gameVars().gameStartTime, std::optional<int64_t>(123456));
     ASSERT_EQ(c.events.size(), 1u);
@@ -246,7 +248,7 @@ TEST(LoginHandlers, FirstMapEntryEntersTheGameSceneOnlyOutsideIt) {
     live.provide<services::ChannelReports>(&channel);
     live.provide<services::SceneSwitch>(&scenes);
     bool& inGame = live.session.mainIsInGame;
-    LoginClient c;
+    LoginClient c{&live.session};
     auto mapEnter = [](const char* id) {
         return Writer(NetProtocol::cNotifyMapEnter).z(id).i(20).i(21).i(4).i(0).z(id).z("").z("新手村").i(0).i(0).i(0);
     };
@@ -267,7 +269,7 @@ struct ClosedFixture : ::testing::Test {
     platform::ScopedManualClock clock{1000};
     nettest::Services live;
     nettest::Exits exitRecorder;
-    std::optional<LoginClient> c{std::in_place};
+    std::optional<LoginClient> c{std::in_place, &live.session};
     int& exits = exitRecorder.relogins;
     std::optional<int64_t>& bg = live.session.gameVars().timer_enter_bg;
     std::optional<int64_t>& fg = live.session.gameVars().timer_enter_fg;
@@ -325,7 +327,7 @@ TEST_F(ClosedFixture, AtOnceAfterABackgroundReturnInALaterSecond) {
         {100, 101, true}, {100, 100, false}, {101, 100, false}, {std::nullopt, 101, false}, {100, std::nullopt, false},
     };
     for (const Case& k : cases) {
-        c.emplace();
+        c.emplace(&live.session);
         exits = 0;
         bg = k.bg;
         fg = k.fg;

@@ -63,7 +63,7 @@ struct Road : ::testing::Test {
         testserver::SignInRoad::install(signIn, world);
 
         if (!services::scenes().has("MainScene"))
-            services::scenes().add("MainScene", [](MyApp*, const std::string& n) {
+            services::scenes().add("MainScene", [](Session&, const std::string& n) {
                 return std::make_shared<services::SceneView>(n);
             });
         files.setWritablePath(::testing::TempDir() + "road_" + std::to_string(::getpid()) + "/");

@@ -82,7 +82,7 @@ void FrameworkTest::SetUp() {
         return std::filesystem::is_regular_file(p) ? p.string() : engine::defaultResolveAsset(name);
     });
     sound = std::make_unique<SoundManager>(bus.get());
-    lm = std::make_unique<LayerManager>(*bus);
+    lm = std::make_unique<LayerManager>(*bus, session.get());
     lm->setSoundManager(sound.get());
 }
 

@@ -243,7 +243,7 @@ TEST_F(FunManagerTest, ASplashThatCannotOpenIsSkippedAndTheQueueGoesOn) {
     gateToken.reset();
     fm.reset();
     lm.reset();
-    lm = std::make_unique<LayerManager>(*bus);
+    lm = std::make_unique<LayerManager>(*bus, session.get());
     lm->setSoundManager(sound.get());
     fm = std::make_unique<FunManager>(bus.get(), lm.get());
     gateToken = session->provided().provide<services::FunctionGate>(fm.get());

@@ -31,7 +31,8 @@ TEST_F(NetClientSound, MoneyNoticePlaysTheMoneySound) {
         ~Restore() { engine::setAssetResolver({}); }
     } restore;
     FakeSocket socket;
-    NetClient net(socket);  // reaches the session's framework
+    NetClient net(socket);
+    net.attachSession(session);  // reaches the session's framework
     audio->clear();
     native::ByteArray m(testserver::state::moneyChange(100, 0, 0, 0, -5, 0, 0, 0).bytes());
     net.ParseMsg(m);

@@ -149,6 +149,7 @@ struct Fixture {
         live.provide<services::SceneSwitch>(&sceneSwitch);
         live.provide<services::ChannelReports>(&channel);
         net = std::make_unique<NetClient>(socket);
+        net->attachSession(live.session);
         net->addEventListener(services::events::EVENT_SHOW_ACTIVITY_BOX, [this](Event&) { hooksCalled.push_back("showBox"); });
         game::vars().bagFullFlag = false;
         loadEffects();

@@ -47,6 +47,7 @@ struct Fixture {
         live.provide<services::Native>(&native);
         live.session.gameVars().gameKey = "KEY-9";
         net = std::make_unique<NetClient>(socket);
+        net->attachSession(live.session);
         listen();
     }
     long initClientCalls() const { return std::count(nativeCalls.begin(), nativeCalls.end(), "initClient"); }

@@ -93,6 +93,7 @@ TEST(NetReach, TheEntryIntoTheGameViewIsReportedOnlyToAPresentBridgeOfARealChann
         auto token = s.provided().provide<services::SceneSwitch>(&scenes);
         FakeSocket socket;
         NetClient net(socket);
+        net.attachSession(s);
         net.enterGameView();
         EXPECT_EQ(bridge->funcs(), std::vector<std::string>(c.reports, "submitExtendDataExtend"))
             << c.bridge << " " << c.debugPlatform;

@@ -22,6 +22,7 @@ struct WiredClient {
     std::vector<std::string> heard;
 
     WiredClient() {
+        net.attachSession(live.session);
         socket.setVALID(true);
         events.bindEvent(native::NativeEvent::ON_MESSAGE, "on_message");
         events.bindEvent(native::NativeEvent::SOCKET_ERROR, "on_socket_error");

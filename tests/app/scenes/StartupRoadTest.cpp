@@ -35,7 +35,7 @@ struct StartupRoad : roadtest::RoadFixture {
     void beforeApp() override {
         // The game scene stands in only where its module has not registered it.
         if (!services::scenes().has("MainScene"))
-            services::scenes().add("MainScene", [](MyApp*, const std::string& n) {
+            services::scenes().add("MainScene", [](Session&, const std::string& n) {
                 return std::make_shared<services::SceneView>(n);
             });
         ASSERT_TRUE(platform::writeFile(dir + "annc.json", "开服公告|||欢迎来到\\新区###维护|||今晚维护###没有分隔的条目"));

@@ -14,6 +14,8 @@
 #include "SourceDir.h"
 #include "app/session/Session.h"
 #include "app/game/game.h"
+#include "app/manager/LayerManager.h"
+#include "app/net/EventBus.h"
 #include "app/net/NetClient.h"
 
 namespace fs = std::filesystem;
@@ -61,10 +63,38 @@ TEST(ScreenContext, NoClientWithoutASessionAndTheSessionsOwnValuesWithOne) {
     }
     nettest::Services live;
     live.session.gameVars().viplevel = 7;
+    // The screens' context is that of the session whose panel framework shows them.
+    EventBus bus;
+    LayerManager lm(bus, &live.session);
     ASSERT_NE(screen::ctx().vars(), nullptr);
     EXPECT_EQ(screen::ctx().vars()->viplevel, 7);
     EXPECT_FALSE(screen::ctx().net()) << "a bare session has no network client";
     EXPECT_FALSE(screen::NetViews()) << "an empty handle";
+}
+
+// Each panel manager hands its screens its own session; the free helpers reach that of the
+// manager built last, and a manager of no session gives an empty context.
+TEST(ScreenContext, TheContextIsThatOfThePanelManagersSession) {
+    nettest::Services first;
+    first.session.gameVars().viplevel = 1;
+    EventBus bus;
+    LayerManager firstPanels(bus, &first.session);
+    {
+        nettest::Services second;
+        second.session.gameVars().viplevel = 2;
+        LayerManager secondPanels(bus, &second.session);
+        ASSERT_NE(screen::ctx().vars(), nullptr);
+        EXPECT_EQ(screen::ctx().vars()->viplevel, 2);
+        {
+            LayerManager alone(bus);
+            EXPECT_EQ(screen::ctx().vars(), nullptr) << "a manager a test builds alone";
+            EXPECT_FALSE(screen::ctx().net());
+        }
+        EXPECT_EQ(screen::ctx().vars()->viplevel, 2);
+    }
+    // The newer manager and its session are gone: the context is the first's again.
+    ASSERT_NE(screen::ctx().vars(), nullptr);
+    EXPECT_EQ(screen::ctx().vars()->viplevel, 1);
 }
 
 // A request through an area's view is the client's own request, with the same defaults.

@@ -86,6 +86,7 @@ struct ScriptClient {
     nettest::ScratchStore store;
 
     ScriptClient() {
+        net.attachSession(live.session);
         role.avatar = std::make_shared<apptest::FakeAvatar>();
         live.provide<services::MainRole>(&role);
         services::setActorViews(&views);

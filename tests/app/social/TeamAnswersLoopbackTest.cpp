@@ -85,6 +85,7 @@ TEST(TeamAnswers, ATradeWithTheDemoPlayerPlayedToTheEndWritesItsRecord) {
     live.provide<services::MainRole>(&role);
     live.session.gameVars().seedName = "seedL";
     TeamLoopback s;
+    s.net.attachSession(live.session);
     s.net.state().mItemDesp[501].mName = "木剑";
     s.net.TradeInvite("龙城少主");
     ASSERT_TRUE(s.until([&] { return s.net.state().mTradeInfo.mTradeDesVcoin == 50; }));

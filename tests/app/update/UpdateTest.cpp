@@ -5,6 +5,7 @@
 #include "../core/Fakes.h"
 #include "app/boot/MyApp.h"
 #include "app/game/game.h"
+#include "app/manager/PlatformManager.h"
 #include "app/manager/UpdateManager.h"
 #include "app/scenes/StartupScenes.h"
 #include "engine/Director.h"
@@ -325,7 +326,7 @@ TEST_F(PhoneUpdate, ProgressShowsTheTextAndUnpackingAtOneHundred) {
     launch(Platform::Android, false);
     auto scene = engine::Scene::create();
     engine::director().runWithScene(scene);
-    auto view = std::make_shared<scenes::SceneUpdate>();
+    auto view = std::make_shared<scenes::SceneUpdate>(app->session());
     scene->addChild(view);
     view->onEnter();
     view->progressCallBack(40, "[ 正在更新，文件大小:1.50M 版本数:3/8 ]");
@@ -351,6 +352,48 @@ TEST_F(PhoneUpdate, AnswersAfterTheSceneLeftChangeNothing) {
     EXPECT_EQ(app->currentSceneName(), "SceneWaiting");
     EXPECT_FALSE(platform::isFile(writable() + "update/update/res/a.txt"));
     EXPECT_FALSE(app->session().fullyLoaded());
+}
+
+}  // namespace
+
+namespace {
+
+// The application object hands the bridge module its phone's platform: iOS takes the pay fields,
+// the voice channel, the restart and the battery its own way.
+TEST_F(PhoneUpdate, TheBridgeModuleTakesTheCallsInItsPhonesForm) {
+    struct Case {
+        Platform platform;
+        const char* accountKey;
+        const char* otherKey;
+        bool channelAsText;
+        int restarts;
+        int battery;
+    };
+    for (const Case& c : {Case{Platform::Android, "account", "uniquekey", false, 1, 0},
+                          Case{Platform::Ios, "uniquekey", "account", true, 0, 57}}) {
+        SCOPED_TRACE(platformName(c.platform));
+        launch(c.platform, false);
+        PlatformManager* pm = app->session().platformManager();
+        ASSERT_NE(pm, nullptr);
+        bridge->calls.clear();
+        bridge->restarts = 0;
+        bridge->battery = 57;
+        pm->doSdkPay("gold", "6", "1", "s1", "acc1");
+        pm->doKwSDKStartAudioRecord(3);
+        pm->restartApp();
+        EXPECT_EQ(pm->getBatteryQuantity(), c.battery);
+        EXPECT_EQ(bridge->restarts, c.restarts);
+        const platform::Json* pay = nullptr;
+        const platform::Json* record = nullptr;
+        for (const platform::Json& call : bridge->calls) {
+            if (call.value("func", "") == "pay") pay = &call;
+            if (call.value("func", "") == "KwStartAudioRecord") record = &call;
+        }
+        ASSERT_TRUE(pay && record);
+        EXPECT_EQ(pay->value(c.accountKey, ""), "acc1");
+        EXPECT_FALSE(pay->contains(c.otherKey));
+        EXPECT_EQ((*record)["channel"].is_string(), c.channelAsText);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/world/SettingsReach.h"
+#include "app/scenes/UISceneGame.h"
+#include "native/net/EventRegistry.h"
 #include "engine/Director.h"
 #include "platform/Log.h"
 #include "platform/Crypto.h"
@@ -144,3 +146,18 @@ TEST_F(LiveSession, SettingsStoreFollowsTheMainRoleAcrossFullReloads) {
 }
 
 }  // namespace
+
+// The game scene's instance and the native callbacks bound by name outlive the session that
+// loaded them: once it is gone they reach nothing, not even a session made after it.
+TEST_F(LiveSession, TheGameSceneAndTheNativeCallbacksOfAGoneSessionReachNothing) {
+    auto& events = native::EventRegistry::instance();
+    ASSERT_NE(UISceneGame::current(), nullptr);
+    events.call("scene_game_enter", native::NativeArgs());
+    EXPECT_TRUE(session->mainIsInGame) << "the scene enters its own session";
+    session.reset();
+    Session later(Session::Options{.factories = {}, .loads = {}, .native = nullptr});
+    ASSERT_NE(UISceneGame::current(), nullptr) << "the loaded instance stays until the next load";
+    for (const char* name : {"scene_game_enter", "game_scene_update", "on_socket_error", "on_message"})
+        events.call(name, native::NativeArgs());
+    EXPECT_FALSE(later.mainIsInGame);
+}

@@ -39,7 +39,7 @@ struct ReloadTest : worldtest::Fixture {
     void enter() {
         const services::SceneFactory* f = services::scenes().find("MainScene");
         ASSERT_TRUE(f);
-        auto view = (*f)(nullptr, "MainScene");
+        auto view = (*f)(*session, "MainScene");
         auto scene = engine::Scene::create();
         scene->addChild(view);
         engine::director().runWithScene(scene);

@@ -32,7 +32,7 @@ struct SeamsTest : worldtest::Fixture {
         const services::SceneFactory* f = services::scenes().find("MainScene");
         ASSERT_TRUE(f);
         auto scene = engine::Scene::create();
-        scene->addChild((*f)(nullptr, "MainScene"));
+        scene->addChild((*f)(*session, "MainScene"));
         engine::director().runWithScene(scene);
         ASSERT_TRUE(session->mainIsInGame);
     }

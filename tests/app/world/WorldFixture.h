@@ -96,7 +96,7 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<services::SceneView> enterGameScene() {
         const services::SceneFactory* f = services::scenes().find("MainScene");
         if (!f) return nullptr;
-        auto view = (*f)(nullptr, "MainScene");
+        auto view = (*f)(*session, "MainScene");
         auto scene = engine::Scene::create();
         scene->addChild(view);
         engine::director().runWithScene(scene);
