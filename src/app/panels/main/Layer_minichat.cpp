@@ -135,15 +135,16 @@ void Layer_minichat::rebuild() {
     o.itemModel = model;
     o.spaceX = 1;
     o.hideTailItem = true;
+    // Filled straight at the newest row: the rows are laid out once per refresh.
+    o.jumpToRow = int(lines.size());
     const float minH = minRowHeight_;
-    auto table = Com_listTable::create(area, lines, o, [minH](Widget* cell, const Json& entry, int, Com_listTable&) {
+    Com_listTable::create(area, lines, o, [minH](Widget* cell, const Json& entry, int, Com_listTable&) {
         auto* text = dynamic_cast<UIRichText*>(cell);
         if (!text || !entry.is_string()) return;
         const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 18, 18);
         if (text->getString() != markup) text->setString(markup);
         if (text->getContentSize().height < minH) text->setContentSize({text->getContentSize().width, minH});
     });
-    if (table) table->jumpToBottom();
 }
 
 void Layer_minichat::openOperate(const std::string& name) {
