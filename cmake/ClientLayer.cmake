@@ -47,6 +47,20 @@ function(client_light_debug target)
   endif()
 endfunction()
 
+# Test programs' own code: it drives the client rather than being it, so it is compiled for a
+# quick build: -O1 in an optimised tree, -Og in the sanitizer tree (every sanitizer check stays;
+# the client's libraries keep their tree's level). Under the sanitizers -Og compiles a test file
+# in about a third less time than -O1; -O0 compiles as fast but runs the tests' own work (a
+# regular expression over every source) ten times slower.
+function(client_test_code target)
+  client_light_debug(${target})
+  if(CLIENT_SANITIZE)
+    target_compile_options(${target} PRIVATE -Og)
+  elseif(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # What every test run gets: the checkout to read data from and the client it may start.
 set(CLIENT_TEST_ENV "CLIENT_RES_DIR=${PROJECT_SOURCE_DIR}/res;CLIENT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
@@ -61,7 +75,7 @@ function(client_add_test_suite dir)
   target_include_directories(test_${dir} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(test_${dir} PRIVATE ${ARGN} client_test_main)
   client_use_pch(test_${dir})
-  client_light_debug(test_${dir})
+  client_test_code(test_${dir})
   gtest_discover_tests(test_${dir} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "${CLIENT_TEST_ENV}")

@@ -126,25 +126,16 @@ void Layer_minichat::rebuild() {
     auto n = ctx().net();
     Widget* area = maintop::child(getWidget(), "list_chat");
     if (!n || !area) return;
-    Json lines = Json::array();
+    std::vector<std::string> lines;
     for (const NetChat& c : n->chat()->mChatHistroy) lines.push_back(changeModel(c));
-    const float width = area->getContentSize().width - 2;
-    Com_listTable::Options o;
-    auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}, {"outline", "#1E1E1E"}});
-    model->setContentSize({width, minRowHeight_});
-    o.itemModel = model;
-    o.spaceX = 1;
-    o.hideTailItem = true;
-    // Filled straight at the newest row: the rows are laid out once per refresh.
-    o.jumpToRow = int(lines.size());
-    const float minH = minRowHeight_;
-    Com_listTable::create(area, lines, o, [minH](Widget* cell, const Json& entry, int, Com_listTable&) {
-        auto* text = dynamic_cast<UIRichText*>(cell);
-        if (!text || !entry.is_string()) return;
-        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 18, 18);
-        if (text->getString() != markup) text->setString(markup);
-        if (text->getContentSize().height < minH) text->setContentSize({text->getContentSize().width, minH});
-    });
+    maintop::ChatRows spec;
+    spec.fontSize = kFontSize;
+    spec.widthInset = 2;
+    spec.outline = "#1E1E1E";
+    spec.rowHeight = minRowHeight_;
+    spec.spaceX = 1;
+    spec.iconSize = 18;
+    maintop::fillChatRows(area, lines, spec);
 }
 
 void Layer_minichat::openOperate(const std::string& name) {

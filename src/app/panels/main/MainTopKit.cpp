@@ -6,7 +6,10 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/SoundManager.h"
 #include "app/screen/ScreenContext.h"
+#include "app/ui/Com_listTable.h"
 #include "app/ui/KitSound.h"
+#include "app/ui/MyUtil.h"
+#include "app/ui/UIRichText.h"
 #include "app/ui/WidgetKit.h"
 #include "engine/ui/Text.h"
 #include "native/ghost/GhostManager.h"
@@ -72,6 +75,34 @@ Aim aimedKind() {
     if (type == Const::GHOST_MONSTER)
         return native::asInt(view->NetAttr(native::net_isboss)) == 1 ? Aim::Boss : Aim::Monster;
     return Aim::Other;
+}
+
+void fillChatRows(engine::ui::Widget* area, const std::vector<std::string>& lines, const ChatRows& spec) {
+    if (!area) return;
+    platform::Json rows = platform::Json::array();
+    for (const auto& l : lines) rows.push_back(l);
+    Com_listTable::Options o;
+    if (!Com_listTable::getWidget(area)) {
+        const float width = area->getContentSize().width - spec.widthInset;
+        platform::Json look = {{"fontSize", spec.fontSize}, {"width", width}};
+        if (!spec.outline.empty()) look["outline"] = spec.outline;
+        auto model = UIRichText::create(look);
+        model->setContentSize({width, spec.rowHeight});
+        o.itemModel = model;
+    }
+    o.spaceX = spec.spaceX;
+    o.hideTailItem = true;
+    o.jumpToRow = int(lines.size());
+    const float minH = spec.rowHeight;
+    const int icon = spec.iconSize;
+    Com_listTable::create(area, std::move(rows), o,
+                          [minH, icon](engine::ui::Widget* cell, const platform::Json& entry, int, Com_listTable&) {
+        auto* text = dynamic_cast<UIRichText*>(cell);
+        if (!text || !entry.is_string()) return;
+        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), icon, icon);
+        if (text->getString() != markup) text->setString(markup);
+        if (text->getContentSize().height < minH) text->setContentSize({text->getContentSize().width, minH});
+    });
 }
 
 }  // namespace maintop

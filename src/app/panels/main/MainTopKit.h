@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/manager/Panel.h"
 #include "app/ui/WidgetKit.h"
@@ -43,6 +44,19 @@ void setText(engine::Node* root, const std::string& name, const std::string& tex
 // Runs fn on owner after delay seconds (at once for 0 or less), cancelling the run `pending`
 // still waits for; `pending` holds the waiting run (0 when none).
 void runAfter(engine::Node* owner, uint64_t& pending, double delay, std::function<void()> fn);
+
+// A chat list: one rich-text row per markup line in `area`, filled straight at the newest row (each
+// row laid out once per refresh), emoticons and item icons drawn at `iconSize`, every row at
+// least `rowHeight` high. The row model is made once per list.
+struct ChatRows {
+    int fontSize = 20;
+    float widthInset = 0;   // the row's width is the area's less this
+    std::string outline;    // the text's outline colour, none when empty
+    float rowHeight = 0;
+    float spaceX = 0;
+    int iconSize = 25;
+};
+void fillChatRows(engine::ui::Widget* area, const std::vector<std::string>& lines, const ChatRows& spec);
 
 // The main role's aimed target as the top of the screen sees it.
 enum class Aim { None, Player, Boss, Monster, Other };

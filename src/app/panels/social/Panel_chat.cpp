@@ -230,27 +230,13 @@ std::vector<std::string> Panel_chat::formatHistory(const std::deque<NetChat>& hi
 }
 
 void Panel_chat::fillList(Widget* area, const std::vector<std::string>& rows, float rowHeight) {
-    if (!area) return;
-    Json lines = Json::array();
-    for (const auto& r : rows) lines.push_back(r);
-    Com_listTable::Options o;
-    if (!Com_listTable::getWidget(area)) {
-        const float width = area->getContentSize().width - 12;
-        auto model = UIRichText::create({{"fontSize", kFontSize}, {"width", width}});
-        model->setContentSize({width, rowHeight});
-        o.itemModel = model;
-    }
-    o.spaceX = 9;
-    o.hideTailItem = true;
-    // Filled straight at the newest row: the rows are laid out once per refresh.
-    o.jumpToRow = int(rows.size());
-    Com_listTable::create(area, std::move(lines), o, [rowHeight](Widget* cell, const Json& entry, int, Com_listTable&) {
-        auto* text = dynamic_cast<UIRichText*>(cell);
-        if (!text || !entry.is_string()) return;
-        const std::string markup = MyUtil::execItemString(entry.get<std::string>(), 25, 25);
-        if (text->getString() != markup) text->setString(markup);
-        if (text->getContentSize().height < rowHeight) text->setContentSize({text->getContentSize().width, rowHeight});
-    });
+    maintop::ChatRows spec;
+    spec.fontSize = kFontSize;
+    spec.widthInset = 12;
+    spec.rowHeight = rowHeight;
+    spec.spaceX = 9;
+    spec.iconSize = 25;
+    maintop::fillChatRows(area, rows, spec);
 }
 
 void Panel_chat::rebuild() {
