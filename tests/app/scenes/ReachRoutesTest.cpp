@@ -25,6 +25,10 @@
 #include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "testserver/script/overlays.h"
+#include "testserver/world/LiveWorld.h"
+#include "testserver/world/PlayWorld.h"
+#include "testserver/world/World.h"
 
 namespace {
 
@@ -39,9 +43,11 @@ enum class Way {
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one
-    Push,        // opened by the server as the account `from` enters the world
+    Push,        // opened as the account `from` enters the world (by the server or by the entry)
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
+    Strike,      // the actor `from` sought where it lies, tapped, then the control `via` of the
+                 // skill wheel tapped
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
                  // play that opens it, `via` what that route still lacks
 };
@@ -272,6 +278,22 @@ const Route kPushRoutes[] = {
     {"Panel_GM", Way::Push, "gm"},
 };
 
+// A new role's first entry and its first dungeon run: the greeting, the preview of the next
+// function, then the automatic fight's kills and the dungeon's reward lift it across the gate's and
+// its skills' levels; the ore in the corner is gathered with the attack button.
+const Route kNewRoleRoutes[] = {
+    {"Panel_helloworld", Way::Push, "rookie"},
+    {"Panel_yugao", Way::MainScreen},
+    {"Panel_show_yugao", Way::Control, "Panel_yugao", "img_bg"},
+};
+const Route kNewRoleRunRoutes[] = {
+    {"Panel_fun_open", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_skill_open", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_attr", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_levelup", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_caijiprogress", Way::Strike, "矿石", "btn_ptgj"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -282,13 +304,8 @@ const Route kTowerRoutes[] = {
 // that route still lacks.
 const Route kUntaken[] = {
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
-    {"Panel_helloworld", Way::Untaken, "a new role's first sign-in", "the greeting did not show at the entry"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
     {"Panel_danger", Way::Untaken, "a fight that takes the role's HP low", "monsters that outmatch the master's role"},
-    {"Panel_fun_open", Way::Untaken, "a level-up that opens a function", "a role below the gate's last level (the master's has every function)"},
-    {"Panel_skill_open", Way::Untaken, "a level-up that opens a skill", "a role below its skills' levels"},
-    {"Panel_levelup", Way::Untaken, "the demo dungeon cleared", "a fight that clears it in every run (the automatic fight leaves a demon standing in some)"},
-    {"Panel_caijiprogress", Way::Untaken, "the dungeon's ore 矿石", "the attack button's strike on the ore brings no gathering bar"},
     {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
@@ -297,9 +314,6 @@ const Route kUntaken[] = {
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
-    {"Panel_yugao", Way::Untaken, "the function preview", "its moment"},
-    {"Panel_show_yugao", Way::Untaken, "Panel_yugao", "its control"},
-    {"Panel_attr", Way::Untaken, "an attribute change", "its moment"},
     {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
     {"Panel_countdown", Way::Untaken, "a count-down of the server", "its push"},
@@ -321,12 +335,20 @@ const Route kUntaken[] = {
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
 
+// Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its corner.
+struct Spot {
+    const char* name;
+    int x, y;
+};
+const Spot kSpots[] = {{testserver::script::kOre, testserver::script::kOreX, testserver::script::kOreY}};
+
 // Every row of every group.
 std::vector<Route> allRoutes() {
     std::vector<Route> all;
     for (std::span<const Route> group : {std::span<const Route>(kHubRoutes), std::span<const Route>(kNpcRoutes),
                                          std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
                                          std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
+                                         std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -343,16 +365,16 @@ struct ReachRoutes : Reach {
 
     // Signs in and, once in the world, watches every screen opened later.
     void enterAndWatch(const std::string& account) {
-        enterAs(account);
-        if (HasFatalFailure()) return;
         for (const Route& r : allRoutes())
             if (r.way == Way::MainScreen) mainLayers.insert(r.screen);
-        // What the entry itself opened, first in the log.
-        for (const std::string& name : PanelRegistry::load().order)
-            if (!mainLayers.count(name) && layers().isPanelOpened(name)) seen.push_back(name);
-        watch = std::make_unique<ListenerGroup>(net());
-        watch->addEventListener(Notify::EVENT_PANEL_OPENED,
-                                [this](Event& e) { seen.push_back(e.data.value("pName", std::string())); });
+        // Watched from the start: what the entry itself opens comes first in the log.
+        enterAs(account, [this] {
+            watch = std::make_unique<ListenerGroup>(net());
+            watch->addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
+                const std::string name = e.data.value("pName", std::string());
+                if (!mainLayers.count(name)) seen.push_back(name);
+            });
+        });
     }
     // The screen opened since the mark in the log, or is open now.
     bool appeared(const std::string& screen, size_t mark, int64_t ms = 3000) {
@@ -384,9 +406,13 @@ struct ReachRoutes : Reach {
             play_until([] { return false; }, 500);
         }
     }
-    // Walks next to an actor of this map (an NPC, another player) and taps it in the world.
+    // Walks next to an actor of this map (an NPC, another player) and taps it in the world; one out
+    // of sight is sought where it is known to lie.
     bool walkAndTap(const std::string& name) {
         native::NetGhost* g = cc().findGhostByName(name);
+        for (const Spot& spot : kSpots)
+            if (!g && name == spot.name && avatar()->startAutoMoveToPos(spot.x - 1, spot.y, native::move_to_pos))
+                play_until([&] { return (g = cc().findGhostByName(name)) != nullptr; }, 20000);
         if (!g) return false;
         const uint32_t id = g->id();
         // To a free tile beside it.
@@ -493,6 +519,15 @@ struct ReachRoutes : Reach {
                 }
                 return appeared(screen, *fightBegan, 60000);
             }
+            case Way::Strike: {
+                if (!walkAndTap(r->from)) return false;
+                play_until([] { return false; }, 300);
+                Widget* w = control("miniskill", r->via);
+                if (!w || !shown(w)) return false;
+                const size_t tapped = seen.size();
+                touch(w);
+                return appeared(screen, tapped, 10000);
+            }
             case Way::Npc:
                 if (!walkAndTap(r->from)) return false;
                 if (*r->via && !(opened("Panel_npctalk") && chooseLine(r->via))) return false;
@@ -542,6 +577,32 @@ TEST(ReachRoutesTable, EveryRegisteredScreenHasItsRoute) {
     }
 }
 
+// The automatic fight goes for the nearest monster in sight: in the demo dungeon every demon, the
+// boss included, stays in sight of a role fighting any other, and the ore (a monster to the fight)
+// out of its sight, so the fight clears the dungeon in every run.
+TEST(ReachDungeon, EveryMonsterOfTheDemoDungeonStaysInSightOfAFightWithAnyOtherAndTheOreOutOfIt) {
+    std::string error;
+    const auto data = testserver::LiveWorldData::load(testserver::defaultWorldFile(), error);
+    ASSERT_TRUE(data) << error;
+    // Where a role striking each monster may stand: the monster's wandering box and a tile around.
+    struct Box {
+        std::string name;
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> fights;
+    for (const auto& m : data->monsters)
+        if (m.map == testserver::script::kDungeonMap)
+            for (auto [x, y] : m.at) fights.push_back({m.name, x - m.leash - 1, y - m.leash - 1, x + m.leash + 1, y + m.leash + 1});
+    ASSERT_GE(fights.size(), 4u);
+    const int sight = testserver::World::kSight;
+    for (const Box& a : fights) {
+        for (const Box& b : fights)
+            EXPECT_LE(std::max({a.x1 - b.x0, b.x1 - a.x0, a.y1 - b.y0, b.y1 - a.y0}), sight) << a.name << " and " << b.name;
+        const int ox = testserver::script::kOreX, oy = testserver::script::kOreY;
+        EXPECT_GT(std::max({ox - a.x1, a.x0 - ox, oy - a.y1, a.y0 - oy}), sight) << "the ore in sight of a fight with " << a.name;
+    }
+}
+
 // An account ("master": every function open) reaches each screen of a group by its route; the
 // screens it could not reach are named. `before` plays what the group needs first.
 void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<void()>& before, const std::string& account) {
@@ -579,6 +640,17 @@ TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGrou
 TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEnters) { walkGroup(kPushRoutes, {}, "gm"); }
 
 TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
+
+// Any name but those of the stages' accounts creates a role at level 1.
+TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }
+
+// The demo dungeon entered from the boss envoy's material dungeons, as a new role enters it.
+TEST_F(ReachRoutes, ANewRolesFirstDungeonRunLiftsItAcrossTheGateAndItsSkills) {
+    walkGroup(kNewRoleRunRoutes, [this] {
+        ASSERT_TRUE(reach("Miniboard_fuben"));
+        ASSERT_TRUE(play_until([&] { return cc().getMap()->mapId() == testserver::script::kDungeonMap; }, 5000));
+    }, "rookie");
+}
 
 }  // namespace
 

@@ -196,6 +196,11 @@ void LiveWorld::install() {
         world_.tellViewers(caster, [&](Session& to) {
             to.send(Writer(np::cNotifyUseSkill).u(caster.id).i(skill).u(target).s(x).s(y).i(0).i(0));
         });
+        // A cast on an object of the world that is not fought (the dungeon's ore) is a strike on it.
+        if (target && !mobs_.count(target) && world_.actor(target)) {
+            if (world_.onAttack) world_.onAttack(s, caster, target);
+            return;
+        }
         hit(s, caster, target, data_.skillReach);
     });
 
@@ -335,7 +340,8 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
     }
     s.send(state::levelChange(p.level, p.rebirth, int32_t(platform::nowMs() / 1000)));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
-    sendAttributes(s, roleId);
+    // The level's gains, shown to the player.
+    sendAttributes(s, roleId, 0);
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
     // Functions and skills of the role's job that open at the levels passed.

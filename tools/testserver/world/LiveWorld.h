@@ -186,7 +186,8 @@ public:
     bool setGrowth(Session& s, uint32_t roleId, int level, int rebirth);
     // Tells the role's client its attributes (the role sheet's numbers), as after a change of
     // what it wears.
-    void sendAttributes(Session& s, uint32_t roleId);
+    // flag 1: the client shows no gain toast (the entry, a sheet refresh); 0: a gain to show.
+    void sendAttributes(Session& s, uint32_t roleId, int32_t flag = 1);
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
     // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the

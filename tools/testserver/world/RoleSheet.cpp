@@ -123,8 +123,8 @@ bool LiveWorld::setGrowth(Session& s, uint32_t roleId, int level, int rebirth) {
     return true;
 }
 
-void LiveWorld::sendAttributes(Session& s, uint32_t roleId) {
-    s.send(state::attributeChange(attributesOf(roleId), 1));
+void LiveWorld::sendAttributes(Session& s, uint32_t roleId, int32_t flag) {
+    s.send(state::attributeChange(attributesOf(roleId), flag));
 }
 
 }  // namespace testserver
