@@ -39,7 +39,8 @@ using reach::Reach;
 enum class Way {
     MainScreen,  // shown with the main screen from the entry on
     OpensWith,   // opened by `from` as it opens (its first page)
-    Control,     // a tap on the control `via` of the open screen `from`
+    Control,     // a tap on the control `via` of the open screen `from` (controls joined by ">":
+                 // tapped in turn, each shown by the one before)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one
@@ -210,6 +211,7 @@ const Route kNpcRoutes[] = {
     {"Panel_npctalk", Way::Npc, "村长"},
     {"Panel_chuan", Way::Npc, "传送员"},
     {"Panel_ghosthead", Way::Npc, "龙城少主"},
+    {"Panel_other_avatar", Way::Control, "Panel_ghosthead", "btn_operate>btn_checkequip"},
     {"Panel_huishou", Way::Npc, "转职使者", "【回收道具】"},
     {"Panel_changejob", Way::Npc, "转职使者", "【转职】"},
     {"Panel_chumo", Way::Npc, "降妖除魔使者", "【降妖除魔】"},
@@ -329,7 +331,6 @@ const Route kUntaken[] = {
     {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
-    {"Panel_other_avatar", Way::Untaken, "Panel_ghosthead btn_operate, btn_checkequip", "the frame of a player tapped again after its close"},
     {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
@@ -395,12 +396,29 @@ struct ReachRoutes : Reach {
     bool opened(const std::string& screen, int64_t ms = 3000) {
         return play_until([&] { return layers().isPanelOpened(screen); }, ms);
     }
-    // Back to the bare main screen: every screen but the main screen's layers closed.
+    static std::vector<std::string> controlsOf(const std::string& via) {
+        std::vector<std::string> names;
+        for (size_t at = 0; at <= via.size();) {
+            const size_t end = std::min(via.find('>', at), via.size());
+            names.push_back(via.substr(at, end - at));
+            at = end + 1;
+        }
+        return names;
+    }
+    // Back to the bare main screen: every screen but the main screen's layers closed; the target
+    // frame, once nothing covers it, let go by its close button as a player lets it go.
     void bare() {
         // Twice: a pop-up that an answer brings up late closes too.
         for (int round = 0; round < 2; ++round) {
             for (const std::string& name : PanelRegistry::load().order)
-                if (!mainLayers.count(name) && layers().isPanelOpened(name)) layers().close(name, true);
+                if (!mainLayers.count(name) && name != "Panel_ghosthead" && layers().isPanelOpened(name)) layers().close(name, true);
+            if (layers().isPanelOpened("Panel_ghosthead")) {
+                // The closed screens' shade fades first.
+                play_until([] { return false; }, 500);
+                if (Widget* c = control("Panel_ghosthead", "btn_close"); c && shown(c)) touch(c);
+                play_until([&] { return !layers().isPanelOpened("Panel_ghosthead"); }, 1000);
+                layers().close("Panel_ghosthead", true);
+            }
             // The bottom bar folded again, as it is at the entry.
             if (services::bottomBar()) services::bottomBar()->setToState("fold");
             play_until([] { return false; }, 500);
@@ -499,10 +517,13 @@ struct ReachRoutes : Reach {
                 if (!reach(r->from, depth + 1)) return false;
                 play_until([] { return false; }, 300);
                 letGoAbove(r->from);
-                Widget* w = control(r->from, r->via);
-                if (!w || !shown(w)) return false;
                 const size_t tapped = seen.size();
-                touch(w);
+                for (const std::string& name : controlsOf(r->via)) {
+                    Widget* w = nullptr;
+                    play_until([&] { return (w = control(r->from, name)) && shown(w); }, 1000);
+                    if (!w || !shown(w)) return false;
+                    touch(w);
+                }
                 return appeared(screen, tapped);
             }
             case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
@@ -640,6 +661,23 @@ TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGrou
 TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEnters) { walkGroup(kPushRoutes, {}, "gm"); }
 
 TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
+
+// The target frame of a player closed by its button opens again at the next tap on the player,
+// whatever the player chose since (the NPC beside him, talked to, let him go).
+TEST_F(ReachRoutes, APlayersTargetFrameClosedByItsButtonOpensAgainAtTheNextTapOnHim) {
+    enterAndWatch("master");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(reach("Panel_ghosthead"));
+    ASSERT_TRUE(walkAndTap("比奇仓库"));
+    ASSERT_TRUE(opened("Panel_npctalk"));
+    layers().close("Panel_npctalk", true);
+    Widget* close = control("Panel_ghosthead", "btn_close");
+    ASSERT_TRUE(close && shown(close));
+    touch(close);
+    ASSERT_TRUE(play_until([&] { return !layers().isPanelOpened("Panel_ghosthead"); }, 1000));
+    ASSERT_TRUE(walkAndTap("龙城少主"));
+    EXPECT_TRUE(opened("Panel_ghosthead")) << "the frame did not open again";
+}
 
 // Any name but those of the stages' accounts creates a role at level 1.
 TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }
