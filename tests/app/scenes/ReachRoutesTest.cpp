@@ -212,6 +212,7 @@ const Route kNpcRoutes[] = {
     {"Panel_chuan", Way::Npc, "传送员"},
     {"Panel_ghosthead", Way::Npc, "龙城少主"},
     {"Panel_other_avatar", Way::Control, "Panel_ghosthead", "btn_operate>btn_checkequip"},
+    {"Panel_trade", Way::Control, "Panel_ghosthead", "btn_operate>btn_applytrade"},
     {"Panel_huishou", Way::Npc, "转职使者", "【回收道具】"},
     {"Panel_changejob", Way::Npc, "转职使者", "【转职】"},
     {"Panel_chumo", Way::Npc, "降妖除魔使者", "【降妖除魔】"},
@@ -331,7 +332,6 @@ const Route kUntaken[] = {
     {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
-    {"Panel_trade", Way::Untaken, "a trade with another player", "the player menu's line"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
