@@ -19,6 +19,7 @@
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
 #include "app/net/Notify.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
@@ -47,6 +48,7 @@ enum class Way {
     Push,        // opened as the account `from` enters the world (by the server or by the entry)
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
+    Titled,      // a tap on the button titled `via` of the open screen `from`
     Strike,      // the actor `from` sought where it lies, tapped, then the control `via` of the
                  // skill wheel tapped
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
@@ -279,6 +281,9 @@ const Route kDungeonRoutes[] = {
 // What the server opens as the game master's role enters.
 const Route kPushRoutes[] = {
     {"Panel_GM", Way::Push, "gm"},
+    // The game master's commands: the siege's count-down, the test recharge's rebate page.
+    {"Panel_countdown", Way::Titled, "Panel_GM", "开启攻城战"},
+    {"Panel_kaiqu_fanli", Way::Titled, "Panel_GM", "测试充值5K"},
 };
 
 // A new role's first entry and its first dungeon run: the greeting, the preview of the next
@@ -319,11 +324,9 @@ const Route kUntaken[] = {
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
     {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
-    {"Panel_countdown", Way::Untaken, "a count-down of the server", "its push"},
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
     {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
-    {"Panel_kaiqu_fanli", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_level", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
@@ -396,6 +399,32 @@ struct ReachRoutes : Reach {
     bool opened(const std::string& screen, int64_t ms = 3000) {
         return play_until([&] { return layers().isPanelOpened(screen); }, ms);
     }
+    // The shown button of an open screen whose title is that text, scrolled into view.
+    engine::ui::Button* buttonTitled(const std::string& screen, const std::string& title) {
+        engine::ui::Button* found = nullptr;
+        const std::function<void(engine::Node*)> seek = [&](engine::Node* n) {
+            for (const engine::NodePtr& child : n->getChildren()) {
+                engine::Node* c = child.get();
+                if (found) return;
+                if (auto* b = dynamic_cast<engine::ui::Button*>(c); b && b->getTitleText() == title && shown(b)) found = b;
+                else seek(c);
+            }
+        };
+        if (auto* root = dynamic_cast<Widget*>(layers().getWidgetByName(screen))) seek(root);
+        // Within a list: its row brought to the list's middle.
+        engine::ui::ListView* list = nullptr;
+        for (engine::Node* n = found ? found->getParent() : nullptr; n && !list; n = n->getParent())
+            list = dynamic_cast<engine::ui::ListView*>(n);
+        for (engine::Node* n = found; list && n && n != list; n = n->getParent())
+            if (const int row = list->getIndex(dynamic_cast<Widget*>(n)); row >= 0) {
+                list->jumpToItem(size_t(row), {0.5f, 0.5f}, {0.5f, 0.5f});
+                break;
+            }
+        if (found) play_until([] { return false; }, 100);
+        return found;
+    }
+    // Screens a group keeps open (the game master keeps his screen, which only the entry opens).
+    std::set<std::string> kept;
     static std::vector<std::string> controlsOf(const std::string& via) {
         std::vector<std::string> names;
         for (size_t at = 0; at <= via.size();) {
@@ -411,7 +440,8 @@ struct ReachRoutes : Reach {
         // Twice: a pop-up that an answer brings up late closes too.
         for (int round = 0; round < 2; ++round) {
             for (const std::string& name : PanelRegistry::load().order)
-                if (!mainLayers.count(name) && name != "Panel_ghosthead" && layers().isPanelOpened(name)) layers().close(name, true);
+                if (!mainLayers.count(name) && !kept.count(name) && name != "Panel_ghosthead" && layers().isPanelOpened(name))
+                    layers().close(name, true);
             if (layers().isPanelOpened("Panel_ghosthead")) {
                 // The closed screens' shade fades first.
                 play_until([] { return false; }, 500);
@@ -540,6 +570,14 @@ struct ReachRoutes : Reach {
                 }
                 return appeared(screen, *fightBegan, 60000);
             }
+            case Way::Titled: {
+                if (!reach(r->from, depth + 1) || !layers().isPanelOpened(r->from)) return false;
+                engine::ui::Button* b = buttonTitled(r->from, r->via);
+                if (!b) return false;
+                const size_t tapped = seen.size();
+                touch(b);
+                return appeared(screen, tapped);
+            }
             case Way::Strike: {
                 if (!walkAndTap(r->from)) return false;
                 play_until([] { return false; }, 300);
@@ -658,7 +696,9 @@ TEST_F(ReachRoutes, AGuildFoundedThroughItsDialogOpensEveryGuildScreen) {
 
 TEST_F(ReachRoutes, AMaterialDungeonRunBringsItsBoardResultAndReward) { walkGroup(kDungeonRoutes); }
 
-TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEnters) { walkGroup(kPushRoutes, {}, "gm"); }
+TEST_F(ReachRoutes, TheServerOpensTheGmScreenAsAGameMasterEntersAndAnswersItsCommands) {
+    walkGroup(kPushRoutes, [this] { kept.insert("Panel_GM"); }, "gm");
+}
 
 TEST_F(ReachRoutes, TheTowersLinksReachTheirScreens) { walkGroup(kTowerRoutes); }
 
