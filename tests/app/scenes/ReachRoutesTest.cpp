@@ -100,6 +100,8 @@ const Route kHubRoutes[] = {
     {"Panel_depot", Way::Control, "Panel_bag", "btn_depot"},
     {"Panel_recycle", Way::Control, "Panel_bag", "btn_huishou"},
     {"Panel_zhenyuanta", Way::Control, "Panel_huti", "btn_challenge"},
+    // Gems set all at once: the inlay screen shows the slot they went to behind its mask.
+    {"Panel_mask", Way::Control, "Panel_xiangqian", "btn_embed"},
     // Daily tasks, wings, the demon seal.
     {"Panel_richang_task", Way::OpensWith, "Panel_richang"},
     {"Panel_richang_gongde", Way::Control, "Panel_richang", "tab_2"},
@@ -229,6 +231,9 @@ const Route kNpcRoutes[] = {
     {"Panel_flsb", Way::Npc, "活动使者", "【福利送宝】"},
     {"Panel_fkwk", Way::Npc, "活动使者", "【疯狂挖矿】"},
     {"Panel_cbg", Way::Npc, "活动使者", "【藏宝阁】"},
+    {"Panel_qixi_jfshop", Way::Npc, "活动使者", "【七夕积分商城】"},
+    {"Panel_halloween_shop", Way::Npc, "活动使者", "【万圣节商店】"},
+    {"Panel_fmshop", Way::Npc, "活动使者", "【封魔商店】"},
     {"Panel_marry", Way::Npc, "月老", "【结婚】"},
     // The event maps' entrances.
     {"Panel_bagua_chose", Way::Control, "Panel_bagua", "btn_in"},
@@ -240,6 +245,7 @@ const Route kNpcRoutes[] = {
     {"Panel_smzc_board", Way::Npc, "战场使者", "【战场积分】"},
     {"Panel_wczb", Way::Npc, "战场使者", "【王城争霸】"},
     {"Panel_mobai", Way::Npc, "战场使者", "【膜拜城主】"},
+    {"Panel_wcshop", Way::Npc, "战场使者", "【王城商店】"},
     {"Panel_tianshenboard", Way::Npc, "战场使者", "【天神殿BOSS】"},
     {"Panel_wlzb", Way::Npc, "战场使者", "【武林争霸】"},
     {"Panel_swlx", Way::Npc, "战场使者", "【尸王炼狱】"},
@@ -322,7 +328,6 @@ const Route kUntaken[] = {
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
     {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
-    {"Panel_mask", Way::Untaken, "Panel_xiangqian", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
@@ -330,11 +335,7 @@ const Route kUntaken[] = {
     {"Panel_kaiqu_level", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_qixi_jfshop", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_halloween_shop", Way::Untaken, "Panel_qixi_jfshop", "its control"},
-    {"Panel_wcshop", Way::Untaken, "Panel_jifenshop", "its control"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_fmshop", Way::Untaken, "Panel_minishop", "its control"},
     {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
