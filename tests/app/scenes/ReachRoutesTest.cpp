@@ -19,6 +19,7 @@
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
 #include "app/net/Notify.h"
+#include "app/services/GameWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
@@ -49,6 +50,8 @@ enum class Way {
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
     Titled,      // a tap on the button titled `via` of the open screen `from`
+    Stand,       // the role walks to where the monsters `from` roam and stands among them, without
+                 // fighting back (once, the first such row); the screens come as it goes on
     Strike,      // the actor `from` sought where it lies, tapped, then the control `via` of the
                  // skill wheel tapped
     Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
@@ -308,6 +311,13 @@ const Route kNewRoleRunRoutes[] = {
     {"Panel_caijiprogress", Way::Strike, "矿石", "btn_ptgj"},
 };
 
+// A new role that walks among the field's wolves and does not fight back: its HP runs low, it
+// falls, and the revive dialog opens.
+const Route kFallRoutes[] = {
+    {"Panel_danger", Way::Stand, "野狼"},
+    {"Panel_relive", Way::Stand, "野狼"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -319,8 +329,6 @@ const Route kTowerRoutes[] = {
 const Route kUntaken[] = {
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
     {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
-    {"Panel_danger", Way::Untaken, "a fight that takes the role's HP low", "monsters that outmatch the master's role"},
-    {"Panel_relive", Way::Untaken, "the role's death", "a fight lost"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
     {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
@@ -340,12 +348,15 @@ const Route kUntaken[] = {
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
 
-// Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its corner.
+// Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its
+// corner, the wolves' open ground in the field.
 struct Spot {
     const char* name;
+    const char* map;
     int x, y;
 };
-const Spot kSpots[] = {{testserver::script::kOre, testserver::script::kOreX, testserver::script::kOreY}};
+const Spot kSpots[] = {{testserver::script::kOre, testserver::script::kDungeonMap, testserver::script::kOreX - 1, testserver::script::kOreY},
+                       {"野狼", "field", 36, 22}};
 
 // Every row of every group.
 std::vector<Route> allRoutes() {
@@ -354,6 +365,7 @@ std::vector<Route> allRoutes() {
                                          std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
                                          std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
                                          std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
+                                         std::span<const Route>(kFallRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -365,7 +377,7 @@ struct ReachRoutes : Reach {
     // Every screen opened since the entry, in order (one that closes at once is seen too).
     std::vector<std::string> seen;
     std::unique_ptr<ListenerGroup> watch;
-    // Where in the log the fight of the Fight rows began.
+    // Where in the log the fight of the Fight rows (or the stand of the Stand rows) began.
     std::optional<size_t> fightBegan;
 
     // Signs in and, once in the world, watches every screen opened later.
@@ -459,9 +471,7 @@ struct ReachRoutes : Reach {
     // of sight is sought where it is known to lie.
     bool walkAndTap(const std::string& name) {
         native::NetGhost* g = cc().findGhostByName(name);
-        for (const Spot& spot : kSpots)
-            if (!g && name == spot.name && avatar()->startAutoMoveToPos(spot.x - 1, spot.y, native::move_to_pos))
-                play_until([&] { return (g = cc().findGhostByName(name)) != nullptr; }, 20000);
+        if (!g && goToSpot(name)) play_until([&] { return (g = cc().findGhostByName(name)) != nullptr; }, 20000);
         if (!g) return false;
         const uint32_t id = g->id();
         // To a free tile beside it.
@@ -481,6 +491,13 @@ struct ReachRoutes : Reach {
         engine::director().eventDispatcher().touchBegan(0, c);
         engine::director().eventDispatcher().touchEnded(0, c);
         return true;
+    }
+    // Walks (across maps) to where a player knows the actor lies; false when none is known.
+    bool goToSpot(const std::string& name) {
+        services::MainRole* role = services::mainRole();
+        for (const Spot& spot : kSpots)
+            if (name == spot.name && role) return role->startAutoMoveToMap(spot.map, spot.x, spot.y, native::move_to_pos);
+        return false;
     }
     // Taps the line of the open NPC dialog that shows that text (a line broken over two rows of
     // the dialog is one link).
@@ -571,6 +588,12 @@ struct ReachRoutes : Reach {
                 }
                 return appeared(screen, *fightBegan, 60000);
             }
+            case Way::Stand:
+                if (!fightBegan) {
+                    fightBegan = seen.size();
+                    if (!goToSpot(r->from)) return false;
+                }
+                return appeared(screen, *fightBegan, 90000);
             case Way::Titled: {
                 if (!reach(r->from, depth + 1) || !layers().isPanelOpened(r->from)) return false;
                 engine::ui::Button* b = buttonTitled(r->from, r->via);
@@ -722,6 +745,8 @@ TEST_F(ReachRoutes, APlayersTargetFrameClosedByItsButtonOpensAgainAtTheNextTapOn
 
 // Any name but those of the stages' accounts creates a role at level 1.
 TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }
+
+TEST_F(ReachRoutes, ANewRoleAmongTheWolvesRunsLowFallsAndIsOfferedItsRevival) { walkGroup(kFallRoutes, {}, "rookie"); }
 
 // The demo dungeon entered from the boss envoy's material dungeons, as a new role enters it.
 TEST_F(ReachRoutes, ANewRolesFirstDungeonRunLiftsItAcrossTheGateAndItsSkills) {
