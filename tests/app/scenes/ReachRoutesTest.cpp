@@ -14,6 +14,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/manager/PanelComponent.h"
@@ -45,7 +46,7 @@ enum class Way {
                  // tapped in turn, each shown by the one before)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
-                 // dialog when there is one
+                 // dialog when there is one (a name "btn_...": the dialog's button)
     Push,        // opened as the account `from` enters the world (by the server or by the entry)
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
@@ -302,6 +303,8 @@ const Route kNewRoleRoutes[] = {
     {"Panel_helloworld", Way::Push, "rookie"},
     {"Panel_yugao", Way::MainScreen},
     {"Panel_show_yugao", Way::Control, "Panel_yugao", "img_bg"},
+    // The guard's task taken: its effect plays over the main screen.
+    {"Panel_effect", Way::Npc, "守卫", "btn_task"},
 };
 const Route kNewRoleRunRoutes[] = {
     {"Panel_fun_open", Way::Fight, "rightcenter", "btn_guaji"},
@@ -335,7 +338,6 @@ const Route kUntaken[] = {
     {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
-    {"Panel_effect", Way::Untaken, "an effect played", "its moment"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
@@ -349,14 +351,14 @@ const Route kUntaken[] = {
 };
 
 // Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its
-// corner, the wolves' open ground in the field.
+// corner, the wolves' open ground and the guard in the field.
 struct Spot {
     const char* name;
     const char* map;
     int x, y;
 };
 const Spot kSpots[] = {{testserver::script::kOre, testserver::script::kDungeonMap, testserver::script::kOreX - 1, testserver::script::kOreY},
-                       {"野狼", "field", 36, 22}};
+                       {"野狼", "field", 36, 22}, {"守卫", "field", 11, 18}};
 
 // Every row of every group.
 std::vector<Route> allRoutes() {
@@ -492,6 +494,14 @@ struct ReachRoutes : Reach {
         engine::director().eventDispatcher().touchEnded(0, c);
         return true;
     }
+    // Taps a shown control of an open screen; false when it is not there.
+    bool tapIn(const std::string& screen, const std::string& name) {
+        Widget* w = nullptr;
+        play_until([&] { return (w = control(screen, name)) && shown(w); }, 1000);
+        if (!w || !shown(w)) return false;
+        touch(w);
+        return true;
+    }
     // Walks (across maps) to where a player knows the actor lies; false when none is known.
     bool goToSpot(const std::string& name) {
         services::MainRole* role = services::mainRole();
@@ -566,12 +576,8 @@ struct ReachRoutes : Reach {
                 play_until([] { return false; }, 300);
                 letGoAbove(r->from);
                 const size_t tapped = seen.size();
-                for (const std::string& name : controlsOf(r->via)) {
-                    Widget* w = nullptr;
-                    play_until([&] { return (w = control(r->from, name)) && shown(w); }, 1000);
-                    if (!w || !shown(w)) return false;
-                    touch(w);
-                }
+                for (const std::string& name : controlsOf(r->via))
+                    if (!tapIn(r->from, name)) return false;
                 return appeared(screen, tapped);
             }
             case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
@@ -613,7 +619,9 @@ struct ReachRoutes : Reach {
             }
             case Way::Npc:
                 if (!walkAndTap(r->from)) return false;
-                if (*r->via && !(opened("Panel_npctalk") && chooseLine(r->via))) return false;
+                if (*r->via && !(opened("Panel_npctalk") && (std::string_view(r->via).starts_with("btn_") ? tapIn("Panel_npctalk", r->via)
+                                                                                                        : chooseLine(r->via))))
+                    return false;
                 return appeared(screen, mark);
         }
         return false;

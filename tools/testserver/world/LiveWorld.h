@@ -247,6 +247,7 @@ private:
     bool taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWorldData::Npc& n, const std::string& choice);
     // Talking to the village chief completes the tracker's demo main task, once per entry.
     void chiefTalk(Session& s, uint32_t roleId, const LiveWorldData::Npc& n);
+    static void showEffect(Session& s, const char* effect);
     // A kill counted toward the role's accepted tasks.
     void countTaskKill(Session& s, uint32_t roleId, const std::string& kind);
     // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the role's
