@@ -321,6 +321,11 @@ const Route kFallRoutes[] = {
     {"Panel_relive", Way::Stand, "野狼"},
 };
 
+// An account under the minors' play-time limit: its self box shows the play-time button.
+const Route kPlayLimitRoutes[] = {
+    {"Panel_fcm", Way::Control, "miniself", "btn_fcm"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -331,7 +336,6 @@ const Route kTowerRoutes[] = {
 // that route still lacks.
 const Route kUntaken[] = {
     {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
-    {"Panel_fcm", Way::Untaken, "miniself", "its button shows only under the play-time limit"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
     {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
@@ -367,7 +371,7 @@ std::vector<Route> allRoutes() {
                                          std::span<const Route>(kGuildRoutes), std::span<const Route>(kDungeonRoutes),
                                          std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
                                          std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
-                                         std::span<const Route>(kFallRoutes),
+                                         std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -750,6 +754,8 @@ TEST_F(ReachRoutes, APlayersTargetFrameClosedByItsButtonOpensAgainAtTheNextTapOn
     ASSERT_TRUE(walkAndTap("龙城少主"));
     EXPECT_TRUE(opened("Panel_ghosthead")) << "the frame did not open again";
 }
+
+TEST_F(ReachRoutes, AnAccountUnderThePlayTimeLimitShowsItsPlayTime) { walkGroup(kPlayLimitRoutes, {}, "minor"); }
 
 // Any name but those of the stages' accounts creates a role at level 1.
 TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "app/net/NetProtocol.h"
 #include "native/GameDefs.h"
@@ -123,6 +124,7 @@ void LiveWorld::install() {
                     p.rebirth = a->second.rebirth;
                     p.vip = a->second.vip;
                     p.gm = a->second.gm;
+                    p.playLimit = a->second.playLimit;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
@@ -155,6 +157,10 @@ void LiveWorld::install() {
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
             if (!preview.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(preview));
+            // The minors' play-time limit: level 1, the seconds played before this entry, the limit id 1.
+            Progress& p = progress_[me->id];
+            p.enteredAt = platform::nowMs();
+            if (p.playLimit) s.send(Writer(np::cNotifyChinaLimitLv).i(1).i(int32_t(p.playedMs / 1000)).i(1));
             // A game master's screen, opened by the server.
             if (progress_[me->id].gm) sendScriptPush(s, "openPanel", platform::encodeJson(platform::Json{{"name", "Panel_GM"}}));
         }
@@ -174,6 +180,8 @@ void LiveWorld::install() {
                 s.send(Writer(np::cNotifyMapMiniNpc).z(n->map).z(n->name).z(n->name).i(n->x).i(n->y).i(n->flyId).i(0).i(1));
     };
     world_.onRoleLeft = [this](uint32_t roleId) {
+        if (auto it = progress_.find(roleId); it != progress_.end() && it->second.enteredAt)
+            it->second.playedMs += platform::nowMs() - std::exchange(it->second.enteredAt, 0);
         for (auto& [id, mob] : mobs_)
             if (mob.target == roleId) mob.target = 0;
     };

@@ -128,6 +128,7 @@ struct LiveWorldData {
     struct Account {
         int level = 1, rebirth = 0, vip = 0;
         bool gm = false;  // a game master: the server opens the GM screen as the role enters
+        bool playLimit = false;  // under the minors' play-time limit: told at each entry
         std::string note;
     };
     std::map<std::string, Account> accounts;
@@ -157,6 +158,9 @@ public:
         int vip = 0;
         int64_t vipExp = 0;
         bool gm = false;
+        bool playLimit = false;
+        int64_t playedMs = 0;   // time in the world in earlier sessions
+        int64_t enteredAt = 0;  // when the role last entered
         int kills = 0;
         RebirthPage rebirthPage;
     };
