@@ -46,7 +46,8 @@ enum class Way {
                  // tapped in turn, each shown by the one before)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
-                 // dialog when there is one (a name "btn_...": the dialog's button)
+                 // dialog when there is one (lines and buttons "btn_..." of the dialog joined by
+                 // ">": tapped in turn)
     Push,        // opened as the account `from` enters the world (by the server or by the entry)
     Fight,       // the fight begun with the control `via` of `from` (once, the first such row) opens
                  // it as it goes on
@@ -298,7 +299,8 @@ const Route kPushRoutes[] = {
 
 // A new role's first entry and its first dungeon run: the greeting, the preview of the next
 // function, then the automatic fight's kills and the dungeon's reward lift it across the gate's and
-// its skills' levels; the ore in the corner is gathered with the attack button.
+// its skills' levels (the war god's guide on the way); the ore in the corner is gathered with the
+// attack button.
 const Route kNewRoleRoutes[] = {
     {"Panel_helloworld", Way::Push, "rookie"},
     {"Panel_yugao", Way::MainScreen},
@@ -311,6 +313,8 @@ const Route kNewRoleRunRoutes[] = {
     {"Panel_skill_open", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_attr", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_levelup", Way::Fight, "rightcenter", "btn_guaji"},
+    // The war god opened at level 15 starts its strong guide.
+    {"Panel_guide", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_caijiprogress", Way::Strike, "矿石", "btn_ptgj"},
 };
 
@@ -326,6 +330,16 @@ const Route kPlayLimitRoutes[] = {
     {"Panel_fcm", Way::Control, "miniself", "btn_fcm"},
 };
 
+// The village chief's guide links: the rebirth guide (a weak one: its first step's arrow), and
+// the war god's strong guide, kept while it leads: to the companion button, then the summon,
+// which awakens the companion.
+const Route kGuideRoutes[] = {
+    {"Panel_weakguide", Way::Npc, "村长", "【转生指引】>btn_close"},
+};
+const Route kWarGodGuideRoutes[] = {
+    {"Panel_juexing", Way::Control, "Panel_hero", "btn_zhaohuan"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -335,10 +349,8 @@ const Route kTowerRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_guide", Way::Untaken, "村长 【转生指引】", "a guide that starts for this role"},
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
     {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
-    {"Panel_juexing", Way::Untaken, "Panel_hero", "the companion guide"},
     {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
@@ -350,7 +362,6 @@ const Route kUntaken[] = {
     {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_weakguide", Way::Untaken, "a weak guide", "its start"},
     {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
 };
 
@@ -372,6 +383,7 @@ std::vector<Route> allRoutes() {
                                          std::span<const Route>(kPushRoutes), std::span<const Route>(kTowerRoutes),
                                          std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
+                                         std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -577,7 +589,8 @@ struct ReachRoutes : Reach {
             case Way::OpensWith: return reach(r->from, depth + 1) && appeared(screen, mark);
             case Way::Control: {
                 if (!reach(r->from, depth + 1)) return false;
-                play_until([] { return false; }, 300);
+                // A finger's next tap comes a moment later (a guide takes no second tap within 0.5 s).
+                play_until([] { return false; }, 600);
                 letGoAbove(r->from);
                 const size_t tapped = seen.size();
                 for (const std::string& name : controlsOf(r->via))
@@ -623,9 +636,9 @@ struct ReachRoutes : Reach {
             }
             case Way::Npc:
                 if (!walkAndTap(r->from)) return false;
-                if (*r->via && !(opened("Panel_npctalk") && (std::string_view(r->via).starts_with("btn_") ? tapIn("Panel_npctalk", r->via)
-                                                                                                        : chooseLine(r->via))))
-                    return false;
+                if (*r->via && !opened("Panel_npctalk")) return false;
+                for (const std::string& step : *r->via ? controlsOf(r->via) : std::vector<std::string>{})
+                    if (!(step.starts_with("btn_") ? tapIn("Panel_npctalk", step) : chooseLine(step))) return false;
                 return appeared(screen, mark);
         }
         return false;
@@ -756,6 +769,22 @@ TEST_F(ReachRoutes, APlayersTargetFrameClosedByItsButtonOpensAgainAtTheNextTapOn
 }
 
 TEST_F(ReachRoutes, AnAccountUnderThePlayTimeLimitShowsItsPlayTime) { walkGroup(kPlayLimitRoutes, {}, "minor"); }
+
+TEST_F(ReachRoutes, TheChiefsGuideLinksStartTheirGuides) { walkGroup(kGuideRoutes); }
+
+TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
+    walkGroup(kWarGodGuideRoutes, [this] {
+        kept.insert("Panel_guide");
+        // The entry's greeting let go first: a guide waits while a screen is up.
+        bare();
+        ASSERT_TRUE(walkAndTap("村长"));
+        ASSERT_TRUE(opened("Panel_npctalk") && chooseLine("【战神指引】"));
+        play_until([] { return false; }, 500);
+        ASSERT_TRUE(tapIn("Panel_npctalk", "btn_close"));
+        play_until([] { return false; }, 500);
+        ASSERT_TRUE(opened("Panel_guide")) << "the strong guide did not start";
+    });
+}
 
 // Any name but those of the stages' accounts creates a role at level 1.
 TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }

@@ -360,6 +360,8 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
         if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
         const platform::Json skill = script::skillOpenAt(lv, job);
         if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
+        const platform::Json guide = script::guideOpenedAt(lv);
+        if (!guide.is_null()) sendScriptPush(s, "guide", platform::encodeJson(guide));
         // A previewed function opened: the widget turns to the next one.
         if (!opened.is_null() && opened.contains("data")) {
             const platform::Json next = script::yugaoPreview(p.level);
