@@ -340,6 +340,11 @@ const Route kWarGodGuideRoutes[] = {
     {"Panel_juexing", Way::Control, "Panel_hero", "btn_zhaohuan"},
 };
 
+// A role at rebirth 4: the role page's zodiac button opens its page.
+const Route kRebirthFourRoutes[] = {
+    {"Panel_birth", Way::Control, "Panel_avatar", "btn_birth"},
+};
+
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
@@ -350,7 +355,6 @@ const Route kTowerRoutes[] = {
 // that route still lacks.
 const Route kUntaken[] = {
     {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
-    {"Panel_birth", Way::Untaken, "Panel_avatar", "rebirth 4 (btn_birth)"},
     {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
@@ -384,6 +388,7 @@ std::vector<Route> allRoutes() {
                                          std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
+                                         std::span<const Route>(kRebirthFourRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
@@ -785,6 +790,8 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
         ASSERT_TRUE(opened("Panel_guide")) << "the strong guide did not start";
     });
 }
+
+TEST_F(ReachRoutes, ARoleAtRebirthFourOpensItsZodiacPage) { walkGroup(kRebirthFourRoutes, {}, "elder"); }
 
 // Any name but those of the stages' accounts creates a role at level 1.
 TEST_F(ReachRoutes, ANewRolesFirstEntryGreetsItAndPreviewsItsNextFunction) { walkGroup(kNewRoleRoutes, {}, "rookie"); }

@@ -139,6 +139,7 @@ void LiveWorld::install() {
         role.hp = p.hp;
         role.maxHp = p.maxHp;
         role.level = p.level;
+        role.rebirth = p.rebirth;
         role.vip = p.vip;
     };
     world_.onEnter = [this](Session& s) {

@@ -111,6 +111,7 @@ bool LiveWorld::setGrowth(Session& s, uint32_t roleId, int level, int rebirth) {
     p.maxHp = data_.hp + data_.hpPerLevel * (level - 1);
     p.hp = std::min(std::max(p.hp, 1), p.maxHp);
     role->level = level;
+    role->rebirth = rebirth;
     role->hp = p.hp;
     role->maxHp = p.maxHp;
     s.send(state::levelChange(p.level, p.rebirth, 0));
