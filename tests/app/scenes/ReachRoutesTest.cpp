@@ -313,8 +313,10 @@ const Route kNewRoleRunRoutes[] = {
     {"Panel_skill_open", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_attr", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_levelup", Way::Fight, "rightcenter", "btn_guaji"},
-    // The war god opened at level 15 starts its strong guide.
+    // The war god opened at level 15 starts its strong guide; level 10 passed opens the
+    // server-opening event's level awards.
     {"Panel_guide", Way::Fight, "rightcenter", "btn_guaji"},
+    {"Panel_kaiqu_level", Way::Fight, "rightcenter", "btn_guaji"},
     {"Panel_caijiprogress", Way::Strike, "矿石", "btn_ptgj"},
 };
 
@@ -362,7 +364,6 @@ const Route kUntaken[] = {
     {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
     {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
     {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
-    {"Panel_kaiqu_level", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},

@@ -370,6 +370,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
             else s.send(pushLua("closePanel", {{"name", "Panel_yugao"}}));
         }
     }
+    if (onLevelUp) onLevelUp(s, roleId, before, p.level);
 }
 
 void LiveWorld::pickUp(Session& s, uint32_t item) {

@@ -203,6 +203,8 @@ public:
     void awardExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0) { gainExp(s, roleId, exp, flag); }
     // Told after a monster died and its killer got the experience: the killer and the monster.
     std::function<void(uint32_t by, const World::Actor& dead)> onKilled;
+    // A role's level-up from `before` to `after`, after its own messages.
+    std::function<void(Session& s, uint32_t roleId, int before, int after)> onLevelUp;
     // The account a role plays on ("" when not known), for the accounts' start levels.
     std::function<std::string(const World::Actor& role)> accountOf;
     // The teleporter screen's request: the place at that 1-based index of a list (0 safe places,
