@@ -239,6 +239,7 @@ const Route kNpcRoutes[] = {
     {"Panel_qixi_jfshop", Way::Npc, "活动使者", "【七夕积分商城】"},
     {"Panel_halloween_shop", Way::Npc, "活动使者", "【万圣节商店】"},
     {"Panel_fmshop", Way::Npc, "活动使者", "【封魔商店】"},
+    {"Panel_tianguan", Way::Npc, "活动使者", "【勇闯天关】"},
     {"Panel_marry", Way::Npc, "月老", "【结婚】"},
     // The event maps' entrances.
     {"Panel_bagua_chose", Way::Control, "Panel_bagua", "btn_in"},
@@ -351,6 +352,8 @@ const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
+    // The tower event's entry page lets the role in: its dice board.
+    {"Panel_zongyunta_board", Way::Control, "Panel_module_zongyunta", "btn_enter"},
 };
 
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
@@ -361,9 +364,7 @@ const Route kUntaken[] = {
     {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
     {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
     {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
-    {"Panel_tianguan", Way::Untaken, "the tower's NPC", "its dialog line"},
-    {"Panel_zongyunta_board", Way::Untaken, "the tower's map", "an entry"},
-    {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "its sweep control"},
+    {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "a tap on a passed floor's pedestal first (the sweep shows for a passed floor; the rows are clones, found by their floor's text)"},
     {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
     {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
@@ -578,9 +579,25 @@ struct ReachRoutes : Reach {
             const size_t mark = seen.size();
             touch(list->getItem(i));
             play_until([] { return false; }, 800);
-            for (size_t k = mark; k < seen.size(); ++k) got.insert(seen[k]);
+            for (size_t k = mark; k < seen.size(); ++k) {
+                got.insert(seen[k]);
+                rowOf.emplace(seen[k], i);
+            }
         }
         return got;
+    }
+    // The row of its list that opened a page.
+    std::map<std::string, size_t> rowOf;
+    // A page of a list's rows open again, its row tapped once more (for a control on it).
+    bool openRow(const Route& r) {
+        auto* list = dynamic_cast<engine::ui::ListView*>(control(r.from, r.via));
+        const auto it = rowOf.find(r.screen);
+        if (layers().isPanelOpened(r.screen)) return true;
+        if (!list || it == rowOf.end() || it->second >= list->getItemCount()) return false;
+        list->jumpToItem(it->second, {0.5f, 0.5f}, {0.5f, 0.5f});
+        play_until([] { return false; }, 100);
+        touch(list->getItem(it->second));
+        return opened(r.screen);
     }
     // Reaches a screen by its route (the screens it passes through first); false when it never
     // opened.
@@ -603,7 +620,10 @@ struct ReachRoutes : Reach {
                     if (!tapIn(r->from, name)) return false;
                 return appeared(screen, tapped);
             }
-            case Way::Rows: return reach(r->from, depth + 1) && walkRows(*r, mark).count(screen) > 0;
+            case Way::Rows:
+                if (!reach(r->from, depth + 1) || !walkRows(*r, mark).count(screen)) return false;
+                // A page that a control is tapped on stays up: its row tapped again.
+                return depth == 0 || openRow(*r);
             case Way::Untaken: return false;
             case Way::Push: return appeared(screen, 0);
             case Way::Fight: {
