@@ -330,16 +330,16 @@ const Route kTowerRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_fashion_yigui", Way::Untaken, "Panel_huanzhuang", "its control"},
-    {"Panel_zhaohuan", Way::Untaken, "minimap", "a companion to call"},
-    {"Panel_prompt", Way::Untaken, "a question of a screen", "its control"},
-    {"Panel_prompt_use", Way::Untaken, "a bag item used by number", "its control"},
-    {"Panel_confirm", Way::Untaken, "a question of the server", "its push"},
+    {"Panel_fashion_yigui", Way::Untaken, "the server, by name", "a request of a screen that the server answers by opening the wardrobe (no screen of the client opens it)"},
+    {"Panel_zhaohuan", Way::Untaken, "minimap's summon check", "a \"resHeroInfo\" with the companion at rest (state 0, a level): the test server tells none, as a summon prompt at every entry would cover the other routes"},
+    {"Panel_prompt", Way::Untaken, "a purchase short of ingots (the shop, the draw)", "a role with fewer ingots than a price (every account holds 50000)"},
+    {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
+    {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
     {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "a tap on a passed floor's pedestal first (the sweep shows for a passed floor; the rows are clones, found by their floor's text)"},
-    {"Panel_kaiqu_wing", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_kaiqu_zhen", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_quickshop", Way::Untaken, "the server", "a push that opens it"},
-    {"Panel_xuyuan", Way::Untaken, "Panel_lottery_item", "its control"},
+    {"Panel_kaiqu_wing", Way::Untaken, "a wing stage reached", "the wing screen's advance answered with the server-opening event's wing awards"},
+    {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
+    {"Panel_quickshop", Way::Untaken, "Panel_item_source's go button of a shop way", "the feathers' source (the wing screen short of feathers) with a shop way that the server answers by opening the quick-buy dialog"},
+    {"Panel_xuyuan", Way::Untaken, "Panel_lottery_xuyuan's OK", "a wish item chosen first through its cell's tips action"},
 };
 
 // Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its
