@@ -14,7 +14,8 @@ enum class Way {
     MainScreen,  // shown with the main screen from the entry on
     OpensWith,   // opened by `from` as it opens (its first page)
     Control,     // a tap on the control `via` of the open screen `from` (controls joined by ">":
-                 // tapped in turn, each shown by the one before)
+                 // tapped in turn, each shown by the one before; "LIST:ROW:NAME" a control in a
+                 // row of a list)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one (lines and buttons "btn_..." of the dialog joined by
@@ -322,6 +323,8 @@ const Route kRebirthFourRoutes[] = {
 const Route kTowerRoutes[] = {
     // The tower's get-stronger link and its challenge, which takes the role out of the village.
     {"Panel_item_source", Way::Control, "Panel_zhenyuanta", "txt_tisheng"},
+    // The floor passed (the lower row's first pedestal) chosen: its sweep.
+    {"Panel_zhenyuanta_saodang", Way::Control, "Panel_zhenyuanta", "list_lt:1:img_dun1>btn_saodang"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
     // The tower event's entry page lets the role in: its dice board.
     {"Panel_zongyunta_board", Way::Control, "Panel_module_zongyunta", "btn_enter"},
@@ -335,7 +338,6 @@ const Route kUntaken[] = {
     {"Panel_prompt", Way::Untaken, "a purchase short of ingots (the shop, the draw)", "a role with fewer ingots than a price (every account holds 50000)"},
     {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
     {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
-    {"Panel_zhenyuanta_saodang", Way::Untaken, "Panel_zhenyuanta", "a tap on a passed floor's pedestal first (the sweep shows for a passed floor; the rows are clones, found by their floor's text)"},
     {"Panel_kaiqu_wing", Way::Untaken, "a wing stage reached", "the wing screen's advance answered with the server-opening event's wing awards"},
     {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
     {"Panel_quickshop", Way::Untaken, "Panel_item_source's go button of a shop way", "the feathers' source (the wing screen short of feathers) with a shop way that the server answers by opening the quick-buy dialog"},

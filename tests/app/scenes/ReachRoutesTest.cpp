@@ -161,10 +161,20 @@ struct ReachRoutes : Reach {
         engine::director().eventDispatcher().touchEnded(0, c);
         return true;
     }
+    // A control of an open screen by name, or "LIST:ROW:NAME": the control of that name in the row
+    // (from 0) of the list.
+    Widget* controlIn(const std::string& screen, const std::string& name) {
+        const size_t a = name.find(':'), b = a == std::string::npos ? a : name.find(':', a + 1);
+        if (b == std::string::npos) return control(screen, name);
+        auto* list = dynamic_cast<engine::ui::ListView*>(control(screen, name.substr(0, a)));
+        const size_t row = size_t(std::atoi(name.substr(a + 1, b - a - 1).c_str()));
+        if (!list || row >= list->getItemCount()) return nullptr;
+        return Widget::seekWidgetByName(list->getItem(row), name.substr(b + 1));
+    }
     // Taps a shown control of an open screen; false when it is not there.
     bool tapIn(const std::string& screen, const std::string& name) {
         Widget* w = nullptr;
-        play_until([&] { return (w = control(screen, name)) && shown(w); }, 1000);
+        play_until([&] { return (w = controlIn(screen, name)) && shown(w); }, 1000);
         if (!w || !shown(w)) return false;
         touch(w);
         return true;
