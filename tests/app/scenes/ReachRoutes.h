@@ -15,7 +15,8 @@ enum class Way {
     OpensWith,   // opened by `from` as it opens (its first page)
     Control,     // a tap on the control `via` of the open screen `from` (controls joined by ">":
                  // tapped in turn, each shown by the one before; "LIST:ROW:NAME" a control in a
-                 // row of a list)
+                 // row of a list, "LIST:ROW:#K" its K-th cell; "*TITLE" a button of that title
+                 // anywhere, as an item's tips has)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one (lines and buttons "btn_..." of the dialog joined by
@@ -92,6 +93,8 @@ const Route kHubRoutes[] = {
     {"Panel_lottery_award", Way::Control, "Panel_lottery", "btn_award"},
     {"Panel_lottery_item", Way::Control, "Panel_lottery", "btn_one"},
     {"Panel_lottery_xuyuan", Way::Control, "Panel_lottery", "btn_freexy"},
+    // A wish item chosen by its tips' action, then the wish: the wish pool.
+    {"Panel_xuyuan", Way::Control, "Panel_lottery_xuyuan", "list_items:0:#0>*许愿>btn_ok"},
     // The welfare centre's tabs.
     {"Panel_fuli_qiandao", Way::Rows, "Panel_fuli", "list_fuli"},
     {"Panel_fuli_fifteen", Way::Rows, "Panel_fuli", "list_fuli"},
@@ -341,7 +344,6 @@ const Route kUntaken[] = {
     {"Panel_kaiqu_wing", Way::Untaken, "a wing stage reached", "the wing screen's advance answered with the server-opening event's wing awards"},
     {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
     {"Panel_quickshop", Way::Untaken, "Panel_item_source's go button of a shop way", "the feathers' source (the wing screen short of feathers) with a shop way that the server answers by opening the quick-buy dialog"},
-    {"Panel_xuyuan", Way::Untaken, "Panel_lottery_xuyuan's OK", "a wish item chosen first through its cell's tips action"},
 };
 
 // Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its

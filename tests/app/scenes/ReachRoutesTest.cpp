@@ -83,6 +83,9 @@ struct ReachRoutes : Reach {
     }
     // The shown button of an open screen whose title is that text, scrolled into view.
     engine::ui::Button* buttonTitled(const std::string& screen, const std::string& title) {
+        return buttonTitledIn(layers().getWidgetByName(screen), title);
+    }
+    engine::ui::Button* buttonTitledIn(engine::Node* root, const std::string& title) {
         engine::ui::Button* found = nullptr;
         const std::function<void(engine::Node*)> seek = [&](engine::Node* n) {
             for (const engine::NodePtr& child : n->getChildren()) {
@@ -92,7 +95,7 @@ struct ReachRoutes : Reach {
                 else seek(c);
             }
         };
-        if (auto* root = dynamic_cast<Widget*>(layers().getWidgetByName(screen))) seek(root);
+        if (root) seek(root);
         // Within a list: its row brought to the list's middle.
         engine::ui::ListView* list = nullptr;
         for (engine::Node* n = found ? found->getParent() : nullptr; n && !list; n = n->getParent())
@@ -161,15 +164,21 @@ struct ReachRoutes : Reach {
         engine::director().eventDispatcher().touchEnded(0, c);
         return true;
     }
-    // A control of an open screen by name, or "LIST:ROW:NAME": the control of that name in the row
-    // (from 0) of the list.
+    // A control of an open screen by name; "LIST:ROW:NAME": the control of that name in the row
+    // (from 0) of the list ("#K": the row's K-th cell); "*TITLE": the shown button of that title
+    // anywhere on the screen (an item's tips, drawn over the screens).
     Widget* controlIn(const std::string& screen, const std::string& name) {
+        if (name.starts_with("*")) return buttonTitledIn(engine::director().getRunningScene(), name.substr(1));
         const size_t a = name.find(':'), b = a == std::string::npos ? a : name.find(':', a + 1);
         if (b == std::string::npos) return control(screen, name);
         auto* list = dynamic_cast<engine::ui::ListView*>(control(screen, name.substr(0, a)));
         const size_t row = size_t(std::atoi(name.substr(a + 1, b - a - 1).c_str()));
         if (!list || row >= list->getItemCount()) return nullptr;
-        return Widget::seekWidgetByName(list->getItem(row), name.substr(b + 1));
+        const std::string inRow = name.substr(b + 1);
+        if (!inRow.starts_with("#")) return Widget::seekWidgetByName(list->getItem(row), inRow);
+        const auto& cells = list->getItem(row)->getChildren();
+        const size_t k = size_t(std::atoi(inRow.c_str() + 1));
+        return k < cells.size() ? dynamic_cast<Widget*>(cells[k].get()) : nullptr;
     }
     // Taps a shown control of an open screen; false when it is not there.
     bool tapIn(const std::string& screen, const std::string& name) {
@@ -270,8 +279,11 @@ struct ReachRoutes : Reach {
                 play_until([] { return false; }, 600);
                 letGoAbove(r->from);
                 const size_t tapped = seen.size();
-                for (const std::string& name : controlsOf(r->via))
+                for (const std::string& name : controlsOf(r->via)) {
                     if (!tapIn(r->from, name)) return false;
+                    // What the tap brings (an answer, a pop-up) comes before the next tap.
+                    play_until([] { return false; }, 600);
+                }
                 return appeared(screen, tapped);
             }
             case Way::Rows:
