@@ -268,9 +268,11 @@ const Route kDungeonRoutes[] = {
 // What the server opens as the game master's role enters.
 const Route kPushRoutes[] = {
     {"Panel_GM", Way::Push, "gm"},
-    // The game master's commands: the siege's count-down, the test recharge's rebate page.
+    // The game master's commands: the siege's count-down, the test recharge's rebate page, the
+    // question before the server-opening time is reset.
     {"Panel_countdown", Way::Titled, "Panel_GM", "开启攻城战"},
     {"Panel_kaiqu_fanli", Way::Titled, "Panel_GM", "测试充值5K"},
+    {"Panel_prompt", Way::Titled, "Panel_GM", "重置开区时间"},
 };
 
 // A new role's first entry and its first dungeon run: the greeting, the preview of the next
@@ -338,7 +340,6 @@ const Route kTowerRoutes[] = {
 const Route kUntaken[] = {
     {"Panel_fashion_yigui", Way::Untaken, "the server, by name", "a request of a screen that the server answers by opening the wardrobe (no screen of the client opens it)"},
     {"Panel_zhaohuan", Way::Untaken, "minimap's summon check", "a \"resHeroInfo\" with the companion at rest (state 0, a level): the test server tells none, as a summon prompt at every entry would cover the other routes"},
-    {"Panel_prompt", Way::Untaken, "a purchase short of ingots (the shop, the draw)", "a role with fewer ingots than a price (every account holds 50000)"},
     {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
     {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
     {"Panel_kaiqu_wing", Way::Untaken, "a wing stage reached", "the wing screen's advance answered with the server-opening event's wing awards"},
