@@ -17,6 +17,7 @@
 #include "testserver/world/ActorLooks.h"
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/growth.h"
+#include "testserver/script/kaiqu.h"
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
@@ -50,6 +51,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     router->keptItems = [bags](int session) { return &bags->itemsOf(session); };
     std::shared_ptr<PlayWorld> play = makePlayWorld(server);
     script::installOverlays(*router, *play->world, *play->live);
+    script::installKaiquMoments(*router, *play->live);
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
     script::installTower(*router, *play->world);

@@ -6,6 +6,7 @@
 
 #include "LocalPlayFixture.h"
 
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -96,11 +97,18 @@ struct Reach : localplay::LocalPlay {
         touch(w);
         return true;
     }
-    void enterAs(const std::string& account) {
+    // `connected` runs once, as soon as the client has its network client (before the world).
+    void enterAs(const std::string& account, const std::function<void()>& connected = {}) {
         game::vars().mAccount = account;
         app->run();
-        ASSERT_TRUE(play_until([&] { return app->currentSceneName() == "MainScene" && me() && avatar(); }, 20000))
-            << app->currentSceneName();
+        bool told = !connected;
+        ASSERT_TRUE(play_until([&] {
+            if (!told && app->session().netClient()) {
+                told = true;
+                connected();
+            }
+            return app->currentSceneName() == "MainScene" && me() && avatar();
+        }, 20000)) << app->currentSceneName();
         ASSERT_TRUE(play_until([] { return FunManager::current() && FunManager::current()->isOpen("Panel_skill", true); },
                                5000));
         ASSERT_TRUE(play_until([&] { return control("minitop", "btn_boss") && services::bottomBar(); }, 5000));

@@ -106,7 +106,7 @@ Json escortMain(const EscortLedger& l) {
 Json warSample(const std::string& panel) {
     if (panel == "Panel_yabiao" || panel == "Panel_yabiao_next" || panel == "Panel_smzc" || panel == "Panel_shacheng" ||
         panel == "Panel_wlzb" || panel == "Panel_swlx" || panel == "Panel_huanjing" || panel == "Panel_wwdz" ||
-        panel == "Panel_tianshen" || panel == "Panel_zhuanshensd" || panel == "Panel_sxts")
+        panel == "Panel_tianshen" || panel == "Panel_zhuanshensd" || panel == "Panel_sxts" || panel == "Panel_wcshop")
         return nullptr;
     if (panel == "Panel_baoshi") return {{"rnum", 1}, {"maxnum", 3}};
     if (panel == "Panel_smzc_board")

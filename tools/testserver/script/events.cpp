@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testserver/script/battle.h"
+#include "testserver/script/tower.h"
 
 namespace testserver::script {
 
@@ -359,6 +360,7 @@ void registerScriptArea_events(Router& router) {
             if (s.tries >= 3) return notice(r, "今日通关次数已用完");
             ++s.tries;
             notice(r, "正在进入宗云塔");
+            r.push("openPanel", {{"name", "Panel_zongyunta_board"}, {"event", zongyuntaBoard()}});
         });
     }
     act("activity.ModuleBoss.onPanelData", "flyToMap", [](const Request& r, EventDemo&) { notice(r, "正在前往活动BOSS地图"); });

@@ -58,6 +58,15 @@ constexpr SkillAt kSkillLevels[] = {
 
 }  // namespace
 
+J guideOpenedAt(int level) {
+    // The functions whose opening starts a guide.
+    constexpr std::pair<const char*, const char*> kGuides[] = {{"Panel_hero", "huwei"}};
+    for (const auto& [key, guide] : kGuides)
+        for (const Row& r : rows())
+            if (std::string_view(r.key) == key && r.lv == level) return {{"guideName", guide}};
+    return nullptr;
+}
+
 J funOpenSync(int level, int rebirth) {
     J data = J::object();
     for (const Row& r : rows()) data[r.key] = {{"op", opens(r, level, rebirth) ? 1 : 0}, {"lv", r.lv}, {"init", 1}};

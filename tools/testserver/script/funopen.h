@@ -28,6 +28,9 @@ platform::Json skillOpenAt(int level, int job);
 // and of its presenting popup; null when every previewed function is open.
 platform::Json yugaoPreview(int level);
 platform::Json yugaoShow(int level);
+// The "guide" push that a level-up's opening starts ({`guideName`}: the war god's "huwei" when it
+// opens at that level), or null.
+platform::Json guideOpenedAt(int level);
 // The preview's requests to "FunManager": "showyugao" opens the popup, "checkyugao" the widget again.
 void registerScriptArea_funopen(Router& router);
 

@@ -1,8 +1,13 @@
 #include "testserver/script/kaiqu.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 
+#include "app/net/NetProtocol.h"
+#include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/world/LiveWorld.h"
 #include "testserver/script/shops.h"
 
 namespace testserver::script {
@@ -78,7 +83,78 @@ Json fundRows(const KaiquDemo& s, int fund) {
     return rows;
 }
 
+// The level award rows: the level, the places of the server.
+constexpr std::pair<int, int> kLevelAwards[] = {{10, 100}, {30, 50}, {50, 20}, {70, 10}};
+constexpr const char* kLevelPage = "Panel_kaiqu_level";
+constexpr int kLevelIndex = 4;
+
+// The rebate rows: yuanbao in one packet, the single recharge that earns it.
+constexpr std::pair<int, int> kRebates[] = {{88, 98}, {188, 198}, {588, 648}, {1888, 1998}};
+constexpr const char* kRebatePage = "Panel_kaiqu_fanli";
+constexpr int kRebateIndex = 10;
+
+// The packet earned by each recharge and their sum.
+std::pair<std::array<int, 4>, int> rebates(const KaiquDemo& s) {
+    std::array<int, 4> packets{};
+    int total = 0;
+    for (int yuan : s.recharges)
+        for (size_t i = std::size(kRebates); i-- > 0;)
+            if (yuan >= kRebates[i].second) {
+                ++packets[i];
+                total += kRebates[i].first;
+                break;
+            }
+    return {packets, total};
+}
+
 }  // namespace
+
+Json kaiquRebateRecord(int svrday, const KaiquDemo& s) {
+    const auto [packets, total] = rebates(s);
+    Json rows = Json::array();
+    for (size_t i = 0; i < std::size(kRebates); ++i)
+        rows.push_back({{"fl", kRebates[i].first}, {"hb", kRebates[i].second}, {"num", packets[i]}});
+    return {{"svrday", svrday}, {"hdtime", "开区第1天 - 开区第7天"}, {"desp", "活动期间单笔充值达到档位即得一个返利红包。"},
+            {"allcz", s.allcz}, {"leijifl", total}, {"hasfl", total - s.rebateTaken}, {"fanli", rows}};
+}
+
+Json kaiquLevelRecord(int svrday, const KaiquDemo& s) {
+    Json rows = Json::array();
+    for (size_t i = 0; i < std::size(kLevelAwards); ++i)
+        rows.push_back({{"needlv", kLevelAwards[i].first}, {"needzs", 0}, {"left", kLevelAwards[i].second - s.levelCon[i]},
+                        {"con", s.levelCon[i]},
+                        {"awards", Json::array({award(Json::array({"木剑", "法杖", "道符"}), 1), award("强化石", 5 * int(i + 1))})}});
+    return {{"svrday", svrday}, {"level", rows}};
+}
+
+void installKaiquMoments(Router& router, LiveWorld& live) {
+    Router* rt = &router;
+    auto levelled = live.onLevelUp;
+    live.onLevelUp = [levelled, rt](Session& s, uint32_t roleId, int before, int after) {
+        if (levelled) levelled(s, roleId, before, after);
+        bool crossed = false;
+        for (const auto& [need, places] : kLevelAwards) crossed = crossed || (before < need && need <= after);
+        KaiquServer& server = rt->kept<KaiquServer>("kaiqu");
+        if (!crossed || server.quiet) return;
+        KaiquDemo& d = server.demos[s.number()];
+        d.outer = kLevelPage;
+        const auto push = [&s](const char* type, const Json& data) {
+            s.send(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
+        };
+        push("openPanel", {{"name", kLevelPage}});
+        push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, d)}});
+    };
+}
+
+void kaiquRecharge(Router& router, const Request& r, int yuan) {
+    KaiquServer& server = router.kept<KaiquServer>("kaiqu");
+    KaiquDemo& s = server.demos[r.session];
+    s.allcz += yuan;
+    s.recharges.push_back(yuan);
+    s.outer = kRebatePage;
+    r.push("openPanel", {{"name", kRebatePage}});
+    r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
+}
 
 Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}); }
 
@@ -150,12 +226,17 @@ void registerScriptArea_kaiqu(Router& router) {
         });
     };
     auto pushPage = [](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
+        if (s.outer == kRebatePage && index == kRebateIndex)
+            return r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
+        if (s.outer == kLevelPage && index == kLevelIndex)
+            return r.push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, s)}});
         const Json record = kaiquRecord(index, server.svrday, s);
         if (index < 1 || index > 10 || record.is_null()) return notice(r, "活动未开放");
         r.push(kPages[index], {{"actionid", "resKaiquInfo"}, {"result", record}});
     };
     auto pushRed = [](const Request& r, const KaiquDemo& s) { r.push("Panel_kaiqu", {{"actionid", "freshRedInfo"}, {"result", kaiquRed(s)}}); };
     answer("reqKaiquList", [pushRed](const Request& r, KaiquServer&, KaiquDemo& s) {
+        s.outer.clear();
         Json result{{"lts", kaiquList()}};
         if (r.data.is_object() && r.data.contains("tab")) result["tab"] = r.data["tab"];
         r.push("Panel_kaiqu", {{"actionid", "resKaiquList"}, {"result", result}});
@@ -217,6 +298,18 @@ void registerScriptArea_kaiqu(Router& router) {
         const bool ok = s.fund != 0 && i >= 1 && i <= 2 && take(s.payoutCon, i);
         notice(r, ok ? "领取成功" : "未达到领取条件");
         if (s.fund != 0) r.push("Panel_kaiqu_jijin", {{"actionid", "resJijinList"}, {"result", fundRows(s, s.fund)}});
+    });
+    claim("reqLevelAward", kLevelIndex, [rt](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        if (i < 1 || i > int(std::size(kLevelAwards))) return std::string("不可领取");
+        if ((rt->roleLevel ? rt->roleLevel(r.session) : 1) < kLevelAwards[size_t(i - 1)].first) return std::string("等级不足");
+        return std::string(take(s.levelCon, i) ? "领取成功" : "已领取");
+    });
+    claim("reqGetHongbao", kRebateIndex, [](const Request&, KaiquServer&, KaiquDemo& s) {
+        const int total = rebates(s).second;
+        if (total <= s.rebateTaken) return std::string("没有可领取的返利");
+        s.rebateTaken = total;
+        return std::string("领取成功");
     });
     claim("reqSevenLogin", 8, [](const Request& r, KaiquServer& server, KaiquDemo& s) {
         const int i = intField(r, "index");

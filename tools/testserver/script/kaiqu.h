@@ -3,12 +3,17 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/SessionRecords.h"
 
 // The answers of the server-opening event: the menu's page list and red dots, each page's record
 // from a small state per connection, and claims that change the state and push the page again.
+namespace testserver {
+class LiveWorld;
+}  // namespace testserver
+
 namespace testserver::script {
 
 struct KaiquDemo {
@@ -26,6 +31,12 @@ struct KaiquDemo {
     std::array<int, 4> payoutCon{0, 0, 0, 0};
     std::array<int, 3> sevenTaken{1, 0, 0};
     std::array<int, 4> zhekouCon{0, 1, 0, 0};  // the discount page's boxes, 1 bought
+    std::vector<int> recharges;  // the single recharges of the event, in yuan
+    int rebateTaken = 0;         // rebate yuanbao taken from the red packets
+    std::array<int, 4> levelCon{0, 0, 0, 0};  // the level awards claimed
+    // A page the server opened outside the menu: it takes the answers of its index until the menu
+    // opens again (the menu's page of that index has the same one).
+    std::string outer;
 };
 
 // The area's state in the router (`kept<KaiquServer>("kaiqu")`): the server day, each
@@ -42,5 +53,15 @@ platform::Json kaiquList();
 platform::Json kaiquRed(const KaiquDemo& s);
 // The record of one page index ("resKaiquInfo" `result`); null for an index the demo has none for.
 platform::Json kaiquRecord(int index, int svrday, const KaiquDemo& s);
+// The rebate red packets' record: a packet per single recharge, of the highest row it reaches.
+platform::Json kaiquRebateRecord(int svrday, const KaiquDemo& s);
+// A recharge of the connection in yuan (the game master's test recharge): it counts for the
+// event and opens the rebate red packets' page with its record.
+void kaiquRecharge(Router& router, const Request& r, int yuan);
+// The level awards' record: the rows' levels, places left and claims.
+platform::Json kaiquLevelRecord(int svrday, const KaiquDemo& s);
+// The moments of play that open the event's pages: a level-up across a level award's level opens
+// the level awards (after the living world is installed).
+void installKaiquMoments(Router& router, LiveWorld& live);
 
 }  // namespace testserver::script

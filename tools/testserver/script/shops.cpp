@@ -392,7 +392,13 @@ void registerScriptArea_shops(Router& router) {
     answer(kJifenShop, "reqBuy", [](const Request& r, ShopsServer&, ShopsDemo& s) { buyJifen(r, s, false); });
     answer(kJifenShop, "reqBuyWar", [](const Request& r, ShopsServer&, ShopsDemo& s) { buyJifen(r, s, true); });
 
-    // The festival and Halloween shops.
+    // The festival and Halloween shops, opened from the event envoy's lines.
+    answer("activity.JifenShop.onPanelData", "reqOpen", [](const Request& r, ShopsServer&, ShopsDemo&) {
+        r.push("openPanel", {{"name", "Panel_qixi_jfshop"}});
+    });
+    answer("activity.HalloweenShop.onPanelData", "reqOpen", [](const Request& r, ShopsServer&, ShopsDemo&) {
+        r.push("openPanel", {{"name", "Panel_halloween_shop"}});
+    });
     answer("activity.JifenShop.onPanelData", "onOpen", [page](const Request& r, ShopsServer&, ShopsDemo& s) {
         page(r, "Panel_qixi_jfshop", qixiShop(s));
     });
@@ -420,7 +426,11 @@ void registerScriptArea_shops(Router& router) {
             page(r, "Panel_halloween_shop", halloweenShop(s));
     });
 
-    // The demon-sealing shop: opened again with the new counts.
+    // The demon-sealing shop: opened from the event envoy's line with the day's counts, and again
+    // with the new counts after a purchase.
+    answer("npc.fmshop.onPanelData", "reqOpen", [](const Request& r, ShopsServer&, ShopsDemo& s) {
+        r.push("openPanel", {{"name", "Panel_fmshop"}, {"event", fmShopGoods(s.fmBought)}});
+    });
     answer("npc.fmshop.onPanelData", "buy", [](const Request& r, ShopsServer&, ShopsDemo& s) {
         const int ind = intField(r, "index"), num = intField(r, "num");
         for (size_t i = 0; i < std::size(kFmGoods); ++i) {

@@ -34,6 +34,8 @@ Json freshWith(const DicePass& p, std::optional<int> flag) {
 }
 
 void addTianguan(Router& router) {
+    // The event envoy's line opens the pass; the screen then asks for its state.
+    router.add(kTianguanEntry, "reqOpen", [](const Request& r) { r.push("openPanel", {{"name", "Panel_tianguan"}}); });
     router.add(kTianguanEntry, "fresh", [&router](const Request& r) {
         const DicePass& p = dicePass(router, r.session);
         Json f = freshWith(p, intField(r.data, "flag"));
@@ -113,10 +115,7 @@ void addTianguan(Router& router) {
 void addZongyunta(Router& router) {
     // The event's entry screen asks to enter: the board opens with the floor awards.
     router.add(kZongyuntaEntry, "enter", [](const Request& r) {
-        Json awards = Json::array();
-        for (int ceng = 5; ceng <= 20; ceng += 5) awards.push_back({{"ceng", ceng}, {"mon", std::to_string(ceng * 100) + "元宝"}});
-        r.push("openPanel", {{"name", "Panel_zongyunta_board"},
-                             {"event", {{"title", "纵云塔"}, {"titleText", "掷骰子"}, {"awards", awards}, {"exitEff", 1}}}});
+        r.push("openPanel", {{"name", "Panel_zongyunta_board"}, {"event", zongyuntaBoard()}});
     });
     router.add(kZongyuntaEntry, "rollDice", [&router](const Request& r) {
         r.push("Panel_zongyunta_board", {{"cmd", "rollDice"}, {"dice", dicePass(router, r.session).roll()}});
@@ -200,6 +199,12 @@ Json towerFloor(const TowerLedger& t, int ceng) {
            {"awardItems", Json::array({{{"name", "护体精元"}}, {{"name", "金币"}}})}};
     f["award"] = {{"passAward", Json::array({10 * ceng, 20000 * ceng})}, {"firstAward", Json::array({30 * ceng, 50000 * ceng})}};
     return f;
+}
+
+Json zongyuntaBoard() {
+    Json awards = Json::array();
+    for (int ceng = 5; ceng <= 20; ceng += 5) awards.push_back({{"ceng", ceng}, {"mon", std::to_string(ceng * 100) + "元宝"}});
+    return {{"title", "纵云塔"}, {"titleText", "掷骰子"}, {"awards", awards}, {"exitEff", 1}};
 }
 
 Json inspireData(const TowerLedger& t) {

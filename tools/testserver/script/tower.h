@@ -50,6 +50,8 @@ TowerLedger& towerLedger(Router& router, int session);
 platform::Json towerData(const TowerLedger& t);
 platform::Json towerFloor(const TowerLedger& t, int ceng);
 platform::Json inspireData(const TowerLedger& t);
+// The open data of the tower event's dice board: its title and the floor awards.
+platform::Json zongyuntaBoard();
 
 // The tower's challenge moves the role onto the tower's map, where the inspire board opens.
 void installTower(Router& router, World& world);

@@ -1,6 +1,7 @@
 // The tasks of the living world's NPCs and the tracker's main line.
 #include "app/net/NetProtocol.h"
 #include "platform/Json.h"
+#include "testserver/SignIn.h"
 #include "testserver/script/maintask.h"
 #include "testserver/world/LiveWorld.h"
 
@@ -18,9 +19,11 @@ bool LiveWorld::taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWo
         step = 1;
         taskKills_[key] = 0;
         s.send(script::npcTaskTracked(npcTask(n), 0));
+        showEffect(s, "taskAccept");
     } else if (choice == "task_done" && ready) {
         step = 2;
         for (const Writer& w : script::npcTaskHandedIn(n.task)) s.send(w);
+        showEffect(s, "taskFinish");
     }
     if (choice != "100" || !(step == 0 || ready)) return false;
     platform::Json t = {{"task_name", n.task}, {"is_done", step == 1}};
@@ -29,6 +32,11 @@ bool LiveWorld::taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWo
     if (!n.taskAward.empty()) t["award"] = platform::Json::array({{{"name", n.taskAward}, {"num", 1}}});
     s.send(Writer(np::cResNPCTalk).u(npc).i(0).i(0).z(n.name).z(t.dump()));
     return true;
+}
+
+// The client's effect screen over the main screen: a task taken or handed in.
+void LiveWorld::showEffect(Session& s, const char* effect) {
+    sendScriptPush(s, "EffectManager", platform::encodeJson(platform::Json{{"cmd", "showEffect"}, {"effectName", effect}}));
 }
 
 void LiveWorld::chiefTalk(Session& s, uint32_t roleId, const LiveWorldData::Npc& n) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "app/net/NetProtocol.h"
 #include "native/GameDefs.h"
@@ -123,6 +124,7 @@ void LiveWorld::install() {
                     p.rebirth = a->second.rebirth;
                     p.vip = a->second.vip;
                     p.gm = a->second.gm;
+                    p.playLimit = a->second.playLimit;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);
@@ -137,6 +139,7 @@ void LiveWorld::install() {
         role.hp = p.hp;
         role.maxHp = p.maxHp;
         role.level = p.level;
+        role.rebirth = p.rebirth;
         role.vip = p.vip;
     };
     world_.onEnter = [this](Session& s) {
@@ -155,6 +158,10 @@ void LiveWorld::install() {
             // The preview of the next function to open.
             const platform::Json preview = script::yugaoPreview(progress_[me->id].level);
             if (!preview.is_null()) sendScriptPush(s, "openPanel", platform::encodeJson(preview));
+            // The minors' play-time limit: level 1, the seconds played before this entry, the limit id 1.
+            Progress& p = progress_[me->id];
+            p.enteredAt = platform::nowMs();
+            if (p.playLimit) s.send(Writer(np::cNotifyChinaLimitLv).i(1).i(int32_t(p.playedMs / 1000)).i(1));
             // A game master's screen, opened by the server.
             if (progress_[me->id].gm) sendScriptPush(s, "openPanel", platform::encodeJson(platform::Json{{"name", "Panel_GM"}}));
         }
@@ -174,6 +181,8 @@ void LiveWorld::install() {
                 s.send(Writer(np::cNotifyMapMiniNpc).z(n->map).z(n->name).z(n->name).i(n->x).i(n->y).i(n->flyId).i(0).i(1));
     };
     world_.onRoleLeft = [this](uint32_t roleId) {
+        if (auto it = progress_.find(roleId); it != progress_.end() && it->second.enteredAt)
+            it->second.playedMs += platform::nowMs() - std::exchange(it->second.enteredAt, 0);
         for (auto& [id, mob] : mobs_)
             if (mob.target == roleId) mob.target = 0;
     };
@@ -196,6 +205,11 @@ void LiveWorld::install() {
         world_.tellViewers(caster, [&](Session& to) {
             to.send(Writer(np::cNotifyUseSkill).u(caster.id).i(skill).u(target).s(x).s(y).i(0).i(0));
         });
+        // A cast on an object of the world that is not fought (the dungeon's ore) is a strike on it.
+        if (target && !mobs_.count(target) && world_.actor(target)) {
+            if (world_.onAttack) world_.onAttack(s, caster, target);
+            return;
+        }
         hit(s, caster, target, data_.skillReach);
     });
 
@@ -335,7 +349,8 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
     }
     s.send(state::levelChange(p.level, p.rebirth, int32_t(platform::nowMs() / 1000)));
     s.send(state::hpmpChange(roleId, p.hp, 50, p.maxHp, 50));
-    sendAttributes(s, roleId);
+    // The level's gains, shown to the player.
+    sendAttributes(s, roleId, 0);
     s.send(state::alert(kTopNotice, 0, "恭喜你升到" + std::to_string(p.level) + "级"));
     platform::log("testserver: session {}: reached level {}", s.number(), p.level);
     // Functions and skills of the role's job that open at the levels passed.
@@ -346,6 +361,8 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
         if (!opened.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(opened));
         const platform::Json skill = script::skillOpenAt(lv, job);
         if (!skill.is_null()) sendScriptPush(s, "FunManager", platform::encodeJson(skill));
+        const platform::Json guide = script::guideOpenedAt(lv);
+        if (!guide.is_null()) sendScriptPush(s, "guide", platform::encodeJson(guide));
         // A previewed function opened: the widget turns to the next one.
         if (!opened.is_null() && opened.contains("data")) {
             const platform::Json next = script::yugaoPreview(p.level);
@@ -353,6 +370,7 @@ void LiveWorld::gainExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag) 
             else s.send(pushLua("closePanel", {{"name", "Panel_yugao"}}));
         }
     }
+    if (onLevelUp) onLevelUp(s, roleId, before, p.level);
 }
 
 void LiveWorld::pickUp(Session& s, uint32_t item) {

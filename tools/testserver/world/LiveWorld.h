@@ -128,6 +128,7 @@ struct LiveWorldData {
     struct Account {
         int level = 1, rebirth = 0, vip = 0;
         bool gm = false;  // a game master: the server opens the GM screen as the role enters
+        bool playLimit = false;  // under the minors' play-time limit: told at each entry
         std::string note;
     };
     std::map<std::string, Account> accounts;
@@ -157,6 +158,9 @@ public:
         int vip = 0;
         int64_t vipExp = 0;
         bool gm = false;
+        bool playLimit = false;
+        int64_t playedMs = 0;   // time in the world in earlier sessions
+        int64_t enteredAt = 0;  // when the role last entered
         int kills = 0;
         RebirthPage rebirthPage;
     };
@@ -186,7 +190,8 @@ public:
     bool setGrowth(Session& s, uint32_t roleId, int level, int rebirth);
     // Tells the role's client its attributes (the role sheet's numbers), as after a change of
     // what it wears.
-    void sendAttributes(Session& s, uint32_t roleId);
+    // flag 1: the client shows no gain toast (the entry, a sheet refresh); 0: a gain to show.
+    void sendAttributes(Session& s, uint32_t roleId, int32_t flag = 1);
     // Experience a level needs to reach the next one.
     int64_t expToNext(int level) const;
     // The death dialog's answers ("reliveback", "relivelocal") of a session's dead role: at the
@@ -198,6 +203,8 @@ public:
     void awardExp(Session& s, uint32_t roleId, int64_t exp, int32_t flag = 0) { gainExp(s, roleId, exp, flag); }
     // Told after a monster died and its killer got the experience: the killer and the monster.
     std::function<void(uint32_t by, const World::Actor& dead)> onKilled;
+    // A role's level-up from `before` to `after`, after its own messages.
+    std::function<void(Session& s, uint32_t roleId, int before, int after)> onLevelUp;
     // The account a role plays on ("" when not known), for the accounts' start levels.
     std::function<std::string(const World::Actor& role)> accountOf;
     // The teleporter screen's request: the place at that 1-based index of a list (0 safe places,
@@ -246,6 +253,7 @@ private:
     bool taskTalk(Session& s, uint32_t roleId, uint32_t npc, const LiveWorldData::Npc& n, const std::string& choice);
     // Talking to the village chief completes the tracker's demo main task, once per entry.
     void chiefTalk(Session& s, uint32_t roleId, const LiveWorldData::Npc& n);
+    static void showEffect(Session& s, const char* effect);
     // A kill counted toward the role's accepted tasks.
     void countTaskKill(Session& s, uint32_t roleId, const std::string& kind);
     // The tracker's demo starts over at each entry (scene "afterEnterGame"): so do the role's

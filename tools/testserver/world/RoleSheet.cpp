@@ -111,6 +111,7 @@ bool LiveWorld::setGrowth(Session& s, uint32_t roleId, int level, int rebirth) {
     p.maxHp = data_.hp + data_.hpPerLevel * (level - 1);
     p.hp = std::min(std::max(p.hp, 1), p.maxHp);
     role->level = level;
+    role->rebirth = rebirth;
     role->hp = p.hp;
     role->maxHp = p.maxHp;
     s.send(state::levelChange(p.level, p.rebirth, 0));
@@ -123,8 +124,8 @@ bool LiveWorld::setGrowth(Session& s, uint32_t roleId, int level, int rebirth) {
     return true;
 }
 
-void LiveWorld::sendAttributes(Session& s, uint32_t roleId) {
-    s.send(state::attributeChange(attributesOf(roleId), 1));
+void LiveWorld::sendAttributes(Session& s, uint32_t roleId, int32_t flag) {
+    s.send(state::attributeChange(attributesOf(roleId), flag));
 }
 
 }  // namespace testserver

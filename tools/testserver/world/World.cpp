@@ -157,7 +157,7 @@ void World::sendMeet(Session& to, const Actor& a) {
     const int gender = a.gender ? a.gender : native::GHOST_PLAYER == a.type ? 200 : 0;
     to.send(Writer(native::msg::cNotifyMapMeet)
                 .i(int32_t(a.id)).s(a.type).z(a.name).z(a.spouse).z(a.guild).i(a.level).i(a.job).i(a.look).i(0).i(0).i(0).i(0)
-                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(a.vip).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(0).i(0)
+                .s(a.x).s(a.y).b(a.dir).i(a.hp).i(a.maxHp).b(a.vip).b((a.hp <= 0 ? 1 : 0) | (a.boss ? 2 : 0)).i(0).i(0).b(a.rebirth).i(0)
                 .i(a.team).i(0).i(0).i(0).i(gender).z(""));
     if (a.aura || a.shield) to.send(Writer(kOrnamentChange).u(a.id).u(a.aura).u(a.shield));
     if (auto tail = decorationTail(a); !tail.empty()) to.send(avatarChange(a, tail));
@@ -235,7 +235,7 @@ void World::enterGame(Session& session, uint32_t roleId, const std::string& name
 
 void World::sendCharacterLoad(Session& session, const Actor& me, int job, int gender) {
     session.send(Writer(native::msg::cNotifyCharacterLoad)
-                     .u(me.id).z(me.name).i(job).i(gender).i(me.level).i(0).i(me.look)
+                     .u(me.id).z(me.name).i(job).i(gender).i(me.level).i(me.rebirth).i(me.look)
                      .i(weaponLook(me.job, me.gender)).i(0).i(0).i(me.hp).i(me.maxHp).i(50).i(50).i(me.vip).z("").i(0));
 }
 

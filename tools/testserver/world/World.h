@@ -34,6 +34,7 @@ public:
         int x = 0, y = 0, dir = 4;
         int hp = 100, maxHp = 100;
         int level = 1;
+        int rebirth = 0;  // a role's rebirth level, in its character record and meets
         int look = 0;
         int job = 100;
         int session = 0;  // the role of that session; 0 for actors of the world

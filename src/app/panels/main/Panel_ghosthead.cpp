@@ -151,10 +151,10 @@ void Panel_ghosthead::closeFrame() {
     const uint32_t id = targetId_;
     if (native::PixesGhost* view = maintop::actorView(id)) view->remEffect("selected");
     MainRole* role = MainRole::current();
-    if (role && role->aimGhostID() == id && id) {
-        role->_aimGhostID = 0;
-        if (UISceneGame* game = UISceneGame::current()) game->setCurObject(0);
-    }
+    if (role && role->aimGhostID() == id && id) role->_aimGhostID = 0;
+    // Whatever was chosen since (an NPC talked to lets the player go), the next tap on the player
+    // opens the frame again.
+    if (UISceneGame* game = UISceneGame::current()) game->setCurObject(0);
     if (LayerManager* lm = maintop::layers()) lm->close(panelName());
 }
 
