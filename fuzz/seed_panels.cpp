@@ -1,16 +1,21 @@
 // The screens' data as the test server's script areas send it: every registered screen is opened
 // while the areas answer its requests, then every other answer of the areas is asked once, in the
 // form the screens' own requests to that entry take, and each push goes to the screens whose
-// module name is its type. The JSON keys of all of it make the panel target's dictionary.
+// module name is its type. The JSON keys of all of it make the panel target's dictionary. Then
+// every screen's controls are tapped in runs from a fresh open while the areas answer, and each
+// run is kept as an input with the answers it heard as its pushes.
 #include "SeedWriters.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanelWorld.h"
@@ -67,38 +72,65 @@ std::string dictEntry(const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+// A push answer's type and text; nothing for any other message.
+std::optional<std::pair<std::string, std::string>> pushIn(const testserver::Writer& w) {
+    native::ByteArray r(w.bytes());
+    if (r.readUShort() != NetProtocol::cNotifyPushLuaTable) return std::nullopt;
+    std::string type = r.readString();
+    std::string text = r.readString();
+    if (r.bad()) return std::nullopt;
+    return std::pair{std::move(type), std::move(text)};
+}
+
+// The panel world with the script areas answering its requests: every answer is handed back to
+// the client and heard, push answers by type and text.
+struct LiveWorld {
+    testserver::script::Router router;
+    std::function<void(const std::string& type, const std::string& text)> heard;
+    // Declared after what its sends reach, so it goes first: its screens' closing steps still send.
+    fuzzpanel::PanelWorld world;
+
+    LiveWorld() {
+        testserver::script::addScriptAreas(router);
+        world.onSend = [this](const std::vector<uint8_t>& bytes) {
+            native::ByteArray m(bytes);
+            if (m.readUShort() != NetProtocol::cReqPushLuaTable) return;
+            std::string entry = m.readString();
+            std::string payload = m.readString();
+            if (m.bad()) return;
+            auto request = testserver::script::Request::of(0, std::move(entry), std::move(payload));
+            request.reply = [this](const testserver::Writer& w) {
+                if (auto push = pushIn(w); push && heard) heard(push->first, push->second);
+                world.deliver(w.bytes());
+            };
+            router.route(std::move(request));
+        };
+    }
+};
+
+// Taps per seed, and the controls of a screen tapped at most.
+constexpr size_t kTapsPerSeed = 8;
+constexpr size_t kMostTapped = 48;
+
+}  // namespace
+
 void visitScreens(const ScreenPushSink& seen) {
     namespace ts = testserver::script;
-    ts::Router router;
-    ts::addScriptAreas(router);
+    LiveWorld live;
+    ts::Router& router = live.router;
+    fuzzpanel::PanelWorld& world = live.world;
     // The screens by module name: a push of that type reaches each of them.
     std::map<std::string, std::vector<size_t>> byModule;
     size_t current = 0;
     bool visiting = true;
     std::vector<std::pair<std::string, platform::Json>> all;
-    auto pushed = [&](const testserver::Writer& w) {
-        native::ByteArray r(w.bytes());
-        if (r.readUShort() != NetProtocol::cNotifyPushLuaTable) return;
-        std::string type = r.readString();
-        platform::Json data = platform::Json::parse(r.readString(), nullptr, false);
-        if (r.bad() || data.is_discarded()) return;
+    live.heard = [&](const std::string& type, const std::string& text) {
+        platform::Json data = platform::Json::parse(text, nullptr, false);
+        if (data.is_discarded()) return;
         if (visiting) seen(current, type, data);
-        all.emplace_back(std::move(type), std::move(data));
-    };
-    // Declared after what its sends reach, so it goes first: its screens' closing steps still send.
-    fuzzpanel::PanelWorld world;
-    world.onSend = [&](const std::vector<uint8_t>& bytes) {
-        native::ByteArray m(bytes);
-        if (m.readUShort() != NetProtocol::cReqPushLuaTable) return;
-        std::string entry = m.readString();
-        std::string payload = m.readString();
-        if (m.bad()) return;
-        auto request = ts::Request::of(0, std::move(entry), std::move(payload));
-        request.reply = [&](const testserver::Writer& w) {
-            pushed(w);
-            world.deliver(w.bytes());
-        };
-        router.route(std::move(request));
+        all.emplace_back(type, std::move(data));
     };
     for (current = 0; current < world.screens().size(); ++current) {
         const std::string module =
@@ -115,7 +147,9 @@ void visitScreens(const ScreenPushSink& seen) {
     for (const auto& [entry, action] : router.keys()) {
         if (asked.count({entry, action})) continue;
         auto request = ts::Request::of(0, entry, requestFor(sent, entry, action).dump());
-        request.reply = pushed;
+        request.reply = [&](const testserver::Writer& w) {
+            if (auto push = pushIn(w)) live.heard(push->first, push->second);
+        };
         router.route(std::move(request));
         ++more;
     }
@@ -138,6 +172,53 @@ void visitScreens(const ScreenPushSink& seen) {
     }
     std::printf("seed_corpus: %zu screens visited, %zu more answers asked, %zu pushes\n", world.screens().size(), more,
                 all.size());
+}
+
+void tapScreens(const std::function<void(const std::string&)>& add) {
+    using fuzzpanel::Input;
+    LiveWorld live;
+    fuzzpanel::PanelWorld& world = live.world;
+    Input* recording = nullptr;
+    live.heard = [&](const std::string& type, const std::string& text) {
+        if (!recording) return;
+        recording->controls += char(Input::kPushFirst);
+        recording->pushes.push_back(type + '\x01' + text);
+    };
+    size_t seeds = 0, taps = 0;
+    for (size_t s = 0; s < world.screens().size(); ++s) {
+        // The controls of the screen as it opens; each seed taps a run of them from a fresh open.
+        size_t total = kMostTapped;
+        for (size_t first = 0; first < total; first += kTapsPerSeed) {
+            Input in;
+            in.screen = uint16_t(s);
+            in.data = "{}";
+            in.flags = Input::kOpenOnly;
+            in.role = std::array<uint8_t, 4>{59, 0, 0, 0};
+            recording = &in;
+            const std::string module =
+                world.open(world.screens()[s], platform::Json::object(), fuzzpanel::Role::of(*in.role));
+            if (first == 0) total = std::min(total, world.controls());
+            bool tapped = false;
+            for (size_t k = first; !module.empty() && k < first + kTapsPerSeed && k < total; ++k) {
+                if (!world.screenOpen()) {
+                    in.controls += char(Input::kReopen);
+                    world.reopen();
+                }
+                if (k >= world.controls()) continue;
+                in.controls += char(k);
+                world.tap(k);
+                tapped = true;
+                ++taps;
+            }
+            // What the closing steps ask is not part of the input.
+            recording = nullptr;
+            world.close();
+            if (!tapped) break;
+            add(in.bytes());
+            ++seeds;
+        }
+    }
+    std::printf("seed_corpus: %zu seeds tapping %zu controls of the screens\n", seeds, taps);
 }
 
 bool writeJsonDict(const std::string& path, const std::string& tokens, const std::vector<platform::Json>& values) {
