@@ -24,6 +24,7 @@
 #include "platform/KeyValueStore.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/script/funopen.h"
 
 namespace fuzzpanel {
 namespace {
@@ -157,7 +158,6 @@ void PanelWorld::giveRole(const Role& role) {
     deliver(testserver::state::levelChange(role.level, role.zsLevel).bytes());
     deliver(Writer(np::cNotifyVipChange).u(kOwnId).i(role.vip).bytes());
     deliver(Writer(np::cNotifyGuildInfo).z(role.guild).i(role.guildTitle).bytes());
-    step(kVisitFrame, kVisitFrame);
     parts_->role = role;
 }
 
@@ -180,22 +180,29 @@ std::optional<Input> Input::parse(std::string_view bytes) {
     Input in;
     in.screen = uint16_t(uint8_t(bytes[0]) << 8 | uint8_t(bytes[1]));
     bytes.remove_prefix(2);
-    size_t cut = bytes.find('\0');
+    const size_t cut = bytes.find('\0');
     in.data = std::string(bytes.substr(0, cut));
     if (cut == std::string_view::npos) return in;
     bytes.remove_prefix(cut + 1);
-    cut = bytes.find('\0');
-    const std::string_view head = bytes.substr(0, cut);
-    if (!head.empty()) in.flags = uint8_t(head[0]);
-    if (head.size() >= 5) {
+    // Fixed places first: flags, the role, the number of controls, the controls.
+    auto take = [&](size_t n) {
+        const std::string_view got = bytes.substr(0, n);
+        bytes.remove_prefix(got.size());
+        return got;
+    };
+    if (const std::string_view f = take(1); !f.empty()) in.flags = uint8_t(f[0]);
+    if (const std::string_view r = take(4); r.size() == 4) {
         in.role.emplace();
-        for (size_t i = 0; i < 4; ++i) (*in.role)[i] = uint8_t(head[1 + i]);
-        in.controls = std::string(head.substr(5));
+        for (size_t i = 0; i < 4; ++i) (*in.role)[i] = uint8_t(r[i]);
     }
-    while (cut != std::string_view::npos) {
-        bytes.remove_prefix(cut + 1);
-        cut = bytes.find('\0');
-        in.pushes.emplace_back(bytes.substr(0, cut));
+    if (const std::string_view n = take(1); !n.empty()) in.controls = std::string(take(uint8_t(n[0])));
+    // Then the pushes, each after a \0.
+    if (!bytes.empty() && bytes[0] == '\0') bytes.remove_prefix(1);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\0');
+        in.pushes.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
     }
     return in;
 }
@@ -206,9 +213,10 @@ std::string Input::bytes() const {
     if (!role && controls.empty() && pushes.empty() && !flags) return out;
     out += '\0';
     out += char(flags);
-    const std::array<uint8_t, 4> r = role.value_or(std::array<uint8_t, 4>{59, 0, 0, 0});
+    const std::array<uint8_t, 4> r = role.value_or(std::array<uint8_t, 4>{179, 0, 0, 0});
     for (uint8_t b : r) out += char(b);
-    out += controls;
+    out += char(std::min<size_t>(controls.size(), 255));
+    out += controls.substr(0, 255);
     for (const std::string& p : pushes) out += '\0' + p;
     return out;
 }
@@ -275,6 +283,11 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
     v.stepped = 0;
     v.clock->set(kBaseMs);
     if (!v.role || !(*v.role == role)) giveRole(role);
+    // The function gate as the server sends it at entry for the role's level: a push of any
+    // input may have changed it, and a screen it holds shut opens for no input after.
+    deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
+    deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+    step(kVisitFrame, kVisitFrame);
     v.screen = screen;
     v.openData = openData.is_object() ? openData : platform::Json::object();
     v.before.clear();

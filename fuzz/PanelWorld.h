@@ -24,7 +24,7 @@ namespace fuzzpanel {
 
 // The own role an input plays: its level, VIP level, job and gender, guild and title.
 struct Role {
-    int32_t level = 60, zsLevel = 2, vip = 0, job = 100, gender = 200;
+    int32_t level = 80, zsLevel = 2, vip = 0, job = 100, gender = 200;
     std::string guild;
     int32_t guildTitle = 0;
     bool operator==(const Role&) const = default;
@@ -35,7 +35,8 @@ struct Role {
 
 // One input of the panel target:
 //   [2 bytes: screen number, big-endian][JSON]
-//   then optionally \0 [flags] [4 role bytes] [controls] and any number of \0 [push]
+//   then optionally \0 [flags] [4 role bytes] [1 byte: number of controls] [controls]
+//   and any number of \0 [push]
 // The JSON opens the screen and is pushed to it (flag bit 0 set: only opens it). A push is
 // "TYPE\x01TEXT" or "TEXT" (typed with the screen's module name), handed over as the server sends
 // it. Controls, one byte each, run in order on the screen with its data: a tap on one of the

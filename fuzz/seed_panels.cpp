@@ -88,6 +88,7 @@ std::optional<std::pair<std::string, std::string>> pushIn(const testserver::Writ
 // the client and heard, push answers by type and text.
 struct LiveWorld {
     testserver::script::Router router;
+    // Cleared by whoever set it before what it captured goes.
     std::function<void(const std::string& type, const std::string& text)> heard;
     // Declared after what its sends reach, so it goes first: its screens' closing steps still send.
     fuzzpanel::PanelWorld world;
@@ -170,6 +171,7 @@ void visitScreens(const ScreenPushSink& seen) {
         if (type == "open")
             opened(data, {{"str", data["name"]}, {"mParam", data.value("extend", platform::Json())}});
     }
+    live.heard = nullptr;
     std::printf("seed_corpus: %zu screens visited, %zu more answers asked, %zu pushes\n", world.screens().size(), more,
                 all.size());
 }
@@ -193,7 +195,7 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
             in.screen = uint16_t(s);
             in.data = "{}";
             in.flags = Input::kOpenOnly;
-            in.role = std::array<uint8_t, 4>{59, 0, 0, 0};
+            in.role = std::array<uint8_t, 4>{179, 0, 0, 0};
             recording = &in;
             const std::string module =
                 world.open(world.screens()[s], platform::Json::object(), fuzzpanel::Role::of(*in.role));
@@ -218,6 +220,8 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
             ++seeds;
         }
     }
+    // The world's last closing steps still send; what they hear goes nowhere.
+    live.heard = nullptr;
     std::printf("seed_corpus: %zu seeds tapping %zu controls of the screens\n", seeds, taps);
 }
 
