@@ -12,6 +12,7 @@
 #include "app/manager/PanelComponent.h"
 #include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"
+#include "app/net/Notify.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
@@ -100,6 +101,8 @@ struct PanelWorld::Parts {
     std::string screen, module;
     platform::Json openData;
     std::vector<std::string> before;
+    // Every screen opened since the visit began (the framework's opened events).
+    std::vector<std::string> opened;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -121,6 +124,12 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
     if (LayerManager* lm = LayerManager::current())
         if (engine::NodePtr root = lm->init()) parts_->scene->addChild(root, 10);
     if (TipsManager* tips = TipsManager::current()) tips->init();
+    if (LayerManager* lm = LayerManager::current())
+        lm->bus().addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
+            const platform::Json& fields = e.data;
+            if (const auto name = fields.find("pName"); name != fields.end() && name->is_string())
+                parts_->opened.push_back(name->get<std::string>());
+        });
     step(0.1);
     giveRoleState();
     screens_ = registryScreens();
@@ -293,6 +302,7 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
     v.before.clear();
     for (const std::string& s : screens_)
         if (lm->isPanelOpened(s)) v.before.push_back(s);
+    v.opened.clear();
     lm->open(screen, PanelEvent(v.openData));
     // The open steps and their animation (at most 0.45 s).
     step(0.5, kVisitFrame);
@@ -336,13 +346,16 @@ void touchables(engine::Node* n, std::vector<engine::ui::Widget*>& out) {
 std::vector<engine::ui::Widget*> PanelWorld::touchable() const {
     std::vector<engine::ui::Widget*> out;
     LayerManager* lm = LayerManager::current();
-    if (!lm || parts_->screen.empty()) return out;
-    const std::vector<std::string>& before = parts_->before;
-    for (const std::string& s : screens_) {
-        if (s != parts_->screen && std::find(before.begin(), before.end(), s) != before.end()) continue;
+    const Parts& v = *parts_;
+    if (!lm || v.screen.empty()) return out;
+    std::vector<std::string> names{v.screen};
+    for (const std::string& s : v.opened)
+        if (std::find(names.begin(), names.end(), s) == names.end() &&
+            std::find(v.before.begin(), v.before.end(), s) == v.before.end())
+            names.push_back(s);
+    for (const std::string& s : names)
         if (Panel* p = lm->getPanelByName(s))
             if (engine::Node* root = p->getWidget(); root && shown(root)) touchables(root, out);
-    }
     return out;
 }
 
