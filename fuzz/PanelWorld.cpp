@@ -1,6 +1,7 @@
 #include "PanelWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 #include "native/net/ByteArray.h"
 #include "native/net/EventRegistry.h"
@@ -266,9 +268,14 @@ std::string PanelWorld::play(const Input& input) {
         const uint8_t c = uint8_t(input.controls[i]);
         if (c <= Input::kTapLast) {
             if (const size_t n = controls()) tap(c % n);
+        } else if (c <= Input::kDragLast) {
+            if (++i >= input.controls.size()) break;
+            if (const size_t n = controls()) drag(uint8_t(input.controls[i]) % n, c & 7, c & 8 ? 300.f : 80.f);
         } else if (c <= Input::kWaitLast) {
             const double s = std::min(0.5 * (c - Input::kWaitFirst + 1), kMaxWait - waited);
             if (s > 0) wait(s), waited += s;
+        } else if (c <= Input::kTypeLast) {
+            if (next < input.pushes.size()) type(input.pushes[next++]);
         } else if (c <= Input::kPushLast) {
             if (next >= input.pushes.size()) continue;
             const std::string& p = input.pushes[next++];
@@ -370,6 +377,49 @@ void PanelWorld::tap(size_t i) {
     engine::director().eventDispatcher().touchBegan(0, at);
     engine::director().eventDispatcher().touchEnded(0, at);
     step(0.2, kVisitFrame);
+}
+
+std::string PanelWorld::kind(size_t i) const {
+    const std::vector<engine::ui::Widget*> all = touchable();
+    return i < all.size() ? all[i]->getDescription() : std::string();
+}
+
+void PanelWorld::drag(size_t i, int direction, float length) {
+    const std::vector<engine::ui::Widget*> all = touchable();
+    if (i >= all.size()) return;
+    engine::ui::Widget* w = all[i];
+    const engine::Size size = w->getContentSize();
+    const engine::Vec2 from = w->convertToWorldSpace({size.width / 2, size.height / 2});
+    const double turn = 3.14159265358979 / 4 * direction;
+    const engine::Vec2 by{float(std::cos(turn)) * length, float(std::sin(turn)) * length};
+    engine::EventDispatcher& touches = engine::director().eventDispatcher();
+    touches.touchBegan(0, from);
+    for (int k = 1; k <= 4; ++k) {
+        touches.touchMoved(0, {from.x + by.x * float(k) / 4, from.y + by.y * float(k) / 4});
+        step(kVisitFrame, kVisitFrame);
+    }
+    touches.touchEnded(0, {from.x + by.x, from.y + by.y});
+    step(0.2, kVisitFrame);
+}
+
+namespace {
+
+engine::ui::TextField* editing(engine::Node* n) {
+    if (auto* field = engine::ui::as<engine::ui::TextField>(n); field && field->isAttached()) return field;
+    for (const engine::NodePtr& child : n->getChildren())
+        if (engine::ui::TextField* found = editing(child.get())) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool PanelWorld::type(const std::string& text) {
+    engine::Scene* scene = engine::director().getRunningScene();
+    engine::ui::TextField* field = scene ? editing(scene) : nullptr;
+    if (!field) return false;
+    field->insertText(text);
+    step(kVisitFrame, kVisitFrame);
+    return true;
 }
 
 void PanelWorld::push(const std::string& type, const std::string& text) {

@@ -39,12 +39,16 @@ struct Role {
 //   and any number of \0 [push]
 // The JSON opens the screen and is pushed to it (flag bit 0 set: only opens it). A push is
 // "TYPE\x01TEXT" or "TEXT" (typed with the screen's module name), handed over as the server sends
-// it. Controls, one byte each, run in order on the screen with its data: a tap on one of the
-// screen's controls (kTapLast and below: the byte modulo their number), time passing (kWaitFirst
-// to kWaitLast: half a second per step), the next push (kPushFirst to kPushLast), the screen
-// opened again with its JSON if a tap closed it (kReopen).
+// it. Controls run in order on the screen with its data, one byte each unless told: a tap on one
+// of the screen's controls (kTapLast and below: the byte modulo their number), a finger's drag on
+// the control the next byte picks (kDragFirst to kDragLast: the low three bits the direction in
+// eighths of a turn, bit 3 a long drag), time passing (kWaitFirst to kWaitLast: half a second a
+// step), the next push's text typed into the text field being edited (kTypeFirst to kTypeLast), the
+// next push (kPushFirst to kPushLast), the screen opened again with its JSON if a tap closed it
+// (kReopen).
 struct Input {
-    static constexpr uint8_t kTapLast = 0xDF, kWaitFirst = 0xE0, kWaitLast = 0xEF, kPushFirst = 0xF0,
+    static constexpr uint8_t kTapLast = 0xCF, kDragFirst = 0xD0, kDragLast = 0xDF, kWaitFirst = 0xE0,
+                             kWaitLast = 0xEB, kTypeFirst = 0xEC, kTypeLast = 0xEF, kPushFirst = 0xF0,
                              kPushLast = 0xFE, kReopen = 0xFF;
     static constexpr uint8_t kOpenOnly = 1;
     uint16_t screen = 0;
@@ -84,8 +88,15 @@ public:
     // The touchable controls of what the visit opened, in tree order: enabled, visible with their
     // ancestors and not empty.
     size_t controls() const;
+    // The kind of control `i` ("Button", "ListView", "EditBox", ...).
+    std::string kind(size_t i) const;
     // A finger's tap at the middle of control `i`, through the touch dispatcher, then its frames.
     void tap(size_t i);
+    // A finger's drag from the middle of control `i`, `direction` eighths of a turn from the right
+    // (counter-clockwise), over `length` points in four moves a frame apart.
+    void drag(size_t i, int direction, float length);
+    // Text typed into the text field being edited (none: nothing); whether there was one.
+    bool type(const std::string& text);
     // A push of that type (the screen's module name when empty) and text, then its frames.
     void push(const std::string& type, const std::string& text);
     void wait(double seconds);

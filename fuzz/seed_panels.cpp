@@ -114,6 +114,9 @@ struct LiveWorld {
 // Taps per seed, and the controls of a screen tapped at most.
 constexpr size_t kTapsPerSeed = 8;
 constexpr size_t kMostTapped = 48;
+// What a seed types into a text field a tap started editing: a number, which an amount, a name and
+// a chat line all take.
+constexpr const char* kTyped = "10";
 
 }  // namespace
 
@@ -186,43 +189,57 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
         recording->controls += char(Input::kPushFirst);
         recording->pushes.push_back(type + '\x01' + text);
     };
-    size_t seeds = 0, taps = 0;
+    size_t seeds = 0, taps = 0, typed = 0;
+    // One visit of screen `s` as an input: `act` runs the controls and says whether it did any.
+    auto seed = [&](size_t s, const std::function<bool(Input&)>& act) {
+        Input in;
+        in.screen = uint16_t(s);
+        in.data = "{}";
+        in.flags = Input::kOpenOnly;
+        // Level 80 after a rebirth, and from screen to screen another VIP level, job, gender and
+        // guild title.
+        in.role = std::array<uint8_t, 4>{179, uint8_t(s % 16), uint8_t(s % 6), uint8_t(1 + s % 3)};
+        recording = &in;
+        const bool opened = !world.open(world.screens()[s], platform::Json::object(), fuzzpanel::Role::of(*in.role)).empty();
+        const bool acted = opened && act(in);
+        // What the closing steps ask is not part of the input.
+        recording = nullptr;
+        world.close();
+        if (acted) add(in.bytes()), ++seeds;
+        return acted;
+    };
     for (size_t s = 0; s < world.screens().size(); ++s) {
-        // The controls of the screen as it opens; each seed taps a run of them from a fresh open.
+        // The controls of the screen as it opens; each seed taps a run of them from a fresh open,
+        // and types into a text field a tap started editing.
         size_t total = kMostTapped;
         for (size_t first = 0; first < total; first += kTapsPerSeed) {
-            Input in;
-            in.screen = uint16_t(s);
-            in.data = "{}";
-            in.flags = Input::kOpenOnly;
-            in.role = std::array<uint8_t, 4>{179, 0, 0, 0};
-            recording = &in;
-            const std::string module =
-                world.open(world.screens()[s], platform::Json::object(), fuzzpanel::Role::of(*in.role));
-            if (first == 0) total = std::min(total, world.controls());
-            bool tapped = false;
-            for (size_t k = first; !module.empty() && k < first + kTapsPerSeed && k < total; ++k) {
-                if (!world.screenOpen()) {
-                    in.controls += char(Input::kReopen);
-                    world.reopen();
+            const bool tapped = seed(s, [&](Input& in) {
+                if (first == 0) total = std::min(total, world.controls());
+                bool any = false;
+                for (size_t k = first; k < first + kTapsPerSeed && k < total; ++k) {
+                    if (!world.screenOpen()) {
+                        in.controls += char(Input::kReopen);
+                        world.reopen();
+                    }
+                    if (k >= world.controls()) continue;
+                    in.controls += char(k);
+                    world.tap(k);
+                    any = true;
+                    ++taps;
+                    if (world.type(kTyped)) {
+                        in.controls += char(Input::kTypeFirst);
+                        in.pushes.push_back(kTyped);
+                        ++typed;
+                    }
                 }
-                if (k >= world.controls()) continue;
-                in.controls += char(k);
-                world.tap(k);
-                tapped = true;
-                ++taps;
-            }
-            // What the closing steps ask is not part of the input.
-            recording = nullptr;
-            world.close();
+                return any;
+            });
             if (!tapped) break;
-            add(in.bytes());
-            ++seeds;
         }
     }
     // The world's last closing steps still send; what they hear goes nowhere.
     live.heard = nullptr;
-    std::printf("seed_corpus: %zu seeds tapping %zu controls of the screens\n", seeds, taps);
+    std::printf("seed_corpus: %zu seeds tapping %zu controls of the screens, typing %zu times\n", seeds, taps, typed);
 }
 
 bool writeJsonDict(const std::string& path, const std::string& tokens, const std::vector<platform::Json>& values) {
