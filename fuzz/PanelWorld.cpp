@@ -103,8 +103,14 @@ struct PanelWorld::Parts {
     std::string screen, module;
     platform::Json openData;
     std::vector<std::string> before;
-    // Every screen opened since the visit began (the framework's opened events).
+    // Every screen opened since the visit began (the framework's opened events), and the bus
+    // that tells them.
     std::vector<std::string> opened;
+    EventBus* openedOn = nullptr;
+    ListenerHandle openedListener = 0;
+    std::weak_ptr<void> openedLife;
+    // The framework the world's scene was built with.
+    LayerManager* lm = nullptr;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -121,20 +127,41 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
     o.files = parts_->files.get();
     parts_->app = std::make_unique<MyApp>(std::move(o));
     parts_->app->session().requireAll();
-    parts_->scene = engine::Scene::create();
-    engine::director().runWithScene(parts_->scene);
-    if (LayerManager* lm = LayerManager::current())
-        if (engine::NodePtr root = lm->init()) parts_->scene->addChild(root, 10);
+    enterWorld();
+    screens_ = registryScreens();
+}
+
+// The world's scene with the screens' layers on it, and the role's state. Again whenever the
+// session was left (a tap's return to the login ends every screen and runs another scene).
+void PanelWorld::enterWorld() {
+    Parts& v = *parts_;
+    v.scene = engine::Scene::create();
+    engine::director().runWithScene(v.scene);
+    LayerManager* lm = LayerManager::current();
+    if (lm)
+        if (engine::NodePtr root = lm->init()) v.scene->addChild(root, 10);
     if (TipsManager* tips = TipsManager::current()) tips->init();
-    if (LayerManager* lm = LayerManager::current())
-        lm->bus().addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
+    if (lm) {
+        // The old bus may have gone with the session it belonged to.
+        if (v.openedOn && !v.openedLife.expired()) v.openedOn->removeEventListener(v.openedListener);
+        v.openedOn = &lm->bus();
+        v.openedLife = lm->bus().lifeToken();
+        v.openedListener = lm->bus().addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
             const platform::Json& fields = e.data;
             if (const auto name = fields.find("pName"); name != fields.end() && name->is_string())
                 parts_->opened.push_back(name->get<std::string>());
         });
+    }
     step(0.1);
     giveRoleState();
-    screens_ = registryScreens();
+    v.role.reset();
+    v.lm = lm;
+}
+
+bool PanelWorld::inWorld() const {
+    LayerManager* lm = LayerManager::current();
+    return lm && lm == parts_->lm && lm->started() && engine::director().getRunningScene() == parts_->scene.get() &&
+           lm->root() && lm->root()->getParent() == parts_->scene.get();
 }
 
 // A role's state, given once, so the screens that show game state (bag, values, money, skills,
@@ -295,6 +322,11 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
     LayerManager* lm = LayerManager::current();
     v.screen.clear();
     if (!lm) return {};
+    if (!inWorld()) {
+        enterWorld();
+        lm = LayerManager::current();
+        if (!lm) return {};
+    }
     // Every visit starts at the same time: count-downs and the sheets' release read the clock.
     v.stepped = 0;
     v.clock->set(kBaseMs);
@@ -433,8 +465,14 @@ void PanelWorld::wait(double seconds) { step(seconds, kWaitFrame); }
 
 void PanelWorld::close() {
     Parts& v = *parts_;
+    if (v.screen.empty()) return;
+    if (!inWorld()) {
+        // The visit left the session: what it opened ended with it.
+        enterWorld();
+        v.screen.clear();
+        return;
+    }
     LayerManager* lm = LayerManager::current();
-    if (!lm || v.screen.empty()) return;
     const std::vector<std::string>& before = v.before;
     auto wasOpen = [&](const std::string& s) { return std::find(before.begin(), before.end(), s) != before.end(); };
     for (const std::string& s : screens_)

@@ -113,6 +113,8 @@ public:
     std::function<void(const std::vector<uint8_t>&)> onSend;
 
 private:
+    void enterWorld();
+    bool inWorld() const;
     void giveRoleState();
     void giveRole(const Role& role);
     std::vector<engine::ui::Widget*> touchable() const;
