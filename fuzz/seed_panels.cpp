@@ -181,6 +181,11 @@ void visitScreens(const ScreenPushSink& seen) {
 
 void tapScreens(const std::function<void(const std::string&)>& add) {
     using fuzzpanel::Input;
+    // The open data the areas give a screen they open, where they open it: its runs open with it.
+    std::map<size_t, platform::Json> openData;
+    visitScreens([&](size_t screen, const std::string& type, const platform::Json& data) {
+        if (type.empty() && data.is_object() && !data.empty()) openData.emplace(screen, data);
+    });
     LiveWorld live;
     fuzzpanel::PanelWorld& world = live.world;
     Input* recording = nullptr;
@@ -194,13 +199,15 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
     auto seed = [&](size_t s, const std::function<bool(Input&)>& act) {
         Input in;
         in.screen = uint16_t(s);
-        in.data = "{}";
+        const auto given = openData.find(s);
+        const platform::Json data = given != openData.end() ? given->second : platform::Json::object();
+        in.data = data.dump();
         in.flags = Input::kOpenOnly;
         // Level 80 after a rebirth, and from screen to screen another VIP level, job, gender and
         // guild title.
         in.role = std::array<uint8_t, 4>{179, uint8_t(s % 16), uint8_t(s % 6), uint8_t(1 + s % 3)};
         recording = &in;
-        const bool opened = !world.open(world.screens()[s], platform::Json::object(), fuzzpanel::Role::of(*in.role)).empty();
+        const bool opened = !world.open(world.screens()[s], data, fuzzpanel::Role::of(*in.role)).empty();
         const bool acted = opened && act(in);
         // What the closing steps ask is not part of the input.
         recording = nullptr;
