@@ -1,6 +1,7 @@
 #include "PanelWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -8,18 +9,25 @@
 #include "app/boot/MyApp.h"
 #include "app/core/Const.h"
 #include "app/manager/LayerManager.h"
+#include "app/manager/Panel.h"
 #include "app/manager/PanelComponent.h"
 #include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"
+#include "app/net/Notify.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widget.h"
 #include "native/net/ByteArray.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/script/funopen.h"
 
 namespace fuzzpanel {
 namespace {
@@ -27,6 +35,14 @@ namespace {
 constexpr int64_t kBaseMs = 1000000;
 // A visit's frames: a few per step of the screen's life, not sixty a second.
 constexpr double kVisitFrame = 0.1;
+// Time passing on the input's word: longer frames, and at most this much per input.
+constexpr double kWaitFrame = 0.25;
+constexpr double kMaxWait = 8;
+// The controls an input runs at most: each tap is a few frames.
+constexpr size_t kMaxControls = 48;
+constexpr uint32_t kOwnId = 7;
+
+std::string dumped(const platform::Json& v) { return v.dump(-1, ' ', false, platform::Json::error_handler_t::replace); }
 
 // A socket layer without a server: sends go to the world's hook, deliveries wait for the next poll.
 class WorldSocket final : public native::SocketManager {
@@ -81,6 +97,20 @@ struct PanelWorld::Parts {
     std::unique_ptr<platform::FileUtils> files;
     std::unique_ptr<MyApp> app;
     engine::ScenePtr scene;
+    std::optional<Role> role;
+    // The visit under way: its screen ("" between visits), open data, module name, and the
+    // screens open before it.
+    std::string screen, module;
+    platform::Json openData;
+    std::vector<std::string> before;
+    // Every screen opened since the visit began (the framework's opened events), and the bus
+    // that tells them.
+    std::vector<std::string> opened;
+    EventBus* openedOn = nullptr;
+    ListenerHandle openedListener = 0;
+    std::weak_ptr<void> openedLife;
+    // The framework the world's scene was built with.
+    LayerManager* lm = nullptr;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -97,14 +127,41 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
     o.files = parts_->files.get();
     parts_->app = std::make_unique<MyApp>(std::move(o));
     parts_->app->session().requireAll();
-    parts_->scene = engine::Scene::create();
-    engine::director().runWithScene(parts_->scene);
-    if (LayerManager* lm = LayerManager::current())
-        if (engine::NodePtr root = lm->init()) parts_->scene->addChild(root, 10);
+    enterWorld();
+    screens_ = registryScreens();
+}
+
+// The world's scene with the screens' layers on it, and the role's state. Again whenever the
+// session was left (a tap's return to the login ends every screen and runs another scene).
+void PanelWorld::enterWorld() {
+    Parts& v = *parts_;
+    v.scene = engine::Scene::create();
+    engine::director().runWithScene(v.scene);
+    LayerManager* lm = LayerManager::current();
+    if (lm)
+        if (engine::NodePtr root = lm->init()) v.scene->addChild(root, 10);
     if (TipsManager* tips = TipsManager::current()) tips->init();
+    if (lm) {
+        // The old bus may have gone with the session it belonged to.
+        if (v.openedOn && !v.openedLife.expired()) v.openedOn->removeEventListener(v.openedListener);
+        v.openedOn = &lm->bus();
+        v.openedLife = lm->bus().lifeToken();
+        v.openedListener = lm->bus().addEventListener(Notify::EVENT_PANEL_OPENED, [this](Event& e) {
+            const platform::Json& fields = e.data;
+            if (const auto name = fields.find("pName"); name != fields.end() && name->is_string())
+                parts_->opened.push_back(name->get<std::string>());
+        });
+    }
     step(0.1);
     giveRoleState();
-    screens_ = registryScreens();
+    v.role.reset();
+    v.lm = lm;
+}
+
+bool PanelWorld::inWorld() const {
+    LayerManager* lm = LayerManager::current();
+    return lm && lm == parts_->lm && lm->started() && engine::director().getRunningScene() == parts_->scene.get() &&
+           lm->root() && lm->root()->getParent() == parts_->scene.get();
 }
 
 // A role's state, given once, so the screens that show game state (bag, values, money, skills,
@@ -127,6 +184,81 @@ void PanelWorld::giveRoleState() {
     step(0.1);
 }
 
+// The role of the input: its values as the server loads them (job, gender, level, VIP, guild),
+// then the level, VIP and guild changes the screens read from game state.
+void PanelWorld::giveRole(const Role& role) {
+    namespace np = NetProtocol;
+    using testserver::Writer;
+    deliver(Writer(np::cNotifyCharacterLoad)
+                .u(kOwnId).z("试炼者").i(role.job).i(role.gender).i(role.level).i(role.zsLevel).i(0).i(0).i(0).i(0)
+                .i(1000).i(1000).i(500).i(500).i(role.vip).z(role.guild).i(role.guildTitle)
+                .bytes());
+    deliver(testserver::state::levelChange(role.level, role.zsLevel).bytes());
+    deliver(Writer(np::cNotifyVipChange).u(kOwnId).i(role.vip).bytes());
+    deliver(Writer(np::cNotifyGuildInfo).z(role.guild).i(role.guildTitle).bytes());
+    parts_->role = role;
+}
+
+Role Role::of(const std::array<uint8_t, 4>& b) {
+    static constexpr int32_t kTitles[] = {Const::GUILD_NONE, Const::GUILD_MEMBER, Const::GUILD_DEPUTY,
+                                          Const::GUILD_LEADER};
+    Role r;
+    r.level = 1 + b[0] % 100;
+    r.zsLevel = b[0] / 100;
+    r.vip = b[1] % 16;
+    r.job = 100 + b[2] % 3;
+    r.gender = 200 + (b[2] / 3) % 2;
+    r.guildTitle = kTitles[b[3] % 4];
+    if (r.guildTitle != Const::GUILD_NONE) r.guild = "龙门";
+    return r;
+}
+
+std::optional<Input> Input::parse(std::string_view bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    Input in;
+    in.screen = uint16_t(uint8_t(bytes[0]) << 8 | uint8_t(bytes[1]));
+    bytes.remove_prefix(2);
+    const size_t cut = bytes.find('\0');
+    in.data = std::string(bytes.substr(0, cut));
+    if (cut == std::string_view::npos) return in;
+    bytes.remove_prefix(cut + 1);
+    // Fixed places first: flags, the role, the number of controls, the controls.
+    auto take = [&](size_t n) {
+        const std::string_view got = bytes.substr(0, n);
+        bytes.remove_prefix(got.size());
+        return got;
+    };
+    if (const std::string_view f = take(1); !f.empty()) in.flags = uint8_t(f[0]);
+    if (const std::string_view r = take(4); r.size() == 4) {
+        in.role.emplace();
+        for (size_t i = 0; i < 4; ++i) (*in.role)[i] = uint8_t(r[i]);
+    }
+    if (const std::string_view n = take(1); !n.empty()) in.controls = std::string(take(uint8_t(n[0])));
+    // Then the pushes, each after a \0.
+    if (!bytes.empty() && bytes[0] == '\0') bytes.remove_prefix(1);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\0');
+        in.pushes.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return in;
+}
+
+std::string Input::bytes() const {
+    std::string out{char(screen >> 8), char(screen & 0xFF)};
+    out += data;
+    if (!role && controls.empty() && pushes.empty() && !flags) return out;
+    out += '\0';
+    out += char(flags);
+    const std::array<uint8_t, 4> r = role.value_or(std::array<uint8_t, 4>{179, 0, 0, 0});
+    for (uint8_t b : r) out += char(b);
+    out += char(std::min<size_t>(controls.size(), 255));
+    out += controls.substr(0, 255);
+    for (const std::string& p : pushes) out += '\0' + p;
+    return out;
+}
+
 PanelWorld::~PanelWorld() = default;
 
 void PanelWorld::step(double seconds, double frame) {
@@ -142,36 +274,219 @@ void PanelWorld::deliver(std::vector<uint8_t> message) { parts_->socket->deliver
 
 std::string PanelWorld::visit(const std::string& screen, const platform::Json& openData,
                               const platform::Json& pushData) {
+    const std::string module = open(screen, openData);
+    if (!module.empty()) push(module, dumped(pushData));
+    close();
+    return module;
+}
+
+std::string PanelWorld::play(const Input& input) {
+    if (screens_.empty()) return {};
+    const std::string& screen = screens_[input.screen % screens_.size()];
+    const platform::Json value = platform::Json::parse(input.data, nullptr, false);
+    const Role role = input.role ? Role::of(*input.role) : Role{};
+    // A text that is not JSON opens the screen with no data and pushes nothing.
+    const bool json = !value.is_discarded();
+    const std::string module = open(screen, json ? value : platform::Json::object(), role);
+    if (!module.empty() && json && !(input.flags & Input::kOpenOnly)) push(module, dumped(value));
+    size_t next = 0;
+    double waited = 0;
+    for (size_t i = 0; i < input.controls.size() && i < kMaxControls; ++i) {
+        const uint8_t c = uint8_t(input.controls[i]);
+        if (c <= Input::kTapLast) {
+            if (const size_t n = controls()) tap(c % n);
+        } else if (c <= Input::kDragLast) {
+            if (++i >= input.controls.size()) break;
+            if (const size_t n = controls()) drag(uint8_t(input.controls[i]) % n, c & 7, c & 8 ? 300.f : 80.f);
+        } else if (c <= Input::kWaitLast) {
+            const double s = std::min(0.5 * (c - Input::kWaitFirst + 1), kMaxWait - waited);
+            if (s > 0) wait(s), waited += s;
+        } else if (c <= Input::kTypeLast) {
+            if (next < input.pushes.size()) type(input.pushes[next++]);
+        } else if (c <= Input::kPushLast) {
+            if (next >= input.pushes.size()) continue;
+            const std::string& p = input.pushes[next++];
+            const size_t cut = p.find('\x01');
+            if (cut == std::string::npos) push({}, p);
+            else push(p.substr(0, cut), p.substr(cut + 1));
+        } else {
+            reopen();
+        }
+    }
+    close();
+    return module;
+}
+
+std::string PanelWorld::open(const std::string& screen, const platform::Json& openData, const Role& role) {
+    Parts& v = *parts_;
     LayerManager* lm = LayerManager::current();
+    v.screen.clear();
     if (!lm) return {};
+    if (!inWorld()) {
+        enterWorld();
+        lm = LayerManager::current();
+        if (!lm) return {};
+    }
     // Every visit starts at the same time: count-downs and the sheets' release read the clock.
-    parts_->stepped = 0;
-    parts_->clock->set(kBaseMs);
-    std::vector<std::string> before;
+    v.stepped = 0;
+    v.clock->set(kBaseMs);
+    if (!v.role || !(*v.role == role)) giveRole(role);
+    // The function gate as the server sends it at entry for the role's level: a push of any
+    // input may have changed it, and a screen it holds shut opens for no input after.
+    deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
+    deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+    step(kVisitFrame, kVisitFrame);
+    v.screen = screen;
+    v.openData = openData.is_object() ? openData : platform::Json::object();
+    v.before.clear();
     for (const std::string& s : screens_)
-        if (lm->isPanelOpened(s)) before.push_back(s);
-    lm->open(screen, PanelEvent(openData.is_object() ? openData : platform::Json::object()));
+        if (lm->isPanelOpened(s)) v.before.push_back(s);
+    v.opened.clear();
+    lm->open(screen, PanelEvent(v.openData));
     // The open steps and their animation (at most 0.45 s).
     step(0.5, kVisitFrame);
-    std::string module;
-    if (Panel* p = lm->getPanelByName(screen)) {
-        module = p->name();
-        deliver(pushMessage(module, pushData.dump(-1, ' ', false, platform::Json::error_handler_t::replace)));
-        step(0.2, kVisitFrame);
+    v.module.clear();
+    if (Panel* p = lm->getPanelByName(screen)) v.module = p->name();
+    return v.module;
+}
+
+bool PanelWorld::screenOpen() const {
+    LayerManager* lm = LayerManager::current();
+    return lm && !parts_->screen.empty() && lm->isPanelOpened(parts_->screen);
+}
+
+void PanelWorld::reopen() {
+    LayerManager* lm = LayerManager::current();
+    if (!lm || parts_->screen.empty() || screenOpen()) return;
+    lm->open(parts_->screen, PanelEvent(parts_->openData));
+    step(0.5, kVisitFrame);
+}
+
+namespace {
+
+bool shown(const engine::Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+void touchables(engine::Node* n, std::vector<engine::ui::Widget*>& out) {
+    if (!n->isVisible()) return;
+    if (auto* w = engine::ui::as<engine::ui::Widget>(n)) {
+        const engine::Size size = w->getContentSize();
+        if (w->isTouchEnabled() && w->isEnabled() && size.width > 0 && size.height > 0) out.push_back(w);
     }
+    for (const engine::NodePtr& child : n->getChildren()) touchables(child.get(), out);
+}
+
+}  // namespace
+
+// What the visit opened: its screen (also when it was open before) and every screen opened since.
+std::vector<engine::ui::Widget*> PanelWorld::touchable() const {
+    std::vector<engine::ui::Widget*> out;
+    LayerManager* lm = LayerManager::current();
+    const Parts& v = *parts_;
+    if (!lm || v.screen.empty()) return out;
+    std::vector<std::string> names{v.screen};
+    for (const std::string& s : v.opened)
+        if (std::find(names.begin(), names.end(), s) == names.end() &&
+            std::find(v.before.begin(), v.before.end(), s) == v.before.end())
+            names.push_back(s);
+    for (const std::string& s : names)
+        if (Panel* p = lm->getPanelByName(s))
+            if (engine::Node* root = p->getWidget(); root && shown(root)) touchables(root, out);
+    return out;
+}
+
+size_t PanelWorld::controls() const { return touchable().size(); }
+
+void PanelWorld::tap(size_t i) {
+    const std::vector<engine::ui::Widget*> all = touchable();
+    if (i >= all.size()) return;
+    engine::ui::Widget* w = all[i];
+    const engine::Size size = w->getContentSize();
+    const engine::Vec2 at = w->convertToWorldSpace({size.width / 2, size.height / 2});
+    engine::director().eventDispatcher().touchBegan(0, at);
+    engine::director().eventDispatcher().touchEnded(0, at);
+    step(0.2, kVisitFrame);
+}
+
+std::string PanelWorld::kind(size_t i) const {
+    const std::vector<engine::ui::Widget*> all = touchable();
+    return i < all.size() ? all[i]->getDescription() : std::string();
+}
+
+void PanelWorld::drag(size_t i, int direction, float length) {
+    const std::vector<engine::ui::Widget*> all = touchable();
+    if (i >= all.size()) return;
+    engine::ui::Widget* w = all[i];
+    const engine::Size size = w->getContentSize();
+    const engine::Vec2 from = w->convertToWorldSpace({size.width / 2, size.height / 2});
+    const double turn = 3.14159265358979 / 4 * direction;
+    const engine::Vec2 by{float(std::cos(turn)) * length, float(std::sin(turn)) * length};
+    engine::EventDispatcher& touches = engine::director().eventDispatcher();
+    touches.touchBegan(0, from);
+    for (int k = 1; k <= 4; ++k) {
+        touches.touchMoved(0, {from.x + by.x * float(k) / 4, from.y + by.y * float(k) / 4});
+        step(kVisitFrame, kVisitFrame);
+    }
+    touches.touchEnded(0, {from.x + by.x, from.y + by.y});
+    step(0.2, kVisitFrame);
+}
+
+namespace {
+
+engine::ui::TextField* editing(engine::Node* n) {
+    if (auto* field = engine::ui::as<engine::ui::TextField>(n); field && field->isAttached()) return field;
+    for (const engine::NodePtr& child : n->getChildren())
+        if (engine::ui::TextField* found = editing(child.get())) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+bool PanelWorld::type(const std::string& text) {
+    engine::Scene* scene = engine::director().getRunningScene();
+    engine::ui::TextField* field = scene ? editing(scene) : nullptr;
+    if (!field) return false;
+    field->insertText(text);
+    step(kVisitFrame, kVisitFrame);
+    return true;
+}
+
+void PanelWorld::push(const std::string& type, const std::string& text) {
+    const std::string& t = type.empty() ? parts_->module : type;
+    if (t.empty()) return;
+    deliver(pushMessage(t, text));
+    step(0.2, kVisitFrame);
+}
+
+void PanelWorld::wait(double seconds) { step(seconds, kWaitFrame); }
+
+void PanelWorld::close() {
+    Parts& v = *parts_;
+    if (v.screen.empty()) return;
+    if (!inWorld()) {
+        // The visit left the session: what it opened ended with it.
+        enterWorld();
+        v.screen.clear();
+        return;
+    }
+    LayerManager* lm = LayerManager::current();
+    const std::vector<std::string>& before = v.before;
+    auto wasOpen = [&](const std::string& s) { return std::find(before.begin(), before.end(), s) != before.end(); };
     for (const std::string& s : screens_)
-        if (lm->isPanelOpened(s) && std::find(before.begin(), before.end(), s) == before.end()) lm->close(s, true);
+        if (lm->isPanelOpened(s) && !wasOpen(s)) lm->close(s, true);
     // A screen that was open before (a main-screen layer) is closed and opened afresh, so what
-    // this visit pushed to it does not reach the next.
-    const bool wasOpen = std::find(before.begin(), before.end(), screen) != before.end();
-    if (wasOpen) lm->close(screen, true);
+    // this visit pushed to it does not reach the next; one a tap closed is opened again.
+    if (wasOpen(v.screen)) lm->close(v.screen, true);
     // Close steps, fades and the timers the screen left behind.
     step(0.6, kVisitFrame);
-    if (wasOpen) {
-        lm->open(screen);
-        step(0.5, kVisitFrame);
-    }
-    return module;
+    bool reopened = false;
+    for (const std::string& s : before)
+        if (!lm->isPanelOpened(s)) lm->open(s), reopened = true;
+    if (reopened) step(0.5, kVisitFrame);
+    v.screen.clear();
 }
 
 std::vector<uint8_t> pushMessage(const std::string& type, const std::string& data) {

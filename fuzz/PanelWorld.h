@@ -5,15 +5,63 @@
 // running scene under a stepped clock, with a role's state (items, values, skills, a task) given
 // once. Sends go to `onSend`; messages given to deliver() reach the client at the next frame, the
 // way the socket layer hands them over.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Json.h"
 
+namespace engine::ui {
+class Widget;
+}
+
 namespace fuzzpanel {
+
+// The own role an input plays: its level, VIP level, job and gender, guild and title.
+struct Role {
+    int32_t level = 80, zsLevel = 2, vip = 0, job = 100, gender = 200;
+    std::string guild;
+    int32_t guildTitle = 0;
+    bool operator==(const Role&) const = default;
+    // From four input bytes: level and rebirths, VIP, job and gender, guild title (none, member,
+    // deputy, leader).
+    static Role of(const std::array<uint8_t, 4>& bytes);
+};
+
+// One input of the panel target:
+//   [2 bytes: screen number, big-endian][JSON]
+//   then optionally \0 [flags] [4 role bytes] [1 byte: number of controls] [controls]
+//   and any number of \0 [push]
+// The JSON opens the screen and is pushed to it (flag bit 0 set: only opens it). A push is
+// "TYPE\x01TEXT" or "TEXT" (typed with the screen's module name), handed over as the server sends
+// it. Controls run in order on the screen with its data, one byte each unless told: a tap on one
+// of the screen's controls (kTapLast and below: the byte modulo their number), a finger's drag on
+// the control the next byte picks (kDragFirst to kDragLast: the low three bits the direction in
+// eighths of a turn, bit 3 a long drag), time passing (kWaitFirst to kWaitLast: half a second a
+// step), the next push's text typed into the text field being edited (kTypeFirst to kTypeLast), the
+// next push (kPushFirst to kPushLast), the screen opened again with its JSON if a tap closed it
+// (kReopen).
+struct Input {
+    static constexpr uint8_t kTapLast = 0xCF, kDragFirst = 0xD0, kDragLast = 0xDF, kWaitFirst = 0xE0,
+                             kWaitLast = 0xEB, kTypeFirst = 0xEC, kTypeLast = 0xEF, kPushFirst = 0xF0,
+                             kPushLast = 0xFE, kReopen = 0xFF;
+    static constexpr uint8_t kOpenOnly = 1;
+    uint16_t screen = 0;
+    std::string data;
+    uint8_t flags = 0;
+    std::optional<std::array<uint8_t, 4>> role;
+    std::string controls;
+    std::vector<std::string> pushes;
+
+    // Nothing for fewer than two bytes.
+    static std::optional<Input> parse(std::string_view bytes);
+    std::string bytes() const;
+};
 
 class PanelWorld {
 public:
@@ -30,6 +78,32 @@ public:
     // name, more frames, then the screen and anything it opened closed and their close steps run.
     // Answers the screen's module name ("" when it did not open).
     std::string visit(const std::string& screen, const platform::Json& openData, const platform::Json& pushData);
+    // An input played as a visit: its screen (number modulo the registry's size), role, data,
+    // controls and pushes. Answers the screen's module name.
+    std::string play(const Input& input);
+
+    // A visit in its parts. open() gives the role (when it changed) and opens the screen; the
+    // controls act on what the visit opened until close().
+    std::string open(const std::string& screen, const platform::Json& openData, const Role& role = {});
+    // The touchable controls of what the visit opened, in tree order: enabled, visible with their
+    // ancestors and not empty.
+    size_t controls() const;
+    // The kind of control `i` ("Button", "ListView", "EditBox", ...).
+    std::string kind(size_t i) const;
+    // A finger's tap at the middle of control `i`, through the touch dispatcher, then its frames.
+    void tap(size_t i);
+    // A finger's drag from the middle of control `i`, `direction` eighths of a turn from the right
+    // (counter-clockwise), over `length` points in four moves a frame apart.
+    void drag(size_t i, int direction, float length);
+    // Text typed into the text field being edited (none: nothing); whether there was one.
+    bool type(const std::string& text);
+    // A push of that type (the screen's module name when empty) and text, then its frames.
+    void push(const std::string& type, const std::string& text);
+    void wait(double seconds);
+    // Whether the visit's screen is open; reopen() opens it again with the visit's data if not.
+    bool screenOpen() const;
+    void reopen();
+    void close();
 
     // Frames of the stepped clock (at most `frame` seconds each).
     void step(double seconds, double frame = 1.0 / 60);
@@ -39,7 +113,11 @@ public:
     std::function<void(const std::vector<uint8_t>&)> onSend;
 
 private:
+    void enterWorld();
+    bool inWorld() const;
     void giveRoleState();
+    void giveRole(const Role& role);
+    std::vector<engine::ui::Widget*> touchable() const;
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::string> screens_;

@@ -29,6 +29,8 @@ int writeScreens(const std::string& panelDir, const std::string& markupDir, cons
 // Every push the script areas send a screen (its number, the push's type and data).
 using ScreenPushSink = std::function<void(size_t screen, const std::string& type, const platform::Json& data)>;
 void visitScreens(const ScreenPushSink& seen);
+// Every screen's controls tapped while the script areas answer, as panel inputs (fuzzpanel::Input).
+void tapScreens(const std::function<void(const std::string& input)>& add);
 // A dictionary of the tokens file's entries and every object key of the values, as `"key":`.
 bool writeJsonDict(const std::string& path, const std::string& tokens, const std::vector<platform::Json>& values);
 int writeLayout(const std::string& dir, const std::string& layouts);

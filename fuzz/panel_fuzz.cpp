@@ -1,14 +1,15 @@
 // Server data for every registered screen: the input picks a screen and carries a JSON value that
-// opens it and is then pushed to it, through the real panel framework, layouts and widget kit.
+// opens it and is then pushed to it, through the real panel framework, layouts and widget kit;
+// optionally the role the screen is shown to, taps on the screen's own controls, time passing and
+// further pushes (an update after a page, the answers to what a tap asked).
 //
-// Input layout: [2 bytes: screen number, big-endian, modulo the registry's size][JSON text]. A text
-// that is not JSON opens the screen with no data and pushes nothing.
+// Input layout: fuzzpanel::Input (PanelWorld.h). A data text that is not JSON opens the screen
+// with no data and pushes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "PanelWorld.h"
-#include "platform/Json.h"
 #include "platform/Log.h"
 
 namespace {
@@ -24,14 +25,8 @@ fuzzpanel::PanelWorld& world() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzpanel::PanelWorld& w = world();
     platform::LogCapture quiet;
-    if (size < 2 || w.screens().empty()) return 0;
-    const size_t pick = (size_t{data[0]} << 8 | data[1]) % w.screens().size();
-    const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-    const platform::Json value = platform::Json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
-        w.visit(w.screens()[pick], platform::Json::object(), platform::Json());
-        return 0;
-    }
-    w.visit(w.screens()[pick], value, value);
+    const auto input = fuzzpanel::Input::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!input) return 0;
+    w.play(*input);
     return 0;
 }

@@ -92,6 +92,7 @@ int writeScreens(const std::string& panelDir, const std::string& markupDir, cons
         markupIn(data, texts);
         if (!dict.empty()) values.push_back(data);
     });
+    tapScreens([&](const std::string& input) { panels.add(input); });
     if (!dict.empty() && !writeJsonDict(dict, "fuzz/dict/json.dict", values)) return 1;
     for (const std::string& text : texts) markup.add(text);
     // What the chat itself writes from typed text.

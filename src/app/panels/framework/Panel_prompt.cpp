@@ -1,5 +1,6 @@
 // The message box: OK and cancel, an optional countdown, and the server's actions.
 #include <algorithm>
+#include <memory>
 
 #include "app/manager/LayerManager.h"
 #include "app/panels/framework/DialogKit.h"
@@ -32,21 +33,24 @@ public:
         auto* ok = dialogkit::button(w, "btn_ok");
         auto* cancel = dialogkit::button(w, "btn_cancel");
         PanelEvent ev = event;
+        // An action may end the session and every screen with it, this box too: it closes itself
+        // only while it still lives.
+        const std::weak_ptr<char> life = life_;
         if (ok)
-            ok->addClickEventListener([this, ev, params](engine::ui::Widget*) {
+            ok->addClickEventListener([this, ev, params, life](engine::ui::Widget*) {
                 if (params.value("cmd", std::string()) == "open" && params.contains("pName") && params["pName"].is_string())
                     manager()->open(params["pName"].get<std::string>(), PanelEvent{});
                 if (params.contains("actionData")) dialogkit::sendAction(params["actionData"]);
                 if (ev.okFun) ev.okFun(0);
                 if (ev.onOk) ev.onOk();
-                closeSelf();
+                if (!life.expired()) closeSelf();
             });
         if (cancel)
-            cancel->addClickEventListener([this, ev, params](engine::ui::Widget*) {
+            cancel->addClickEventListener([this, ev, params, life](engine::ui::Widget*) {
                 if (params.contains("cancelData")) dialogkit::sendAction(params["cancelData"]);
                 if (ev.cancelFun) ev.cancelFun(std::nullopt);
                 if (ev.onCancel) ev.onCancel();
-                closeSelf();
+                if (!life.expired()) closeSelf();
             });
         startCountDown(params);
     }
@@ -124,6 +128,8 @@ private:
     }
 
     engine::WeakRef<engine::ui::RichText> rich_;
+    // Lives as long as the box.
+    std::shared_ptr<char> life_ = std::make_shared<char>();
     uint64_t countTimer_ = 0;
     int left_ = 0;
     std::string format_;

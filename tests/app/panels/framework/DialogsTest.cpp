@@ -216,3 +216,35 @@ TEST_F(DialogTest, KeypadWithoutTargetClosesAtOnce) {
     lm->open("Panel_mini_computer", PanelEvent(J{{"max", 5}}));
     EXPECT_FALSE(lm->isPanelOpened("Panel_mini_computer"));
 }
+
+TEST_F(DialogTest, AButtonWhoseActionEndsTheScreensLeavesTheNextBoxOpen) {
+    // As leaving the world does: every screen ends at once, the box among them, and the next
+    // screen asks something. The tapped box must not close the new one.
+    struct Case {
+        const char* button;
+        bool okAction;
+    };
+    for (const Case c : {Case{"btn_ok", true}, Case{"btn_cancel", false}}) {
+        auto leave = [this] {
+            lm->dispose();
+            scene->addChild(lm->init(PanelRegistry::load()), 10);
+            pm->showPrompt("重新登录后的提示", {}, {}, {{"buttonNum", 1}});
+        };
+        std::function<void(double)> ok;
+        std::function<void(std::optional<double>)> cancel;
+        if (c.okAction)
+            ok = [leave](double) { leave(); };
+        else
+            cancel = [leave](std::optional<double>) { leave(); };
+        pm->showPrompt("返回登录界面？", ok, cancel);
+        engine::ui::Widget* b = child("Panel_prompt", c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        press(b);
+        release(b);
+        step(0.5);
+        EXPECT_TRUE(lm->isPanelOpened("Panel_prompt")) << c.button;
+        EXPECT_NE(boxText().find("重新登录后的提示"), std::string::npos) << c.button << ": " << boxText();
+        lm->close("Panel_prompt");
+        step(0.5);
+    }
+}
