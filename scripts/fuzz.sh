@@ -8,7 +8,8 @@
 #
 # An exploring run (docs/fuzz.md): FUZZ_SEED=0 (random), FUZZ_RUNS inputs per worker and target
 # (-1: until FUZZ_SECONDS), FUZZ_SECONDS per target, FUZZ_WORKERS processes, FUZZ_MAX_LEN, FUZZ_CORPUS a folder
-# whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -use_value_profile=1).
+# whose TARGET/ sub-folders are kept, FUZZ_FLAGS more libFuzzer flags (e.g. -use_value_profile=1),
+# FUZZ_PARALLEL how many targets run side by side (default 4; 1: one after another).
 # FUZZ_SANITIZE=undefined builds without ASan in build/fuzz-fast for a faster exploring run.
 #
 # FUZZ_REPLAY=1 replays the kept corpora (FUZZ_CORPUS/TARGET), the seeds and the regression
@@ -110,7 +111,27 @@ fuzz_one() {
   echo "fuzz: $t took $(( $(date +%s) - t0 )) s"
 }
 
-for t in $targets; do fuzz_one "$t"; done
+# FUZZ_PARALLEL targets at a time (default 4), each one's output kept and printed in order once
+# all have ended; 1 runs them one after another with their output as it comes.
+parallel="${FUZZ_PARALLEL:-4}"
+if [ "$parallel" -le 1 ]; then
+  for t in $targets; do fuzz_one "$t"; done
+else
+  declare -A pids=()
+  failed=0
+  for t in $targets; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    fuzz_one "$t" > "$build/run-$t.log" 2>&1 &
+    pids[$t]=$!
+  done
+  for t in $targets; do
+    status=0
+    wait "${pids[$t]}" || status=$?
+    cat "$build/run-$t.log"
+    if [ "$status" != 0 ]; then echo "fuzz: $t failed ($status)"; failed=1; fi
+  done
+  if [ "$failed" != 0 ]; then exit 1; fi
+fi
 if [ "${FUZZ_REPLAY:-0}" = 1 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
   cat $build/replay-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
   echo "fuzz: coverage by layer in $FUZZ_COVERAGE"
