@@ -5,7 +5,11 @@
 // Input layout, two stages over the same bytes:
 // 1. The input is a raw stream from the server: it is fed to the frame reader in chunks of
 //    pseudo-random sizes (seeded by the input, so a finding replays), and every complete frame is
-//    delivered as the socket layer delivers it: the native tap first, then native event 4.
+//    delivered as the socket layer delivers it: the native tap first, then native event 4. For a
+//    quarter of the inputs (picked by the same seed) the real socket layer does it instead: the
+//    bytes are written in pieces over loopback to an AsioManager, whose reads, frame reader and
+//    failure on an oversized frame then run (fuzz/NetWire.h); the client's sends go out through
+//    it too.
 // 2. The input is cut into messages of [selector byte][3-byte length][body]: the selector picks
 //    one of the ids that have a handler (or, for 0xFF, the body's first two bytes are the id), so
 //    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "NetRequests.h"
+#include "NetWire.h"
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -56,7 +61,10 @@ public:
         buf_.clear();
         return buf_;
     }
-    void sendPacket() override { buf_.clear(); }
+    void sendPacket() override {
+        if (wire && wire->connected()) wire->send(buf_.data(), buf_.size());
+        buf_.clear();
+    }
     void startSocketAsync(const std::string&, int, ConnectCallback) override {}
     void stopSocket() override {}
     void poll() override {}
@@ -76,6 +84,12 @@ public:
             if (!incoming_.bad()) ++r.whole;
         }
     }
+
+    void runTap(native::ByteArray& message) {
+        if (tap_) tap_(message);
+    }
+
+    fuzznet::Wire* wire = nullptr;
 
     // Per message id: messages delivered, and those the game layer read without running short.
     struct Reads {
@@ -97,6 +111,7 @@ struct Harness {
     std::vector<uint16_t> ids;  // the ids that have a handler
     engine::HeadlessRenderer renderer;
     engine::ScenePtr scene;
+    std::unique_ptr<fuzznet::Wire> wire;
 
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
@@ -107,9 +122,17 @@ struct Harness {
         auto owned = std::make_unique<FuzzSocket>();
         socket = owned.get();
         native::SocketManager::setInstance(std::move(owned));
+        wire = std::make_unique<fuzznet::Wire>(native::EventRegistry::instance(),
+                                               [s = socket](native::ByteArray& m) { s->runTap(m); });
+        socket->wire = wire.get();
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
+        // The actors' and effects' animations, as the loading scene reads them before the game.
+        if (services::Native* nat = session->native())
+            for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
+                                              std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
+                nat->loadBiz(group, file);
         // Frames are drawn, without recording, so the actors' figures, names and plates are laid
         // out as on screen.
         engine::director().setRenderer(&renderer);
@@ -235,17 +258,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint64_t seed = size;
     for (size_t i = 0; i < std::min<size_t>(size, 16); ++i) seed = seed * 131 + data[i];
-    native::FrameReader reader;
-    const uint8_t* body;
-    size_t bodySize;
-    for (size_t at = 0; at < size && !reader.failed();) {
-        // Mostly small pieces (a frame split across reads), now and then a large one.
+    // Mostly small pieces (a frame split across reads), now and then a large one.
+    const auto piece = [&seed] {
         const uint64_t r = mix(seed);
-        const size_t chunk = (r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16;
-        const size_t n = std::min(chunk, size - at);
-        reader.feed(data + at, n);
-        at += n;
-        while (reader.next(body, bodySize)) h.socket->deliver(body, bodySize);
+        return size_t((r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16);
+    };
+    if (uint64_t pick = seed; mix(pick) % 4 == 0 && h.wire->connect()) {
+        // Larger pieces over the wire: each is a write and a poll.
+        h.wire->stream(data, size, [&] { return piece() * 16; });
+    } else {
+        native::FrameReader reader;
+        const uint8_t* body;
+        size_t bodySize;
+        for (size_t at = 0; at < size && !reader.failed();) {
+            const size_t n = std::min(piece(), size - at);
+            reader.feed(data + at, n);
+            at += n;
+            while (reader.next(body, bodySize)) h.socket->deliver(body, bodySize);
+        }
     }
 
     size_t at = 0;
@@ -274,7 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.insert(bytes.end(), p, p + len);
         h.socket->deliver(bytes.data(), bytes.size());
     }
-    // Timers the handlers started run as the frame loop would run them, without waiting.
+    // Timers the handlers started run as the frame loop would run them, without waiting; what the
+    // client sent over the wire goes out.
     engine::director().scheduler().update(60.0);
+    h.wire->poll();
     return 0;
 }
