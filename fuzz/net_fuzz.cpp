@@ -263,9 +263,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint64_t r = mix(seed);
         return size_t((r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16);
     };
-    if (uint64_t pick = seed; mix(pick) % 4 == 0 && h.wire->connect()) {
-        // Larger pieces over the wire: each is a write and a poll.
+    // The client's sends go out over the wire, which every input starts connected (again after
+    // a session the last input ended).
+    const bool wired = h.wire->connect();
+    if (uint64_t pick = seed; wired && mix(pick) % 4 == 0) {
+        // Larger pieces over the wire: each is a write and a poll. A frame over the limit ends the
+        // session; the messages and steps below reach a new one.
         h.wire->stream(data, size, [&] { return piece() * 16; });
+        h.wire->connect();
     } else {
         native::FrameReader reader;
         const uint8_t* body;
