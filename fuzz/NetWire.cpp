@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "NetRequests.h"
+#include "native/net/Frame.h"
 #include "platform/Log.h"
 
 namespace fuzznet {
@@ -37,6 +40,16 @@ Wire::Wire(native::EventRegistry& events, std::function<void(native::ByteArray&)
         return;
     }
     port_ = ntohs(addr.sin_port);
+    // A port bound and let go again: a connect there is refused.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in free{};
+    free.sin_family = AF_INET;
+    free.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    len = sizeof free;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&free), sizeof free) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&free), &len) == 0)
+        refusedPort_ = ntohs(free.sin_port);
+    if (probe >= 0) ::close(probe);
 }
 
 Wire::~Wire() {
@@ -105,6 +118,51 @@ void Wire::stream(const uint8_t* data, size_t size, const std::function<size_t()
     }
     // A failure is raised from the poll after it (native event 3), within this input.
     manager_->poll();
+}
+
+void Wire::step(const uint8_t* p, size_t n) {
+    fuzznet::StepReader in{p, n};
+    // Runs the manager until a connect it was asked for has answered.
+    const auto settle = [this](const bool& done) {
+        for (int round = 0; round < kPollRounds && !done; ++round) {
+            manager_->poll();
+            if (!done) ::poll(nullptr, 0, 1);
+        }
+    };
+    switch (in.byte() % 6) {
+        case 0:  // stop: what the client queued is written out first
+            drain();
+            manager_->stopSocket();
+            drain();
+            break;
+        case 1: {  // one send of that many bytes (a frame over the limit is refused)
+            const size_t asked = size_t(in.byte()) << 16 | size_t(in.byte()) << 8 | in.byte();
+            std::vector<uint8_t> body(std::clamp<size_t>(asked, 2, native::kMaxFrameBody + 1), 0);
+            body[0] = in.byte(), body[1] = in.byte();
+            send(body.data(), body.size());
+            poll();
+            break;
+        }
+        case 2: {  // a burst: the first send leaves at once, the rest at the poll
+            const int count = 1 + in.byte() % 32;
+            for (int i = 0; i < count; ++i) {
+                const uint8_t body[] = {in.byte(), in.byte(), uint8_t(i)};
+                send(body, sizeof body);
+            }
+            poll();
+            break;
+        }
+        default: {  // connects that fail: refused, a port out of range, switched off
+            const int kind = p && n ? p[0] % 6 : 3;
+            const int port = kind == 3 ? refusedPort_ : kind == 4 ? (in.byte() & 1 ? 0 : 70000) : port_;
+            if (kind == 5) manager_->setVALID(false);
+            bool done = false;
+            manager_->startSocketAsync("127.0.0.1", port, [&done](bool) { done = true; });
+            manager_->setVALID(true);
+            settle(done);
+            break;
+        }
+    }
 }
 
 void Wire::send(const uint8_t* body, size_t size) {

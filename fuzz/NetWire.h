@@ -27,6 +27,11 @@ public:
     // Writes `size` bytes as the server, in pieces of the sizes `piece` gives (at least 1), and
     // polls the manager until it has read them all or ended the session.
     void stream(const uint8_t* data, size_t size, const std::function<size_t()>& piece);
+    // A step of the socket layer's own, [kind][arguments] (past the end every value is 0):
+    // 0 stop, writing out what is queued; 1 a send of [3-byte length] bytes (over the frame limit
+    // too); 2 a burst of [count] sends before the poll; 3 a connect that is refused; 4 a connect
+    // to a port out of range; 5 a connect while switched off. The next input connects again.
+    void step(const uint8_t* p, size_t n);
     // Sends one message body through the manager, as the client's senders do.
     void send(const uint8_t* body, size_t size);
     // After a send: runs the manager's ready work (a burst of sends leaves at the poll) and drops
@@ -40,6 +45,7 @@ private:
     int listener_ = -1;
     int server_ = -1;
     int port_ = 0;
+    int refusedPort_ = 0;  // a loopback port nothing listens on
     bool sent_ = false;
 };
 

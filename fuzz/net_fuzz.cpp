@@ -20,7 +20,9 @@
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
-//    every sender, with the state it updates and checks it makes before sending.
+//    every sender, with the state it updates and checks it makes before sending. A selector of
+//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
+//    fuzz/NetWire.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -293,6 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xFC) {
+            h.wire->step(p, len);
             continue;
         }
         if (selector == 0xFD) {

@@ -211,6 +211,7 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     platform::writeFile(out + "play", seeds::playedRoad(signInHeard, st::mapMeet(deer).bytes(), self));
     platform::writeFile(out + "requests", seeds::requestsRoad(signInHeard));
     platform::writeFile(out + "scene", seeds::sceneRoad(signInHeard));
+    platform::writeFile(out + "socket", seeds::socketRoad(signInHeard));
     std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
     return heard.empty() ? 1 : 0;
 }

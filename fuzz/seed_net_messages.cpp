@@ -291,6 +291,26 @@ std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     return in;
 }
 
+std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn) {
+    // A step of the socket layer's own: selector 0xFC, a 3-byte length, the step's bytes.
+    const auto socketStep = [](std::initializer_list<int> bytes) {
+        std::string body;
+        for (int b : bytes) body.push_back(static_cast<char>(b));
+        return std::string{'\xFC', 0, 0, static_cast<char>(body.size())} + body;
+    };
+    std::string in;
+    for (const auto& body : signIn) in += aimed(body);
+    in += socketStep({2, 12, 0x70, 0x30});           // a burst of 12 walks
+    in += socketStep({1, 0, 0x03, 0xE8, 0x70, 0x01}); // a send of 1000 bytes
+    in += socketStep({1, 0x10, 0x00, 0x01, 0x70, 0x01});  // one over the frame limit
+    in += socketStep({0});                           // a stop with the queue written out
+    in += socketStep({3});                           // refused
+    in += socketStep({4, 1});                        // port 0
+    in += socketStep({4, 0});                        // port 70000
+    in += socketStep({5});                           // switched off
+    return in;
+}
+
 std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     std::string in;
     for (const auto& body : signIn) in += aimed(body);
