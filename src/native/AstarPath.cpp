@@ -57,9 +57,10 @@ bool distancesFrom(int32_t source, int width, int pw, const std::vector<uint8_t>
 
 // Without corner cutting a diagonal step always has a straight detour through free tiles, so the
 // regions of 8-direction walking are the 4-connected regions. Labels per tile, -1 for blocked.
-// `cancel` is polled once a row; a cancelled labelling answers no labels.
+// `cancel` is polled before and once a row; a cancelled labelling answers no labels.
 std::vector<int32_t> labelRegions(int width, int height, int pw, const std::vector<uint8_t>& freePad,
                                   const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
     size_t n = size_t(width) * size_t(height);
     std::vector<int32_t> region(n, -1);
     std::vector<int32_t> queue;
@@ -137,11 +138,13 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
     const size_t n = size_t(width) * size_t(height);
     if (blocked.size() < n) return t;
     const int pw = width + 2, ph = height + 2;
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     std::vector<uint8_t> freePad(size_t(pw) * size_t(ph), 0);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        if (cancelled()) return {};
         for (int x = 0; x < width; ++x)
             freePad[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = blocked[size_t(y) * size_t(width) + size_t(x)] ? 0 : 1;
-    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
+    }
     t.width = width;
     t.height = height;
     const size_t blocks = t.blockCount();
