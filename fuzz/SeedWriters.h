@@ -20,7 +20,7 @@ std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const st
                        uint32_t self);
 // The sign-in road, then actors in looks that have animations (a player with a weapon, a wing and
 // a foot effect, a boss, an NPC) moving, fighting, casting effects and talking in bubbles, with
-// frames between.
+// frames between, and the own figure's actions among them.
 std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn);
 // The sign-in road, then steps of the socket layer's own: a burst, a large send and one over the
 // frame limit, a stop, connects refused, to ports out of range and while switched off.

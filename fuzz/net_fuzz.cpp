@@ -22,7 +22,8 @@
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
 //    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
-//    fuzz/NetWire.h).
+//    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
+//    steer by touch, a step toward a tile, the idle check, the action queue).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +183,36 @@ uint64_t mix(uint64_t& state) {
 
 using fuzznet::StepReader;
 
+// An action of the own figure, [kind][arguments]: 0 a turn, 1 an attack on an actor, 2 a cast,
+// 3 a steer by touch to a map point and its end, 4 one step toward a tile, 5 the idle check,
+// 6 the next action, 7 the queue emptied.
+void runAction(native::PixesMainAvatar& me, const uint8_t* p, size_t n) {
+    StepReader in{p, n};
+    switch (in.byte() % 8) {
+        case 0: me.turn(in.byte() % 8); break;
+        case 1: {
+            const int dir = in.byte() % 8;
+            me.attack(dir, static_cast<uint32_t>(in.int32()));
+            break;
+        }
+        case 2: me.castMagic(in.byte() % 8); break;
+        case 3: {
+            const engine::Vec2 at{float(in.int16()), float(in.int16())};
+            me.findingTouchMove(at);
+            if (in.byte() & 1) me.findingTouchEnd(at);
+            break;
+        }
+        case 4: {
+            const int x = in.int16();
+            me.autoMoveOneStep({x, in.int16()});
+            break;
+        }
+        case 5: me.setIdleCheck(in.byte() & 1); break;
+        case 6: me.nextAction(); break;
+        default: me.remAllAction(); break;
+    }
+}
+
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
     StepReader in{p, n};
@@ -295,6 +326,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xFB) {
+            services::Native* nat = h.session->native();
+            native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
+            if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) runAction(*me, p, len);
             continue;
         }
         if (selector == 0xFC) {

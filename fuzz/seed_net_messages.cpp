@@ -282,6 +282,25 @@ std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     in += step({0, 60, 7});
     in += step({3, 0, 0, 0, 0, 0});  // a touch
     in += step({4, 2, 0, 22, 0, 20, 6}, "剑客");
+    // The own figure's actions: a turn, an attack on the boss, a cast, a steer by touch, a step.
+    const auto action = [](std::initializer_list<int> bytes) {
+        std::string body;
+        for (int b : bytes) body.push_back(static_cast<char>(b));
+        return std::string{'\xFB', 0, 0, static_cast<char>(body.size())} + body;
+    };
+    in += action({0, 3});
+    in += action({1, 2, 0, 3, 0, 2});
+    in += step({0, 20, 14});
+    in += action({2, 2});
+    in += step({0, 20, 14});
+    in += action({5, 1});
+    in += action({3, 1, 0x40, 0, 0xC0, 0});
+    in += step({0, 10, 14});
+    in += action({3, 1, 0x60, 0, 0xC0, 1});
+    in += action({4, 0, 21, 0, 20});
+    in += action({6});
+    in += step({0, 20, 14});
+    in += action({7});
     in += aimed(Writer(nm::cNotifyAvatarChange).u(kBoss).i(12345).i(0).i(0).i(0).i(0).bytes());
     in += step({0, 30, 14});
     in += aimed(st::die(kBoss).bytes());
