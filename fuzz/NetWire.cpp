@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -66,20 +68,18 @@ bool Wire::connect() {
     if (connected()) return true;
     if (server_ >= 0) ::close(server_);
     server_ = -1;
-    bool done = false, ok = false;
-    manager_->startSocketAsync("127.0.0.1", port_, [&](bool result) {
-        done = true;
-        ok = result;
-    });
-    for (int round = 0; round < kPollRounds && (!done || server_ < 0); ++round) {
+    // Shared with the callback, which may run after a give-up here.
+    const auto result = std::make_shared<std::optional<bool>>();
+    manager_->startSocketAsync("127.0.0.1", port_, [result](bool ok) { *result = ok; });
+    for (int round = 0; round < kPollRounds && (!*result || server_ < 0); ++round) {
         manager_->poll();
         if (server_ < 0) server_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (!done || server_ < 0) {
+        if (!*result || server_ < 0) {
             pollfd p{listener_, POLLIN, 0};
             ::poll(&p, 1, 1);
         }
     }
-    if (!ok || server_ < 0) {
+    if (!result->value_or(false) || server_ < 0) {
         platform::log("fuzz: the socket layer did not connect over loopback");
         manager_->stopSocket();
         return false;
@@ -123,10 +123,10 @@ void Wire::stream(const uint8_t* data, size_t size, const std::function<size_t()
 void Wire::step(const uint8_t* p, size_t n) {
     fuzznet::StepReader in{p, n};
     // Runs the manager until a connect it was asked for has answered.
-    const auto settle = [this](const bool& done) {
-        for (int round = 0; round < kPollRounds && !done; ++round) {
+    const auto settle = [this](const std::shared_ptr<bool>& done) {
+        for (int round = 0; round < kPollRounds && !*done; ++round) {
             manager_->poll();
-            if (!done) ::poll(nullptr, 0, 1);
+            if (!*done) ::poll(nullptr, 0, 1);
         }
     };
     switch (in.byte() % 6) {
@@ -156,8 +156,8 @@ void Wire::step(const uint8_t* p, size_t n) {
             const int kind = p && n ? p[0] % 6 : 3;
             const int port = kind == 3 ? refusedPort_ : kind == 4 ? (in.byte() & 1 ? 0 : 70000) : port_;
             if (kind == 5) manager_->setVALID(false);
-            bool done = false;
-            manager_->startSocketAsync("127.0.0.1", port, [&done](bool) { done = true; });
+            const auto done = std::make_shared<bool>(false);
+            manager_->startSocketAsync("127.0.0.1", port, [done](bool) { *done = true; });
             manager_->setVALID(true);
             settle(done);
             break;
