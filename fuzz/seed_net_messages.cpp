@@ -265,8 +265,19 @@ std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     boss.boss = true, boss.hp = 500, boss.maxHp = 500;
     npc.id = int32_t(kNpc), npc.type = 500, npc.name = "村长", npc.cloth = 1, npc.x = 19, npc.y = 19;
     for (const st::Meet& a : {player, boss, npc}) in += aimed(st::mapMeet(a).bytes());
+    // The other kinds of actor, each in a look of its own: an item on the ground, a pet, a robot,
+    // an escort cart, a mineral, a monster NPC.
+    int32_t next = 0x30010;
+    for (const auto& [type, cloth] : {std::pair{503, 1}, std::pair{504, 3001}, std::pair{507, 2001},
+                                      std::pair{508, 7001}, std::pair{509, 4}, std::pair{510, 3010}}) {
+        st::Meet other;
+        other.id = next++, other.type = type, other.cloth = cloth, other.name = "旁物";
+        other.x = 18 + (next & 7), other.y = 22;
+        in += aimed(st::mapMeet(other).bytes());
+    }
     // The player's weapon and wing, then a look without a clip (placeholder art).
     in += aimed(Writer(nm::cNotifyAvatarChange).u(kPlayer).i(2000).i(1000).i(0).i(1).i(0).bytes());
+    in += aimed(Writer(nm::cNotifyAvatarChange).u(0x30012).i(2001).i(1001).i(1).i(2).i(1).bytes());
     in += step({0, 20, 14});  // frames: the figures animate
     in += aimed(st::walk(kPlayer, 23, 20, 2).bytes());
     in += aimed(Writer(nm::cNotifyRun).u(kBoss).s(21).s(21).b(6).bytes());
@@ -306,6 +317,7 @@ std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     in += aimed(st::die(kBoss).bytes());
     in += step({0, 60, 14});
     for (uint32_t id : {kBoss, kPlayer, kNpc}) in += aimed(st::mapBye(int32_t(id)).bytes());
+    for (int32_t id = 0x30010; id < next; ++id) in += aimed(st::mapBye(id).bytes());
     in += step({0, 10, 14});
     return in;
 }
