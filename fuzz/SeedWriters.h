@@ -18,6 +18,13 @@ int writeHostile(const std::string& dir);
 std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self);
 std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const std::vector<uint8_t>& meetDeer,
                        uint32_t self);
+// The sign-in road, then actors in looks that have animations (a player with a weapon, a wing and
+// a foot effect, a boss, an NPC) moving, fighting, casting effects and talking in bubbles, with
+// frames between, and the own figure's actions among them.
+std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn);
+// The sign-in road, then steps of the socket layer's own: a burst, a large send and one over the
+// frame limit, a stop, connects refused, to ports out of range and while switched off.
+std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn);
 // The sign-in road as aimed messages, then every request of the client's own once (fuzz/NetRequests.h)
 // with numbers and texts of the road.
 std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn);

@@ -1,5 +1,6 @@
 // Map files through the map reader, its path section included; a map read is then asked what the
-// client asks of one: blocks, exits, tiles under pixels and a walk across it. A file refused for a
+// client asks of one: blocks, exits, tiles under pixels and walks across it, over the path tables
+// it carried or, for a small map, built here. A file refused for a
 // check that does not match is read again with its checks made to match, so mutations reach the
 // sections behind them.
 #include <cstddef>
@@ -46,14 +47,26 @@ void repairChecks(std::vector<uint8_t>& b) {
     put32(b, b.size() - 4, native::mapfile::check32(std::span<const uint8_t>(b).first(base)));
 }
 
-void exercise(native::LogicMap& map) {
+// Tiles of a map whose tables the target builds itself.
+constexpr size_t kBuildTiles = 32 * 32;
+
+void exercise(native::LogicMap& map, uint32_t pick) {
     const int w = map.LogicWidth(), h = map.LogicHeight();
     for (int i = 0; i < 16; ++i) map.getLogicBlock((i * 7919) % (w + 2) - 1, (i * 104729) % (h + 2) - 1);
     for (const auto& gate : map.gates()) map.gateAt(gate.x, gate.y);
     map.pixesToLogic(map.pixelWidth() / 2, map.pixelHeight() / 2);
     map.tileCenterY(h - 1);
-    // A walk corner to corner, over the tables the file carried.
-    if (map.pathTables()) map.pathFinder().findPath({0, 0}, {w - 1, h - 1});
+    // A small map without tables gets them built here and now, as the client's background build
+    // makes them (a large one would cost the fuzzer seconds an input).
+    if (!map.pathTables() && size_t(w) * size_t(h) <= kBuildTiles) map.buildPathTables();
+    if (!map.pathTables()) return;
+    // Walks over the tables: corner to corner, and between tiles picked by the map's own bytes.
+    native::AstarPath& path = map.pathFinder();
+    path.findPath({0, 0}, {w - 1, h - 1});
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t a = pick + uint32_t(i) * 2654435761u, b = a * 40503u + 7u;
+        path.findPath({int(a % uint32_t(w)), int(a / 7u % uint32_t(h))}, {int(b % uint32_t(w)), int(b / 13u % uint32_t(h))});
+    }
 }
 
 }  // namespace
@@ -67,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         repairChecks(repaired);
         map = native::mapfile::decode(repaired, "fuzz");
     }
-    if (map) exercise(*map);
+    uint32_t pick = 2166136261u;
+    for (size_t i = 0; i < size; i += 1 + size / 64) pick = (pick ^ data[i]) * 16777619u;
+    if (map) exercise(*map, pick);
     return 0;
 }

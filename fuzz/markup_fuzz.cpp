@@ -2,9 +2,11 @@
 // others' bodies) and the raw markup a server sends, each read by the markup reader and laid out
 // by the rich-text components and the plain label, with the size bounds the client applies.
 // The markup reader's own layout runs with parameters that vary with the text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "app/net/ChatMarkup.h"
@@ -57,10 +59,11 @@ void layOut(const std::string& markup) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::LogCapture quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // The forms a chat line takes before it is shown.
-    layOut(ChatMarkup::sanitize(text));
-    layOut(ChatMarkup::playerLine(text));
-    layOut(ChatMarkup::foreignBody(text));
+    // The forms a chat line takes before it is shown; a form that reads as another one did is the
+    // same layout and is not laid out twice.
+    const std::string forms[] = {ChatMarkup::sanitize(text), ChatMarkup::playerLine(text), ChatMarkup::foreignBody(text)};
+    for (size_t i = 0; i < std::size(forms); ++i)
+        if (std::find(forms, forms + i, forms[i]) == forms + i) layOut(forms[i]);
     ChatMarkup::isGuildName(text);
     // A server's own markup, as the screens hand it to their rich texts.
     auto own = UIRichText::create();

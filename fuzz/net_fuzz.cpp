@@ -5,7 +5,11 @@
 // Input layout, two stages over the same bytes:
 // 1. The input is a raw stream from the server: it is fed to the frame reader in chunks of
 //    pseudo-random sizes (seeded by the input, so a finding replays), and every complete frame is
-//    delivered as the socket layer delivers it: the native tap first, then native event 4.
+//    delivered as the socket layer delivers it: the native tap first, then native event 4. For a
+//    quarter of the inputs (picked by the same seed) the real socket layer does it instead: the
+//    bytes are written in pieces over loopback to an AsioManager, whose reads, frame reader and
+//    failure on an oversized frame then run (fuzz/NetWire.h); the client's sends go out through
+//    it too.
 // 2. The input is cut into messages of [selector byte][3-byte length][body]: the selector picks
 //    one of the ids that have a handler (or, for 0xFF, the body's first two bytes are the id), so
 //    handlers see well-aimed garbage rather than ids that nothing handles. Lengths reach the
@@ -16,7 +20,10 @@
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
-//    every sender, with the state it updates and checks it makes before sending.
+//    every sender, with the state it updates and checks it makes before sending. A selector of
+//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
+//    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
+//    steer by touch, a step toward a tile, the idle check, the action queue).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "NetRequests.h"
+#include "NetWire.h"
 #include "app/session/Session.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
@@ -56,7 +64,10 @@ public:
         buf_.clear();
         return buf_;
     }
-    void sendPacket() override { buf_.clear(); }
+    void sendPacket() override {
+        if (wire && wire->connected()) wire->send(buf_.data(), buf_.size());
+        buf_.clear();
+    }
     void startSocketAsync(const std::string&, int, ConnectCallback) override {}
     void stopSocket() override {}
     void poll() override {}
@@ -76,6 +87,12 @@ public:
             if (!incoming_.bad()) ++r.whole;
         }
     }
+
+    void runTap(native::ByteArray& message) {
+        if (tap_) tap_(message);
+    }
+
+    fuzznet::Wire* wire = nullptr;
 
     // Per message id: messages delivered, and those the game layer read without running short.
     struct Reads {
@@ -97,6 +114,7 @@ struct Harness {
     std::vector<uint16_t> ids;  // the ids that have a handler
     engine::HeadlessRenderer renderer;
     engine::ScenePtr scene;
+    std::unique_ptr<fuzznet::Wire> wire;
 
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
@@ -107,9 +125,17 @@ struct Harness {
         auto owned = std::make_unique<FuzzSocket>();
         socket = owned.get();
         native::SocketManager::setInstance(std::move(owned));
+        wire = std::make_unique<fuzznet::Wire>(native::EventRegistry::instance(),
+                                               [s = socket](native::ByteArray& m) { s->runTap(m); });
+        socket->wire = wire.get();
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
+        // The actors' and effects' animations, as the loading scene reads them before the game.
+        if (services::Native* nat = session->native())
+            for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
+                                              std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
+                nat->loadBiz(group, file);
         // Frames are drawn, without recording, so the actors' figures, names and plates are laid
         // out as on screen.
         engine::director().setRenderer(&renderer);
@@ -156,6 +182,36 @@ uint64_t mix(uint64_t& state) {
 }
 
 using fuzznet::StepReader;
+
+// An action of the own figure, [kind][arguments]: 0 a turn, 1 an attack on an actor, 2 a cast,
+// 3 a steer by touch to a map point and its end, 4 one step toward a tile, 5 the idle check,
+// 6 the next action, 7 the queue emptied.
+void runAction(native::PixesMainAvatar& me, const uint8_t* p, size_t n) {
+    StepReader in{p, n};
+    switch (in.byte() % 8) {
+        case 0: me.turn(in.byte() % 8); break;
+        case 1: {
+            const int dir = in.byte() % 8;
+            me.attack(dir, static_cast<uint32_t>(in.int32()));
+            break;
+        }
+        case 2: me.castMagic(in.byte() % 8); break;
+        case 3: {
+            const engine::Vec2 at{float(in.int16()), float(in.int16())};
+            me.findingTouchMove(at);
+            if (in.byte() & 1) me.findingTouchEnd(at);
+            break;
+        }
+        case 4: {
+            const int x = in.int16();
+            me.autoMoveOneStep({x, in.int16()});
+            break;
+        }
+        case 5: me.setIdleCheck(in.byte() & 1); break;
+        case 6: me.nextAction(); break;
+        default: me.remAllAction(); break;
+    }
+}
 
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
@@ -235,17 +291,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint64_t seed = size;
     for (size_t i = 0; i < std::min<size_t>(size, 16); ++i) seed = seed * 131 + data[i];
-    native::FrameReader reader;
-    const uint8_t* body;
-    size_t bodySize;
-    for (size_t at = 0; at < size && !reader.failed();) {
-        // Mostly small pieces (a frame split across reads), now and then a large one.
+    // Mostly small pieces (a frame split across reads), now and then a large one.
+    const auto piece = [&seed] {
         const uint64_t r = mix(seed);
-        const size_t chunk = (r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16;
-        const size_t n = std::min(chunk, size - at);
-        reader.feed(data + at, n);
-        at += n;
-        while (reader.next(body, bodySize)) h.socket->deliver(body, bodySize);
+        return size_t((r & 3) == 0 ? 1 + (r >> 8) % 4096 : 1 + (r >> 8) % 16);
+    };
+    // The client's sends go out over the wire, which every input starts connected (again after
+    // a session the last input ended).
+    const bool wired = h.wire->connect();
+    if (uint64_t pick = seed; wired && mix(pick) % 4 == 0) {
+        // Larger pieces over the wire: each is a write and a poll. A frame over the limit ends the
+        // session; the messages and steps below reach a new one.
+        h.wire->stream(data, size, [&] { return piece() * 16; });
+        h.wire->connect();
+    } else {
+        native::FrameReader reader;
+        const uint8_t* body;
+        size_t bodySize;
+        for (size_t at = 0; at < size && !reader.failed();) {
+            const size_t n = std::min(piece(), size - at);
+            reader.feed(data + at, n);
+            at += n;
+            while (reader.next(body, bodySize)) h.socket->deliver(body, bodySize);
+        }
     }
 
     size_t at = 0;
@@ -258,6 +326,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xFB) {
+            services::Native* nat = h.session->native();
+            native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
+            if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) runAction(*me, p, len);
+            continue;
+        }
+        if (selector == 0xFC) {
+            h.wire->step(p, len);
             continue;
         }
         if (selector == 0xFD) {
@@ -274,7 +352,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes.insert(bytes.end(), p, p + len);
         h.socket->deliver(bytes.data(), bytes.size());
     }
-    // Timers the handlers started run as the frame loop would run them, without waiting.
+    // Timers the handlers started run as the frame loop would run them, without waiting; what the
+    // client sent over the wire goes out.
     engine::director().scheduler().update(60.0);
+    h.wire->poll();
     return 0;
 }

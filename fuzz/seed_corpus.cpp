@@ -194,6 +194,20 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     push.push("setPanelData", {{"name", "main_bag"}, {"actions", {{"tab", 2}}}});
     push.push("closePanel", {{"name", "main_bag"}});
     push.push("continueTask", {{"task", 1}});
+    // The camp and free-for-all marks on the own name plate, set and cleared; a palace candidate;
+    // the trade record cleared; a screen closed by name.
+    push.push("smBattle", {{"team_id", 2}, {"team_label", "[蓝]"}});
+    push.push("smBattle", {{"clearFlag", 1}});
+    push.push("wwdzAct", {{"namepre", "[王]"}});
+    push.push("wwdzAct", {{"nameflag", "[战]"}});
+    push.push("wwdzAct", {{"clearFlag", 1}});
+    push.push("KHcandidate", {{"KHcandidate", "路人"}});
+    push.push("clearTradeRecord", {{"seedName", "seed1"}});
+    push.push("close", {{"name", "main_bag"}});
+    // Alerts of the other levels: a friend request, numbers in a line, a link.
+    heard.push_back(st::alert(11, 0, "路人加你为好友").bytes());
+    heard.push_back(st::alert(21, 1, "第 12 次获得 345 金").bytes());
+    heard.push_back(st::alert(100, 0, "<a href='event:go'>前往</a>").bytes());
     for (auto& body : seeds::handlerMessages(self)) heard.push_back(std::move(body));
 
     platform::createDirectory(out);
@@ -210,6 +224,8 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     platform::writeFile(out + "road", std::string(stream.begin(), stream.end()));
     platform::writeFile(out + "play", seeds::playedRoad(signInHeard, st::mapMeet(deer).bytes(), self));
     platform::writeFile(out + "requests", seeds::requestsRoad(signInHeard));
+    platform::writeFile(out + "scene", seeds::sceneRoad(signInHeard));
+    platform::writeFile(out + "socket", seeds::socketRoad(signInHeard));
     std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
     return heard.empty() ? 1 : 0;
 }

@@ -250,6 +250,98 @@ std::string playedRoad(const std::vector<std::vector<uint8_t>>& signIn, const st
     return in;
 }
 
+std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn) {
+    std::string in;
+    for (const auto& body : signIn) in += aimed(body);
+    namespace st = testserver::state;
+    namespace nm = native::msg;
+    // Actors dressed in looks the generated animations have: a player with a foot effect, a boss
+    // and an NPC beside the own figure.
+    constexpr uint32_t kPlayer = 0x30001, kBoss = 0x30002, kNpc = 0x30003;
+    st::Meet player, boss, npc;
+    player.id = int32_t(kPlayer), player.type = 501, player.name = "剑客", player.cloth = 2000, player.x = 22;
+    player.y = 20, player.footEffect = 1000, player.guild = "青云", player.spouse = "月";
+    boss.id = int32_t(kBoss), boss.type = 502, boss.name = "熊王", boss.cloth = 3000, boss.x = 23, boss.y = 21;
+    boss.boss = true, boss.hp = 500, boss.maxHp = 500;
+    npc.id = int32_t(kNpc), npc.type = 500, npc.name = "村长", npc.cloth = 1, npc.x = 19, npc.y = 19;
+    for (const st::Meet& a : {player, boss, npc}) in += aimed(st::mapMeet(a).bytes());
+    // The other kinds of actor, each in a look of its own: an item on the ground, a pet, a robot,
+    // an escort cart, a mineral, a monster NPC.
+    int32_t next = 0x30010;
+    for (const auto& [type, cloth] : {std::pair{503, 1}, std::pair{504, 3001}, std::pair{507, 2001},
+                                      std::pair{508, 7001}, std::pair{509, 4}, std::pair{510, 3010}}) {
+        st::Meet other;
+        other.id = next++, other.type = type, other.cloth = cloth, other.name = "旁物";
+        other.x = 18 + (next & 7), other.y = 22;
+        in += aimed(st::mapMeet(other).bytes());
+    }
+    // The player's weapon and wing, then a look without a clip (placeholder art).
+    in += aimed(Writer(nm::cNotifyAvatarChange).u(kPlayer).i(2000).i(1000).i(0).i(1).i(0).bytes());
+    in += aimed(Writer(nm::cNotifyAvatarChange).u(0x30012).i(2001).i(1001).i(1).i(2).i(1).bytes());
+    in += step({0, 20, 14});  // frames: the figures animate
+    in += aimed(st::walk(kPlayer, 23, 20, 2).bytes());
+    in += aimed(Writer(nm::cNotifyRun).u(kBoss).s(21).s(21).b(6).bytes());
+    in += aimed(Writer(nm::cNotifyTurn).u(kNpc).b(3).bytes());
+    in += step({0, 20, 14});
+    in += aimed(Writer(nm::cNotifyAttack).u(kPlayer).b(2).u(kBoss).bytes());
+    in += aimed(Writer(nm::cNotifyUseSkill).u(kPlayer).i(101).u(kBoss).s(21).s(21).i(11031).i(0).bytes());
+    in += aimed(Writer(nm::cNotifyUseSkill).u(kBoss).i(102).u(0).s(20).s(20).i(24021).i(0).bytes());
+    in += aimed(st::injury(kBoss, 400, -100, kPlayer).bytes());
+    // Talk bubbles typing over the boss and the NPC.
+    in += aimed(Writer(np::cNotifyMonsterChat).u(kBoss).z("吼！谁敢来犯").bytes());
+    in += aimed(Writer(np::cNotifyMonsterChat).u(kNpc).z("少侠，请留步。村外的林子里近来不太平").bytes());
+    in += step({0, 60, 7});
+    in += step({3, 0, 0, 0, 0, 0});  // a touch
+    in += step({4, 2, 0, 22, 0, 20, 6}, "剑客");
+    // The own figure's actions: a turn, an attack on the boss, a cast, a steer by touch, a step.
+    const auto action = [](std::initializer_list<int> bytes) {
+        std::string body;
+        for (int b : bytes) body.push_back(static_cast<char>(b));
+        return std::string{'\xFB', 0, 0, static_cast<char>(body.size())} + body;
+    };
+    in += action({0, 3});
+    in += action({1, 2, 0, 3, 0, 2});
+    in += step({0, 20, 14});
+    in += action({2, 2});
+    in += step({0, 20, 14});
+    in += action({5, 1});
+    in += action({3, 1, 0x40, 0, 0xC0, 0});
+    in += step({0, 10, 14});
+    in += action({3, 1, 0x60, 0, 0xC0, 1});
+    in += action({4, 0, 21, 0, 20});
+    in += action({6});
+    in += step({0, 20, 14});
+    in += action({7});
+    in += aimed(Writer(nm::cNotifyAvatarChange).u(kBoss).i(12345).i(0).i(0).i(0).i(0).bytes());
+    in += step({0, 30, 14});
+    in += aimed(st::die(kBoss).bytes());
+    in += step({0, 60, 14});
+    for (uint32_t id : {kBoss, kPlayer, kNpc}) in += aimed(st::mapBye(int32_t(id)).bytes());
+    for (int32_t id = 0x30010; id < next; ++id) in += aimed(st::mapBye(id).bytes());
+    in += step({0, 10, 14});
+    return in;
+}
+
+std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn) {
+    // A step of the socket layer's own: selector 0xFC, a 3-byte length, the step's bytes.
+    const auto socketStep = [](std::initializer_list<int> bytes) {
+        std::string body;
+        for (int b : bytes) body.push_back(static_cast<char>(b));
+        return std::string{'\xFC', 0, 0, static_cast<char>(body.size())} + body;
+    };
+    std::string in;
+    for (const auto& body : signIn) in += aimed(body);
+    in += socketStep({2, 12, 0x70, 0x30});           // a burst of 12 walks
+    in += socketStep({1, 0, 0x03, 0xE8, 0x70, 0x01}); // a send of 1000 bytes
+    in += socketStep({1, 0x10, 0x00, 0x01, 0x70, 0x01});  // one over the frame limit
+    in += socketStep({0});                           // a stop with the queue written out
+    in += socketStep({3});                           // refused
+    in += socketStep({4, 1});                        // port 0
+    in += socketStep({4, 0});                        // port 70000
+    in += socketStep({5});                           // switched off
+    return in;
+}
+
 std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     std::string in;
     for (const auto& body : signIn) in += aimed(body);

@@ -115,13 +115,24 @@ int writeMap(const std::string& dir, const std::string& maps) {
     Out out(dir);
     for (const auto& e : std::filesystem::directory_iterator(maps))
         if (e.path().extension() == ".map") out.add(readAll(e.path()));
-    // A small map with blocks, an exit and its path tables.
+    const auto add = [&out](const native::LogicMap& map) {
+        const std::vector<uint8_t> bytes = native::mapfile::encode(map);
+        out.add(std::string(bytes.begin(), bytes.end()));
+    };
+    // A small map with blocks and an exit, without and with its path tables.
     native::LogicMap map("seed", 24, 16, 64, 32);
     for (int x = 4; x < 20; ++x) map.setLogicBlock(x, 8, true);
     map.addGate({2, 2, "novice", "新手村", 10, 10, 1});
+    add(map);
     map.buildPathTables();
-    const std::vector<uint8_t> bytes = native::mapfile::encode(map);
-    out.add(std::string(bytes.begin(), bytes.end()));
+    add(map);
+    // A maze of walls with gaps, without tables: the target builds them.
+    native::LogicMap maze("maze", 32, 24, 64, 32);
+    for (int wall = 6; wall < 32; wall += 6)
+        for (int y = 0; y < 24; ++y)
+            if ((y + wall) % 11 > 1) maze.setLogicBlock(wall, y, true);
+    for (int x = 0; x < 30; ++x) maze.setLogicBlock(x, 12, x % 8 != 3);
+    add(maze);
     std::printf("seed_corpus: %zu map seeds\n", out.count());
     return out.count() > 1 ? 0 : 1;
 }

@@ -44,7 +44,8 @@ cxx=clang++ cc=clang
 if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
 configure_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS="$sanitize" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF -DCLIENT_PCH=OFF
-build_targets=(fuzz_seed_corpus)
+# The actors' and effects' animations (gen/res), which the network target loads.
+build_targets=(fuzz_seed_corpus animgen_run)
 for t in $targets; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 

@@ -57,7 +57,10 @@ bool distancesFrom(int32_t source, int width, int pw, const std::vector<uint8_t>
 
 // Without corner cutting a diagonal step always has a straight detour through free tiles, so the
 // regions of 8-direction walking are the 4-connected regions. Labels per tile, -1 for blocked.
-std::vector<int32_t> labelRegions(int width, int height, int pw, const std::vector<uint8_t>& freePad) {
+// `cancel` is polled before and once a row; a cancelled labelling answers no labels.
+std::vector<int32_t> labelRegions(int width, int height, int pw, const std::vector<uint8_t>& freePad,
+                                  const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return {};
     size_t n = size_t(width) * size_t(height);
     std::vector<int32_t> region(n, -1);
     std::vector<int32_t> queue;
@@ -65,6 +68,7 @@ std::vector<int32_t> labelRegions(int width, int height, int pw, const std::vect
     int32_t next = 0;
     auto isFree = [&](int x, int y) { return freePad[size_t(y + 1) * size_t(pw) + size_t(x + 1)] != 0; };
     for (int y = 0; y < height; ++y) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return {};
         for (int x = 0; x < width; ++x) {
             int32_t idx = y * width + x;
             if (region[size_t(idx)] >= 0 || !isFree(x, y)) continue;
@@ -134,17 +138,19 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
     const size_t n = size_t(width) * size_t(height);
     if (blocked.size() < n) return t;
     const int pw = width + 2, ph = height + 2;
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     std::vector<uint8_t> freePad(size_t(pw) * size_t(ph), 0);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        if (cancelled()) return {};
         for (int x = 0; x < width; ++x)
             freePad[size_t(y + 1) * size_t(pw) + size_t(x + 1)] = blocked[size_t(y) * size_t(width) + size_t(x)] ? 0 : 1;
-    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
+    }
     t.width = width;
     t.height = height;
     const size_t blocks = t.blockCount();
 
     // Regions, one label per block where its free tiles agree.
-    std::vector<int32_t> region = labelRegions(width, height, pw, freePad);
+    std::vector<int32_t> region = labelRegions(width, height, pw, freePad, cancel);
     if (cancelled()) return {};
     {
         std::vector<int32_t> first(blocks, -1);
@@ -186,6 +192,7 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
     auto at = [&](const std::vector<uint32_t>& padded, size_t i) {
         return padded[(i / size_t(width) + 1) * size_t(pw) + i % size_t(width) + 1];
     };
+    if (cancelled()) return {};
     std::vector<uint32_t> dist, nearest(n, PathTables::kUnreached);
     if (!distancesFrom(seed, width, pw, freePad, dist, cancel)) return {};
     auto farthest = [&](auto&& value) {
@@ -214,6 +221,7 @@ PathTables AstarPath::buildTables(int width, int height, std::span<const uint8_t
     t.landmarkBase.assign(blocks * size_t(l), PathTables::kNoBase);
     t.landmarkOffset.assign(blocks * 64 * size_t(l), PathTables::kNoOffset);
     for (int k = 0; k < l; ++k) {
+        if (cancelled()) return {};
         const std::vector<uint32_t>& d = chosen[size_t(k)];
         std::vector<uint32_t> lo(blocks, PathTables::kUnreached), hi(blocks, 0);
         forEachTileByBlock(width, height, [&](size_t b, int, size_t i) {

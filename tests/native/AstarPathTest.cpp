@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +188,33 @@ TEST(AstarPath, ReplacesStepListAndRefusesOutsideGrid) {
     // A start on a blocked tile may still step off it.
     EXPECT_TRUE(path.findPath({2, 1}, g.goal));
     expectWalk(path, {2, 1}, g.goal);
+}
+
+// A cancelled build answers no tables at all, never a part of them, whatever the map; the same
+// build not cancelled answers whole tables.
+TEST(AstarPath, CancelledBuildAnswersNoTables) {
+    struct Case {
+        const char* name;
+        int w, h;
+        int wallEvery;  // a wall with one gap every that many columns (0: open ground)
+    };
+    const Case cases[] = {{"open", 300, 200, 0}, {"walled", 256, 256, 16}, {"one row", 1000, 1, 0}, {"tiny", 6, 6, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> blocked(size_t(c.w) * size_t(c.h), 0);
+        if (c.wallEvery)
+            for (int x = c.wallEvery; x < c.w; x += c.wallEvery)
+                for (int y = 0; y < c.h; ++y) blocked[size_t(y) * size_t(c.w) + size_t(x)] = y != (x * 7) % c.h;
+        const std::atomic<bool> cancel{true}, keepOn{false};
+        const native::PathTables none = AstarPath::buildTables(c.w, c.h, blocked, &cancel);
+        EXPECT_EQ(none.width, 0);
+        EXPECT_EQ(none.landmarks, 0);
+        EXPECT_TRUE(none.blockRegion.empty() && none.landmarkBase.empty() && none.landmarkOffset.empty());
+        const native::PathTables whole = AstarPath::buildTables(c.w, c.h, blocked, &keepOn);
+        EXPECT_TRUE(whole.consistent());
+        EXPECT_EQ(whole, AstarPath::buildTables(c.w, c.h, blocked));
+        EXPECT_EQ(whole.landmarks, AstarPath::landmarkCount(blocked.size()));
+    }
 }
 
 // A start on a blocked tile in the wall between two corridors that meet only at the far end: the

@@ -1,5 +1,7 @@
 #include "app/manager/PanelComponent.h"
 
+#include <mutex>
+
 #include "app/core/Const.h"
 #include "engine/Director.h"
 #include "engine/display/AssetPaths.h"
@@ -82,13 +84,13 @@ bool readRow(const std::string& key, const platform::Json& r, PanelComponent& c)
     return true;
 }
 
-}  // namespace
-
-PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
-    PanelRegistry reg;
+// The registry document read into reg; the number of rows skipped (or 1 for a document that is
+// not an object) in faults.
+void readRegistry(const platform::Json& doc, PanelRegistry& reg, int& faults) {
     if (!doc.is_object()) {
         platform::log("panels: registry is not an object");
-        return reg;
+        ++faults;
+        return;
     }
     if (doc.contains("rows") && doc["rows"].is_object()) {
         for (auto& [key, r] : doc["rows"].items()) {
@@ -96,10 +98,12 @@ PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
             try {
                 if (!readRow(key, r, c)) {
                     platform::log("panels: registry row '{}' is malformed; skipped", key);
+                    ++faults;
                     continue;
                 }
             } catch (const std::exception& e) {
                 platform::log("panels: registry row '{}': {}; skipped", key, e.what());
+                ++faults;
                 continue;
             }
             if (reg.rows.insert_or_assign(key, std::move(c)).second) reg.order.push_back(key);
@@ -108,6 +112,14 @@ PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
     if (doc.contains("aliases") && doc["aliases"].is_object())
         for (auto& [k, v] : doc["aliases"].items())
             if (v.is_string()) reg.aliases[k] = v.get<std::string>();
+}
+
+}  // namespace
+
+PanelRegistry PanelRegistry::fromJson(const platform::Json& doc) {
+    PanelRegistry reg;
+    int faults = 0;
+    readRegistry(doc, reg, faults);
     return reg;
 }
 
@@ -117,12 +129,38 @@ PanelRegistry PanelRegistry::fromFile(const std::string& path) {
         platform::log("panels: {} not found; the registry is empty", path.empty() ? "config/panels.json" : path);
         return {};
     }
+    // Every start of the panel framework reads the registry: the same text, read cleanly at the
+    // same screen size (rows placed at a screen edge depend on it), is not decoded again. A
+    // document with faults is decoded (and reported) anew.
+    struct Decoded {
+        std::string text;
+        engine::Size size;
+        engine::Vec2 origin;
+        PanelRegistry registry;
+    };
+    static std::mutex mutex;
+    static std::optional<Decoded> last;
+    const engine::Size size = engine::director().getVisibleSize();
+    const engine::Vec2 origin = engine::director().getVisibleOrigin();
+    {
+        std::lock_guard lock(mutex);
+        if (last && last->text == *text && last->size.width == size.width && last->size.height == size.height &&
+            last->origin.x == origin.x && last->origin.y == origin.y)
+            return last->registry;
+    }
     auto doc = platform::Json::parse(*text, nullptr, false, true);
     if (doc.is_discarded()) {
         platform::log("panels: {} is not JSON; the registry is empty", path);
         return {};
     }
-    return fromJson(doc);
+    PanelRegistry reg;
+    int faults = 0;
+    readRegistry(doc, reg, faults);
+    if (faults == 0) {
+        std::lock_guard lock(mutex);
+        last = Decoded{std::move(*text), size, origin, reg};
+    }
+    return reg;
 }
 
 PanelRegistry PanelRegistry::load() { return fromFile(engine::resolveAsset("config/panels.json")); }

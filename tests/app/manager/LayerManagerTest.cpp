@@ -81,6 +81,55 @@ TEST_F(FrameworkTest, RegistryRowsKeepTheDocumentsOrder) {
     EXPECT_TRUE(PanelRegistry::fromFile(file + ".missing").order.empty());
 }
 
+// A registry file read again (every start of the framework reads it) gives what its text says
+// now, at the screen size of now, and a row with a fault is reported on every read.
+TEST_F(FrameworkTest, RegistryFileReadAgainFollowsItsTextAndTheScreen) {
+    const std::string file = ::testing::TempDir() + "registry_again.json";
+    const auto doc = [](const std::string& key, const J& x) {
+        return J{{"rows", {{key, {{"class", "RecordingPanel"}, {"layerLv", 2}, {"align", {{"x", x}}}}}}}}.dump();
+    };
+    const std::string right = doc("a", J::array({"right", -10}));
+    engine::Director& d = engine::director();
+    const engine::Size design = d.getDesignResolutionSize(), frame = d.getFrameSize();
+    const engine::ResolutionPolicy policy = d.getResolutionPolicy();
+    const engine::Size screen = d.getVisibleSize();
+    const engine::Size wide{screen.width + 200, screen.height};
+    struct Read {
+        const char* what;
+        std::string text;
+        engine::Size size;
+        const char* key;
+        float x;
+    };
+    const Read reads[] = {
+        {"first read", right, screen, "a", screen.width - 10},
+        {"same text", right, screen, "a", screen.width - 10},
+        {"new text", doc("b", J::array({"left", 60})), screen, "b", 60},
+        {"old text again", right, screen, "a", screen.width - 10},
+        {"wider screen", right, wide, "a", wide.width - 10},
+        {"back to the screen", right, screen, "a", screen.width - 10},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        d.setDesignResolution(r.size, r.size);
+        ASSERT_TRUE(platform::writeFile(file, r.text));
+        const PanelRegistry reg = PanelRegistry::fromFile(file);
+        ASSERT_EQ(reg.order, V{r.key});
+        ASSERT_TRUE(reg.rows.at(r.key).align && reg.rows.at(r.key).align->x);
+        EXPECT_FLOAT_EQ(*reg.rows.at(r.key).align->x, r.x);
+    }
+    d.setDesignResolution(design, frame, policy);
+
+    const std::string faulty =
+        J{{"rows", {{"good", {{"class", "RecordingPanel"}, {"layerLv", 2}}}, {"bad", {{"class", 5}}}}}}.dump();
+    ASSERT_TRUE(platform::writeFile(file, faulty));
+    for (int read = 0; read < 2; ++read) {
+        platform::LogCapture log;
+        EXPECT_EQ(PanelRegistry::fromFile(file).order, V{"good"});
+        EXPECT_TRUE(log.contains("registry row 'bad' is malformed")) << "read " << read;
+    }
+}
+
 TEST_F(FrameworkTest, NotchShiftsOnlyOnTheNotchedDevice) {
     struct Case {
         const char* device;

@@ -1,0 +1,175 @@
+#include "NetWire.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "NetRequests.h"
+#include "native/net/Frame.h"
+#include "platform/Log.h"
+
+namespace fuzznet {
+namespace {
+
+// Rounds of polling before a piece that never arrives is given up (only a broken loopback).
+constexpr int kPollRounds = 20000;
+
+}  // namespace
+
+Wire::Wire(native::EventRegistry& events, std::function<void(native::ByteArray&)> tap)
+    : manager_(std::make_unique<native::AsioManager>(events)) {
+    manager_->setVALID(true);
+    manager_->setMessageTap(std::move(tap));
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        platform::log("fuzz: no loopback listener ({}); the socket layer is not driven", errno);
+        if (listener_ >= 0) ::close(listener_);
+        listener_ = -1;
+        return;
+    }
+    port_ = ntohs(addr.sin_port);
+    // A port bound and let go again: a connect there is refused.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in free{};
+    free.sin_family = AF_INET;
+    free.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    len = sizeof free;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&free), sizeof free) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&free), &len) == 0)
+        refusedPort_ = ntohs(free.sin_port);
+    if (probe >= 0) ::close(probe);
+}
+
+Wire::~Wire() {
+    drain();
+    manager_.reset();
+    if (server_ >= 0) ::close(server_);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool Wire::connected() const { return server_ >= 0 && manager_->isConnected(); }
+
+bool Wire::connect() {
+    if (listener_ < 0) return false;
+    if (connected()) return true;
+    if (server_ >= 0) ::close(server_);
+    server_ = -1;
+    // Shared with the callback, which may run after a give-up here.
+    const auto result = std::make_shared<std::optional<bool>>();
+    manager_->startSocketAsync("127.0.0.1", port_, [result](bool ok) { *result = ok; });
+    for (int round = 0; round < kPollRounds && (!*result || server_ < 0); ++round) {
+        manager_->poll();
+        if (server_ < 0) server_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (!*result || server_ < 0) {
+            pollfd p{listener_, POLLIN, 0};
+            ::poll(&p, 1, 1);
+        }
+    }
+    if (!result->value_or(false) || server_ < 0) {
+        platform::log("fuzz: the socket layer did not connect over loopback");
+        manager_->stopSocket();
+        return false;
+    }
+    return true;
+}
+
+void Wire::drain() {
+    if (server_ < 0) return;
+    uint8_t sink[16384];
+    while (::recv(server_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void Wire::poll() {
+    if (!sent_) return;
+    sent_ = false;
+    manager_->poll();
+    drain();
+}
+
+void Wire::stream(const uint8_t* data, size_t size, const std::function<size_t()>& piece) {
+    if (!connect()) return;
+    const uint64_t start = manager_->traffic().received;
+    size_t written = 0;
+    while (written < size && connected()) {
+        const size_t n = std::min(std::max<size_t>(piece(), 1), size - written);
+        const ssize_t sent = ::send(server_, data + written, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+        if (sent > 0) written += size_t(sent);
+        // The manager reads what arrived (and answers what it must); a full socket buffer empties
+        // as it reads.
+        for (int round = 0; round < kPollRounds && connected() && manager_->traffic().received < start + written; ++round)
+            manager_->poll();
+        drain();
+    }
+    // A failure is raised from the poll after it (native event 3), within this input.
+    manager_->poll();
+}
+
+void Wire::step(const uint8_t* p, size_t n) {
+    fuzznet::StepReader in{p, n};
+    // Runs the manager until a connect it was asked for has answered.
+    const auto settle = [this](const std::shared_ptr<bool>& done) {
+        for (int round = 0; round < kPollRounds && !*done; ++round) {
+            manager_->poll();
+            if (!*done) ::poll(nullptr, 0, 1);
+        }
+    };
+    switch (in.byte() % 6) {
+        case 0:  // stop: what the client queued is written out first
+            drain();
+            manager_->stopSocket();
+            drain();
+            break;
+        case 1: {  // one send of that many bytes (a frame over the limit is refused)
+            const size_t asked = size_t(in.byte()) << 16 | size_t(in.byte()) << 8 | in.byte();
+            std::vector<uint8_t> body(std::clamp<size_t>(asked, 2, native::kMaxFrameBody + 1), 0);
+            body[0] = in.byte(), body[1] = in.byte();
+            send(body.data(), body.size());
+            poll();
+            break;
+        }
+        case 2: {  // a burst: the first send leaves at once, the rest at the poll
+            const int count = 1 + in.byte() % 32;
+            for (int i = 0; i < count; ++i) {
+                const uint8_t body[] = {in.byte(), in.byte(), uint8_t(i)};
+                send(body, sizeof body);
+            }
+            poll();
+            break;
+        }
+        default: {  // connects that fail: refused, a port out of range, switched off
+            const int kind = p && n ? p[0] % 6 : 3;
+            const int port = kind == 3 ? refusedPort_ : kind == 4 ? (in.byte() & 1 ? 0 : 70000) : port_;
+            if (kind == 5) manager_->setVALID(false);
+            const auto done = std::make_shared<bool>(false);
+            manager_->startSocketAsync("127.0.0.1", port, [done](bool) { *done = true; });
+            manager_->setVALID(true);
+            settle(done);
+            break;
+        }
+    }
+}
+
+void Wire::send(const uint8_t* body, size_t size) {
+    native::ByteArray& out = manager_->getSendByteArray();
+    out.writeBytes(body, size);
+    manager_->sendPacket();
+    sent_ = true;
+}
+
+}  // namespace fuzznet
