@@ -2,6 +2,7 @@
 // freed with the texture and with the scene that alone used it.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,13 @@ protected:
         r.beginFrame({0, 0, 0, 255});
         if (tex) r.drawTexture(AffineTransform::identity(), *tex, {0, 0, 16, 8}, {0, 0, 16, 8}, st);
         r.endFrame();
+    }
+    // Runs a scene of these pictures and draws one frame of it; the director alone keeps it.
+    static void run(Director& d, std::initializer_list<const char*> pictures) {
+        auto scene = Scene::create();
+        for (const char* p : pictures) scene->addChild(Sprite::create(p));
+        d.runWithScene(scene);
+        d.step(1.0 / 60);
     }
 };
 
@@ -94,14 +102,9 @@ TEST_F(SdlTextureMemoryTest, ASceneThatEndsTakesThePicturesOnlyItUsedWithIt) {
     Director& d = director();
     d.setRenderer(&t.renderer());
     auto kept = TextureCache::instance().addImage("images/b.png");  // held elsewhere: stays
-    auto first = Scene::create();
-    first->addChild(Sprite::create("images/a.png"));
-    first->addChild(Sprite::create("images/b.png"));
-    d.runWithScene(first);
-    d.step(1.0 / 60);
+    run(d, {"images/a.png", "images/b.png"});
     EXPECT_EQ(t.renderer().textureBytes(), 1024u);
-    first.reset();
-    // Switched from inside a frame, as scenes switch in play: released when the frame ends.
+    // Switched from inside a frame, as scenes switch in play: released within that frame.
     auto next = Scene::create();
     d.scheduler().nextFrame([&] { d.replaceScene(next); });
     d.step(1.0 / 60);
@@ -127,12 +130,8 @@ TEST_F(SdlTextureMemoryTest, ASceneSwitchedAwayFromInAFrameIsGoneBeforeTheNextSc
     ASSERT_TRUE(t.ok());
     Director& d = director();
     d.setRenderer(&t.renderer());
-    auto first = Scene::create();
-    first->addChild(Sprite::create("images/a.png"));
-    d.runWithScene(first);
-    d.step(1.0 / 60);
+    run(d, {"images/a.png"});
     ASSERT_EQ(t.renderer().textureBytes(), 512u);
-    first.reset();
     // The next scene's probe draws first, then its own picture: the one gone is not counted.
     auto next = Scene::create();
     auto probe = std::make_shared<BytesProbe>(t.renderer());
