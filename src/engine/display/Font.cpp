@@ -57,15 +57,50 @@ std::map<std::string, std::weak_ptr<Font::SharedFace>>& faces() {
 void forgetClosedFaces() { std::erase_if(faces(), [](const auto& f) { return f.second.expired(); }); }
 }  // namespace
 
-// One opened file and the size and outline it is set to.
+// The faces opened on one file, each set to a size and outline; at most kFacesPerFile of them.
 struct Font::SharedFace {
-    TTF_Font* font = nullptr;
-    int size = 0;
-    int outline = 0;
+    struct Slot {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        int outline = 0;
+        uint64_t used = 0;  // when last taken
+    };
+    std::string path;
+    std::vector<Slot> slots;
+    uint64_t clock = 0;
     ~SharedFace() {
-        if (TTF_WasInit()) TTF_CloseFont(font);
+        if (!TTF_WasInit()) return;
+        for (Slot& s : slots) TTF_CloseFont(s.font);
     }
+    // A face at this size and outline: one set so already, else one opened for it while there is
+    // room, else the one taken longest ago set to it.
+    TTF_Font* take(int size, int outline);
 };
+
+TTF_Font* Font::SharedFace::take(int size, int outline) {
+    Slot* best = nullptr;
+    for (Slot& s : slots)
+        if (s.size == size && (!best || s.outline == outline)) best = &s;
+    if (!best && slots.size() < kFacesPerFile) {
+        if (TTF_Font* f = TTF_OpenFont(path.c_str(), size)) {
+            TTF_SetFontKerning(f, 0);
+            best = &slots.emplace_back(Slot{f, size, 0, 0});
+        }
+    }
+    if (!best) {
+        best = &*std::min_element(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.used < b.used; });
+        if (TTF_SetFontSize(best->font, size) != 0)
+            platform::log("font: cannot set {} to {} px ({})", path, size, TTF_GetError());
+        best->size = size;
+    }
+    // Each change empties the face's glyph cache, so only changes are made.
+    if (best->outline != outline) {
+        TTF_SetFontOutline(best->font, outline);
+        best->outline = outline;
+    }
+    best->used = ++clock;
+    return best->font;
+}
 
 namespace {
 std::shared_ptr<Font::SharedFace> openFace(const std::string& path, int size) {
@@ -75,8 +110,8 @@ std::shared_ptr<Font::SharedFace> openFace(const std::string& path, int size) {
     if (!f) return nullptr;
     TTF_SetFontKerning(f, 0);
     auto face = std::make_shared<Font::SharedFace>();
-    face->font = f;
-    face->size = size;
+    face->path = path;
+    face->slots.push_back({f, size, 0, 0});
     forgetClosedFaces();
     faces()[path] = face;
     return face;
@@ -85,7 +120,10 @@ std::shared_ptr<Font::SharedFace> openFace(const std::string& path, int size) {
 
 size_t Font::openFaces() {
     forgetClosedFaces();
-    return faces().size();
+    size_t n = 0;
+    for (const auto& [path, face] : faces())
+        if (auto open = face.lock()) n += open->slots.size();
+    return n;
 }
 
 const std::string& Font::defaultFontName() { return defaultName(); }
@@ -146,21 +184,7 @@ Font::Font(std::string name, std::string path, int size, std::shared_ptr<SharedF
 
 Font::~Font() = default;
 
-TTF_Font* Font::face(int outline) const {
-    if (!face_) return nullptr;
-    outline = std::max(0, outline);
-    // Each change empties the face's glyph cache, so only changes are made.
-    if (face_->size != size_) {
-        if (TTF_SetFontSize(face_->font, size_) != 0)
-            platform::log("font: cannot set {} to {} px ({})", path_, size_, TTF_GetError());
-        face_->size = size_;
-    }
-    if (face_->outline != outline) {
-        TTF_SetFontOutline(face_->font, outline);
-        face_->outline = outline;
-    }
-    return face_->font;
-}
+TTF_Font* Font::face(int outline) const { return face_ ? face_->take(size_, std::max(0, outline)) : nullptr; }
 
 float Font::advance(char32_t cp) const {
     float* slot = nullptr;

@@ -16,9 +16,9 @@ namespace engine {
 
 // One TrueType face at one pixel size. Glyph advances are cached per font, so measuring the same
 // text again (lists, rich text) costs table look-ups only. Kerning is off so that the measured
-// width of a line is exactly the sum of its advances, which is also how it is drawn. Every size
-// and outline width of one file is drawn by one opened face, set to the size and outline asked
-// for when it is taken (its glyph cache then starts over).
+// width of a line is exactly the sum of its advances, which is also how it is drawn. The sizes
+// and outline widths of one file are drawn by at most kFacesPerFile opened faces, each set to the
+// size and outline asked for when it is taken (its glyph cache then starts over).
 class Font {
 public:
     // The font file `file` (looked up as given, under "fonts/", through the asset resolver) at
@@ -49,10 +49,13 @@ public:
     float measureLine(std::string_view utf8) const;
 
     // The face for drawing at this size, drawing only the glyph outlines `outline` pixels wide
-    // when outline > 0; null when estimated. The face is shared by every font of the file: use
-    // it before taking it again for another font, size or outline.
+    // when outline > 0; null when estimated. The faces are shared by every font of the file: use
+    // one before taking a face again for another font, size or outline.
     TTF_Font* face(int outline = 0) const;
-    // Faces open now, each serving every size of its file (tests).
+    // Faces opened on one file at most: a face takes about 200 KB, and setting one to another
+    // size costs about as much as drawing a short text.
+    static constexpr size_t kFacesPerFile = 4;
+    // Faces open now, on every file (tests).
     static size_t openFaces();
 
     struct SharedFace;

@@ -58,15 +58,17 @@ std::vector<uint8_t> drawn(TTF_Font* face, const char* text, int& w, int& h) {
     return out;
 }
 
-TEST_F(FontTest, EverySizeAndOutlineOfAFileIsDrawnByOneFaceAsByAFaceOfItsOwn) {
+TEST_F(FontTest, TheSizesAndOutlinesOfAFileShareAFewFacesAndDrawAsByFacesOfTheirOwn) {
     struct Case {
         const char* name;
         int size, outline;
-    } cases[] = {{"", 20, 0}, {"DFYuan.ttf", 12, 0}, {"", 20, 2}, {"", 33, 1}, {"DFYuan.ttf", 12, 3}, {"", 33, 0}};
+    } cases[] = {{"", 20, 0},  {"DFYuan.ttf", 12, 0}, {"", 20, 2}, {"", 33, 1}, {"DFYuan.ttf", 12, 3},
+                 {"", 33, 0},  {"", 16, 0},           {"", 25, 1}, {"", 40, 0}, {"DFYuan.ttf", 14, 2}};
+    static_assert(Font::kFacesPerFile < 7, "more sizes than faces: faces are set to other sizes");
     std::vector<std::shared_ptr<Font>> fonts;
     for (const Case& c : cases) fonts.push_back(Font::get(c.name, c.size));
     ASSERT_NE(fonts[0]->face(), nullptr);
-    EXPECT_EQ(Font::openFaces(), 1u) << "one face for every size of the file";
+    EXPECT_EQ(Font::openFaces(), Font::kFacesPerFile) << "the names fall back to one file: its faces serve all";
     const char* text = "名字Ag,";
     // Twice round, so each case follows another size and outline than its first time.
     for (int round = 0; round < 2; ++round)
@@ -93,7 +95,8 @@ TEST_F(FontTest, EverySizeAndOutlineOfAFileIsDrawnByOneFaceAsByAFaceOfItsOwn) {
             EXPECT_FLOAT_EQ(fonts[i]->ascent(), float(TTF_FontAscent(own)));
             TTF_CloseFont(own);
         }
-    // The face closes with the last font of its file.
+    EXPECT_EQ(Font::openFaces(), Font::kFacesPerFile) << "never more";
+    // The faces close with the last font of their file.
     fonts.clear();
     Font::clearCache();
     EXPECT_EQ(Font::openFaces(), 0u);
