@@ -98,12 +98,17 @@ void Director::setAnimationInterval(double seconds) {
 }
 
 void Director::step(double dt) {
-    BusyScope busy;
     if (!(dt >= 0)) dt = 0;
     ++frames_;
-    scheduler_.update(dt);
-    actions_.update(dt);
+    {
+        // A scene switched away from by the updates goes when they end, before the frame is
+        // drawn: its pictures' copies are freed before the next scene's are made.
+        BusyScope busy;
+        scheduler_.update(dt);
+        actions_.update(dt);
+    }
     if (renderer_ && running_) {
+        BusyScope busy;
         ScenePtr scene = running_;
         renderer_->beginFrame(clear_);
         scene->visit(*renderer_, AffineTransform::identity(), false);

@@ -42,7 +42,8 @@ public:
     void runWithScene(const ScenePtr& scene);
     // The old scene leaves the stage and is cleaned up, then the new one enters, at once. When
     // this happens inside a frame step or an input dispatch, the old tree is released only when
-    // that returns, so the callback that switched scenes may still touch its nodes.
+    // that returns (a step's updates: before it draws), so the callback that switched scenes may
+    // still touch its nodes.
     void replaceScene(const ScenePtr& scene);
     // Removes the running scene.
     void endScene();

@@ -48,12 +48,83 @@ std::string findFontFile(std::string_view file) {
     return path;
 }
 
-TTF_Font* openFace(const std::string& path, int size) {
+// The faces open, by file; a face closes with the last font of its file.
+std::map<std::string, std::weak_ptr<Font::SharedFace>>& faces() {
+    static std::map<std::string, std::weak_ptr<Font::SharedFace>> open;
+    return open;
+}
+
+void forgetClosedFaces() { std::erase_if(faces(), [](const auto& f) { return f.second.expired(); }); }
+}  // namespace
+
+// The faces opened on one file, each set to a size and outline; at most kFacesPerFile of them.
+struct Font::SharedFace {
+    struct Slot {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        int outline = 0;
+        uint64_t used = 0;  // when last taken
+    };
+    std::string path;
+    std::vector<Slot> slots;
+    uint64_t clock = 0;
+    ~SharedFace() {
+        if (!TTF_WasInit()) return;
+        for (Slot& s : slots) TTF_CloseFont(s.font);
+    }
+    // A face at this size and outline: one set so already, else one opened for it while there is
+    // room, else the one taken longest ago set to it.
+    TTF_Font* take(int size, int outline);
+};
+
+TTF_Font* Font::SharedFace::take(int size, int outline) {
+    Slot* best = nullptr;
+    for (Slot& s : slots)
+        if (s.size == size && (!best || s.outline == outline)) best = &s;
+    if (!best && slots.size() < kFacesPerFile) {
+        if (TTF_Font* f = TTF_OpenFont(path.c_str(), size)) {
+            TTF_SetFontKerning(f, 0);
+            best = &slots.emplace_back(Slot{f, size, 0, 0});
+        }
+    }
+    if (!best) {
+        best = &*std::min_element(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.used < b.used; });
+        if (TTF_SetFontSize(best->font, size) != 0)
+            platform::log("font: cannot set {} to {} px ({})", path, size, TTF_GetError());
+        best->size = size;
+    }
+    // Each change empties the face's glyph cache, so only changes are made.
+    if (best->outline != outline) {
+        TTF_SetFontOutline(best->font, outline);
+        best->outline = outline;
+    }
+    best->used = ++clock;
+    return best->font;
+}
+
+namespace {
+std::shared_ptr<Font::SharedFace> openFace(const std::string& path, int size) {
+    if (auto it = faces().find(path); it != faces().end())
+        if (auto open = it->second.lock()) return open;
     TTF_Font* f = TTF_OpenFont(path.c_str(), size);
-    if (f) TTF_SetFontKerning(f, 0);
-    return f;
+    if (!f) return nullptr;
+    TTF_SetFontKerning(f, 0);
+    auto face = std::make_shared<Font::SharedFace>();
+    face->path = path;
+    face->slots.push_back({f, size, 0, 0});
+    forgetClosedFaces();
+    faces()[path] = face;
+    return face;
 }
 }  // namespace
+
+size_t Font::openFaces() {
+    forgetClosedFaces();
+    size_t n = 0;
+    for (const auto& [path, face] : faces())
+        if (auto open = face.lock()) n += open->slots.size();
+    return n;
+}
 
 const std::string& Font::defaultFontName() { return defaultName(); }
 void Font::setDefaultFontName(std::string name) { defaultName() = std::move(name); }
@@ -71,7 +142,7 @@ std::shared_ptr<Font> Font::get(std::string_view file, int size) {
     auto it = cache().find(key);
     if (it != cache().end()) return it->second;
 
-    TTF_Font* face = nullptr;
+    std::shared_ptr<SharedFace> face;
     std::string path;
     if (ensureTtf()) {
         path = findFontFile(file);
@@ -95,27 +166,25 @@ std::shared_ptr<Font> Font::get(std::string_view file, int size) {
             }
         }
     }
-    auto font = std::shared_ptr<Font>(new Font(key.first, path, size, face));
+    auto font = std::shared_ptr<Font>(new Font(key.first, path, size, std::move(face)));
     cache().emplace(std::move(key), font);
     return font;
 }
 
-Font::Font(std::string name, std::string path, int size, TTF_Font* face)
-    : name_(std::move(name)), path_(std::move(path)), size_(size), face_(face) {
-    if (face_) {
-        lineHeight_ = float(TTF_FontLineSkip(face_));
-        ascent_ = float(TTF_FontAscent(face_));
+Font::Font(std::string name, std::string path, int size, std::shared_ptr<SharedFace> face)
+    : name_(std::move(name)), path_(std::move(path)), size_(size), face_(std::move(face)) {
+    if (TTF_Font* f = this->face()) {
+        lineHeight_ = float(TTF_FontLineSkip(f));
+        ascent_ = float(TTF_FontAscent(f));
     } else {
         lineHeight_ = std::round(size_ * 1.25f);
         ascent_ = std::round(size_ * 0.95f);
     }
 }
 
-Font::~Font() {
-    if (!TTF_WasInit()) return;
-    for (auto& [w, f] : outlines_) TTF_CloseFont(f);
-    if (face_) TTF_CloseFont(face_);
-}
+Font::~Font() = default;
+
+TTF_Font* Font::face(int outline) const { return face_ ? face_->take(size_, std::max(0, outline)) : nullptr; }
 
 float Font::advance(char32_t cp) const {
     float* slot = nullptr;
@@ -133,9 +202,9 @@ float Font::advance(char32_t cp) const {
     float adv;
     if (cp == '\n' || cp == '\r') {
         adv = 0;
-    } else if (face_) {
+    } else if (TTF_Font* f = face()) {
         int minx, maxx, miny, maxy, a = 0;
-        if (TTF_GlyphMetrics32(face_, uint32_t(cp), &minx, &maxx, &miny, &maxy, &a) != 0) a = 0;
+        if (TTF_GlyphMetrics32(f, uint32_t(cp), &minx, &maxx, &miny, &maxy, &a) != 0) a = 0;
         adv = float(a);
     } else {
         adv = std::round(isCjk(cp) ? float(size_) : size_ * 0.55f);
@@ -149,17 +218,6 @@ float Font::measureLine(std::string_view s) const {
     float w = 0;
     for (size_t pos = 0; pos < s.size();) w += advance(utf8::next(s, pos));
     return w;
-}
-
-TTF_Font* Font::outlineFace(int outline) const {
-    if (!face_ || outline <= 0) return face_;
-    for (auto& [w, f] : outlines_)
-        if (w == outline) return f;
-    TTF_Font* f = openFace(path_, size_);
-    if (!f) return face_;
-    TTF_SetFontOutline(f, outline);
-    outlines_.emplace_back(outline, f);
-    return f;
 }
 
 bool isCjk(char32_t c) {

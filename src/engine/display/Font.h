@@ -16,7 +16,9 @@ namespace engine {
 
 // One TrueType face at one pixel size. Glyph advances are cached per font, so measuring the same
 // text again (lists, rich text) costs table look-ups only. Kerning is off so that the measured
-// width of a line is exactly the sum of its advances, which is also how it is drawn.
+// width of a line is exactly the sum of its advances, which is also how it is drawn. The sizes
+// and outline widths of one file are drawn by at most kFacesPerFile opened faces, each set to the
+// size and outline asked for when it is taken (its glyph cache then starts over).
 class Font {
 public:
     // The font file `file` (looked up as given, under "fonts/", through the asset resolver) at
@@ -46,24 +48,30 @@ public:
     // Width of the text as one line (line breaks are not interpreted).
     float measureLine(std::string_view utf8) const;
 
-    // The face for drawing; null when estimated.
-    TTF_Font* face() const { return face_; }
-    // The same face drawing only the glyph outlines `outline` pixels wide (cached per width).
-    TTF_Font* outlineFace(int outline) const;
+    // The face for drawing at this size, drawing only the glyph outlines `outline` pixels wide
+    // when outline > 0; null when estimated. The faces are shared by every font of the file: use
+    // one before taking a face again for another font, size or outline.
+    TTF_Font* face(int outline = 0) const;
+    // Faces opened on one file at most: a face takes about 200 KB, and setting one to another
+    // size costs about as much as drawing a short text.
+    static constexpr size_t kFacesPerFile = 4;
+    // Faces open now, on every file (tests).
+    static size_t openFaces();
+
+    struct SharedFace;
 
 private:
-    Font(std::string name, std::string path, int size, TTF_Font* face);
+    Font(std::string name, std::string path, int size, std::shared_ptr<SharedFace> face);
 
     std::string name_;
     std::string path_;
     int size_;
-    TTF_Font* face_;
+    std::shared_ptr<SharedFace> face_;
     float lineHeight_ = 0;
     float ascent_ = 0;
     // Advances: pages of 256 code points for the basic plane (filled on first use), a map above.
     mutable std::array<std::unique_ptr<std::array<float, 256>>, 256> pages_;
     mutable std::unordered_map<char32_t, float> astral_;
-    mutable std::vector<std::pair<int, TTF_Font*>> outlines_;
 };
 
 // Break opportunities fall between any two of these (ideographs, kana, hangul, CJK and

@@ -93,10 +93,8 @@ SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargi
     const TextStyle& st = block.style();
     int pixelSize = std::max(1, int(std::lround(st.fontSize * scale)));
     auto font = Font::get(st.fontFile, pixelSize);
-    TTF_Font* face = font->face();
-    if (!face) return nullptr;
-    int outline = std::max(0, int(std::lround(st.outline * scale)));
-    TTF_Font* outlineFace = outline > 0 ? font->outlineFace(outline) : nullptr;
+    if (!font->face()) return nullptr;
+    const int outline = std::max(0, int(std::lround(st.outline * scale)));
 
     Size box = block.boxSize();
     float sx = st.shadow ? st.shadowOffset.x : 0, sy = st.shadow ? st.shadowOffset.y : 0;
@@ -121,29 +119,32 @@ SDL_Surface* renderTextBlock(const TextBlock& block, float scale, TextImageMargi
         SDL_Surface* shade = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (shade) {
             SDL_FillRect(shade, nullptr, 0);
-            TTF_Font* f = outlineFace ? outlineFace : face;
-            float o = outlineFace ? float(outline) : 0;
+            const float o = float(outline);
             for (size_t i = 0; i < block.lines().size(); ++i) {
                 line.assign(block.lineText(i));
                 if (line.empty()) continue;
                 float x = (m.left + block.lineX(i)) * scale, y = (m.top + block.lineTop(i)) * scale;
-                blit(TTF_RenderUTF8_Blended(f, line.c_str(), sdlColor(st.shadowColor)), shade,
+                blit(TTF_RenderUTF8_Blended(font->face(outline), line.c_str(), sdlColor(st.shadowColor)), shade,
                      x - o + sx * scale, y - o - sy * scale);
             }
             blurAlpha(shade, int(std::lround(st.shadowBlur * scale)));
             blit(shade, out, 0, 0);
         }
     }
-    for (size_t i = 0; i < block.lines().size(); ++i) {
-        line.assign(block.lineText(i));
-        if (line.empty()) continue;
-        float x = (m.left + block.lineX(i)) * scale;
-        float y = (m.top + block.lineTop(i)) * scale;
-        if (outlineFace)
-            blit(TTF_RenderUTF8_Blended(outlineFace, line.c_str(), sdlColor(st.outlineColor)), out,
-                 x - outline, y - outline);
-        blit(TTF_RenderUTF8_Blended(face, line.c_str(), main), out, x, y);
-    }
+    // Every line's outline, then every line's glyphs: the shared face changes its outline (and
+    // drops its glyph cache) twice a block rather than twice a line, and no outline falls over a
+    // neighbouring line's glyphs.
+    auto lines = [&](int width, SDL_Color colour) {
+        for (size_t i = 0; i < block.lines().size(); ++i) {
+            line.assign(block.lineText(i));
+            if (line.empty()) continue;
+            const float x = (m.left + block.lineX(i)) * scale - float(width);
+            const float y = (m.top + block.lineTop(i)) * scale - float(width);
+            blit(TTF_RenderUTF8_Blended(font->face(width), line.c_str(), colour), out, x, y);
+        }
+    };
+    if (outline > 0) lines(outline, sdlColor(st.outlineColor));
+    lines(0, main);
     return out;
 }
 

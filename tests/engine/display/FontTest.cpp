@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 #include "engine/display/Font.h"
@@ -38,6 +42,65 @@ TEST_F(FontTest, MissingDefaultFontFallsBackToCjkFontWithOneLine) {
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(log.contains("wqy-zenhei.ttc"));
     EXPECT_NE(b, a);
+}
+
+// Pixels of a text drawn white by a face; empty when nothing was drawn.
+std::vector<uint8_t> drawn(TTF_Font* face, const char* text, int& w, int& h) {
+    std::vector<uint8_t> out;
+    SDL_Surface* s = face ? TTF_RenderUTF8_Blended(face, text, SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (!s) return out;
+    w = s->w, h = s->h;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        out.insert(out.end(), row, row + s->w * 4);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+TEST_F(FontTest, TheSizesAndOutlinesOfAFileShareAFewFacesAndDrawAsByFacesOfTheirOwn) {
+    struct Case {
+        const char* name;
+        int size, outline;
+    } cases[] = {{"", 20, 0},  {"DFYuan.ttf", 12, 0}, {"", 20, 2}, {"", 33, 1}, {"DFYuan.ttf", 12, 3},
+                 {"", 33, 0},  {"", 16, 0},           {"", 25, 1}, {"", 40, 0}, {"DFYuan.ttf", 14, 2}};
+    static_assert(Font::kFacesPerFile < 7, "more sizes than faces: faces are set to other sizes");
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (const Case& c : cases) fonts.push_back(Font::get(c.name, c.size));
+    ASSERT_NE(fonts[0]->face(), nullptr);
+    EXPECT_EQ(Font::openFaces(), Font::kFacesPerFile) << "the names fall back to one file: its faces serve all";
+    const char* text = "名字Ag,";
+    // Twice round, so each case follows another size and outline than its first time.
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size) + " px, outline " +
+                         std::to_string(c.outline) + ", round " + std::to_string(round));
+            TTF_Font* own = TTF_OpenFont(fonts[i]->path().c_str(), c.size);
+            ASSERT_NE(own, nullptr);
+            TTF_SetFontKerning(own, 0);
+            TTF_SetFontOutline(own, c.outline);
+            int ow = 0, oh = 0, sw = 0, sh = 0;
+            const std::vector<uint8_t> want = drawn(own, text, ow, oh);
+            const std::vector<uint8_t> got = drawn(fonts[i]->face(c.outline), text, sw, sh);
+            EXPECT_EQ(sw, ow);
+            EXPECT_EQ(sh, oh);
+            EXPECT_FALSE(want.empty());
+            EXPECT_TRUE(got == want) << "the same pixels";
+            TTF_SetFontOutline(own, 0);
+            int minx, maxx, miny, maxy, adv = 0;
+            ASSERT_EQ(TTF_GlyphMetrics32(own, U'字', &minx, &maxx, &miny, &maxy, &adv), 0);
+            EXPECT_FLOAT_EQ(fonts[i]->advance(U'字'), float(adv));
+            EXPECT_FLOAT_EQ(fonts[i]->lineHeight(), float(TTF_FontLineSkip(own)));
+            EXPECT_FLOAT_EQ(fonts[i]->ascent(), float(TTF_FontAscent(own)));
+            TTF_CloseFont(own);
+        }
+    EXPECT_EQ(Font::openFaces(), Font::kFacesPerFile) << "never more";
+    // The faces close with the last font of their file.
+    fonts.clear();
+    Font::clearCache();
+    EXPECT_EQ(Font::openFaces(), 0u);
+    EXPECT_NE(Font::get("", 14)->face(), nullptr) << "and opens again when asked for";
 }
 
 TEST_F(FontTest, MalformedFontFileIsReportedAndFallsBack) {

@@ -2,6 +2,10 @@
 // freed with the texture and with the scene that alone used it.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 #include "TestAssets.h"
 
 #include "engine/Director.h"
@@ -34,6 +38,13 @@ protected:
         r.beginFrame({0, 0, 0, 255});
         if (tex) r.drawTexture(AffineTransform::identity(), *tex, {0, 0, 16, 8}, {0, 0, 16, 8}, st);
         r.endFrame();
+    }
+    // Runs a scene of these pictures and draws one frame of it; the director alone keeps it.
+    static void run(Director& d, std::initializer_list<const char*> pictures) {
+        auto scene = Scene::create();
+        for (const char* p : pictures) scene->addChild(Sprite::create(p));
+        d.runWithScene(scene);
+        d.step(1.0 / 60);
     }
 };
 
@@ -91,14 +102,9 @@ TEST_F(SdlTextureMemoryTest, ASceneThatEndsTakesThePicturesOnlyItUsedWithIt) {
     Director& d = director();
     d.setRenderer(&t.renderer());
     auto kept = TextureCache::instance().addImage("images/b.png");  // held elsewhere: stays
-    auto first = Scene::create();
-    first->addChild(Sprite::create("images/a.png"));
-    first->addChild(Sprite::create("images/b.png"));
-    d.runWithScene(first);
-    d.step(1.0 / 60);
+    run(d, {"images/a.png", "images/b.png"});
     EXPECT_EQ(t.renderer().textureBytes(), 1024u);
-    first.reset();
-    // Switched from inside a frame, as scenes switch in play: released when the frame ends.
+    // Switched from inside a frame, as scenes switch in play: released within that frame.
     auto next = Scene::create();
     d.scheduler().nextFrame([&] { d.replaceScene(next); });
     d.step(1.0 / 60);
@@ -106,6 +112,61 @@ TEST_F(SdlTextureMemoryTest, ASceneThatEndsTakesThePicturesOnlyItUsedWithIt) {
     EXPECT_NE(TextureCache::instance().getTextureForKey("images/b.png"), nullptr);
     EXPECT_EQ(t.renderer().textureBytes(), 512u) << "a's copy gone with its scene, b's kept";
     d.setRenderer(nullptr);
+}
+
+// Records the backend's copies when the frame reaches it.
+class BytesProbe : public Node {
+public:
+    explicit BytesProbe(const SdlRenderer& r) : r_(r) {}
+    void draw(Renderer&, const AffineTransform&) override { seen.push_back(r_.textureBytes()); }
+    std::vector<size_t> seen;
+
+private:
+    const SdlRenderer& r_;
+};
+
+TEST_F(SdlTextureMemoryTest, ASceneSwitchedAwayFromInAFrameIsGoneBeforeTheNextSceneDraws) {
+    OffscreenTarget t(60, 30);
+    ASSERT_TRUE(t.ok());
+    Director& d = director();
+    d.setRenderer(&t.renderer());
+    run(d, {"images/a.png"});
+    ASSERT_EQ(t.renderer().textureBytes(), 512u);
+    // The next scene's probe draws first, then its own picture: the one gone is not counted.
+    auto next = Scene::create();
+    auto probe = std::make_shared<BytesProbe>(t.renderer());
+    next->addChild(probe);
+    auto b = Sprite::create("images/b.png");
+    next->addChild(b);
+    d.scheduler().nextFrame([&] { d.replaceScene(next); });
+    d.step(1.0 / 60);
+    d.step(1.0 / 60);
+    ASSERT_EQ(probe->seen.size(), 2u);
+    EXPECT_EQ(probe->seen[0], 0u) << "a's copy freed before the first frame of the next scene";
+    EXPECT_EQ(probe->seen[1], 512u) << "b's copy, made in that frame";
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("images/a.png"), nullptr);
+    d.setRenderer(nullptr);
+}
+
+// A scene switched away from by a timer of the frame's update stays until the update ends: the
+// callback that switched may still touch its nodes.
+TEST_F(SdlTextureMemoryTest, ASceneSwitchedAwayFromLivesUntilTheUpdateThatSwitchedEnds) {
+    Director& d = director();
+    auto first = Scene::create();
+    auto sprite = Sprite::create("images/a.png");
+    first->addChild(sprite);
+    std::weak_ptr<Scene> gone = first;
+    d.runWithScene(first);
+    first.reset();
+    sprite.reset();
+    bool aliveAfterSwitch = false;
+    d.scheduler().nextFrame([&] {
+        d.replaceScene(Scene::create());
+        aliveAfterSwitch = !gone.expired();
+    });
+    d.step(1.0 / 60);
+    EXPECT_TRUE(aliveAfterSwitch);
+    EXPECT_TRUE(gone.expired()) << "released once the update returned";
 }
 
 }  // namespace
