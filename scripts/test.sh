@@ -15,33 +15,6 @@ stage() {
   echo "test: $name took $(( $(date +%s) - t0 )) s"
 }
 
-# side_by_side NAME LOG COMMAND... ++ NAME LOG COMMAND...: runs two stages at once, each one's
-# output kept in its log; a failed stage's log is printed (without ninja's progress lines).
-side_by_side() {
-  local -a first=() second=()
-  while [ "$1" != "++" ]; do first+=("$1"); shift; done
-  shift
-  second=("$@")
-  logged "${first[@]}" & local p1=$!
-  logged "${second[@]}" & local p2=$!
-  local s1=0 s2=0
-  wait "$p1" || s1=$?
-  wait "$p2" || s2=$?
-  [ "$s1" = 0 ] && [ "$s2" = 0 ]
-}
-logged() {
-  local name="$1" log="$2"; shift 2
-  local t0=$(date +%s) status=0
-  echo "test: $name"
-  "$@" > "$log" 2>&1 || status=$?
-  if [ "$status" != 0 ]; then
-    grep -v -E '^\[[0-9]+/[0-9]+\] |Test +#[0-9]+: .* Passed' "$log" | tail -n 2000
-    echo "test: $name failed after $(( $(date +%s) - t0 )) s"
-    return "$status"
-  fi
-  echo "test: $name took $(( $(date +%s) - t0 )) s"
-}
-
 # Desktop tests open a real window; Xvfb gives them a display.
 run_ctest() {
   local dir="$1"; shift
@@ -54,10 +27,8 @@ stage "configure" bash -c "source scripts/env.sh &&
   configure_build build/asan -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1' \
     -DCLIENT_SANITIZE=ON -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF"
 ccache -z > /dev/null 2>&1 || true
-# Two trees side by side: the end of one (its last links, the generated art) runs beside the
-# other's compiles instead of leaving cores idle.
-side_by_side "release build" build/release-build.log cmake --build build/release -j "$jobs" \
-  ++ "sanitizer build" build/asan-build.log cmake --build build/asan -j "$jobs"
+stage "release build" cmake --build build/release -j "$jobs"
+stage "sanitizer build" cmake --build build/asan -j "$jobs"
 if command -v ccache > /dev/null; then
   echo "test: compiler cache: $(ccache -s 2>/dev/null | grep -E '^ *Hits:' | head -1 | sed 's/^ *//')"
 fi
