@@ -44,22 +44,29 @@ using desktoptest::worldRect;
 
 namespace {
 
-// Draws what the director runs for a few frames and reads the frame back. With $CLIENT_KEEP_SHOT
-// set the pictures stay in that folder for a look.
-std::unique_ptr<Shot> draw(const std::string& tag) {
+// Draws what the director runs in the loop's window and reads the frame back: its first run draws
+// the loop's frames, a later one a single frame with the pictures the first one uploaded. With
+// $CLIENT_KEEP_SHOT set the pictures stay in that folder for a look.
+std::unique_ptr<Shot> draw(DesktopLoop& loop, const std::string& tag) {
     const char* keep = std::getenv("CLIENT_KEEP_SHOT");
     auto file = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
                 ("art_" + tag + "_" + std::to_string(::getpid()) + ".png");
-    DesktopOptions opt;
-    opt.frames = 2;
-    opt.screenshot = file.string();
-    opt.title = tag;
-    DesktopLoop loop(opt);
-    if (!loop.open() || loop.run() != 0) return nullptr;
+    loop.setScreenshot(file.string());
+    if (loop.run() != 0) return nullptr;
     auto shot = std::make_unique<Shot>();
     if (!shot->load(file.string())) return nullptr;
     if (!keep || tag.find('-') != std::string::npos) std::filesystem::remove(file);
     return shot;
+}
+
+// A window of its own for a few frames, drawn once.
+std::unique_ptr<Shot> draw(const std::string& tag) {
+    DesktopOptions opt;
+    opt.frames = 2;
+    opt.title = tag;
+    DesktopLoop loop(opt);
+    if (!loop.open()) return nullptr;
+    return draw(loop, tag);
 }
 
 bool shown(const Node& n) {
@@ -119,7 +126,13 @@ Rect titleRect(Button& b) {
 // out from what lies behind it.
 void checkScreen(Node& root, const std::string& tag) {
     platform::LogCapture log;
-    auto full = draw(tag);
+    // One window for the three looks below: the pictures are read from their sheets once.
+    DesktopOptions opt;
+    opt.frames = 2;
+    opt.title = tag;
+    DesktopLoop loop(opt);
+    ASSERT_TRUE(loop.open()) << tag;
+    auto full = draw(loop, tag);
     ASSERT_TRUE(full) << tag;
     EXPECT_EQ(placeholderPixels(*full), 0) << tag;
 
@@ -141,7 +154,7 @@ void checkScreen(Node& root, const std::string& tag) {
     for (Node* t : texts) restore.emplace_back(t, t->isVisible()), t->setVisible(false);
     std::vector<std::string> titles;
     for (Button* b : titled) titles.push_back(b->getTitleText()), b->setTitleText("");
-    auto bare = draw(tag + "-notext");
+    auto bare = draw(loop, tag + "-notext");
     ASSERT_TRUE(bare);
     for (Node* t : texts) EXPECT_TRUE(legible(changed(*full, *bare, worldRect(*t)))) << tag << ": text " << t->getName();
     for (auto& [n, v] : restore) n->setVisible(v);
@@ -152,7 +165,7 @@ void checkScreen(Node& root, const std::string& tag) {
     // Controls hidden: each one's own rectangle changes.
     restore.clear();
     for (Node* c : controls) restore.emplace_back(c, c->isVisible()), c->setVisible(false);
-    auto noControls = draw(tag + "-nocontrols");
+    auto noControls = draw(loop, tag + "-nocontrols");
     ASSERT_TRUE(noControls);
     for (auto& [n, v] : restore) n->setVisible(v);
     for (Node* c : controls)

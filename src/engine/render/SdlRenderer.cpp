@@ -1,12 +1,12 @@
 #include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine/display/PngWrite.h"
 #include "engine/render/SdlText.h"
 #include "platform/Log.h"
 
@@ -170,16 +170,12 @@ bool SdlRenderer::saveScreenshot(const std::string& path) {
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
+    std::string error;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
-    if (ok) {
-        // Read-back alpha is not meaningful for a window; the saved frame is opaque.
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
-        }
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
-    }
-    if (!ok) platform::log("screenshot: cannot write {} ({})", path, SDL_GetError());
+    if (!ok) error = SDL_GetError();
+    // Read-back alpha is not meaningful for a window; the saved frame is opaque.
+    if (ok) ok = writePngRgba(path, static_cast<const uint8_t*>(s->pixels), w, h, s->pitch, true, error);
+    if (!ok) platform::log("screenshot: cannot write {} ({})", path, error);
     SDL_FreeSurface(s);
     return ok;
 }
