@@ -48,16 +48,16 @@ function(client_light_debug target)
 endfunction()
 
 # Test programs' own code: it drives the client rather than being it, so it is compiled for a
-# quick build: -O1 in an optimised tree, -Og in the sanitizer tree (every sanitizer check stays;
-# the client's libraries keep their tree's level). Under the sanitizers -Og compiles a test file
-# in about a third less time than -O1; -O0 compiles as fast but runs the tests' own work (a
-# regular expression over every source) ten times slower.
+# quick build (every sanitizer check stays; the client's libraries keep their tree's level): -O0,
+# which compiles a test file in about two thirds of the time of -O1 (a third with clang under the
+# sanitizers), except -Og under GCC's sanitizers, whose -O0 is no faster there. A test whose own
+# work is heavy (a regular expression over every source) asks for -O1 on its file.
 function(client_test_code target)
   client_light_debug(${target})
-  if(CLIENT_SANITIZE)
+  if(CLIENT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Og)
-  elseif(CMAKE_BUILD_TYPE MATCHES "RelWithDebInfo|Release")
-    target_compile_options(${target} PRIVATE -O1)
+  else()
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 

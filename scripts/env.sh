@@ -15,3 +15,21 @@ configure_build() {
   cmake -S "$root" -B "$root/$dir" -G Ninja "$@" > "$root/$dir/configure.log" 2>&1 ||
     { cat "$root/$dir/configure.log"; return 1; }
 }
+
+# clang for the sanitizer tree and the fuzz targets (clang 16 compiles the C++20 the client uses;
+# clang 14 lacks captured structured bindings).
+sanitizer_cxx=clang++ sanitizer_cc=clang
+if command -v clang++-16 >/dev/null; then sanitizer_cxx=clang++-16 sanitizer_cc=clang-16; fi
+
+# configure_sanitizer_tree DIR [cmake options...]
+# The tree the suite runs under ASan + UBSan and the bounded fuzz stage fuzzes: clang, the client's
+# layers instrumented for libFuzzer too, so one build serves both. No precompiled header: clang's
+# records the checkout's own paths and times, so the compiler cache could not serve it to another
+# clone.
+configure_sanitizer_tree() {
+  local dir="$1"; shift
+  configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1' '-DCMAKE_C_FLAGS_DEBUG=-O1 -g1' \
+    -DCMAKE_CXX_COMPILER="$sanitizer_cxx" -DCMAKE_C_COMPILER="$sanitizer_cc" \
+    -DCLIENT_SANITIZE=ON -DCLIENT_FUZZ=ON -DCLIENT_SHARED_LAYERS=ON -DCLIENT_PCH=OFF -DCLIENT_WERROR=ON \
+    -DCLIENT_BENCH=OFF "$@"
+}

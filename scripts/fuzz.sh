@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) in build/fuzz and runs each over a seed
+# Builds the libFuzzer targets with clang (ASan + UBSan) in the sanitizer tree build/asan and runs each over a seed
 # corpus written by the project's own builders (fuzz_seed_corpus), with its dictionary.
 #
 # By default the run is the reproducible bounded stage the suite runs: per target a fixed seed, a
@@ -25,7 +25,7 @@ targets="${FUZZ_TARGETS:-net panel markup layout map update settings}"
 seed="${FUZZ_SEED:-1}"
 workers="${FUZZ_WORKERS:-1}"
 sanitize="${FUZZ_SANITIZE:-address,undefined}"
-build=build/fuzz
+build=build/asan
 if [ "$sanitize" != "address,undefined" ]; then build=build/fuzz-fast; fi
 corpus_base="${FUZZ_CORPUS:-$build/corpus}"
 
@@ -37,13 +37,16 @@ declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [m
 declare -A dict=([net]=$build/ids.dict [panel]=$build/panel.dict [markup]=fuzz/dict/markup.dict
                  [layout]=fuzz/dict/layout.dict [update]=fuzz/dict/json.dict [settings]=fuzz/dict/json.dict)
 
-# No precompiled header here: clang's records the checkout's own paths and times, so the compiler
-# cache could not serve this tree to another clone.
-# clang 16 compiles the C++20 the client uses (clang 14 lacks captured structured bindings).
-cxx=clang++ cc=clang
-if command -v clang++-16 >/dev/null; then cxx=clang++-16 cc=clang-16; fi
-configure_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS="$sanitize" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCLIENT_BENCH=OFF -DCLIENT_PCH=OFF
+# The default build is the sanitizer tree of the suite (scripts/env.sh, configure_sanitizer_tree),
+# whose client layers carry the fuzzing instrumentation; the faster exploring tree links them
+# statically with UBSan alone.
+if [ "$build" = build/asan ]; then
+  # Configured once (the suite may be running from it beside this stage).
+  if [ ! -f "$build/CMakeCache.txt" ]; then configure_sanitizer_tree "$build"; fi
+else
+  configure_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS="$sanitize" \
+    -DCMAKE_CXX_COMPILER="$sanitizer_cxx" -DCMAKE_C_COMPILER="$sanitizer_cc" -DCLIENT_BENCH=OFF -DCLIENT_PCH=OFF
+fi
 # The actors' and effects' animations (gen/res), which the network target loads.
 build_targets=(fuzz_seed_corpus animgen_run)
 for t in $targets; do build_targets+=("fuzz_$t"); done

@@ -24,8 +24,7 @@ run_ctest() {
 stage "set-up" bash scripts/setup.sh
 stage "configure" bash -c "source scripts/env.sh &&
   configure_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIENT_WERROR=ON &&
-  configure_build build/asan -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1' \
-    -DCLIENT_SANITIZE=ON -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF"
+  configure_sanitizer_tree build/asan"
 ccache -z > /dev/null 2>&1 || true
 stage "release build" cmake --build build/release -j "$jobs"
 stage "sanitizer build" cmake --build build/asan -j "$jobs"
@@ -39,7 +38,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The suite gives desktop tests a display; without one they fail rather than skip.
 export CI="${CI:-1}"
 
-# The fuzz stage (its own clang tree, then one fuzzing process at a time) runs beside the suites,
+# The fuzz stage (the sanitizer tree's fuzz targets, four at a time) runs beside the suites,
 # which leave cores idle at their ends; its output follows theirs. FUZZ=0 leaves it out (a quicker
 # local check; CI always runs it).
 fuzz_pid=

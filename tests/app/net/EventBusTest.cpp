@@ -337,7 +337,8 @@ TEST(EventBus, FieldsReadAsAnObjectUntilWritten) {
     const Json assigned = none.data;
     Json later;
     later = none.data;
-    const Json listed{none.data};
+    // (`Json{fields}` is left out: list-initialisation from one field set is an array of it by the
+    // standard's rules, which clang follows and GCC 12 does not; no code of the client writes it.)
     const Json nested{{"fields", none.data}};
     std::vector<Json> kept;
     kept.emplace_back(none.data);
@@ -347,7 +348,6 @@ TEST(EventBus, FieldsReadAsAnObjectUntilWritten) {
     for (const Json* j : std::initializer_list<const Json*>{&direct, &assigned, &later, &kept[0], &kept[1]}) EXPECT_EQ(*j, Json::object()) << j->dump();
     EXPECT_EQ(takesCopy(none.data), Json::object());
     EXPECT_TRUE(takesRef(none.data));
-    EXPECT_EQ(listed, Json{Json::object()});
     EXPECT_EQ(nested, (Json{{"fields", Json::object()}}));
     EXPECT_EQ(platform::encodeJson(none.data), "{}");
     EXPECT_TRUE(none.data == Json::object());
@@ -365,7 +365,7 @@ TEST(EventBus, FieldsReadAsAnObjectUntilWritten) {
     EXPECT_EQ(order, "b=2;a=\"x\";");
     const Json copy(e.data);
     EXPECT_EQ(copy, (Json{{"b", 2}, {"a", "x"}}));
-    EXPECT_EQ(Json{e.data}, Json{copy});
+    EXPECT_EQ(Json(e.data), copy);
     EXPECT_EQ(e.data.dump(), copy.dump());
     e.data = Json::array({1, 2});
     EXPECT_TRUE(e.data.is_array());

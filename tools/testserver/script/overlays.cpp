@@ -118,7 +118,7 @@ void installOverlays(Router& router, World& world, LiveWorld& live) {
     world.addActor(World::Actor{.id = ore, .type = native::GHOST_MONSTER, .name = kOre, .map = kDungeonMap, .x = ox,
                                 .y = oy, .hp = 1, .maxHp = 1, .look = 3002});
     auto attacked = world.onAttack;
-    world.onAttack = [attacked, ore](Session& s, World::Actor& me, uint32_t target) {
+    world.onAttack = [attacked](Session& s, World::Actor& me, uint32_t target) {
         if (target == ore) {
             s.send(state::progressBar(kOreSeconds, "正在采集矿石..."));
             return;

@@ -16,7 +16,7 @@ namespace {
 
 using platform::Json;
 
-constexpr int kTurns = 10, kRuns = 3;
+constexpr int kRuns = 3;
 constexpr int kRollPrice = 20;  // bound ingots, then ingots from the third purchase
 
 int intField(const Json& d, const char* key, int otherwise = 0) {

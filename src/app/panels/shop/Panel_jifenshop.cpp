@@ -72,7 +72,7 @@ public:
         });
         tabs_ = std::make_unique<Com_tab>(
             control("box_tabs"),
-            [this](int index, Widget*) {
+            [](int index, Widget*) {
                 if (index == 1) items::sendScript(kScript, {{"actionid", "reqBaseInfo"}});
                 if (index == 2) items::sendScript(kScript, {{"actionid", "reqWarInfo"}});
                 return true;

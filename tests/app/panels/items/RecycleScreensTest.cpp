@@ -44,7 +44,7 @@ namespace ts = testserver::state;
 
 // Places in the definition record.
 constexpr int kDC = 16, kDCMax = 17, kRandAC = 65, kRandMAC = 66, kRandDC = 67, kRandMC = 68, kRandSC = 69,
-              kEquipComp = 47, kJob = 51, kExp = 71, kMoney = 72, kVcoin = 73;
+              kEquipComp = 47, kExp = 71, kMoney = 72;
 
 // ---- recycling rules ----
 

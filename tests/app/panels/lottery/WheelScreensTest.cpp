@@ -153,7 +153,7 @@ TEST_F(WheelScreens, EightSectorSpinTurnsToTheCellAndSaysWhenItEnded) {
 
 TEST_F(WheelScreens, ServerOpeningWheelSpeaksActionidSendsTheBoxAndTurnsShortOnNoRotate) {
     constexpr const char* kKaiqu = "newgui.PanelKaiqu.onPanelData";
-    auto sentAction = [this, kKaiqu](const std::string& op) { return sentOp(kKaiqu, op, "actionid"); };
+    auto sentAction = [this](const std::string& op) { return sentOp(kKaiqu, op, "actionid"); };
     clearScriptRequests();
     panels().open("Panel_kaiqu_zhuanpan");
     step(0.3);
