@@ -177,6 +177,8 @@ std::map<int32_t, Def>& defTable() {
         {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 28, .subType = 1}},
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
+        // The wing's cultivation feathers (the yuanbao shop sells them).
+        {10310, {.name = "羽毛", .type = 10310, .stackMax = 99, .icon = 19, .color = 0x3a9bff}},
         {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
         // The skill book of the skills screen and an item for the wheel's keys.
         {10201, {.name = "技能书", .type = 10201, .stackMax = 99, .icon = 40, .color = 0x3a9bff}},

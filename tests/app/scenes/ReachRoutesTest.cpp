@@ -180,8 +180,12 @@ struct ReachRoutes : Reach {
         const size_t k = size_t(std::atoi(inRow.c_str() + 1));
         return k < cells.size() ? dynamic_cast<Widget*>(cells[k].get()) : nullptr;
     }
-    // Taps a shown control of an open screen; false when it is not there.
-    bool tapIn(const std::string& screen, const std::string& name) {
+    // Taps a shown control of an open screen ("SCREEN/NAME": of another screen the taps before
+    // opened); false when it is not there.
+    bool tapIn(const std::string& from, const std::string& control) {
+        const size_t slash = control.starts_with("*") ? std::string::npos : control.find('/');
+        const std::string screen = slash == std::string::npos ? from : control.substr(0, slash);
+        const std::string name = slash == std::string::npos ? control : control.substr(slash + 1);
         Widget* w = nullptr;
         play_until([&] { return (w = controlIn(screen, name)) && shown(w); }, 1000);
         if (!w || !shown(w)) return false;
@@ -477,6 +481,8 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
         ASSERT_TRUE(opened("Panel_guide")) << "the strong guide did not start";
     });
 }
+
+TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuy) { walkGroup(kWingRoutes); }
 
 TEST_F(ReachRoutes, ARoleAtRebirthFourOpensItsZodiacPage) { walkGroup(kRebirthFourRoutes, {}, "elder"); }
 

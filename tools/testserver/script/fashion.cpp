@@ -292,6 +292,8 @@ void registerScriptArea_fashion(Router& router) {
         r.push("openPanel", {{"name", "Panel_cjob_equip"}, {"event", {{"perjob", l.perjob}, {"jifen", l.jifen}}}});
     });
     router.add("npc.changejob.onPanelData", "resDuihuan", [self](const Request& r) { exchangePiece(r, *self); });
+    // The warehouse keeper's line opens the fashion wardrobe (its pieces are the kept items at 1500 on).
+    router.add("npc.cangku.onPanelData", "reqYigui", [](const Request& r) { r.push("openPanel", {{"name", "Panel_fashion_yigui"}}); });
 }
 
 }  // namespace testserver::script

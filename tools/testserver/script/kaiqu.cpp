@@ -1,6 +1,7 @@
 #include "testserver/script/kaiqu.h"
 
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/world/LiveWorld.h"
+#include "testserver/script/lines.h"
 #include "testserver/script/shops.h"
 
 namespace testserver::script {
@@ -88,6 +90,18 @@ constexpr std::pair<int, int> kLevelAwards[] = {{10, 100}, {30, 50}, {50, 20}, {
 constexpr const char* kLevelPage = "Panel_kaiqu_level";
 constexpr int kLevelIndex = 4;
 
+// The wing award rows: the stage, the places of the server.
+constexpr std::pair<int, int> kWingAwards[] = {{1, 100}, {3, 50}, {5, 20}, {7, 10}};
+constexpr const char* kWingPage = "Panel_kaiqu_wing";
+constexpr int kWingIndex = 5;
+
+// Whether a change from one figure to another crosses a row's need.
+bool crosses(std::span<const std::pair<int, int>> rows, int before, int after) {
+    for (const auto& [need, places] : rows)
+        if (before < need && need <= after) return true;
+    return false;
+}
+
 // The rebate rows: yuanbao in one packet, the single recharge that earns it.
 constexpr std::pair<int, int> kRebates[] = {{88, 98}, {188, 198}, {588, 648}, {1888, 1998}};
 constexpr const char* kRebatePage = "Panel_kaiqu_fanli";
@@ -127,15 +141,32 @@ Json kaiquLevelRecord(int svrday, const KaiquDemo& s) {
     return {{"svrday", svrday}, {"level", rows}};
 }
 
+Json kaiquWingRecord(int svrday, int stage, const KaiquDemo& s) {
+    Json rows = Json::array();
+    for (size_t i = 0; i < std::size(kWingAwards); ++i)
+        rows.push_back({{"needzs", std::to_string(kWingAwards[i].first) + "阶翅膀"}, {"needlv", kWingAwards[i].first},
+                        {"left", kWingAwards[i].second - s.wingCon[i]}, {"con", s.wingCon[i]},
+                        {"awards", Json::array({award("羽毛", 5 * int(i + 1)), award("强化石", 2 * int(i + 1))})}});
+    return {{"svrday", svrday}, {"cb", stage}, {"wing", rows}};
+}
+
+void kaiquWingAdvanced(Router& router, const Request& r, int before, int after) {
+    KaiquServer& server = router.kept<KaiquServer>("kaiqu");
+    if (server.quiet || !server.moments || !crosses(kWingAwards, before, after)) return;
+    KaiquDemo& d = server.demos[r.session];
+    d.outer = kWingPage;
+    r.push("openPanel", {{"name", kWingPage}});
+    r.push(kWingPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquWingRecord(server.svrday, after, d)}});
+}
+
 void installKaiquMoments(Router& router, LiveWorld& live) {
     Router* rt = &router;
+    router.kept<KaiquServer>("kaiqu").moments = true;
     auto levelled = live.onLevelUp;
     live.onLevelUp = [levelled, rt](Session& s, uint32_t roleId, int before, int after) {
         if (levelled) levelled(s, roleId, before, after);
-        bool crossed = false;
-        for (const auto& [need, places] : kLevelAwards) crossed = crossed || (before < need && need <= after);
         KaiquServer& server = rt->kept<KaiquServer>("kaiqu");
-        if (!crossed || server.quiet) return;
+        if (!crosses(kLevelAwards, before, after) || server.quiet) return;
         KaiquDemo& d = server.demos[s.number()];
         d.outer = kLevelPage;
         const auto push = [&s](const char* type, const Json& data) {
@@ -225,11 +256,17 @@ void registerScriptArea_kaiqu(Router& router) {
             if (!server.quiet) fn(r, server, server.demos[r.session]);
         });
     };
-    auto pushPage = [](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
-        if (s.outer == kRebatePage && index == kRebateIndex)
-            return r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
-        if (s.outer == kLevelPage && index == kLevelIndex)
-            return r.push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, s)}});
+    auto pushPage = [rt](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
+        // A page opened outside the menu takes the answers of the index it shares.
+        const auto outer = [&](const char* page, int pageIndex, const auto& record) {
+            if (s.outer != page || index != pageIndex) return false;
+            r.push(page, {{"actionid", "resKaiquInfo"}, {"result", record()}});
+            return true;
+        };
+        if (outer(kRebatePage, kRebateIndex, [&] { return kaiquRebateRecord(server.svrday, s); }) ||
+            outer(kLevelPage, kLevelIndex, [&] { return kaiquLevelRecord(server.svrday, s); }) ||
+            outer(kWingPage, kWingIndex, [&] { return kaiquWingRecord(server.svrday, linesLedger(*rt, r.session).wing.jie, s); }))
+            return;
         const Json record = kaiquRecord(index, server.svrday, s);
         if (index < 1 || index > 10 || record.is_null()) return notice(r, "活动未开放");
         r.push(kPages[index], {{"actionid", "resKaiquInfo"}, {"result", record}});
@@ -304,6 +341,12 @@ void registerScriptArea_kaiqu(Router& router) {
         if (i < 1 || i > int(std::size(kLevelAwards))) return std::string("不可领取");
         if ((rt->roleLevel ? rt->roleLevel(r.session) : 1) < kLevelAwards[size_t(i - 1)].first) return std::string("等级不足");
         return std::string(take(s.levelCon, i) ? "领取成功" : "已领取");
+    });
+    claim("reqWingAward", kWingIndex, [rt](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        if (i < 1 || i > int(std::size(kWingAwards))) return std::string("不可领取");
+        if (linesLedger(*rt, r.session).wing.jie < kWingAwards[size_t(i - 1)].first) return std::string("翅膀阶数不足");
+        return std::string(take(s.wingCon, i) ? "领取成功" : "已领取");
     });
     claim("reqGetHongbao", kRebateIndex, [](const Request&, KaiquServer&, KaiquDemo& s) {
         const int total = rebates(s).second;

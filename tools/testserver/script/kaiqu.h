@@ -34,6 +34,7 @@ struct KaiquDemo {
     std::vector<int> recharges;  // the single recharges of the event, in yuan
     int rebateTaken = 0;         // rebate yuanbao taken from the red packets
     std::array<int, 4> levelCon{0, 0, 0, 0};  // the level awards claimed
+    std::array<int, 4> wingCon{0, 0, 0, 0};   // the wing awards claimed
     // A page the server opened outside the menu: it takes the answers of its index until the menu
     // opens again (the menu's page of that index has the same one).
     std::string outer;
@@ -46,6 +47,8 @@ struct KaiquServer {
     int svrday = 3;
     SessionRecords<KaiquDemo> demos;
     bool quiet = false;
+    // The moments of play open pages (set with the living world, installKaiquMoments).
+    bool moments = false;
 };
 
 // The demo's page list (`lts`) and the pages whose rows carry red dots.
@@ -60,8 +63,13 @@ platform::Json kaiquRebateRecord(int svrday, const KaiquDemo& s);
 void kaiquRecharge(Router& router, const Request& r, int yuan);
 // The level awards' record: the rows' levels, places left and claims.
 platform::Json kaiquLevelRecord(int svrday, const KaiquDemo& s);
+// The wing awards' record: the rows' wing stages, places left and claims, `cb` the role's stage.
+platform::Json kaiquWingRecord(int svrday, int stage, const KaiquDemo& s);
 // The moments of play that open the event's pages: a level-up across a level award's level opens
 // the level awards (after the living world is installed).
 void installKaiquMoments(Router& router, LiveWorld& live);
+// The role's wing advanced from one stage to another: across a wing award's stage it opens the
+// wing awards with their record (once the moments are installed).
+void kaiquWingAdvanced(Router& router, const Request& r, int before, int after);
 
 }  // namespace testserver::script

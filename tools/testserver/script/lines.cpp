@@ -4,6 +4,8 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/script/kaiqu.h"
+#include "testserver/script/shops.h"
 
 namespace testserver::script {
 
@@ -128,8 +130,9 @@ void pushCultivation(const Request& r, const LinesLedger& g) {
 
 // One cultivation: a feather (bought when asked and lacking) fills the bar; a full bar adds a
 // star; at ten stars it advances the stage. A refusal tells why and shows the cultivation data.
-bool cultivate(const Request& r, LinesLedger& g) {
+bool cultivate(Router& router, const Request& r, LinesLedger& g) {
     Level& w = g.wing;
+    const int before = w.jie;
     bool lvuped = false;
     auto refuse = [&](const char* why) {
         notice(r, why);
@@ -154,6 +157,7 @@ bool cultivate(const Request& r, LinesLedger& g) {
     }
     pushWingLevel(r, g, lvuped);
     pushCultivation(r, g);
+    kaiquWingAdvanced(router, r, before, w.jie);
     return true;
 }
 
@@ -199,13 +203,15 @@ void addWing(Router& router) {
     router.add(kWing, "getPeiyangData", [&router](const Request& r) { pushCultivation(r, linesLedger(router, r.session)); });
     router.add(kWing, "jihuo", [&router](const Request& r) {
         LinesLedger& g = linesLedger(router, r.session);
+        const int before = g.wing.jie;
         if (g.wing.jie == 0) g.wing.jie = 1;
         pushWingLevel(r, g, false);
         pushCultivation(r, g);
+        kaiquWingAdvanced(router, r, before, g.wing.jie);
     });
-    router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(r, linesLedger(router, r.session)); });
+    router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(router, r, linesLedger(router, r.session)); });
     router.add(kWing, "autoPeiyangWing", [&router](const Request& r) {
-        if (cultivate(r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
+        if (cultivate(router, r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
     });
     router.add(kWing, "getShenYouData", [&router](const Request& r) {
         pushBlessing(r, linesLedger(router, r.session), intField(r.data, "ind", 1));
@@ -349,13 +355,18 @@ void registerScriptArea_lines(Router& router) {
     addLine(router, kDun, "reqDunAttr", true);
     // The forge script takes the lines' close notice.
     router.add("newgui.PanelDuanzao.handlePanelData", "btnClose", [](const Request&) {});
+    // Where an item is found: its dungeon and, when a shop sells it, the shop (its go button
+    // opens the quick buy).
     router.add("newgui.ItemSource.onPanelData", "alert", [](const Request& r) {
         const std::string item = r.data.is_object() ? r.data.value("itemName", std::string()) : std::string();
+        const std::string toBuy = r.data.is_object() ? r.data.value("itemToBuy", std::string()) : std::string();
+        Json ways = Json::array({{{"name", "羽毛副本"}, {"desp", "挑战副本获得" + item}, {"icon", "picicon/12.png"}}});
+        if (!toBuy.empty() && quickShopOf(toBuy)) ways.push_back({{"name", "shop"}, {"desp", "商城购买" + toBuy}, {"icon", "picicon/47.png"}});
         r.push("openPanel", {{"name", "Panel_item_source"},
                              {"event", {{"itemName", item},
                                         {"params", {{"mType", r.data.value("mType", std::string())}}},
-                                        {"srcs", Json::array({{{"name", "羽毛副本"}, {"desp", "挑战副本获得" + item}, {"icon", "picicon/12.png"}}})},
-                                        {"itemToBuy", r.data.value("itemToBuy", std::string())}}}});
+                                        {"srcs", ways},
+                                        {"itemToBuy", toBuy}}}});
     });
     addWing(router);
     addTumo(router);

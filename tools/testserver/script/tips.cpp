@@ -98,8 +98,15 @@ void registerScriptArea_tips(Router& router) {
     router.add("newgui.PanelBianqiang.onPanelData", "getSrcs", [](const Request& r) {
         r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "index"))}});
     });
+    // The shop way of an item a shop sells opens the quick buy of that shop; other ways are told.
     router.add("newgui.ItemSource.onPanelData", "btn_go", [](const Request& r) {
-        notice(r, "前往：" + r.data.value("mType", std::string()));
+        const std::string way = r.data.value("mType", std::string());
+        const Json toBuy = r.data.value("itemToBuy", Json());
+        const std::string item = toBuy.is_string() ? toBuy.get<std::string>() : std::string();
+        if (way == "shop" && !item.empty())
+            if (const auto type = quickShopOf(item))
+                return r.push("openPanel", {{"name", "Panel_quickshop"}, {"event", {{"itemToBuy", item}, {"shopType", *type}}}});
+        notice(r, "前往：" + way);
     });
     // Item actions that the server scripts carry out.
     router.add("player.onPanelData", "destroyItem", [](const Request& r) {
