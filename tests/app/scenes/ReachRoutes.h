@@ -323,6 +323,12 @@ const Route kWarGodGuideRoutes[] = {
     {"Panel_juexing", Way::Control, "Panel_hero", "btn_zhaohuan"},
 };
 
+// A role whose companion rests as it enters: the mini map's companion check brings the summon
+// prompt.
+const Route kRestingCompanionRoutes[] = {
+    {"Panel_zhaohuan", Way::Push, "summoner"},
+};
+
 // A role at rebirth 4: the role page's zodiac button opens its page.
 const Route kRebirthFourRoutes[] = {
     {"Panel_birth", Way::Control, "Panel_avatar", "btn_birth"},
@@ -350,7 +356,6 @@ const Route kWingRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_zhaohuan", Way::Untaken, "minimap's summon check", "a \"resHeroInfo\" with the companion at rest (state 0, a level): the test server tells none, as a summon prompt at every entry would cover the other routes"},
     {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
     {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
     {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
@@ -377,6 +382,7 @@ inline std::vector<Route> allRoutes() {
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
                                          std::span<const Route>(kRebirthFourRoutes), std::span<const Route>(kWingRoutes),
+                                         std::span<const Route>(kRestingCompanionRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;

@@ -484,6 +484,8 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
 
 TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuy) { walkGroup(kWingRoutes); }
 
+TEST_F(ReachRoutes, ARoleWhoseCompanionRestsIsPromptedToSummonIt) { walkGroup(kRestingCompanionRoutes, {}, "summoner"); }
+
 TEST_F(ReachRoutes, ARoleAtRebirthFourOpensItsZodiacPage) { walkGroup(kRebirthFourRoutes, {}, "elder"); }
 
 // Any name but those of the stages' accounts creates a role at level 1.
