@@ -21,6 +21,7 @@
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
+#include "testserver/script/tips.h"
 #include "testserver/script/tower.h"
 #include "testserver/script/escort.h"
 #include "testserver/web/WebStandIn.h"
@@ -109,6 +110,12 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) return play->live->rebirthPage(id);
         return nullptr;
+    };
+    // A choice gift's use offers its choices.
+    std::weak_ptr<script::Router> choices = router;
+    bags->onUse = [choices](Session& s, const state::Item& used) {
+        auto r = choices.lock();
+        return r && script::offerChoice(*r, s, used);
     };
     // A change of what the role wears changes its sheet.
     bags->onWornChange = [play](Session& s) {

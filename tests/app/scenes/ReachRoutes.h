@@ -16,8 +16,8 @@ enum class Way {
     Control,     // a tap on the control `via` of the open screen `from` (controls joined by ">":
                  // tapped in turn, each shown by the one before; "LIST:ROW:NAME" a control in a
                  // row of a list, "LIST:ROW:#K" its K-th cell; "*TITLE" a button of that title
-                 // anywhere, as an item's tips has; "SCREEN/NAME" a control of a screen that the
-                 // taps before opened)
+                 // anywhere, as an item's tips has; "item:TYPE" the cell of an item of that type
+                 // id; "SCREEN/NAME" a control of a screen that the taps before opened)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one (lines and buttons "btn_..." of the dialog joined by
@@ -323,6 +323,13 @@ const Route kWarGodGuideRoutes[] = {
     {"Panel_juexing", Way::Control, "Panel_hero", "btn_zhaohuan"},
 };
 
+// The bag's choice gift used through its tips: the server's choice list; the gold pouch chosen comes
+// into the bag, and the client offers its use.
+const Route kChoiceGiftRoutes[] = {
+    {"Panel_confirm", Way::Control, "Panel_bag", "item:10150>*使用"},
+    {"Panel_prompt_use", Way::Control, "Panel_confirm", "list_item:0:btn_get"},
+};
+
 // A role whose companion rests as it enters: the mini map's companion check brings the summon
 // prompt.
 const Route kRestingCompanionRoutes[] = {
@@ -356,8 +363,6 @@ const Route kWingRoutes[] = {
 // Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
 // that route still lacks.
 const Route kUntaken[] = {
-    {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
-    {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
     {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
 };
 
@@ -382,7 +387,7 @@ inline std::vector<Route> allRoutes() {
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
                                          std::span<const Route>(kRebirthFourRoutes), std::span<const Route>(kWingRoutes),
-                                         std::span<const Route>(kRestingCompanionRoutes),
+                                         std::span<const Route>(kRestingCompanionRoutes), std::span<const Route>(kChoiceGiftRoutes),
                                          std::span<const Route>(kUntaken)})
         all.insert(all.end(), group.begin(), group.end());
     return all;

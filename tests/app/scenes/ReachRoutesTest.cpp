@@ -21,6 +21,7 @@
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
 #include "app/net/Notify.h"
+#include "app/ui/Com_item.h"
 #include "app/services/GameWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
@@ -169,16 +170,33 @@ struct ReachRoutes : Reach {
     // anywhere on the screen (an item's tips, drawn over the screens).
     Widget* controlIn(const std::string& screen, const std::string& name) {
         if (name.starts_with("*")) return buttonTitledIn(engine::director().getRunningScene(), name.substr(1));
+        if (name.starts_with("item:")) return itemCellIn(layers().getWidgetByName(screen), std::atoi(name.c_str() + 5));
         const size_t a = name.find(':'), b = a == std::string::npos ? a : name.find(':', a + 1);
         if (b == std::string::npos) return control(screen, name);
         auto* list = dynamic_cast<engine::ui::ListView*>(control(screen, name.substr(0, a)));
         const size_t row = size_t(std::atoi(name.substr(a + 1, b - a - 1).c_str()));
         if (!list || row >= list->getItemCount()) return nullptr;
+        // The row brought into view as a finger brings it (the list lays its rows out).
+        list->jumpToItem(row, {0.5f, 0.5f}, {0.5f, 0.5f});
         const std::string inRow = name.substr(b + 1);
         if (!inRow.starts_with("#")) return Widget::seekWidgetByName(list->getItem(row), inRow);
         const auto& cells = list->getItem(row)->getChildren();
         const size_t k = size_t(std::atoi(inRow.c_str() + 1));
         return k < cells.size() ? dynamic_cast<Widget*>(cells[k].get()) : nullptr;
+    }
+    // The shown item cell of a screen that holds an item of that type.
+    Com_item* itemCellIn(engine::Node* root, int type) {
+        Com_item* found = nullptr;
+        const std::function<void(engine::Node*)> seek = [&](engine::Node* n) {
+            for (const engine::NodePtr& child : n->getChildren()) {
+                if (found) return;
+                auto* cell = dynamic_cast<Com_item*>(child.get());
+                if (cell && cell->getNetItem() && cell->getNetItem()->mTypeID == type && shown(cell)) found = cell;
+                else seek(child.get());
+            }
+        };
+        if (root) seek(root);
+        return found;
     }
     // Taps a shown control of an open screen ("SCREEN/NAME": of another screen the taps before
     // opened); false when it is not there.
@@ -483,6 +501,8 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
 }
 
 TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuy) { walkGroup(kWingRoutes); }
+
+TEST_F(ReachRoutes, AChoiceGiftUsedFromTheBagOffersItsChoicesAndThePouchChosenItsUse) { walkGroup(kChoiceGiftRoutes); }
 
 TEST_F(ReachRoutes, ARoleWhoseCompanionRestsIsPromptedToSummonIt) { walkGroup(kRestingCompanionRoutes, {}, "summoner"); }
 

@@ -1,7 +1,11 @@
 #include "testserver/script/tips.h"
 
+#include <iterator>
+
+#include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/script/KeptBag.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/events.h"
 #include "testserver/script/funopen.h"
@@ -41,6 +45,54 @@ void notice(const Request& r, const std::string& text) {
 
 int intField(const Request& r, const char* key) {
     return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>() : 0;
+}
+
+// The choice gifts: their type and what each choice gives.
+struct Choice {
+    int32_t type, number;
+};
+struct ChoiceGift {
+    int32_t type;
+    Choice choices[3];
+};
+constexpr ChoiceGift kChoiceGifts[] = {{10150, {{10151, 1}, {10101, 5}, {10102, 2}}}};
+constexpr const char* kChoiceCmd = "choiceGift";
+
+const ChoiceGift* choiceGift(int32_t type) {
+    for (const ChoiceGift& g : kChoiceGifts)
+        if (g.type == type) return &g;
+    return nullptr;
+}
+
+std::string nameOf(int32_t type) {
+    const auto it = state::defTable().find(type);
+    return it == state::defTable().end() ? std::to_string(type) : it->second.name;
+}
+
+// The gift whose choice list a connection has open (0 none).
+struct ChoiceOffer {
+    int32_t gift = 0;
+};
+ChoiceOffer& choiceOffer(Router& router, int session) { return router.keptFor<ChoiceOffer>("tips.choice", session); }
+
+// The choice of the open list: the gift leaves the bag and the chosen item comes in.
+void chooseGift(Router& router, const Request& r) {
+    ChoiceOffer& offer = choiceOffer(router, r.session);
+    const ChoiceGift* gift = choiceGift(offer.gift);
+    const int index = intField(r, "index");
+    if (!gift) return notice(r, "没有可选择的礼包");
+    if (index < 1 || index > int(std::size(gift->choices))) return notice(r, "选择有误");
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    offer.gift = 0;
+    r.push("closePanel", {{"name", "Panel_confirm"}});
+    if (!items || keptbag::count(*items, gift->type) < 1) return notice(r, "礼包已不在背包中");
+    const Choice& c = gift->choices[index - 1];
+    keptbag::take(r, *items, gift->type, 1);
+    if (!keptbag::give(r, *items, c.type, c.number)) {
+        keptbag::give(r, *items, gift->type, 1);
+        return notice(r, "背包已满");
+    }
+    notice(r, "获得" + nameOf(c.type) + "*" + std::to_string(c.number));
 }
 
 }  // namespace
@@ -89,6 +141,17 @@ void openDemoPanels(const Request& r) {
     }
 }
 
+bool offerChoice(Router& router, Session& session, const state::Item& used) {
+    const ChoiceGift* gift = choiceGift(used.type);
+    if (!gift) return false;
+    choiceOffer(router, session.number()).gift = gift->type;
+    Json names = Json::array();
+    for (const Choice& c : gift->choices) names.push_back(nameOf(c.type));
+    session.send(Writer(NetProtocol::cNotifyPushLuaTable).z("openPanel").z(
+        Json{{"name", "Panel_confirm"}, {"event", {{"items", names}, {"cmd", kChoiceCmd}}}}.dump()));
+    return true;
+}
+
 void registerScriptArea_tips(Router& router) {
     // The categories, then the ways of the tab it opened on.
     router.add("newgui.PanelBianqiang.onPanelData", "getTypes", [](const Request& r) {
@@ -113,7 +176,9 @@ void registerScriptArea_tips(Router& router) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
-    // The choice list's rows answer with their number; the choice made, the server closes the list.
+    // A choice gift's list: the choice takes the gift's place.
+    router.add("item.panel.onPanelData", kChoiceCmd, [&router](const Request& r) { chooseGift(router, r); });
+    // Other lists' rows answer with their number; the choice made, the server closes the list.
     router.add("item.panel.onPanelData", "", [](const Request& r) {
         notice(r, "选择了第" + std::to_string(intField(r, "index")) + "项");
         r.push("closePanel", {{"name", "Panel_confirm"}});

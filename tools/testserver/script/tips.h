@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Json.h"
+#include "testserver/GameState.h"
 #include "testserver/script/ScriptRouter.h"
 
 // The answers of the item actions and the item-source and get-stronger screens, and the screens
@@ -17,5 +18,10 @@ std::vector<std::string>& demoPanelsToOpen();
 platform::Json demoPanelEvent(const std::string& panel);
 // Pushes the screens of demoPanelsToOpen to the client of the request.
 void openDemoPanels(const Request& r);
+
+// A choice gift used from the bag: the server's choice list opens with its choices, and the one
+// chosen ("item.panel.onPanelData" "choiceGift" {`index`}) takes the gift's place. False for an
+// item that is no choice gift.
+bool offerChoice(Router& router, Session& session, const state::Item& used);
 
 }  // namespace testserver::script
