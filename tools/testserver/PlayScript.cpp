@@ -56,6 +56,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
     script::installTower(*router, *play->world);
+    script::installTowerMoments(*router, *play->world, *play->live);
     script::installEscort(*router, *play->world);
     installRaid(server, *router, *play->world, *play->live);
     installFashionShow(server, *play->world);

@@ -30,8 +30,6 @@ enum class Way {
                  // fighting back (once, the first such row); the screens come as it goes on
     Strike,      // the actor `from` sought where it lies, tapped, then the control `via` of the
                  // skill wheel tapped
-    Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
-                 // play that opens it, `via` what that route still lacks
 };
 
 struct Route {
@@ -347,6 +345,9 @@ const Route kTowerRoutes[] = {
     // The floor passed (the lower row's first pedestal) chosen: its sweep.
     {"Panel_zhenyuanta_saodang", Way::Control, "Panel_zhenyuanta", "list_lt:1:img_dun1>btn_saodang"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
+    // On the tower's map the automatic fight fells its guardian: the floor passed brings the
+    // server-opening event's tower-floor race.
+    {"Panel_kaiqu_zhen", Way::Fight, "rightcenter", "btn_guaji"},
     // The tower event's entry page lets the role in: its dice board.
     {"Panel_zongyunta_board", Way::Control, "Panel_module_zongyunta", "btn_enter"},
 };
@@ -358,12 +359,6 @@ const Route kWingRoutes[] = {
     {"Panel_kaiqu_wing", Way::Control, "Panel_wing_jinjie", "btn_jinjie"},
     {"Panel_quickshop", Way::Control, "Panel_wing_jinjie",
      "btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>Panel_item_source/list_source:1:btn_go"},
-};
-
-// Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
-// that route still lacks.
-const Route kUntaken[] = {
-    {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
 };
 
 // Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its
@@ -387,8 +382,7 @@ inline std::vector<Route> allRoutes() {
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
                                          std::span<const Route>(kRebirthFourRoutes), std::span<const Route>(kWingRoutes),
-                                         std::span<const Route>(kRestingCompanionRoutes), std::span<const Route>(kChoiceGiftRoutes),
-                                         std::span<const Route>(kUntaken)})
+                                         std::span<const Route>(kRestingCompanionRoutes), std::span<const Route>(kChoiceGiftRoutes)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

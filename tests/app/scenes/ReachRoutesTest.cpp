@@ -312,7 +312,6 @@ struct ReachRoutes : Reach {
                 if (!reach(r->from, depth + 1) || !walkRows(*r, mark).count(screen)) return false;
                 // A page that a control is tapped on stays up: its row tapped again.
                 return depth == 0 || openRow(*r);
-            case Way::Untaken: return false;
             case Way::Push: return appeared(screen, 0);
             case Way::Fight: {
                 // One fight serves every screen it brings: begun once, then looked up in the log

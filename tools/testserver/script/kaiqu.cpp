@@ -1,9 +1,11 @@
 #include "testserver/script/kaiqu.h"
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/net/NetProtocol.h"
 #include "testserver/GameServer.h"
@@ -11,6 +13,7 @@
 #include "testserver/world/LiveWorld.h"
 #include "testserver/script/lines.h"
 #include "testserver/script/shops.h"
+#include "testserver/script/tower.h"
 
 namespace testserver::script {
 
@@ -95,6 +98,25 @@ constexpr std::pair<int, int> kWingAwards[] = {{1, 100}, {3, 50}, {5, 20}, {7, 1
 constexpr const char* kWingPage = "Panel_kaiqu_wing";
 constexpr int kWingIndex = 5;
 
+// The tower-floor race: the rivals' floors, the lowest floor that counts, the rank rows shown.
+constexpr std::pair<const char*, int> kTowerRivals[] = {{"路人甲", 4}, {"张三", 2}, {"李四", 1}};
+constexpr int kRaceBase = 2, kRaceRows = 3;
+constexpr const char* kTowerPage = "Panel_kaiqu_zhen";
+constexpr int kTowerIndex = 3;
+
+std::string roleName(const Router& router, int session) {
+    const std::optional<RoleView> role = router.roleOf(session);
+    return role ? role->name : std::string("我");
+}
+
+// The role's place in the race (from 1), 0 out of the rank rows or below the lowest floor.
+int racePlace(int floor) {
+    if (floor < kRaceBase) return 0;
+    int place = 1;
+    for (const auto& [name, ceng] : kTowerRivals) place += ceng >= floor ? 1 : 0;
+    return place <= kRaceRows ? place : 0;
+}
+
 // Whether a change from one figure to another crosses a row's need.
 bool crosses(std::span<const std::pair<int, int>> rows, int before, int after) {
     for (const auto& [need, places] : rows)
@@ -148,6 +170,28 @@ Json kaiquWingRecord(int svrday, int stage, const KaiquDemo& s) {
                         {"left", kWingAwards[i].second - s.wingCon[i]}, {"con", s.wingCon[i]},
                         {"awards", Json::array({award("羽毛", 5 * int(i + 1)), award("强化石", 2 * int(i + 1))})}});
     return {{"svrday", svrday}, {"cb", stage}, {"wing", rows}};
+}
+
+Json kaiquTowerRecord(int svrday, const std::string& role, int floor, const KaiquDemo& s) {
+    std::vector<std::pair<std::string, int>> ranks(std::begin(kTowerRivals), std::end(kTowerRivals));
+    // The role after the rivals of its floor (they reached it first).
+    ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), floor, [](int f, const auto& r) { return f > r.second; }), {role, floor});
+    Json rows = Json::array();
+    for (size_t i = 0; i < size_t(kRaceRows); ++i)
+        rows.push_back({{"strname", ranks[i].first}, {"ceng", ranks[i].second}, {"lqcon", s.raceCon[i]},
+                        {"awards", Json::array({award("强化石", 10 - 3 * int(i)), award("经验丹", 3 - int(i))})}});
+    return {{"svrday", svrday}, {"ceng", floor}, {"baselv", kRaceBase}, {"zyflag", racePlace(floor)}, {"zhen", rows},
+            {"zyqmawd", Json::array({award("金创药", 5)})}, {"qmcon", s.raceAllCon}};
+}
+
+void kaiquTowerPassed(Router& router, int session, const std::function<void(const char*, const Json&)>& push) {
+    KaiquServer& server = router.kept<KaiquServer>("kaiqu");
+    if (server.quiet) return;
+    KaiquDemo& d = server.demos[session];
+    d.outer = kTowerPage;
+    push("openPanel", {{"name", kTowerPage}});
+    push(kTowerPage, {{"actionid", "resKaiquInfo"},
+                      {"result", kaiquTowerRecord(server.svrday, roleName(router, session), towerLedger(router, session).firstPass, d)}});
 }
 
 void kaiquWingAdvanced(Router& router, const Request& r, int before, int after) {
@@ -265,7 +309,10 @@ void registerScriptArea_kaiqu(Router& router) {
         };
         if (outer(kRebatePage, kRebateIndex, [&] { return kaiquRebateRecord(server.svrday, s); }) ||
             outer(kLevelPage, kLevelIndex, [&] { return kaiquLevelRecord(server.svrday, s); }) ||
-            outer(kWingPage, kWingIndex, [&] { return kaiquWingRecord(server.svrday, linesLedger(*rt, r.session).wing.jie, s); }))
+            outer(kWingPage, kWingIndex, [&] { return kaiquWingRecord(server.svrday, linesLedger(*rt, r.session).wing.jie, s); }) ||
+            outer(kTowerPage, kTowerIndex, [&] {
+                return kaiquTowerRecord(server.svrday, roleName(*rt, r.session), towerLedger(*rt, r.session).firstPass, s);
+            }))
             return;
         const Json record = kaiquRecord(index, server.svrday, s);
         if (index < 1 || index > 10 || record.is_null()) return notice(r, "活动未开放");
@@ -347,6 +394,18 @@ void registerScriptArea_kaiqu(Router& router) {
         if (i < 1 || i > int(std::size(kWingAwards))) return std::string("不可领取");
         if (linesLedger(*rt, r.session).wing.jie < kWingAwards[size_t(i - 1)].first) return std::string("翅膀阶数不足");
         return std::string(take(s.wingCon, i) ? "领取成功" : "已领取");
+    });
+    claim("reqZyjjAward", kTowerIndex, [rt](const Request& r, KaiquServer& server, KaiquDemo& s) {
+        const int p = intField(r, "index");
+        const int floor = towerLedger(*rt, r.session).firstPass;
+        if (server.svrday != 8) return std::string("开区第8天才能领取");
+        if (p == 4) {
+            if (floor < kRaceBase || s.raceAllCon) return std::string("未达成领取条件");
+            s.raceAllCon = 1;
+            return std::string("领取成功");
+        }
+        if (p < 1 || p != racePlace(floor)) return std::string("不可领取");
+        return std::string(take(s.raceCon, p) ? "领取成功" : "已领取");
     });
     claim("reqGetHongbao", kRebateIndex, [](const Request&, KaiquServer&, KaiquDemo& s) {
         const int total = rebates(s).second;
