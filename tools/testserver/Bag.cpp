@@ -194,6 +194,7 @@ std::vector<state::Item> demoBag() {
         {.pos = 13, .type = 10425, .number = 1},
         {.pos = 14, .type = 10431, .number = 1},
         {.pos = 15, .type = 10150, .number = 1},  // a choice gift (its use opens the server's choice list)
+        {.pos = 16, .type = 10310, .number = 4},  // feathers for the wing's cultivation
     };
     for (auto& it : items) it.showFlag = -1000;
     return items;

@@ -23,10 +23,12 @@
 #include "app/net/Notify.h"
 #include "app/ui/Com_item.h"
 #include "app/services/GameWorld.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
@@ -357,6 +359,25 @@ struct ReachRoutes : Reach {
         return false;
     }
     void walkGroup(std::span<const Route> group, const std::function<void()>& before = {}, const std::string& account = "master");
+    // With REACH_SHOTS set to a folder, each screen reached is drawn there as NAME.png, a moment
+    // after it came (to look at it as a player sees it).
+    void shoot(const std::string& screen) {
+        const char* dir = std::getenv("REACH_SHOTS");
+        if (!dir) return;
+        play_until([] { return false; }, 800);
+        engine::OffscreenTarget target(1334, 750);
+        if (!target.ok()) return;
+        engine::RenderView v;
+        v.pixelWidth = target.width();
+        v.pixelHeight = target.height();
+        v.scale = engine::director().getContentScale();
+        target.renderer().setView(v);
+        engine::Renderer* before = engine::director().getRenderer();
+        engine::director().setRenderer(&target.renderer());
+        engine::director().tick();
+        target.renderer().saveScreenshot(std::string(dir) + "/" + screen + ".png");
+        engine::director().setRenderer(before);
+    }
     // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
     // to it) let go as a player lets them go: a tap on their close button or their shade.
     void letGoAbove(const std::string& screen) {
@@ -435,6 +456,7 @@ void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<vo
     for (const Route& r : group) {
         bare();
         if (!reach(r.screen)) unreached += (unreached.empty() ? "" : ", ") + std::string(r.screen) + " (from " + r.from + " " + r.via + ")";
+        else shoot(r.screen);
     }
     EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
@@ -499,7 +521,24 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
     });
 }
 
-TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuy) { walkGroup(kWingRoutes); }
+// The feathers bought in the quick buy are the wing's: its cultivation counts them.
+TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuyOfFeathers) {
+    walkGroup(kWingRoutes);
+    if (HasFailure()) return;
+    const auto textOf = [this](const std::string& screen, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(control(screen, name));
+        return t ? t->getString() : std::string("(none)");
+    };
+    ASSERT_TRUE(opened("Panel_quickshop"));
+    EXPECT_EQ(textOf("Panel_quickshop", "txt_name"), "羽毛");
+    EXPECT_EQ(textOf("Panel_wing_jinjie", "txt_has"), "0");
+    ASSERT_TRUE(tapIn("Panel_quickshop", "btn_buy"));
+    ASSERT_TRUE(opened("Panel_prompt_input"));
+    play_until([] { return false; }, 600);
+    ASSERT_TRUE(tapIn("Panel_prompt_input", "btn_ok"));
+    EXPECT_TRUE(play_until([&] { return textOf("Panel_wing_jinjie", "txt_has") == "1"; }, 3000))
+        << "the wing shows " << textOf("Panel_wing_jinjie", "txt_has") << " feathers";
+}
 
 TEST_F(ReachRoutes, AChoiceGiftUsedFromTheBagOffersItsChoicesAndThePouchChosenItsUse) { walkGroup(kChoiceGiftRoutes); }
 

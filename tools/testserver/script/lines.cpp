@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/script/KeptBag.h"
 #include "testserver/script/kaiqu.h"
 #include "testserver/script/shops.h"
 
@@ -115,17 +116,30 @@ void addLine(Router& router, const char* entry, const char* open, bool dun) {
 }
 
 // ---- wing ----
+constexpr int kFeather = 10310;
+
+// The feathers the role holds: the kept bag's (local play), else the ledger's count.
+int feathersOf(Router& router, const Request& r, const LinesLedger& g) {
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    return items ? keptbag::count(*items, kFeather) : g.feathers;
+}
+
+void spendFeathers(Router& router, const Request& r, LinesLedger& g, int n) {
+    if (keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr) return keptbag::take(r, *items, kFeather, n);
+    g.feathers -= n;
+}
+
 void pushWingLevel(const Request& r, const LinesLedger& g, bool lvuped) {
     const Level& w = g.wing;
     r.push("Panel_wing_jinjie", {{"cmd", "getWingData"},
                                  {"lvInfo", {{"curStar", w.star}, {"curJie", w.jie}, {"nxtJie", std::min(w.jie + 1, kWingTop)}, {"lvuped", lvuped ? 1 : 0}}}});
 }
 
-void pushCultivation(const Request& r, const LinesLedger& g) {
+void pushCultivation(Router& router, const Request& r, const LinesLedger& g) {
     r.push("Panel_wing_jinjie", {{"cmd", "getPeiyangData"},
                                  {"exp", g.wing.exp},
                                  {"totalExp", kWingBar},
-                                 {"need", {{"name", "羽毛"}, {"num", 1}, {"has", g.feathers}}}});
+                                 {"need", {{"name", "羽毛"}, {"num", 1}, {"has", feathersOf(router, r, g)}}}});
 }
 
 // One cultivation: a feather (bought when asked and lacking) fills the bar; a full bar adds a
@@ -136,18 +150,18 @@ bool cultivate(Router& router, const Request& r, LinesLedger& g) {
     bool lvuped = false;
     auto refuse = [&](const char* why) {
         notice(r, why);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
         return false;
     };
     if (w.star >= kStars) {
         if (!raise(w, kWingTop)) return refuse("翅膀已满级");
     } else {
-        if (g.feathers < 1) {
+        if (feathersOf(router, r, g) < 1) {
             if (!(r.data.is_object() && r.data.value("autoBuy", false))) return refuse("羽毛不足");
             if (g.vcoin < 10) return refuse("元宝不足");
             g.vcoin -= 10;
         } else {
-            --g.feathers;
+            spendFeathers(router, r, g, 1);
         }
         w.exp += kWingStep;
         if (w.exp >= kWingBar) {
@@ -156,21 +170,22 @@ bool cultivate(Router& router, const Request& r, LinesLedger& g) {
         }
     }
     pushWingLevel(r, g, lvuped);
-    pushCultivation(r, g);
+    pushCultivation(router, r, g);
     kaiquWingAdvanced(router, r, before, w.jie);
     return true;
 }
 
-void pushBlessing(const Request& r, const LinesLedger& g, int ind) {
+void pushBlessing(Router& router, const Request& r, const LinesLedger& g, int ind) {
     const int lv = g.blessing.count(ind) ? g.blessing.at(ind) : 0;
+    const int feathers = feathersOf(router, r, g);
     Json reply{{"cmd", "shenYouData"},
                {"ind", ind},
                {"syInfo", {{"lv", lv}, {"maxLv", 5}, {"attName", "攻击"}, {"add", 10 * lv}, {"addMax", 20 * lv}}},
-               {"isRed", lv < 5 && g.feathers >= 2}};
+               {"isRed", lv < 5 && feathers >= 2}};
     if (lv < 5) {
         reply["syInfoNext"] = {{"add", 10 * (lv + 1)}, {"addMax", 20 * (lv + 1)}};
         reply["needInfo"] = {{"needs", Json::array({{{"name", "羽毛"}, {"num", 2}}})}};
-        reply["bagNum"] = Json::array({g.feathers});
+        reply["bagNum"] = Json::array({feathers});
         reply["needVcoin"] = 0;
     }
     r.push("Panel_wing_shenyou", reply);
@@ -198,15 +213,15 @@ void addWing(Router& router) {
             return;
         }
         pushWingLevel(r, g, false);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
     });
-    router.add(kWing, "getPeiyangData", [&router](const Request& r) { pushCultivation(r, linesLedger(router, r.session)); });
+    router.add(kWing, "getPeiyangData", [&router](const Request& r) { pushCultivation(router, r, linesLedger(router, r.session)); });
     router.add(kWing, "jihuo", [&router](const Request& r) {
         LinesLedger& g = linesLedger(router, r.session);
         const int before = g.wing.jie;
         if (g.wing.jie == 0) g.wing.jie = 1;
         pushWingLevel(r, g, false);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
         kaiquWingAdvanced(router, r, before, g.wing.jie);
     });
     router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(router, r, linesLedger(router, r.session)); });
@@ -214,17 +229,17 @@ void addWing(Router& router) {
         if (cultivate(router, r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
     });
     router.add(kWing, "getShenYouData", [&router](const Request& r) {
-        pushBlessing(r, linesLedger(router, r.session), intField(r.data, "ind", 1));
+        pushBlessing(router, r, linesLedger(router, r.session), intField(r.data, "ind", 1));
     });
     router.add(kWing, "syShengji", [&router](const Request& r) {
         LinesLedger& g = linesLedger(router, r.session);
         const int ind = intField(r.data, "ind", 1);
         if (!g.blessing.count(ind)) return notice(r, "神佑部位有误");
         if (g.blessing[ind] >= 5) return notice(r, "已满级");
-        if (g.feathers < 2) return notice(r, "羽毛不足");
-        g.feathers -= 2;
+        if (feathersOf(router, r, g) < 2) return notice(r, "羽毛不足");
+        spendFeathers(router, r, g, 2);
         ++g.blessing[ind];
-        pushBlessing(r, g, ind);
+        pushBlessing(router, r, g, ind);
     });
 }
 
