@@ -256,9 +256,10 @@ void installTowerMoments(Router& router, World& world, LiveWorld& live) {
         TowerLedger& t = towerLedger(*self, s->number());
         if (!t.challenging) return;
         t.challenging = false;
-        const int passed = t.curCeng;
+        // The challenge was for the floor above the current one.
+        const int passed = std::min(t.curCeng + 1, t.maxCeng);
         t.firstPass = std::max(t.firstPass, passed);
-        t.curCeng = std::min(passed + 1, t.maxCeng);
+        t.curCeng = passed;
         s->send(state::alert(1, 0, "恭喜通过镇元塔第" + std::to_string(passed) + "层"));
         kaiquTowerPassed(*self, s->number(), [s](const char* type, const Json& data) {
             s->send(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
