@@ -540,7 +540,18 @@ TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsA
         << "the wing shows " << textOf("Panel_wing_jinjie", "txt_has") << " feathers";
 }
 
-TEST_F(ReachRoutes, AChoiceGiftUsedFromTheBagOffersItsChoicesAndThePouchChosenItsUse) { walkGroup(kChoiceGiftRoutes); }
+// The pouch used through the offer pays its gold.
+TEST_F(ReachRoutes, AChoiceGiftUsedFromTheBagOffersItsChoicesAndThePouchChosenItsUse) {
+    walkGroup(kChoiceGiftRoutes);
+    if (HasFailure()) return;
+    ASSERT_TRUE(opened("Panel_prompt_use"));
+    const auto gold = [this] { return net().state().mCharacter.mGameMoney.value_or(-1); };
+    const double before = gold();
+    play_until([] { return false; }, 600);
+    ASSERT_TRUE(tapIn("Panel_prompt_use", "btn_ok"));
+    EXPECT_TRUE(play_until([&] { return gold() == before + 10000; }, 3000)) << "gold " << before << " became " << gold();
+    EXPECT_EQ(itemCellIn(layers().getWidgetByName("Panel_bag"), 10151), nullptr) << "the pouch is still in the bag";
+}
 
 TEST_F(ReachRoutes, ARoleWhoseCompanionRestsIsPromptedToSummonIt) { walkGroup(kRestingCompanionRoutes, {}, "summoner"); }
 

@@ -5,6 +5,7 @@
 #include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
 #include "testserver/script/KeptBag.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/events.h"
@@ -67,6 +68,23 @@ const ChoiceGift* choiceGift(int32_t type) {
 std::string nameOf(int32_t type) {
     const auto it = state::defTable().find(type);
     return it == state::defTable().end() ? std::to_string(type) : it->second.name;
+}
+
+// The use offer's use of every piece of a type: they leave the bag; a gold pouch pays its gold.
+constexpr int32_t kGoldPouch = 10151;
+constexpr int kPouchGold = 10000;
+
+void useAll(Router& router, const Request& r) {
+    const int type = intField(r, "mTypeID");
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    const int n = items ? keptbag::count(*items, type) : 0;
+    if (n < 1) return notice(r, "没有可使用的物品");
+    keptbag::take(r, *items, type, n);
+    if (type != kGoldPouch) return notice(r, "使用了" + nameOf(type) + "*" + std::to_string(n));
+    Purse& purse = purseOf(r.session);
+    purse.gold += int64_t(n) * kPouchGold;
+    if (r.reply) r.reply(purseChange(purse, double(n) * kPouchGold));
+    notice(r, "获得金币" + std::to_string(n * kPouchGold));
 }
 
 // The gift whose choice list a connection has open (0 none).
@@ -175,6 +193,7 @@ void registerScriptArea_tips(Router& router) {
     router.add("player.onPanelData", "destroyItem", [](const Request& r) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
+    router.add("player.onPanelData", "useAllItem", [&router](const Request& r) { useAll(router, r); });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
     // A choice gift's list: the choice takes the gift's place.
     router.add("item.panel.onPanelData", kChoiceCmd, [&router](const Request& r) { chooseGift(router, r); });
