@@ -116,7 +116,10 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     std::weak_ptr<script::Router> choices = router;
     bags->onUse = [choices](Session& s, const state::Item& used) {
         auto r = choices.lock();
-        return r && script::offerChoice(*r, s, used);
+        const platform::Json open = r ? script::offerChoice(*r, s.number(), used.type) : platform::Json();
+        if (open.is_null()) return false;
+        s.send(Writer(NetProtocol::cNotifyPushLuaTable).z("openPanel").z(open.dump()));
+        return true;
     };
     // A change of what the role wears changes its sheet.
     bags->onWornChange = [play](Session& s) {

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "app/net/NetProtocol.h"
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/Purse.h"
@@ -159,15 +158,13 @@ void openDemoPanels(const Request& r) {
     }
 }
 
-bool offerChoice(Router& router, Session& session, const state::Item& used) {
-    const ChoiceGift* gift = choiceGift(used.type);
-    if (!gift) return false;
-    choiceOffer(router, session.number()).gift = gift->type;
+Json offerChoice(Router& router, int session, int32_t type) {
+    const ChoiceGift* gift = choiceGift(type);
+    if (!gift) return nullptr;
+    choiceOffer(router, session).gift = gift->type;
     Json names = Json::array();
     for (const Choice& c : gift->choices) names.push_back(nameOf(c.type));
-    session.send(Writer(NetProtocol::cNotifyPushLuaTable).z("openPanel").z(
-        Json{{"name", "Panel_confirm"}, {"event", {{"items", names}, {"cmd", kChoiceCmd}}}}.dump()));
-    return true;
+    return {{"name", "Panel_confirm"}, {"event", {{"items", names}, {"cmd", kChoiceCmd}}}};
 }
 
 void registerScriptArea_tips(Router& router) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Json.h"
-#include "testserver/GameState.h"
 #include "testserver/script/ScriptRouter.h"
 
 // The answers of the item actions and the item-source and get-stronger screens, and the screens
@@ -19,9 +19,9 @@ platform::Json demoPanelEvent(const std::string& panel);
 // Pushes the screens of demoPanelsToOpen to the client of the request.
 void openDemoPanels(const Request& r);
 
-// A choice gift used from the bag: the server's choice list opens with its choices, and the one
-// chosen ("item.panel.onPanelData" "choiceGift" {`index`}) takes the gift's place. False for an
-// item that is no choice gift.
-bool offerChoice(Router& router, Session& session, const state::Item& used);
+// A choice gift used from the bag by a connection: the "openPanel" data of the server's choice
+// list with its choices, the one chosen ("item.panel.onPanelData" "choiceGift" {`index`}) then
+// taking the gift's place. Null for an item type that is no choice gift.
+platform::Json offerChoice(Router& router, int session, int32_t type);
 
 }  // namespace testserver::script
