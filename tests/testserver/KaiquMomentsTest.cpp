@@ -6,58 +6,29 @@
 #include <utility>
 #include <vector>
 
-#include "app/net/NetProtocol.h"
+#include "ScriptAnswers.h"
+
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/kaiqu.h"
 #include "testserver/script/lines.h"
 #include "testserver/script/tower.h"
 
-namespace ts = testserver;
 namespace sc = testserver::script;
 using platform::Json;
 
 namespace {
 
-constexpr int kSession = 43;
 constexpr const char* kKaiqu = "newgui.PanelKaiqu.onPanelData";
 
-struct Answered {
-    std::vector<std::string> notices;
-    std::vector<std::pair<std::string, Json>> pushes;  // (type, data)
-    // The data of the first push of that type (null when none).
-    Json of(const std::string& type) const {
-        for (const auto& [t, d] : pushes)
-            if (t == type) return d;
-        return nullptr;
-    }
-};
+using scriptanswers::Answered;
 
-class KaiquMoments : public ::testing::Test {
+class KaiquMoments : public scriptanswers::ScriptAreas {
 protected:
     void SetUp() override {
-        sc::addScriptAreas(router);
+        ScriptAreas::SetUp();
         router.kept<sc::KaiquServer>("kaiqu").moments = true;
     }
-    Answered ask(const char* entry, const Json& data) {
-        Answered a;
-        sc::Request r = sc::Request::of(kSession, entry, data.dump());
-        r.reply = [&a](const ts::Writer& w) {
-            native::ByteArray b(w.bytes());
-            const auto id = b.readUShort();
-            if (id == NetProtocol::cNotifyAlert) {
-                b.readInt();
-                b.readInt();
-                a.notices.push_back(b.readString());
-            } else if (id == NetProtocol::cNotifyPushLuaTable) {
-                const std::string type = b.readString();
-                a.pushes.emplace_back(type, platform::decodeJson(b.readString()).value_or(Json()));
-            }
-        };
-        EXPECT_TRUE(router.route(std::move(r))) << entry << " " << data.dump();
-        return a;
-    }
-    Json claim(const char* action, int index) { return {{"actionid", action}, {"index", index}}; }
-    sc::Router router;
+    static Json claim(const char* action, int index) { return {{"actionid", action}, {"index", index}}; }
 };
 
 TEST_F(KaiquMoments, TheWingsFirstStageOpensTheWingAwardsWhoseRowsItReaches) {
