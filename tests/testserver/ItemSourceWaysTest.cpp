@@ -10,7 +10,6 @@
 #include "ScriptAnswers.h"
 
 #include "testserver/script/ScriptRouter.h"
-#include "testserver/script/fabao.h"
 #include "testserver/script/shops.h"
 
 namespace ts = testserver;
