@@ -117,6 +117,19 @@ int racePlace(int floor) {
     return place <= kRaceRows ? place : 0;
 }
 
+using Push = std::function<void(const char*, const Json&)>;
+
+// Opens a page outside the menu with its record; it takes the answers of its index from then on.
+void openOuter(KaiquDemo& d, const char* page, const Json& record, const Push& push) {
+    d.outer = page;
+    push("openPanel", {{"name", page}});
+    push(page, {{"actionid", "resKaiquInfo"}, {"result", record}});
+}
+
+Push pushOf(const Request& r) {
+    return [&r](const char* type, const Json& data) { r.push(type, data); };
+}
+
 // Whether a change from one figure to another crosses a row's need.
 bool crosses(std::span<const std::pair<int, int>> rows, int before, int after) {
     for (const auto& [need, places] : rows)
@@ -184,23 +197,18 @@ Json kaiquTowerRecord(int svrday, const std::string& role, int floor, const Kaiq
             {"zyqmawd", Json::array({award("金创药", 5)})}, {"qmcon", s.raceAllCon}};
 }
 
-void kaiquTowerPassed(Router& router, int session, const std::function<void(const char*, const Json&)>& push) {
+void kaiquTowerPassed(Router& router, int session, const Push& push) {
     KaiquServer& server = router.kept<KaiquServer>("kaiqu");
     if (server.quiet) return;
     KaiquDemo& d = server.demos[session];
-    d.outer = kTowerPage;
-    push("openPanel", {{"name", kTowerPage}});
-    push(kTowerPage, {{"actionid", "resKaiquInfo"},
-                      {"result", kaiquTowerRecord(server.svrday, roleName(router, session), towerLedger(router, session).firstPass, d)}});
+    openOuter(d, kTowerPage, kaiquTowerRecord(server.svrday, roleName(router, session), towerLedger(router, session).firstPass, d), push);
 }
 
 void kaiquWingAdvanced(Router& router, const Request& r, int before, int after) {
     KaiquServer& server = router.kept<KaiquServer>("kaiqu");
     if (server.quiet || !server.moments || !crosses(kWingAwards, before, after)) return;
     KaiquDemo& d = server.demos[r.session];
-    d.outer = kWingPage;
-    r.push("openPanel", {{"name", kWingPage}});
-    r.push(kWingPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquWingRecord(server.svrday, after, d)}});
+    openOuter(d, kWingPage, kaiquWingRecord(server.svrday, after, d), pushOf(r));
 }
 
 void installKaiquMoments(Router& router, LiveWorld& live) {
@@ -212,12 +220,9 @@ void installKaiquMoments(Router& router, LiveWorld& live) {
         KaiquServer& server = rt->kept<KaiquServer>("kaiqu");
         if (!crosses(kLevelAwards, before, after) || server.quiet) return;
         KaiquDemo& d = server.demos[s.number()];
-        d.outer = kLevelPage;
-        const auto push = [&s](const char* type, const Json& data) {
+        openOuter(d, kLevelPage, kaiquLevelRecord(server.svrday, d), [&s](const char* type, const Json& data) {
             s.send(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
-        };
-        push("openPanel", {{"name", kLevelPage}});
-        push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, d)}});
+        });
     };
 }
 
@@ -226,9 +231,7 @@ void kaiquRecharge(Router& router, const Request& r, int yuan) {
     KaiquDemo& s = server.demos[r.session];
     s.allcz += yuan;
     s.recharges.push_back(yuan);
-    s.outer = kRebatePage;
-    r.push("openPanel", {{"name", kRebatePage}});
-    r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
+    openOuter(s, kRebatePage, kaiquRebateRecord(server.svrday, s), pushOf(r));
 }
 
 Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}); }
