@@ -1,5 +1,5 @@
-// The script answers that change the kept bag and the purse (forge, NPC sale, job change), and
-// the kept-bag helpers under them.
+// The script answers that change the kept bag and the purse (forge, NPC sale, job change, choice
+// gifts), and the kept-bag helpers under them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +11,7 @@
 #include "testserver/script/ScriptRouter.h"
 #include "testserver/script/fashion.h"
 #include "testserver/script/forge.h"
+#include "testserver/script/tips.h"
 #include "app/panels/items/JobExchange.h"
 
 namespace ts = testserver;
@@ -257,4 +258,40 @@ TEST_F(ForgeArea, ARebirthTellsTheRolesOwnLevel) {
 TEST(DemoBag, EveryItemHasItsOwnPosition) {
     std::set<int> positions;
     for (const auto& it : ts::bag::demoBag()) EXPECT_TRUE(positions.insert(it.pos).second) << "position " << it.pos;
+}
+
+// A choice gift: its list comes only with a gift used, a choice out of range keeps it open, the
+// choice takes the gift and gives the item once; the gold pouch's use-all pays its gold.
+TEST_F(ForgeArea, AChoiceGiftGivesTheChoiceOnceAndThePouchPaysItsGold) {
+    constexpr const char* kChoice = "item.panel.onPanelData";
+    const Json choose{{"cmd", "choiceGift"}, {"index", 1}};
+    EXPECT_EQ(ask(kChoice, choose).notices, std::vector<std::string>{"没有可选择的礼包"}) << "no gift used";
+    EXPECT_TRUE(testserver::script::offerChoice(router, kSession, 10101).is_null()) << "a stone is no gift";
+    items[15] = {.pos = 15, .type = 10150, .number = 1};
+    const Json open = testserver::script::offerChoice(router, kSession, 10150);
+    EXPECT_EQ(open, Json({{"name", "Panel_confirm"}, {"event", {{"items", {"金币袋", "强化石", "经验丹"}}, {"cmd", "choiceGift"}}}}));
+    for (int index : {0, 4}) {
+        const Answered a = ask(kChoice, {{"cmd", "choiceGift"}, {"index", index}});
+        EXPECT_EQ(a.notices, std::vector<std::string>{"选择有误"}) << index;
+        EXPECT_TRUE(a.pushes.empty()) << "the list stays open";
+    }
+    const Answered chosen = ask(kChoice, choose);
+    EXPECT_EQ(chosen.notices, std::vector<std::string>{"获得金币袋*1"});
+    EXPECT_EQ(chosen.pushes, std::vector<Json>{Json({{"name", "Panel_confirm"}})});
+    EXPECT_EQ(count(10150), 0);
+    EXPECT_EQ(count(10151), 1);
+    EXPECT_EQ(ask(kChoice, choose).notices, std::vector<std::string>{"没有可选择的礼包"}) << "one choice a gift";
+    // The gift gone before the choice: nothing given.
+    testserver::script::offerChoice(router, kSession, 10150);
+    EXPECT_EQ(ask(kChoice, choose).notices, std::vector<std::string>{"礼包已不在背包中"});
+    EXPECT_EQ(count(10151), 1);
+
+    items[20] = {.pos = 20, .type = 10151, .number = 1};
+    const Answered used = ask("player.onPanelData", {{"cmd", "useAllItem"}, {"mTypeID", 10151}, {"mBagType", 1}});
+    EXPECT_EQ(used.notices, std::vector<std::string>{"获得金币20000"});
+    EXPECT_EQ(used.goldChanges, std::vector<double>{20000});
+    EXPECT_EQ(ts::purseOf(kSession).gold, 20000);
+    EXPECT_EQ(count(10151), 0);
+    EXPECT_EQ(ask("player.onPanelData", {{"cmd", "useAllItem"}, {"mTypeID", 10151}}).notices,
+              std::vector<std::string>{"没有可使用的物品"});
 }

@@ -71,6 +71,8 @@ TEST(LiveWorldData, MalformedWorldsNameWhatIsWrong) {
         {R"({"accounts": {"looker": {"level": 80, "note": 3}}})", "account looker: \"note\" is not a text"},
         {R"({"accounts": {"looker": {"level": 80, "vip": 16}}})", "account looker: \"vip\" is not from 0 to 15"},
         {R"({"accounts": {"looker": {"level": 80, "gm": 1}}})", "account looker: \"gm\" is not true or false"},
+        {R"({"accounts": {"looker": {"level": 80, "companion": -1}}})", "account looker: \"companion\" is not from 0 to 100"},
+        {R"({"accounts": {"looker": {"level": 80, "companion": "3"}}})", "account looker: \"companion\" is not a whole number"},
     };
     for (const auto& c : cases) {
         std::string error;

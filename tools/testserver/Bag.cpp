@@ -116,6 +116,7 @@ void Bags::use(Session& s, int32_t pos, int32_t type, int32_t number) {
         wornChanged(s);
         return;
     }
+    if (onUse && onUse(s, used)) return;
     const int32_t n = std::clamp(number, 1, used.number);
     if (n == used.number) return empty(s, pos);
     state::Item left = used;
@@ -192,6 +193,8 @@ std::vector<state::Item> demoBag() {
         {.pos = 12, .type = 10421, .number = 1},   // magic cores for the enchant slots
         {.pos = 13, .type = 10425, .number = 1},
         {.pos = 14, .type = 10431, .number = 1},
+        {.pos = 15, .type = 10150, .number = 1},  // a choice gift (its use opens the server's choice list)
+        {.pos = 16, .type = 10310, .number = 4},  // feathers for the wing's cultivation
     };
     for (auto& it : items) it.showFlag = -1000;
     return items;

@@ -44,6 +44,9 @@ public:
     void sort(Session& s, int32_t flag);
     // Told after what a connection's role wears changed (put on, taken off, moved, given).
     std::function<void(Session&)> onWornChange;
+    // Asked before an item that is not equipment is used: true when its own use took it (a
+    // choice gift offers its choices) and nothing is used up.
+    std::function<bool(Session&, const state::Item&)> onUse;
 
 private:
     using Items = std::map<int32_t, state::Item>;

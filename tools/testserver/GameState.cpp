@@ -26,6 +26,7 @@ Writer itemDesp(const Def& d) {
         else if (i == 9) v = d.color;
         else if (i == 11) v = d.resource;
         else if (i == 13) v = d.acMax;
+        else if (i == 14) v = d.mac;
         else if (i == 15) v = d.macMax;
         else if (i == 31) v = d.subType;
         else if (i == 45) v = d.zsLevel;
@@ -177,6 +178,12 @@ std::map<int32_t, Def>& defTable() {
         {10002, {.name = "强效金创药", .type = 10002, .stackMax = 20, .icon = 28, .subType = 1}},
         {10101, {.name = "强化石", .type = 10101, .stackMax = 99, .icon = 18, .color = 0x3a9bff, .macMax = 5}},
         {10102, {.name = "经验丹", .type = 10102, .stackMax = 99, .icon = 39, .color = 0xff00ff, .acMax = 1, .subType = 1}},
+        // A choice gift of the demo bag (used, the server offers its choices) and the gold pouch it
+        // offers, whose use the client offers as soon as one is in the bag.
+        {10150, {.name = "自选礼包", .type = 10150, .stackMax = 1, .icon = 38, .color = 0xff00ff, .subType = 1}},
+        {10151, {.name = "金币袋", .type = 10151, .stackMax = 20, .icon = 61, .color = 0xffa500, .mac = 1, .subType = 1}},
+        // The wing's cultivation feathers (the yuanbao shop sells them).
+        {10310, {.name = "羽毛", .type = 10310, .stackMax = 99, .icon = 19, .color = 0x3a9bff}},
         {10305, {.name = "黄金戒指碎片", .type = 10305, .stackMax = 99, .icon = 36, .color = 0xffa500, .macMax = 1}},
         // The skill book of the skills screen and an item for the wheel's keys.
         {10201, {.name = "技能书", .type = 10201, .stackMax = 99, .icon = 40, .color = 0x3a9bff}},

@@ -35,11 +35,12 @@ struct Def {
     int32_t zsLevel = 0;    // mNeedZsLevel
     int32_t acMax = 0;      // mACMax (1: batch use)
     int32_t macMax = 0;     // mMACMax (synthesis tab of materials)
+    int32_t mac = 0;        // mMAC (not equipment: the count from which the client offers its use)
     int32_t subType = 0;    // SubType (above 0: usable)
     int32_t job = 0;        // mJob (equipment of one job)
     std::map<int, int32_t> more = {};  // any other of the 74 numbers, by its place (0 the type id)
 };
-// The 74 numbers are 0 except type id, icon, colour, required levels, mACMax, mMACMax, SubType,
+// The 74 numbers are 0 except type id, icon, colour, required levels, mACMax, mMAC, mMACMax, SubType,
 // resource id, job, the largest stack and those of `more`.
 Writer itemDesp(const Def& def);
 // Bonus definitions: each entry is its 37 numbers (id, item type, then 35 values).

@@ -21,6 +21,7 @@
 #include "testserver/script/mainscreen.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/overlays.h"
+#include "testserver/script/tips.h"
 #include "testserver/script/tower.h"
 #include "testserver/script/escort.h"
 #include "testserver/web/WebStandIn.h"
@@ -55,6 +56,7 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
     installPlayerTalk(server, *play->world, play->live->data(), *talk);
     script::installBattles(*router, *play->world, *play->live);
     script::installTower(*router, *play->world);
+    script::installTowerMoments(*router, *play->world, *play->live);
     script::installEscort(*router, *play->world);
     installRaid(server, *router, *play->world, *play->live);
     installFashionShow(server, *play->world);
@@ -109,6 +111,15 @@ std::shared_ptr<void> install(GameServer& server, WebStandIn* web) {
         for (const auto& [id, a] : play->world->actors())
             if (a.session == session && a.type == native::GHOST_PLAYER) return play->live->rebirthPage(id);
         return nullptr;
+    };
+    // A choice gift's use offers its choices.
+    std::weak_ptr<script::Router> choices = router;
+    bags->onUse = [choices](Session& s, const state::Item& used) {
+        auto r = choices.lock();
+        const platform::Json open = r ? script::offerChoice(*r, s.number(), used.type) : platform::Json();
+        if (open.is_null()) return false;
+        s.send(Writer(NetProtocol::cNotifyPushLuaTable).z("openPanel").z(open.dump()));
+        return true;
     };
     // A change of what the role wears changes its sheet.
     bags->onWornChange = [play](Session& s) {

@@ -17,6 +17,7 @@ struct RoleView {
     int64_t vipExp = 0;  // the VIP experience gathered (recharged yuan x 100)
     int power = 0;
     int kills = 0;  // monsters killed since the role was made
+    int companion = 0;  // the level of its war-god companion (0 none)
     std::vector<int32_t> attrs;  // the 40 attributes of the attribute message, in wire order
 };
 

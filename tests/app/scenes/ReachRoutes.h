@@ -16,7 +16,8 @@ enum class Way {
     Control,     // a tap on the control `via` of the open screen `from` (controls joined by ">":
                  // tapped in turn, each shown by the one before; "LIST:ROW:NAME" a control in a
                  // row of a list, "LIST:ROW:#K" its K-th cell; "*TITLE" a button of that title
-                 // anywhere, as an item's tips has)
+                 // anywhere, as an item's tips has; "item:TYPE" the cell of an item of that type
+                 // id; "SCREEN/NAME" a control of a screen that the taps before opened)
     Rows,        // a tap on a row of the list `via` of the open screen `from`
     Npc,         // the actor `from` walked to and tapped in the world, then the line `via` of its
                  // dialog when there is one (lines and buttons "btn_..." of the dialog joined by
@@ -29,8 +30,6 @@ enum class Way {
                  // fighting back (once, the first such row); the screens come as it goes on
     Strike,      // the actor `from` sought where it lies, tapped, then the control `via` of the
                  // skill wheel tapped
-    Untaken,     // a route this test does not take yet: `from` is the screen or the moment of
-                 // play that opens it, `via` what that route still lacks
 };
 
 struct Route {
@@ -236,6 +235,8 @@ const Route kNpcRoutes[] = {
     {"Panel_zhuanshensd", Way::Npc, "战场使者", "【转生神殿】"},
     {"Panel_baoshi", Way::Npc, "战场使者", "【宝石秘境】"},
     {"Panel_sxts", Way::Npc, "战场使者", "【生肖幻境】"},
+    // The warehouse keeper's wardrobe.
+    {"Panel_fashion_yigui", Way::Npc, "比奇仓库", "【时装衣柜】"},
 };
 
 const Route kGuildRoutes[] = {
@@ -320,6 +321,19 @@ const Route kWarGodGuideRoutes[] = {
     {"Panel_juexing", Way::Control, "Panel_hero", "btn_zhaohuan"},
 };
 
+// The bag's choice gift used through its tips: the server's choice list; the gold pouch chosen comes
+// into the bag, and the client offers its use.
+const Route kChoiceGiftRoutes[] = {
+    {"Panel_confirm", Way::Control, "Panel_bag", "item:10150>*使用"},
+    {"Panel_prompt_use", Way::Control, "Panel_confirm", "list_item:0:btn_get"},
+};
+
+// A role whose companion rests as it enters: the mini map's companion check brings the summon
+// prompt.
+const Route kRestingCompanionRoutes[] = {
+    {"Panel_zhaohuan", Way::Push, "summoner"},
+};
+
 // A role at rebirth 4: the role page's zodiac button opens its page.
 const Route kRebirthFourRoutes[] = {
     {"Panel_birth", Way::Control, "Panel_avatar", "btn_birth"},
@@ -331,31 +345,32 @@ const Route kTowerRoutes[] = {
     // The floor passed (the lower row's first pedestal) chosen: its sweep.
     {"Panel_zhenyuanta_saodang", Way::Control, "Panel_zhenyuanta", "list_lt:1:img_dun1>btn_saodang"},
     {"Panel_guwu", Way::Control, "Panel_zhenyuanta", "btn_chuangta"},
+    // On the tower's map the automatic fight fells its guardian: the floor passed brings the
+    // server-opening event's tower-floor race.
+    {"Panel_kaiqu_zhen", Way::Fight, "rightcenter", "btn_guaji"},
     // The tower event's entry page lets the role in: its dice board.
     {"Panel_zongyunta_board", Way::Control, "Panel_module_zongyunta", "btn_enter"},
 };
 
-// Routes still to take: `from` is the screen or the moment of play that opens it, `via` what
-// that route still lacks.
-const Route kUntaken[] = {
-    {"Panel_fashion_yigui", Way::Untaken, "the server, by name", "a request of a screen that the server answers by opening the wardrobe (no screen of the client opens it)"},
-    {"Panel_zhaohuan", Way::Untaken, "minimap's summon check", "a \"resHeroInfo\" with the companion at rest (state 0, a level): the test server tells none, as a summon prompt at every entry would cover the other routes"},
-    {"Panel_prompt_use", Way::Untaken, "a usable item come into the bag", "an item definition with a use count (mMAC) that a role gets in play"},
-    {"Panel_confirm", Way::Untaken, "the server's choice list (answered by \"item.panel.onPanelData\")", "a moment that opens it, such as a choice gift used from the bag"},
-    {"Panel_kaiqu_wing", Way::Untaken, "a wing stage reached", "the wing screen's advance answered with the server-opening event's wing awards"},
-    {"Panel_kaiqu_zhen", Way::Untaken, "a tower floor passed", "a won tower challenge answered with the event's tower-floor race"},
-    {"Panel_quickshop", Way::Untaken, "Panel_item_source's go button of a shop way", "the feathers' source (the wing screen short of feathers) with a shop way that the server answers by opening the quick-buy dialog"},
+// The wing activated (its first stage) brings the server-opening event's wing awards; then its
+// four feathers spent on cultivation, the fifth tap asks where feathers are found, and the shop
+// way's go button opens the quick buy of the shop that sells them.
+const Route kWingRoutes[] = {
+    {"Panel_kaiqu_wing", Way::Control, "Panel_wing_jinjie", "btn_jinjie"},
+    {"Panel_quickshop", Way::Control, "Panel_wing_jinjie",
+     "btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>btn_startPeiyang>Panel_item_source/list_source:1:btn_go"},
 };
 
 // Where a player knows an object lies that cannot be seen from afar: the dungeon's ore in its
-// corner, the wolves' open ground and the guard in the field.
+// corner, the wolves' open ground, the guard in the field and the warehouse keeper at the
+// village's east side.
 struct Spot {
     const char* name;
     const char* map;
     int x, y;
 };
 const Spot kSpots[] = {{testserver::script::kOre, testserver::script::kDungeonMap, testserver::script::kOreX - 1, testserver::script::kOreY},
-                       {"野狼", "field", 36, 22}, {"守卫", "field", 11, 18}};
+                       {"野狼", "field", 36, 22}, {"守卫", "field", 11, 18}, {"比奇仓库", "novice", 23, 13}};
 
 // Every row of every group.
 inline std::vector<Route> allRoutes() {
@@ -366,8 +381,8 @@ inline std::vector<Route> allRoutes() {
                                          std::span<const Route>(kNewRoleRoutes), std::span<const Route>(kNewRoleRunRoutes),
                                          std::span<const Route>(kFallRoutes), std::span<const Route>(kPlayLimitRoutes),
                                          std::span<const Route>(kGuideRoutes), std::span<const Route>(kWarGodGuideRoutes),
-                                         std::span<const Route>(kRebirthFourRoutes),
-                                         std::span<const Route>(kUntaken)})
+                                         std::span<const Route>(kRebirthFourRoutes), std::span<const Route>(kWingRoutes),
+                                         std::span<const Route>(kRestingCompanionRoutes), std::span<const Route>(kChoiceGiftRoutes)})
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }

@@ -21,11 +21,14 @@
 #include "app/manager/PanelComponent.h"
 #include "app/net/EventBus.h"
 #include "app/net/Notify.h"
+#include "app/ui/Com_item.h"
 #include "app/services/GameWorld.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
@@ -169,19 +172,40 @@ struct ReachRoutes : Reach {
     // anywhere on the screen (an item's tips, drawn over the screens).
     Widget* controlIn(const std::string& screen, const std::string& name) {
         if (name.starts_with("*")) return buttonTitledIn(engine::director().getRunningScene(), name.substr(1));
+        if (name.starts_with("item:")) return itemCellIn(layers().getWidgetByName(screen), std::atoi(name.c_str() + 5));
         const size_t a = name.find(':'), b = a == std::string::npos ? a : name.find(':', a + 1);
         if (b == std::string::npos) return control(screen, name);
         auto* list = dynamic_cast<engine::ui::ListView*>(control(screen, name.substr(0, a)));
         const size_t row = size_t(std::atoi(name.substr(a + 1, b - a - 1).c_str()));
         if (!list || row >= list->getItemCount()) return nullptr;
+        // The row brought into view as a finger brings it (the list lays its rows out).
+        list->jumpToItem(row, {0.5f, 0.5f}, {0.5f, 0.5f});
         const std::string inRow = name.substr(b + 1);
         if (!inRow.starts_with("#")) return Widget::seekWidgetByName(list->getItem(row), inRow);
         const auto& cells = list->getItem(row)->getChildren();
         const size_t k = size_t(std::atoi(inRow.c_str() + 1));
         return k < cells.size() ? dynamic_cast<Widget*>(cells[k].get()) : nullptr;
     }
-    // Taps a shown control of an open screen; false when it is not there.
-    bool tapIn(const std::string& screen, const std::string& name) {
+    // The shown item cell of a screen that holds an item of that type.
+    Com_item* itemCellIn(engine::Node* root, int type) {
+        Com_item* found = nullptr;
+        const std::function<void(engine::Node*)> seek = [&](engine::Node* n) {
+            for (const engine::NodePtr& child : n->getChildren()) {
+                if (found) return;
+                auto* cell = dynamic_cast<Com_item*>(child.get());
+                if (cell && cell->getNetItem() && cell->getNetItem()->mTypeID == type && shown(cell)) found = cell;
+                else seek(child.get());
+            }
+        };
+        if (root) seek(root);
+        return found;
+    }
+    // Taps a shown control of an open screen ("SCREEN/NAME": of another screen the taps before
+    // opened); false when it is not there.
+    bool tapIn(const std::string& from, const std::string& control) {
+        const size_t slash = control.starts_with("*") ? std::string::npos : control.find('/');
+        const std::string screen = slash == std::string::npos ? from : control.substr(0, slash);
+        const std::string name = slash == std::string::npos ? control : control.substr(slash + 1);
         Widget* w = nullptr;
         play_until([&] { return (w = controlIn(screen, name)) && shown(w); }, 1000);
         if (!w || !shown(w)) return false;
@@ -290,7 +314,6 @@ struct ReachRoutes : Reach {
                 if (!reach(r->from, depth + 1) || !walkRows(*r, mark).count(screen)) return false;
                 // A page that a control is tapped on stays up: its row tapped again.
                 return depth == 0 || openRow(*r);
-            case Way::Untaken: return false;
             case Way::Push: return appeared(screen, 0);
             case Way::Fight: {
                 // One fight serves every screen it brings: begun once, then looked up in the log
@@ -336,6 +359,25 @@ struct ReachRoutes : Reach {
         return false;
     }
     void walkGroup(std::span<const Route> group, const std::function<void()>& before = {}, const std::string& account = "master");
+    // With REACH_SHOTS set to a folder, each screen reached is drawn there as NAME.png, a moment
+    // after it came (to look at it as a player sees it).
+    void shoot(const std::string& screen) {
+        const char* dir = std::getenv("REACH_SHOTS");
+        if (!dir) return;
+        play_until([] { return false; }, 800);
+        engine::OffscreenTarget target(1334, 750);
+        if (!target.ok()) return;
+        engine::RenderView v;
+        v.pixelWidth = target.width();
+        v.pixelHeight = target.height();
+        v.scale = engine::director().getContentScale();
+        target.renderer().setView(v);
+        engine::Renderer* before = engine::director().getRenderer();
+        engine::director().setRenderer(&target.renderer());
+        engine::director().tick();
+        target.renderer().saveScreenshot(std::string(dir) + "/" + screen + ".png");
+        engine::director().setRenderer(before);
+    }
     // The screens drawn over `screen` (a pop-up that came with it, the dialog or entrance that led
     // to it) let go as a player lets them go: a tap on their close button or their shade.
     void letGoAbove(const std::string& screen) {
@@ -414,6 +456,7 @@ void ReachRoutes::walkGroup(std::span<const Route> group, const std::function<vo
     for (const Route& r : group) {
         bare();
         if (!reach(r.screen)) unreached += (unreached.empty() ? "" : ", ") + std::string(r.screen) + " (from " + r.from + " " + r.via + ")";
+        else shoot(r.screen);
     }
     EXPECT_TRUE(unreached.empty()) << "not reached: " << unreached;
 }
@@ -477,6 +520,40 @@ TEST_F(ReachRoutes, TheWarGodsGuideLeadsToTheSummonThatAwakensTheCompanion) {
         ASSERT_TRUE(opened("Panel_guide")) << "the strong guide did not start";
     });
 }
+
+// The feathers bought in the quick buy are the wing's: its cultivation counts them.
+TEST_F(ReachRoutes, TheWingsFirstStageAndItsLackingFeathersReachTheEventsAwardsAndTheQuickBuyOfFeathers) {
+    walkGroup(kWingRoutes);
+    if (HasFailure()) return;
+    const auto textOf = [this](const std::string& screen, const std::string& name) {
+        auto* t = dynamic_cast<engine::ui::Text*>(control(screen, name));
+        return t ? t->getString() : std::string("(none)");
+    };
+    ASSERT_TRUE(opened("Panel_quickshop"));
+    EXPECT_EQ(textOf("Panel_quickshop", "txt_name"), "羽毛");
+    EXPECT_EQ(textOf("Panel_wing_jinjie", "txt_has"), "0");
+    ASSERT_TRUE(tapIn("Panel_quickshop", "btn_buy"));
+    ASSERT_TRUE(opened("Panel_prompt_input"));
+    play_until([] { return false; }, 600);
+    ASSERT_TRUE(tapIn("Panel_prompt_input", "btn_ok"));
+    EXPECT_TRUE(play_until([&] { return textOf("Panel_wing_jinjie", "txt_has") == "1"; }, 3000))
+        << "the wing shows " << textOf("Panel_wing_jinjie", "txt_has") << " feathers";
+}
+
+// The pouch used through the offer pays its gold.
+TEST_F(ReachRoutes, AChoiceGiftUsedFromTheBagOffersItsChoicesAndThePouchChosenItsUse) {
+    walkGroup(kChoiceGiftRoutes);
+    if (HasFailure()) return;
+    ASSERT_TRUE(opened("Panel_prompt_use"));
+    const auto gold = [this] { return net().state().mCharacter.mGameMoney.value_or(-1); };
+    const double before = gold();
+    play_until([] { return false; }, 600);
+    ASSERT_TRUE(tapIn("Panel_prompt_use", "btn_ok"));
+    EXPECT_TRUE(play_until([&] { return gold() == before + 10000; }, 3000)) << "gold " << before << " became " << gold();
+    EXPECT_EQ(itemCellIn(layers().getWidgetByName("Panel_bag"), 10151), nullptr) << "the pouch is still in the bag";
+}
+
+TEST_F(ReachRoutes, ARoleWhoseCompanionRestsIsPromptedToSummonIt) { walkGroup(kRestingCompanionRoutes, {}, "summoner"); }
 
 TEST_F(ReachRoutes, ARoleAtRebirthFourOpensItsZodiacPage) { walkGroup(kRebirthFourRoutes, {}, "elder"); }
 

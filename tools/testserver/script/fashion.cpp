@@ -292,6 +292,12 @@ void registerScriptArea_fashion(Router& router) {
         r.push("openPanel", {{"name", "Panel_cjob_equip"}, {"event", {{"perjob", l.perjob}, {"jifen", l.jifen}}}});
     });
     router.add("npc.changejob.onPanelData", "resDuihuan", [self](const Request& r) { exchangePiece(r, *self); });
+    // The warehouse keeper's line opens the fashion wardrobe (its pieces are the kept items at 1500
+    // on) in place of his dialog, which would lie over it.
+    router.add("npc.cangku.onPanelData", "reqYigui", [](const Request& r) {
+        r.push("closePanel", {{"name", "Panel_npctalk"}});
+        r.push("openPanel", {{"name", "Panel_fashion_yigui"}});
+    });
 }
 
 }  // namespace testserver::script

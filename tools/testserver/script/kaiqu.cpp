@@ -1,14 +1,19 @@
 #include "testserver/script/kaiqu.h"
 
+#include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/net/NetProtocol.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/world/LiveWorld.h"
+#include "testserver/script/lines.h"
 #include "testserver/script/shops.h"
+#include "testserver/script/tower.h"
 
 namespace testserver::script {
 
@@ -88,6 +93,50 @@ constexpr std::pair<int, int> kLevelAwards[] = {{10, 100}, {30, 50}, {50, 20}, {
 constexpr const char* kLevelPage = "Panel_kaiqu_level";
 constexpr int kLevelIndex = 4;
 
+// The wing award rows: the stage, the places of the server.
+constexpr std::pair<int, int> kWingAwards[] = {{1, 100}, {3, 50}, {5, 20}, {7, 10}};
+constexpr const char* kWingPage = "Panel_kaiqu_wing";
+constexpr int kWingIndex = 5;
+
+// The tower-floor race: the rivals' floors, the lowest floor that counts, the rank rows shown.
+constexpr std::pair<const char*, int> kTowerRivals[] = {{"路人甲", 4}, {"张三", 2}, {"李四", 1}};
+constexpr int kRaceBase = 2, kRaceRows = 3;
+constexpr const char* kTowerPage = "Panel_kaiqu_zhen";
+constexpr int kTowerIndex = 3;
+
+std::string roleName(const Router& router, int session) {
+    const std::optional<RoleView> role = router.roleOf(session);
+    return role ? role->name : std::string("我");
+}
+
+// The role's place in the race (from 1), 0 out of the rank rows or below the lowest floor.
+int racePlace(int floor) {
+    if (floor < kRaceBase) return 0;
+    int place = 1;
+    for (const auto& [name, ceng] : kTowerRivals) place += ceng >= floor ? 1 : 0;
+    return place <= kRaceRows ? place : 0;
+}
+
+using Push = std::function<void(const char*, const Json&)>;
+
+// Opens a page outside the menu with its record; it takes the answers of its index from then on.
+void openOuter(KaiquDemo& d, const char* page, const Json& record, const Push& push) {
+    d.outer = page;
+    push("openPanel", {{"name", page}});
+    push(page, {{"actionid", "resKaiquInfo"}, {"result", record}});
+}
+
+Push pushOf(const Request& r) {
+    return [&r](const char* type, const Json& data) { r.push(type, data); };
+}
+
+// Whether a change from one figure to another crosses a row's need.
+bool crosses(std::span<const std::pair<int, int>> rows, int before, int after) {
+    for (const auto& [need, places] : rows)
+        if (before < need && need <= after) return true;
+    return false;
+}
+
 // The rebate rows: yuanbao in one packet, the single recharge that earns it.
 constexpr std::pair<int, int> kRebates[] = {{88, 98}, {188, 198}, {588, 648}, {1888, 1998}};
 constexpr const char* kRebatePage = "Panel_kaiqu_fanli";
@@ -127,22 +176,53 @@ Json kaiquLevelRecord(int svrday, const KaiquDemo& s) {
     return {{"svrday", svrday}, {"level", rows}};
 }
 
+Json kaiquWingRecord(int svrday, int stage, const KaiquDemo& s) {
+    Json rows = Json::array();
+    for (size_t i = 0; i < std::size(kWingAwards); ++i)
+        rows.push_back({{"needzs", std::to_string(kWingAwards[i].first) + "阶翅膀"}, {"needlv", kWingAwards[i].first},
+                        {"left", kWingAwards[i].second - s.wingCon[i]}, {"con", s.wingCon[i]},
+                        {"awards", Json::array({award("羽毛", 5 * int(i + 1)), award("强化石", 2 * int(i + 1))})}});
+    return {{"svrday", svrday}, {"cb", stage}, {"wing", rows}};
+}
+
+Json kaiquTowerRecord(int svrday, const std::string& role, int floor, const KaiquDemo& s) {
+    std::vector<std::pair<std::string, int>> ranks(std::begin(kTowerRivals), std::end(kTowerRivals));
+    // The role after the rivals of its floor (they reached it first).
+    ranks.insert(std::upper_bound(ranks.begin(), ranks.end(), floor, [](int f, const auto& r) { return f > r.second; }), {role, floor});
+    Json rows = Json::array();
+    for (size_t i = 0; i < size_t(kRaceRows); ++i)
+        rows.push_back({{"strname", ranks[i].first}, {"ceng", ranks[i].second}, {"lqcon", s.raceCon[i]},
+                        {"awards", Json::array({award("强化石", 10 - 3 * int(i)), award("经验丹", 3 - int(i))})}});
+    return {{"svrday", svrday}, {"ceng", floor}, {"baselv", kRaceBase}, {"zyflag", racePlace(floor)}, {"zhen", rows},
+            {"zyqmawd", Json::array({award("金创药", 5)})}, {"qmcon", s.raceAllCon}};
+}
+
+void kaiquTowerPassed(Router& router, int session, const Push& push) {
+    KaiquServer& server = router.kept<KaiquServer>("kaiqu");
+    if (server.quiet) return;
+    KaiquDemo& d = server.demos[session];
+    openOuter(d, kTowerPage, kaiquTowerRecord(server.svrday, roleName(router, session), towerLedger(router, session).firstPass, d), push);
+}
+
+void kaiquWingAdvanced(Router& router, const Request& r, int before, int after) {
+    KaiquServer& server = router.kept<KaiquServer>("kaiqu");
+    if (server.quiet || !server.moments || !crosses(kWingAwards, before, after)) return;
+    KaiquDemo& d = server.demos[r.session];
+    openOuter(d, kWingPage, kaiquWingRecord(server.svrday, after, d), pushOf(r));
+}
+
 void installKaiquMoments(Router& router, LiveWorld& live) {
     Router* rt = &router;
+    router.kept<KaiquServer>("kaiqu").moments = true;
     auto levelled = live.onLevelUp;
     live.onLevelUp = [levelled, rt](Session& s, uint32_t roleId, int before, int after) {
         if (levelled) levelled(s, roleId, before, after);
-        bool crossed = false;
-        for (const auto& [need, places] : kLevelAwards) crossed = crossed || (before < need && need <= after);
         KaiquServer& server = rt->kept<KaiquServer>("kaiqu");
-        if (!crossed || server.quiet) return;
+        if (!crosses(kLevelAwards, before, after) || server.quiet) return;
         KaiquDemo& d = server.demos[s.number()];
-        d.outer = kLevelPage;
-        const auto push = [&s](const char* type, const Json& data) {
+        openOuter(d, kLevelPage, kaiquLevelRecord(server.svrday, d), [&s](const char* type, const Json& data) {
             s.send(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
-        };
-        push("openPanel", {{"name", kLevelPage}});
-        push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, d)}});
+        });
     };
 }
 
@@ -151,9 +231,7 @@ void kaiquRecharge(Router& router, const Request& r, int yuan) {
     KaiquDemo& s = server.demos[r.session];
     s.allcz += yuan;
     s.recharges.push_back(yuan);
-    s.outer = kRebatePage;
-    r.push("openPanel", {{"name", kRebatePage}});
-    r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
+    openOuter(s, kRebatePage, kaiquRebateRecord(server.svrday, s), pushOf(r));
 }
 
 Json kaiquList() { return Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}); }
@@ -225,11 +303,20 @@ void registerScriptArea_kaiqu(Router& router) {
             if (!server.quiet) fn(r, server, server.demos[r.session]);
         });
     };
-    auto pushPage = [](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
-        if (s.outer == kRebatePage && index == kRebateIndex)
-            return r.push(kRebatePage, {{"actionid", "resKaiquInfo"}, {"result", kaiquRebateRecord(server.svrday, s)}});
-        if (s.outer == kLevelPage && index == kLevelIndex)
-            return r.push(kLevelPage, {{"actionid", "resKaiquInfo"}, {"result", kaiquLevelRecord(server.svrday, s)}});
+    auto pushPage = [rt](const Request& r, int index, const KaiquServer& server, const KaiquDemo& s) {
+        // A page opened outside the menu takes the answers of the index it shares.
+        const auto outer = [&](const char* page, int pageIndex, const auto& record) {
+            if (s.outer != page || index != pageIndex) return false;
+            r.push(page, {{"actionid", "resKaiquInfo"}, {"result", record()}});
+            return true;
+        };
+        if (outer(kRebatePage, kRebateIndex, [&] { return kaiquRebateRecord(server.svrday, s); }) ||
+            outer(kLevelPage, kLevelIndex, [&] { return kaiquLevelRecord(server.svrday, s); }) ||
+            outer(kWingPage, kWingIndex, [&] { return kaiquWingRecord(server.svrday, linesLedger(*rt, r.session).wing.jie, s); }) ||
+            outer(kTowerPage, kTowerIndex, [&] {
+                return kaiquTowerRecord(server.svrday, roleName(*rt, r.session), towerLedger(*rt, r.session).firstPass, s);
+            }))
+            return;
         const Json record = kaiquRecord(index, server.svrday, s);
         if (index < 1 || index > 10 || record.is_null()) return notice(r, "活动未开放");
         r.push(kPages[index], {{"actionid", "resKaiquInfo"}, {"result", record}});
@@ -304,6 +391,24 @@ void registerScriptArea_kaiqu(Router& router) {
         if (i < 1 || i > int(std::size(kLevelAwards))) return std::string("不可领取");
         if ((rt->roleLevel ? rt->roleLevel(r.session) : 1) < kLevelAwards[size_t(i - 1)].first) return std::string("等级不足");
         return std::string(take(s.levelCon, i) ? "领取成功" : "已领取");
+    });
+    claim("reqWingAward", kWingIndex, [rt](const Request& r, KaiquServer&, KaiquDemo& s) {
+        const int i = intField(r, "index");
+        if (i < 1 || i > int(std::size(kWingAwards))) return std::string("不可领取");
+        if (linesLedger(*rt, r.session).wing.jie < kWingAwards[size_t(i - 1)].first) return std::string("翅膀阶数不足");
+        return std::string(take(s.wingCon, i) ? "领取成功" : "已领取");
+    });
+    claim("reqZyjjAward", kTowerIndex, [rt](const Request& r, KaiquServer& server, KaiquDemo& s) {
+        const int p = intField(r, "index");
+        const int floor = towerLedger(*rt, r.session).firstPass;
+        if (server.svrday != 8) return std::string("开区第8天才能领取");
+        if (p == 4) {
+            if (floor < kRaceBase || s.raceAllCon) return std::string("未达成领取条件");
+            s.raceAllCon = 1;
+            return std::string("领取成功");
+        }
+        if (p < 1 || p != racePlace(floor)) return std::string("不可领取");
+        return std::string(take(s.raceCon, p) ? "领取成功" : "已领取");
     });
     claim("reqGetHongbao", kRebateIndex, [](const Request&, KaiquServer&, KaiquDemo& s) {
         const int total = rebates(s).second;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct KaiquDemo {
     std::vector<int> recharges;  // the single recharges of the event, in yuan
     int rebateTaken = 0;         // rebate yuanbao taken from the red packets
     std::array<int, 4> levelCon{0, 0, 0, 0};  // the level awards claimed
+    std::array<int, 4> wingCon{0, 0, 0, 0};   // the wing awards claimed
+    std::array<int, 3> raceCon{0, 0, 0};      // the tower-floor race's rank rewards claimed
+    int raceAllCon = 0;                       // its all-players reward claimed
     // A page the server opened outside the menu: it takes the answers of its index until the menu
     // opens again (the menu's page of that index has the same one).
     std::string outer;
@@ -46,6 +50,8 @@ struct KaiquServer {
     int svrday = 3;
     SessionRecords<KaiquDemo> demos;
     bool quiet = false;
+    // The moments of play open pages (set with the living world, installKaiquMoments).
+    bool moments = false;
 };
 
 // The demo's page list (`lts`) and the pages whose rows carry red dots.
@@ -60,8 +66,19 @@ platform::Json kaiquRebateRecord(int svrday, const KaiquDemo& s);
 void kaiquRecharge(Router& router, const Request& r, int yuan);
 // The level awards' record: the rows' levels, places left and claims.
 platform::Json kaiquLevelRecord(int svrday, const KaiquDemo& s);
+// The wing awards' record: the rows' wing stages, places left and claims, `cb` the role's stage.
+platform::Json kaiquWingRecord(int svrday, int stage, const KaiquDemo& s);
+// The tower-floor race's record: the rank rows of the demo rivals and the role by their floors,
+// the role's floor and rank.
+platform::Json kaiquTowerRecord(int svrday, const std::string& role, int floor, const KaiquDemo& s);
+// A tower floor passed by the role of a connection: the tower-floor race opens with its record
+// (pushed through `push`, type and data).
+void kaiquTowerPassed(Router& router, int session, const std::function<void(const char*, const platform::Json&)>& push);
 // The moments of play that open the event's pages: a level-up across a level award's level opens
 // the level awards (after the living world is installed).
 void installKaiquMoments(Router& router, LiveWorld& live);
+// The role's wing advanced from one stage to another: across a wing award's stage it opens the
+// wing awards with their record (once the moments are installed).
+void kaiquWingAdvanced(Router& router, const Request& r, int before, int after);
 
 }  // namespace testserver::script

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "testserver/GameState.h"
+#include "testserver/script/KeptBag.h"
+#include "testserver/script/kaiqu.h"
+#include "testserver/script/shops.h"
 
 namespace testserver::script {
 
@@ -113,38 +116,52 @@ void addLine(Router& router, const char* entry, const char* open, bool dun) {
 }
 
 // ---- wing ----
+constexpr int kFeather = 10310;
+
+// The feathers the role holds: the kept bag's (local play), else the ledger's count.
+int feathersOf(Router& router, const Request& r, const LinesLedger& g) {
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    return items ? keptbag::count(*items, kFeather) : g.feathers;
+}
+
+void spendFeathers(Router& router, const Request& r, LinesLedger& g, int n) {
+    if (keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr) return keptbag::take(r, *items, kFeather, n);
+    g.feathers -= n;
+}
+
 void pushWingLevel(const Request& r, const LinesLedger& g, bool lvuped) {
     const Level& w = g.wing;
     r.push("Panel_wing_jinjie", {{"cmd", "getWingData"},
                                  {"lvInfo", {{"curStar", w.star}, {"curJie", w.jie}, {"nxtJie", std::min(w.jie + 1, kWingTop)}, {"lvuped", lvuped ? 1 : 0}}}});
 }
 
-void pushCultivation(const Request& r, const LinesLedger& g) {
+void pushCultivation(Router& router, const Request& r, const LinesLedger& g) {
     r.push("Panel_wing_jinjie", {{"cmd", "getPeiyangData"},
                                  {"exp", g.wing.exp},
                                  {"totalExp", kWingBar},
-                                 {"need", {{"name", "羽毛"}, {"num", 1}, {"has", g.feathers}}}});
+                                 {"need", {{"name", "羽毛"}, {"num", 1}, {"has", feathersOf(router, r, g)}}}});
 }
 
 // One cultivation: a feather (bought when asked and lacking) fills the bar; a full bar adds a
 // star; at ten stars it advances the stage. A refusal tells why and shows the cultivation data.
-bool cultivate(const Request& r, LinesLedger& g) {
+bool cultivate(Router& router, const Request& r, LinesLedger& g) {
     Level& w = g.wing;
+    const int before = w.jie;
     bool lvuped = false;
     auto refuse = [&](const char* why) {
         notice(r, why);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
         return false;
     };
     if (w.star >= kStars) {
         if (!raise(w, kWingTop)) return refuse("翅膀已满级");
     } else {
-        if (g.feathers < 1) {
+        if (feathersOf(router, r, g) < 1) {
             if (!(r.data.is_object() && r.data.value("autoBuy", false))) return refuse("羽毛不足");
             if (g.vcoin < 10) return refuse("元宝不足");
             g.vcoin -= 10;
         } else {
-            --g.feathers;
+            spendFeathers(router, r, g, 1);
         }
         w.exp += kWingStep;
         if (w.exp >= kWingBar) {
@@ -153,20 +170,22 @@ bool cultivate(const Request& r, LinesLedger& g) {
         }
     }
     pushWingLevel(r, g, lvuped);
-    pushCultivation(r, g);
+    pushCultivation(router, r, g);
+    kaiquWingAdvanced(router, r, before, w.jie);
     return true;
 }
 
-void pushBlessing(const Request& r, const LinesLedger& g, int ind) {
+void pushBlessing(Router& router, const Request& r, const LinesLedger& g, int ind) {
     const int lv = g.blessing.count(ind) ? g.blessing.at(ind) : 0;
+    const int feathers = feathersOf(router, r, g);
     Json reply{{"cmd", "shenYouData"},
                {"ind", ind},
                {"syInfo", {{"lv", lv}, {"maxLv", 5}, {"attName", "攻击"}, {"add", 10 * lv}, {"addMax", 20 * lv}}},
-               {"isRed", lv < 5 && g.feathers >= 2}};
+               {"isRed", lv < 5 && feathers >= 2}};
     if (lv < 5) {
         reply["syInfoNext"] = {{"add", 10 * (lv + 1)}, {"addMax", 20 * (lv + 1)}};
         reply["needInfo"] = {{"needs", Json::array({{{"name", "羽毛"}, {"num", 2}}})}};
-        reply["bagNum"] = Json::array({g.feathers});
+        reply["bagNum"] = Json::array({feathers});
         reply["needVcoin"] = 0;
     }
     r.push("Panel_wing_shenyou", reply);
@@ -194,31 +213,33 @@ void addWing(Router& router) {
             return;
         }
         pushWingLevel(r, g, false);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
     });
-    router.add(kWing, "getPeiyangData", [&router](const Request& r) { pushCultivation(r, linesLedger(router, r.session)); });
+    router.add(kWing, "getPeiyangData", [&router](const Request& r) { pushCultivation(router, r, linesLedger(router, r.session)); });
     router.add(kWing, "jihuo", [&router](const Request& r) {
         LinesLedger& g = linesLedger(router, r.session);
+        const int before = g.wing.jie;
         if (g.wing.jie == 0) g.wing.jie = 1;
         pushWingLevel(r, g, false);
-        pushCultivation(r, g);
+        pushCultivation(router, r, g);
+        kaiquWingAdvanced(router, r, before, g.wing.jie);
     });
-    router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(r, linesLedger(router, r.session)); });
+    router.add(kWing, "peiyangWing", [&router](const Request& r) { cultivate(router, r, linesLedger(router, r.session)); });
     router.add(kWing, "autoPeiyangWing", [&router](const Request& r) {
-        if (cultivate(r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
+        if (cultivate(router, r, linesLedger(router, r.session))) r.push("Panel_wing_jinjie", {{"cmd", "autoPeiyangWing"}});
     });
     router.add(kWing, "getShenYouData", [&router](const Request& r) {
-        pushBlessing(r, linesLedger(router, r.session), intField(r.data, "ind", 1));
+        pushBlessing(router, r, linesLedger(router, r.session), intField(r.data, "ind", 1));
     });
     router.add(kWing, "syShengji", [&router](const Request& r) {
         LinesLedger& g = linesLedger(router, r.session);
         const int ind = intField(r.data, "ind", 1);
         if (!g.blessing.count(ind)) return notice(r, "神佑部位有误");
         if (g.blessing[ind] >= 5) return notice(r, "已满级");
-        if (g.feathers < 2) return notice(r, "羽毛不足");
-        g.feathers -= 2;
+        if (feathersOf(router, r, g) < 2) return notice(r, "羽毛不足");
+        spendFeathers(router, r, g, 2);
         ++g.blessing[ind];
-        pushBlessing(r, g, ind);
+        pushBlessing(router, r, g, ind);
     });
 }
 
@@ -349,13 +370,18 @@ void registerScriptArea_lines(Router& router) {
     addLine(router, kDun, "reqDunAttr", true);
     // The forge script takes the lines' close notice.
     router.add("newgui.PanelDuanzao.handlePanelData", "btnClose", [](const Request&) {});
+    // Where an item is found: its dungeon and, when a shop sells it, the shop (its go button
+    // opens the quick buy).
     router.add("newgui.ItemSource.onPanelData", "alert", [](const Request& r) {
         const std::string item = r.data.is_object() ? r.data.value("itemName", std::string()) : std::string();
+        const std::string toBuy = r.data.is_object() ? r.data.value("itemToBuy", std::string()) : std::string();
+        Json ways = Json::array({{{"name", "羽毛副本"}, {"desp", "挑战副本获得" + item}, {"icon", "picicon/12.png"}}});
+        if (!toBuy.empty() && quickShopOf(toBuy)) ways.push_back({{"name", "shop"}, {"desp", "商城购买" + toBuy}, {"icon", "picicon/47.png"}});
         r.push("openPanel", {{"name", "Panel_item_source"},
                              {"event", {{"itemName", item},
                                         {"params", {{"mType", r.data.value("mType", std::string())}}},
-                                        {"srcs", Json::array({{{"name", "羽毛副本"}, {"desp", "挑战副本获得" + item}, {"icon", "picicon/12.png"}}})},
-                                        {"itemToBuy", r.data.value("itemToBuy", std::string())}}}});
+                                        {"srcs", ways},
+                                        {"itemToBuy", toBuy}}}});
     });
     addWing(router);
     addTumo(router);

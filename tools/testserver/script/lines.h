@@ -20,7 +20,7 @@ struct LinesLedger {
     int hutiStones = 3;  // aura stones owned
     Level blood{1, 9, 80}, dun;
     Level wing;
-    int feathers = 4;
+    int feathers = 4;  // without kept bags (local play keeps them in the bag: "羽毛" 10310)
     std::map<int, int> blessing{{1, 1}, {2, 0}, {3, 0}, {4, 0}};
     struct Kind {
         std::string name;

@@ -5,6 +5,7 @@
 #include "app/net/NetProtocol.h"
 #include "platform/Json.h"
 #include "testserver/SocialState.h"
+#include "testserver/script/fabao.h"
 
 namespace testserver::script {
 
@@ -27,9 +28,13 @@ void registerScriptArea_maintop(Router& router) {
         r.push("minitop", {{"actionid", "showButtonCount"}, {"result", r.data.value("btn", std::string("btn_timed"))},
                            {"count", 1800}});
     });
-    // No companion to summon; the next activity and the map's boss come along.
-    router.add("newgui.PanelHero.onPanelData", "reqHeroInfo", [](const Request& r) {
-        r.push("minimap", {{"cmd", "resHeroInfo"}, {"state", 1}, {"herolv", 0}});
+    // The role's companion (its level, 0 none) and whether it is out (1) or at rest (0): the
+    // summon prompt's reason; the next activity and the map's boss come along.
+    router.add("newgui.PanelHero.onPanelData", "reqHeroInfo", [&router](const Request& r) {
+        const std::optional<RoleView> role = router.roleOf(r.session);
+        const int level = role ? role->companion : 0;
+        const bool out = level == 0 || heroLedger(router, r.session).out;
+        r.push("minimap", {{"cmd", "resHeroInfo"}, {"state", out ? 1 : 0}, {"herolv", level}});
         r.push("minimap", {{"cmd", "resActInfo"}, {"result", {{"name", "世界BOSS"}, {"counttime", 600}}}});
         r.push("minimap", {{"cmd", "resBossIndex"}, {"exist", 1}, {"mon", "魔龙教主"}, {"stime", 0},
                            {"goto", "local_goto_field_44_13_noFeiXie"}});

@@ -261,6 +261,13 @@ void buyJifen(const Request& r, ShopsDemo& s, bool war) {
 
 }  // namespace
 
+std::optional<int> quickShopOf(const std::string& item) {
+    const ShopsDemo fresh;
+    for (int type = 0; type <= 4; ++type)
+        if (!quickBuyData(item, type, 0, fresh).is_null()) return type;
+    return std::nullopt;
+}
+
 Json kaiquZhekouRecord(int svrday, const std::array<int, 4>& con) {
     const ZkGood* g = kZkGoods;
     Json boxes = Json::array();

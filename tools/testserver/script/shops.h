@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ platform::Json kaiquZhekouRecord(int svrday, const std::array<int, 4>& con);
 // The opening records of the shops the server opens by name (local play's `--open`); null for
 // another screen.
 platform::Json shopDemoEvent(const std::string& panel);
+// The quick-buy shop type (0 to 4) of the first shop that sells the item, or none.
+std::optional<int> quickShopOf(const std::string& item);
 // The demon-sealing shop's opening record of a connection's counts.
 platform::Json fmShopGoods(const std::vector<int>& bought);
 

@@ -1,7 +1,11 @@
 #include "testserver/script/tips.h"
 
+#include <iterator>
+
 #include "platform/Log.h"
 #include "testserver/GameState.h"
+#include "testserver/Purse.h"
+#include "testserver/script/KeptBag.h"
 #include "testserver/script/battle.h"
 #include "testserver/script/events.h"
 #include "testserver/script/funopen.h"
@@ -41,6 +45,71 @@ void notice(const Request& r, const std::string& text) {
 
 int intField(const Request& r, const char* key) {
     return r.data.is_object() && r.data.contains(key) && r.data[key].is_number_integer() ? r.data[key].get<int>() : 0;
+}
+
+// The choice gifts: their type and what each choice gives.
+struct Choice {
+    int32_t type, number;
+};
+struct ChoiceGift {
+    int32_t type;
+    Choice choices[3];
+};
+constexpr ChoiceGift kChoiceGifts[] = {{10150, {{10151, 1}, {10101, 5}, {10102, 2}}}};
+constexpr const char* kChoiceCmd = "choiceGift";
+
+const ChoiceGift* choiceGift(int32_t type) {
+    for (const ChoiceGift& g : kChoiceGifts)
+        if (g.type == type) return &g;
+    return nullptr;
+}
+
+std::string nameOf(int32_t type) {
+    const auto it = state::defTable().find(type);
+    return it == state::defTable().end() ? std::to_string(type) : it->second.name;
+}
+
+// The use offer's use of every piece of a type: they leave the bag; a gold pouch pays its gold.
+constexpr int32_t kGoldPouch = 10151;
+constexpr int kPouchGold = 10000;
+
+void useAll(Router& router, const Request& r) {
+    const int type = intField(r, "mTypeID");
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    const int n = items ? keptbag::count(*items, type) : 0;
+    if (n < 1) return notice(r, "没有可使用的物品");
+    keptbag::take(r, *items, type, n);
+    if (type != kGoldPouch) return notice(r, "使用了" + nameOf(type) + "*" + std::to_string(n));
+    Purse& purse = purseOf(r.session);
+    purse.gold += int64_t(n) * kPouchGold;
+    if (r.reply) r.reply(purseChange(purse, double(n) * kPouchGold));
+    notice(r, "获得金币" + std::to_string(n * kPouchGold));
+}
+
+// The gift whose choice list a connection has open (0 none).
+struct ChoiceOffer {
+    int32_t gift = 0;
+};
+ChoiceOffer& choiceOffer(Router& router, int session) { return router.keptFor<ChoiceOffer>("tips.choice", session); }
+
+// The choice of the open list: the gift leaves the bag and the chosen item comes in.
+void chooseGift(Router& router, const Request& r) {
+    ChoiceOffer& offer = choiceOffer(router, r.session);
+    const ChoiceGift* gift = choiceGift(offer.gift);
+    const int index = intField(r, "index");
+    if (!gift) return notice(r, "没有可选择的礼包");
+    if (index < 1 || index > int(std::size(gift->choices))) return notice(r, "选择有误");
+    keptbag::Items* items = router.keptItems ? router.keptItems(r.session) : nullptr;
+    offer.gift = 0;
+    r.push("closePanel", {{"name", "Panel_confirm"}});
+    if (!items || keptbag::count(*items, gift->type) < 1) return notice(r, "礼包已不在背包中");
+    const Choice& c = gift->choices[index - 1];
+    keptbag::take(r, *items, gift->type, 1);
+    if (!keptbag::give(r, *items, c.type, c.number)) {
+        keptbag::give(r, *items, gift->type, 1);
+        return notice(r, "背包已满");
+    }
+    notice(r, "获得" + nameOf(c.type) + "*" + std::to_string(c.number));
 }
 
 }  // namespace
@@ -89,6 +158,15 @@ void openDemoPanels(const Request& r) {
     }
 }
 
+Json offerChoice(Router& router, int session, int32_t type) {
+    const ChoiceGift* gift = choiceGift(type);
+    if (!gift) return nullptr;
+    choiceOffer(router, session).gift = gift->type;
+    Json names = Json::array();
+    for (const Choice& c : gift->choices) names.push_back(nameOf(c.type));
+    return {{"name", "Panel_confirm"}, {"event", {{"items", names}, {"cmd", kChoiceCmd}}}};
+}
+
 void registerScriptArea_tips(Router& router) {
     // The categories, then the ways of the tab it opened on.
     router.add("newgui.PanelBianqiang.onPanelData", "getTypes", [](const Request& r) {
@@ -98,15 +176,25 @@ void registerScriptArea_tips(Router& router) {
     router.add("newgui.PanelBianqiang.onPanelData", "getSrcs", [](const Request& r) {
         r.push("Panel_bianqiang", {{"cmd", "getSrcs"}, {"srcs", demoWays(intField(r, "index"))}});
     });
+    // The shop way of an item a shop sells opens the quick buy of that shop; other ways are told.
     router.add("newgui.ItemSource.onPanelData", "btn_go", [](const Request& r) {
-        notice(r, "前往：" + r.data.value("mType", std::string()));
+        const std::string way = r.data.value("mType", std::string());
+        const Json toBuy = r.data.value("itemToBuy", Json());
+        const std::string item = toBuy.is_string() ? toBuy.get<std::string>() : std::string();
+        if (way == "shop" && !item.empty())
+            if (const auto type = quickShopOf(item))
+                return r.push("openPanel", {{"name", "Panel_quickshop"}, {"event", {{"itemToBuy", item}, {"shopType", *type}}}});
+        notice(r, "前往：" + way);
     });
     // Item actions that the server scripts carry out.
     router.add("player.onPanelData", "destroyItem", [](const Request& r) {
         if (r.reply) r.reply(state::itemChange({.pos = intField(r, "mPos"), .type = 0, .number = 0, .showFlag = 0}));
     });
+    router.add("player.onPanelData", "useAllItem", [&router](const Request& r) { useAll(router, r); });
     router.add("player.onPanelData", "removeCurse", [](const Request& r) { notice(r, "诅咒已解除"); });
-    // The choice list's rows answer with their number; the choice made, the server closes the list.
+    // A choice gift's list: the choice takes the gift's place.
+    router.add("item.panel.onPanelData", kChoiceCmd, [&router](const Request& r) { chooseGift(router, r); });
+    // Other lists' rows answer with their number; the choice made, the server closes the list.
     router.add("item.panel.onPanelData", "", [](const Request& r) {
         notice(r, "选择了第" + std::to_string(intField(r, "index")) + "项");
         r.push("closePanel", {{"name", "Panel_confirm"}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,10 @@ std::vector<std::string>& demoPanelsToOpen();
 platform::Json demoPanelEvent(const std::string& panel);
 // Pushes the screens of demoPanelsToOpen to the client of the request.
 void openDemoPanels(const Request& r);
+
+// A choice gift used from the bag by a connection: the "openPanel" data of the server's choice
+// list with its choices, the one chosen ("item.panel.onPanelData" "choiceGift" {`index`}) then
+// taking the gift's place. Null for an item type that is no choice gift.
+platform::Json offerChoice(Router& router, int session, int32_t type);
 
 }  // namespace testserver::script

@@ -8,6 +8,8 @@
 #include "platform/Log.h"
 #include "testserver/GameState.h"
 #include "testserver/script/battle.h"
+#include "testserver/script/kaiqu.h"
+#include "testserver/world/LiveWorld.h"
 #include "testserver/world/World.h"
 
 namespace testserver::script {
@@ -232,6 +234,7 @@ void installTower(Router& router, World& world) {
             if (!s) break;
             const auto [x, y] = w->freeTileNear(kTowerMap, 12, 10);
             w->changeMap(*s, kTowerMap, x, y);
+            t.challenging = true;
             r.push("closePanel", {{"name", "Panel_zhenyuanta"}});
             Json open{{"name", "Panel_guwu"}, {"event", inspireData(t)}};
             r.push("openPanel", open);
@@ -239,6 +242,29 @@ void installTower(Router& router, World& world) {
         }
         platform::log("testserver: session {}: 'chuangta' without a role", r.session);
     });
+}
+
+void installTowerMoments(Router& router, World& world, LiveWorld& live) {
+    World* w = &world;
+    Router* self = &router;
+    auto killed = live.onKilled;
+    live.onKilled = [killed, w, self](uint32_t by, const World::Actor& dead) {
+        if (killed) killed(by, dead);
+        if (dead.map != kTowerMap || dead.name != kTowerGuard) return;
+        Session* s = w->sessionOfRole(by);
+        if (!s) return;
+        TowerLedger& t = towerLedger(*self, s->number());
+        if (!t.challenging) return;
+        t.challenging = false;
+        // The challenge was for the floor above the current one.
+        const int passed = std::min(t.curCeng + 1, t.maxCeng);
+        t.firstPass = std::max(t.firstPass, passed);
+        t.curCeng = passed;
+        s->send(state::alert(1, 0, "恭喜通过镇元塔第" + std::to_string(passed) + "层"));
+        kaiquTowerPassed(*self, s->number(), [s](const char* type, const Json& data) {
+            s->send(Writer(NetProtocol::cNotifyPushLuaTable).z(type).z(data.dump()));
+        });
+    };
 }
 
 }  // namespace testserver::script

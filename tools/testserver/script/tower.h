@@ -8,6 +8,7 @@
 #include "testserver/script/ScriptRouter.h"
 
 namespace testserver {
+class LiveWorld;
 class World;
 }
 
@@ -20,6 +21,7 @@ inline constexpr const char* kTianguanEntry = "newgui.PanelTianguan.onPanelData"
 inline constexpr const char* kZongyuntaEntry = "activity.ZongYunTa.onPanelData";
 inline constexpr const char* kTowerEntry = "map.fuben_zhenyuanta.onPanelData";
 inline constexpr const char* kTowerMap = "fbzyt1";
+inline constexpr const char* kTowerGuard = "镇元塔守卫";
 
 // What the dice pass keeps of one connection.
 struct DicePass {
@@ -40,6 +42,7 @@ platform::Json diceFresh(const DicePass& p);
 // What the tower keeps of one connection.
 struct TowerLedger {
     int curCeng = 1, maxCeng = 5, firstPass = 1;
+    bool challenging = false;  // on the tower's map for the current floor
     int maxSaodang = 2, alreadySaodang = 0;
     int hasHtjy = 12;
     bool confirming = false;  // the sweep dialog is open
@@ -55,5 +58,8 @@ platform::Json zongyuntaBoard();
 
 // The tower's challenge moves the role onto the tower's map, where the inspire board opens.
 void installTower(Router& router, World& world);
+// The guardian of the tower's map felled in a challenge passes the floor: the notice, and the
+// server-opening event's tower-floor race opens with the role's floor.
+void installTowerMoments(Router& router, World& world, LiveWorld& live);
 
 }  // namespace testserver::script

@@ -125,6 +125,7 @@ void LiveWorld::install() {
                     p.vip = a->second.vip;
                     p.gm = a->second.gm;
                     p.playLimit = a->second.playLimit;
+                    p.companion = a->second.companion;
                 }
             }
             p.maxHp = data_.hp + data_.hpPerLevel * (p.level - 1);

@@ -129,6 +129,7 @@ struct LiveWorldData {
         int level = 1, rebirth = 0, vip = 0;
         bool gm = false;  // a game master: the server opens the GM screen as the role enters
         bool playLimit = false;  // under the minors' play-time limit: told at each entry
+        int companion = 0;       // the level of the war-god companion the role has (0 none)
         std::string note;
     };
     std::map<std::string, Account> accounts;
@@ -159,6 +160,7 @@ public:
         int64_t vipExp = 0;
         bool gm = false;
         bool playLimit = false;
+        int companion = 0;
         int64_t playedMs = 0;   // time in the world in earlier sessions
         int64_t enteredAt = 0;  // when the role last entered
         int kills = 0;

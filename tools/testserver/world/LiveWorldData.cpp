@@ -176,11 +176,12 @@ std::optional<LiveWorldData> LiveWorldData::parse(const std::string& text, std::
         Account a;
         if (!v.is_object()) return r.fail("not an object");
         if (!(r.integer("level", a.level, true) && r.integer("rebirth", a.rebirth) && r.integer("vip", a.vip) && r.flag("gm", a.gm) &&
-              r.flag("playLimit", a.playLimit) && r.text("note", a.note)))
+              r.flag("playLimit", a.playLimit) && r.integer("companion", a.companion) && r.text("note", a.note)))
             return false;
         if (a.level < 1 || a.level > 1000) return r.fail("\"level\" is not from 1 to 1000");
         if (a.rebirth < 0 || a.rebirth > 20) return r.fail("\"rebirth\" is not from 0 to 20");
         if (a.vip < 0 || a.vip > 15) return r.fail("\"vip\" is not from 0 to 15");
+        if (a.companion < 0 || a.companion > 100) return r.fail("\"companion\" is not from 0 to 100");
         d.accounts[name] = a;
         return true;
     };

@@ -95,6 +95,7 @@ std::optional<RoleView> LiveWorld::roleView(uint32_t roleId) const {
     v.vip = p->vip;
     v.vipExp = p->vipExp;
     v.kills = p->kills;
+    v.companion = p->companion;
     v.attrs = attributesOf(roleId);
     v.power = v.attrs[attr::kFightPoint];
     return v;
