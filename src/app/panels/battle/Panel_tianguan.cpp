@@ -11,6 +11,7 @@
 #include "app/ui/Com_tab.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/WidgetKit.h"
+#include "app/util/LifeToken.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -61,7 +62,7 @@ public:
             if (curtouzi_ <= 0) return send({{"actionid", "endguan"}});
             if (PromptManager* prompts = PromptManager::current())
                 prompts->showPrompt("骰子次数尚未用完,是否结束本轮闯关?",
-                                    [alive = std::weak_ptr<int>(alive_), this](double) {
+                                    [alive = alive_.watch(), this](double) {
                                         if (alive.lock()) send({{"actionid", "endguan"}});
                                     });
         });
@@ -104,7 +105,7 @@ private:
         finishWalk();
         busy_ = true;
         die->setScale(0.5f);
-        tower::rollDie(die, face, [alive = std::weak_ptr<int>(alive_), this] {
+        tower::rollDie(die, face, [alive = alive_.watch(), this] {
             if (!alive.lock() || closed_) return;
             busy_ = false;
             send({{"actionid", "touover"}});
@@ -179,7 +180,7 @@ private:
         stepWalk();
         if (!walk_) return;
         auto act = RepeatForever::create(Sequence::create(
-            {DelayTime::create(tower::kStepSeconds), CallFunc::create([alive = std::weak_ptr<int>(alive_), this] {
+            {DelayTime::create(tower::kStepSeconds), CallFunc::create([alive = alive_.watch(), this] {
                  if (alive.lock()) stepWalk();
              })}));
         act->setTag(kWalkTag);
@@ -325,7 +326,7 @@ private:
     }
 
     static constexpr int kWalkTag = 4110;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    util::LifeToken alive_;
     std::unique_ptr<Com_tab> rewards_, bosses_;
     std::optional<Walk> walk_;
     int64_t curtouzi_ = 0, curpos_ = 0;

@@ -9,6 +9,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/WidgetKit.h"
+#include "app/util/LifeToken.h"
 #include "engine/actions/ComposeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -50,7 +51,7 @@ public:
 
     void handlePanelData(const Json& d) override {
         if (!d.is_object() || tower::shown(d, "cmd") != "rollDice") return;
-        tower::rollDie(control(*this, "sp_touzi"), d.value("dice", Json()), [alive = std::weak_ptr<int>(alive_), this] {
+        tower::rollDie(control(*this, "sp_touzi"), d.value("dice", Json()), [alive = alive_.watch(), this] {
             if (!alive.lock()) return;
             send("rollOver");
             tower::lock(control(*this, "btn_go"));
@@ -105,7 +106,7 @@ private:
     }
 
     std::string serverLua_ = kDefaultEntry;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    util::LifeToken alive_;
 };
 
 CLIENT_REGISTER_PANEL(Panel_zongyunta_board)

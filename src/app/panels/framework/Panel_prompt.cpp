@@ -6,6 +6,7 @@
 #include "app/panels/framework/DialogKit.h"
 #include "app/ui/KitFields.h"
 #include "app/ui/WidgetKit.h"
+#include "app/util/LifeToken.h"
 #include "engine/Director.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
@@ -35,7 +36,7 @@ public:
         PanelEvent ev = event;
         // An action may end the session and every screen with it, this box too: it closes itself
         // only while it still lives.
-        const std::weak_ptr<char> life = life_;
+        const util::LifeToken::Watch life = life_.watch();
         if (ok)
             ok->addClickEventListener([this, ev, params, life](engine::ui::Widget*) {
                 if (params.value("cmd", std::string()) == "open" && params.contains("pName") && params["pName"].is_string())
@@ -129,7 +130,7 @@ private:
 
     engine::WeakRef<engine::ui::RichText> rich_;
     // Lives as long as the box.
-    std::shared_ptr<char> life_ = std::make_shared<char>();
+    util::LifeToken life_;
     uint64_t countTimer_ = 0;
     int left_ = 0;
     std::string format_;

@@ -72,7 +72,7 @@ void PagedShop::showCell(Widget* cell, const Json& good, int position) {
                        shop::onTap(button, [this, good, position, shown, icon, buttonRef] {
                            shop::Purchase p = purchaseOf(good, position, shown, dynamic_cast<Widget*>(buttonRef.lock().get()));
                            p.icon = icon;
-                           p.owner = life_;
+                           p.owner = life_.watch();
                            shop::buy(p);
                        });
                    });

@@ -6,6 +6,7 @@
 #include "app/manager/Panel.h"
 #include "app/panels/framework/ScreenControls.h"
 #include "app/panels/shop/ShopKit.h"
+#include "app/util/LifeToken.h"
 #include "platform/Json.h"
 
 class Com_item;
@@ -50,7 +51,7 @@ private:
 
     shop::GoodsGrid grid_;
     platform::Json data_ = platform::Json::object();
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // a count dialog outliving the shop buys nothing
+    util::LifeToken life_;  // a count dialog outliving the shop buys nothing
 };
 
 // A field as shown (a text as it is, a number in its shortest form).

@@ -13,6 +13,7 @@
 #include "app/ui/Com_listView.h"
 #include "app/ui/MyUtil.h"
 #include "app/ui/WidgetKit.h"
+#include "app/util/LifeToken.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ListView.h"
 #include "platform/Log.h"
@@ -76,12 +77,12 @@ public:
         }
         auto* list = listOf(*this, "list_shop");
         if (!list) return;
-        std::weak_ptr<int> life = life_;
+        util::LifeToken::Watch life = life_.watch();
         Com_listView::create(list, e.data, activity::allAtOnce(), [life](Widget* row, const Json& g, int, Com_listView&) { drawRow(row, g, life); });
     }
 
 private:
-    static void drawRow(Widget* row, const Json& g, std::weak_ptr<int> life) {
+    static void drawRow(Widget* row, const Json& g, util::LifeToken::Watch life) {
         if (!row || !g.is_object()) return;
         const std::string item = activity::str(g, "item");
         Com_item* cell = shop::showGood(shop::child(row, "img_item"), g.value("item", Json()), g.value("num", Json()), {});
@@ -112,6 +113,6 @@ private:
         });
     }
 
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    util::LifeToken life_;
 };
 CLIENT_REGISTER_PANEL(Panel_fmshop)

@@ -13,6 +13,7 @@
 #include "app/screen/ScreenContext.h"
 #include "app/ui/Com_item.h"
 #include "app/ui/WidgetKit.h"
+#include "app/util/LifeToken.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "platform/Log.h"
@@ -101,7 +102,7 @@ private:
         p.offer = {0, price, limit, bought, {}};
         p.click = false;
         p.message = "购买" + itemName();
-        p.owner = life_;
+        p.owner = life_.watch();
         p.send = [this, currency, price, pos](int n) { buy(currency, price, pos, n); };
         shop::onTap(control("btn_buy"), [p] { shop::buy(p); });
     }
@@ -131,6 +132,6 @@ private:
     }
 
     Json record_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // a count dialog outliving the screen buys nothing
+    util::LifeToken life_;  // a count dialog outliving the screen buys nothing
 };
 CLIENT_REGISTER_PANEL(Panel_quickshop)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/panels/shop/ShopRules.h"
+#include "app/util/LifeToken.h"
 #include "engine/Node.h"
 #include "platform/Json.h"
 
@@ -38,7 +39,7 @@ struct Purchase {
     std::function<void(int count)> send;      // the request of a confirmed count
     std::function<bool()> flies;              // after the request: whether the goods fly (bag test apart)
     engine::NodeRef icon;                     // the cell that flies (a Com_item)
-    std::weak_ptr<void> owner;                // when set: a dialog confirmed after it ended sends nothing
+    util::LifeToken::Watch owner;             // when set: a dialog confirmed after it ended sends nothing
 };
 // A buy tap: the checks of the rule in order (the first refusal gives its notice, or starts the
 // recharge flow, and nothing is sent), else
