@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Inputs run by the exploring runs of each target, from libFuzzer's worker logs.
 
-    scripts/fuzz_stats.py [LOG_ROOT]   (default build/fuzz/logs: TARGET/**/fuzz-N.log)
+    scripts/fuzz_stats.py [LOG_ROOT]   (default build/fuzz-fast/logs: TARGET/**/fuzz-N.log)
 
 Per log the final stats' stat::number_of_executed_units when the worker ended, else its last
 "#N" status line (a worker still running or stopped); per target the sum over its logs, the
@@ -32,7 +32,7 @@ def read_log(path):
 
 
 def main(argv):
-    root = pathlib.Path(argv[1] if len(argv) > 1 else "build/fuzz/logs")
+    root = pathlib.Path(argv[1] if len(argv) > 1 else "build/fuzz-fast/logs")
     if not root.is_dir():
         print(f"fuzz_stats: no folder {root}", file=sys.stderr)
         return 1
