@@ -4,8 +4,15 @@
 #include <optional>
 
 #include "app/net/NetClient.h"
+#include "app/net/NetProtocol.h"
 #include "app/net/NetRecords.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/SocketManager.h"
+#include "platform/Clock.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
 
 namespace fuzznet {
 namespace {
@@ -255,6 +262,82 @@ std::pair<const Request*, size_t> requests() { return {kRequests, std::size(kReq
 void sendRequest(NetClient& net, StepReader& in) {
     const Request& r = kRequests[in.byte() % std::size(kRequests)];
     r.send(net, in);
+}
+
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
+    namespace np = NetProtocol;
+    platform::ScopedManualClock still(1'700'000'000'000);
+    testserver::GameServer server;
+    server.setResDir(resDir);
+    testserver::installPlayScript(server);
+    native::EventRegistry events;
+    native::AsioManager socket(events);
+    socket.setVALID(true);
+    std::vector<std::vector<uint8_t>> heard;
+    socket.setMessageTap([&](native::ByteArray& m) { heard.push_back(m.bytes()); });
+    server.setPump([&] { socket.poll(); });
+    NetClient net(socket);
+    bool connected = false;
+    socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
+    if (!server.waitForSession(5000) || !server.pumpUntil([&] { return connected; }, 5000)) {
+        platform::log("fuzz: the play world: no connection over loopback");
+        return {};
+    }
+    // The server answers in order: once the answer to a look-up of the ingot's definition has
+    // come, everything asked before it has been answered. The marker's answer is dropped.
+    constexpr int32_t kMarker = 19008;
+    const auto isMarker = [](const std::vector<uint8_t>& b) {
+        native::ByteArray in(b.data(), b.size());
+        if (in.readUShort() != np::cNotifyItemDesp) return false;
+        in.readString(), in.readString();  // its name and description, then its type
+        return in.readInt() == kMarker;
+    };
+    const auto settle = [&] {
+        const size_t from = heard.size();
+        testserver::Writer ask(np::cReqGetItemDesp);
+        ask.i(kMarker).z("");
+        socket.getSendByteArray().writeBytes(ask.bytes().data(), ask.bytes().size());
+        socket.sendPacket();
+        const auto marked = [&] {
+            for (size_t i = heard.size(); i-- > from;)
+                if (isMarker(heard[i])) return i;
+            return heard.size();
+        };
+        if (!server.pumpUntil([&] { return marked() < heard.size(); }, 5000)) return false;
+        heard.erase(heard.begin() + std::ptrdiff_t(marked()));
+        return true;
+    };
+    net.Authenticate(101, "fuzz", 0, 11);
+    net.ListCharacter();
+    net.CreateCharacter("侠客", 100, 200);
+    if (!settle()) {
+        platform::log("fuzz: the play world did not answer the sign-in");
+        return {};
+    }
+    std::string seedName;
+    for (const auto& body : heard) {
+        native::ByteArray in(body.data(), body.size());
+        if (in.readUShort() == np::cResCreateCharacter && in.readInt() == 100) seedName = in.readString();
+    }
+    net.EnterGame("侠客", seedName);
+    net.PushLuaTable("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
+    if (!settle()) {
+        platform::log("fuzz: the play world did not answer the entry");
+        return {};
+    }
+    PlayRecord record;
+    record.entry = std::move(heard);
+    heard.clear();
+    for (const std::string& body : requests ? requests(record.entry) : std::vector<std::string>{}) {
+        StepReader in{reinterpret_cast<const uint8_t*>(body.data()), body.size()};
+        sendRequest(net, in);
+        if (!settle()) break;  // the request ended the session
+        record.requests.push_back(body);
+        record.answers.push_back(std::move(heard));
+        heard.clear();
+    }
+    socket.stopSocket();
+    return record;
 }
 
 }  // namespace fuzznet

@@ -226,8 +226,11 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     platform::writeFile(out + "requests", seeds::requestsRoad(signInHeard));
     platform::writeFile(out + "scene", seeds::sceneRoad(signInHeard));
     platform::writeFile(out + "socket", seeds::socketRoad(signInHeard));
-    std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
-    return heard.empty() ? 1 : 0;
+    const auto played = seeds::playScriptRoads("res");
+    for (const auto& [name, input] : played) platform::writeFile(out + name, input);
+    if (played.empty()) std::fprintf(stderr, "seed_corpus: the play script's world answered nothing\n");
+    std::printf("seed_corpus: %zu messages and %zu played requests into %s\n", heard.size(), played.size(), out.c_str());
+    return heard.empty() || played.empty() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

@@ -7,13 +7,18 @@
 #include "NetRequests.h"
 #include "SeedWriters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/net/NetProtocol.h"
 #include "native/ActorTail.h"
+#include "native/GameDefs.h"
 #include "native/NetIds.h"
+#include "native/net/ByteArray.h"
+#include "native/net/Frame.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/GuildWorld.h"
@@ -50,6 +55,31 @@ Writer ints(uint16_t id, int count, int32_t value) {
     Writer w(id);
     for (int i = 0; i < count; ++i) w.i(value + i);
     return w;
+}
+
+// A request step of the client's own: selector 0xFD, a 3-byte length, [index][arguments].
+std::string requestStep(const std::string& body) {
+    return std::string{'\xFD', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                       static_cast<char>(body.size())} + body;
+}
+
+// The step's body of request r: its index, then its numbers and texts taken in turn from these.
+template <class Ints, class Texts>
+std::string requestBody(size_t r, const Ints& ints, const Texts& texts) {
+    const fuzznet::Request& req = fuzznet::requests().first[r];
+    std::string body(1, static_cast<char>(r));
+    size_t ni = 0, ti = 0;
+    for (const char* a = req.args; *a; ++a) {
+        if (*a == 'i') {
+            const int32_t v = ints[ni++ % std::size(ints)];
+            for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(v >> shift));
+        } else {
+            const std::string t = texts[ti++ % std::size(texts)];
+            body.push_back(static_cast<char>(std::min<size_t>(t.size(), 255)));
+            body.append(t, 0, std::min<size_t>(t.size(), 255));
+        }
+    }
+    return body;
 }
 
 }  // namespace
@@ -339,6 +369,12 @@ std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     in += socketStep({4, 1});                        // port 0
     in += socketStep({4, 0});                        // port 70000
     in += socketStep({5});                           // switched off
+    in += socketStep({7});                           // a connect by name, the new session taken
+    in += socketStep({2, 4, 0x70, 0x30});
+    in += socketStep({9, 0x70, 0x01, 3});            // sends that wait for room
+    in += socketStep({7});
+    in += socketStep({6});                           // the server closes its side
+    in += socketStep({8});                           // a connect with no answer in time
     return in;
 }
 
@@ -349,24 +385,117 @@ std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     // road's names; a text that looks like JSON for the script channel's requests.
     static const int32_t kNumbers[] = {1, 7, 2, 20, 3};
     static const char* const kTexts[] = {"路人", "{\"actionid\":\"a\",\"path\":\"p\",\"param\":1}", "你好", "m1"};
-    const auto [list, count] = fuzznet::requests();
-    for (size_t r = 0; r < count; ++r) {
-        std::string body(1, static_cast<char>(r));
-        size_t ni = 0, ti = 0;
-        for (const char* a = list[r].args; *a; ++a) {
-            if (*a == 'i') {
-                const int32_t v = kNumbers[ni++ % std::size(kNumbers)];
-                for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(v >> shift));
-            } else {
-                const std::string t = kTexts[ti++ % std::size(kTexts)];
-                body.push_back(static_cast<char>(t.size()));
-                body += t;
-            }
-        }
-        in += std::string{'\xFD', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+    for (size_t r = 0; r < fuzznet::requests().second; ++r) {
+        in += requestStep(requestBody(r, kNumbers, kTexts));
         in += step({0, 2, 24});  // frames between, so timers a request set run
     }
     return in;
+}
+
+namespace {
+
+// What the play world showed the role at its entry, for the requests' arguments.
+struct PlayValues {
+    int32_t npc = 0, monster = 0, itemPos = 0, itemType = 0;
+    std::string player;  // another player in view
+};
+
+PlayValues valuesOf(const std::vector<std::vector<uint8_t>>& heard, uint32_t self) {
+    PlayValues v;
+    for (const auto& body : heard) {
+        native::ByteArray in(body.data(), body.size());
+        const uint16_t id = in.readUShort();
+        if (id == NetProtocol::cNotifyMapMeet) {
+            const int32_t actor = in.readInt();
+            const int type = in.readShort();
+            const std::string name = in.readString();
+            if (type == native::GHOST_NPC && !v.npc) v.npc = actor;
+            if (type == native::GHOST_MONSTER && !v.monster) v.monster = actor;
+            if (type == native::GHOST_PLAYER && uint32_t(actor) != self && v.player.empty()) v.player = name;
+        } else if (id == NetProtocol::cNotifyItemChange && !v.itemType) {
+            v.itemPos = in.readInt();
+            v.itemType = in.readInt();
+        }
+    }
+    if (v.player.empty()) v.player = "龙城少主";
+    return v;
+}
+
+// The arguments of a request in the play world: the numbers and texts a request acts on where it
+// has its own (an NPC, a monster, the bag's first item, the script's entry screen), else the
+// bag's first item, its type and 1, and the other player's name, a line of chat and "".
+std::string playArguments(const fuzznet::Request& r, const PlayValues& v) {
+    const std::string name = r.name;
+    std::vector<int32_t> ints = {v.itemPos, v.itemType, 1};
+    std::vector<std::string> texts = {v.player, "你好", ""};
+    if (name == "NpcTalk" || name == "NpcShop") ints = {v.npc, 0}, texts = {""};
+    if (name == "UseSkill") ints = {101, 20, 12, v.monster};
+    if (name == "Turn" || name == "ChangeAttackMode") ints = {2};
+    if (name == "PickUp") ints = {20, 12, 0};
+    if (name == "GetItemDesp") ints = {v.itemType}, texts = {""};
+    if (name == "NpcBuy2" || name == "NpcBuyGood") ints = {0, 0, v.itemType, 1, 10, v.npc, 0};
+    if (name == "GetChartInfo" || name == "VcoinShopList" || name == "VcoinShopBuy") ints = {1, 0};
+    if (name == "GetGuildInfo" || name == "JoinGuild" || name == "ListGuildMember" || name == "RequestGuildNotices")
+        texts = {"龙门"};
+    if (name == "CreateGuild") texts = {"新会"};
+    if (name == "PushLuaTable")
+        texts = {"player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})"};
+    if (name == "ServerScript") texts = {R"({"cmd":"afterEnterGame"})"};
+    return requestBody(size_t(&r - fuzznet::requests().first), ints, texts);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::string& resDir) {
+    uint32_t self = 0;
+    PlayValues values;
+    const auto bodies = [&](const std::vector<std::vector<uint8_t>>& entry) {
+        for (const auto& body : entry) {
+            native::ByteArray in(body.data(), body.size());
+            if (in.readUShort() == native::msg::cNotifyCharacterLoad) self = in.readUInt();
+        }
+        values = valuesOf(entry, self);
+        std::vector<std::string> out;
+        const auto [list, count] = fuzznet::requests();
+        for (size_t r = 0; r < count; ++r) out.push_back(playArguments(list[r], values));
+        return out;
+    };
+    const fuzznet::PlayRecord play = fuzznet::recordPlay(resDir, bodies);
+    std::vector<std::pair<std::string, std::string>> out;
+    if (play.entry.empty()) return out;
+    std::vector<uint8_t> stream;
+    for (const auto& body : play.entry) native::appendFrame(stream, body.data(), body.size());
+    const auto [list, count] = fuzznet::requests();
+    for (size_t r = 0; r < play.answers.size(); ++r) {
+        // The entry as the harness's own step (it records the same world once per process), then
+        // the request and what it heard.
+        std::string in = std::string{'\xFA', 0, 0, 0} + requestStep(play.requests[r]);
+        for (const auto& body : play.answers[r]) {
+            in += aimed(body);
+            native::appendFrame(stream, body.data(), body.size());
+        }
+        in += step({0, 4, 24});
+        out.emplace_back(std::string("play-") + list[r].name, std::move(in));
+    }
+    // The entry, then walks on the map's path tables built afresh (to the monster met, far off,
+    // onto a blocked tile), casts on the monster and an attack with frames between; then open
+    // ground of a map without a file, its tables built in the background and awaited, and a walk.
+    std::string walks = std::string{'\xFA', 0, 0, 0};
+    for (const auto& [x, y] : {std::pair{26, 3}, std::pair{60, 40}, std::pair{0, 0}}) {
+        walks += step({5, 1, 0, x, 0, y, 0});
+        walks += step({0, 40, 14});
+    }
+    const int32_t m = values.monster;
+    walks += step({2, 4, (m >> 24) & 0xFF, (m >> 16) & 0xFF, (m >> 8) & 0xFF, m & 0xFF});
+    walks += step({0, 60, 14});
+    walks += step({2, 1});
+    walks += step({0, 60, 14});
+    walks += aimed(Writer(np::cNotifyMapEnter).z("wild").i(20).i(20).i(4).i(1).z("wild").z("0").z("旷野").i(0).i(100).i(80).bytes());
+    walks += step({5, 0, 0, 90, 0, 70, 1});
+    walks += step({0, 60, 14});
+    out.emplace_back("play-walks", std::move(walks));
+    out.emplace_back("play-road", std::string(stream.begin(), stream.end()));
+    return out;
 }
 
 }  // namespace seeds
