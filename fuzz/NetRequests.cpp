@@ -254,6 +254,10 @@ const Request kRequests[] = {
     {"ServerAlertConfirm", "ti", [](NetClient& n, StepReader& a) { ServerAlertConfirm(n, a); }},
     {"ServerAlertCancel", "t", [](NetClient& n, StepReader& a) { ServerAlertCancel(n, a); }},
     {"alert", "iit", [](NetClient& n, StepReader& a) { Alert(n, a); }},
+    // The connection itself: a connect of a kind (its outcome told after the step: a port of 1 to
+    // 65535 connects), and a disconnect.
+    {"connect", "ii", [](NetClient& n, StepReader& a) { const auto v = ints<2>(a); n.connect("127.0.0.1", v[0], v[1] & 3); }},
+    {"disconnect", "i", [](NetClient& n, StepReader& a) { n.disconnect(a.int32() & 1); }},
 };
 }  // namespace
 

@@ -72,7 +72,15 @@ public:
         if (wire && wire->connected()) wire->send(buf_.data(), buf_.size());
         buf_.clear();
     }
-    void startSocketAsync(const std::string&, int, ConnectCallback) override {}
+    // A connect is told its outcome once the step that asked it has run (answerConnect): a port
+    // of 1 to 65535 connects.
+    void startSocketAsync(const std::string&, int port, ConnectCallback callback) override {
+        pending_ = std::move(callback);
+        pendingOk_ = port > 0 && port <= 65535;
+    }
+    void answerConnect() {
+        if (ConnectCallback cb = std::exchange(pending_, nullptr)) cb(pendingOk_);
+    }
     void stopSocket() override {}
     void poll() override {}
     bool isConnected() const override { return true; }
@@ -107,6 +115,8 @@ public:
 private:
     native::ByteArray buf_;
     native::ByteArray incoming_;
+    ConnectCallback pending_;
+    bool pendingOk_ = false;
 };
 
 struct Harness;
@@ -311,6 +321,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // rebuilds the framework after it (it holds the client's bus), so none keeps the retired
     // client; the rest of the session is built once per process.
     for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
+    // The reconnect back-off outlives a client (it is the process's): an oversize frame of one
+    // input must not hold back the next one's connects.
+    NetClientCore::reconnectBackoff() = {};
     if (auto* native = h.session->native()) {
         native->initClient();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
@@ -377,6 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (selector == 0xFD) {
             StepReader in{p, len};
             if (NetClient* net = h.session->netClient()) fuzznet::sendRequest(*net, in);
+            h.socket->answerConnect();
             continue;
         }
         bytes.clear();
