@@ -446,6 +446,60 @@ std::string playArguments(const fuzznet::Request& r, const PlayValues& v) {
 
 }  // namespace
 
+namespace {
+
+// After the play world's entry, states built by the server's messages in turn and changed again:
+// a friend and its request, a trade with both sides' items, a team led and left, guild red
+// packets taken, changed and run out, mail read and taken, the own role hurt, dying and rising
+// with its level, experience and tasks moving on.
+std::vector<std::pair<std::string, std::string>> stateRoads(uint32_t self, const std::string& other) {
+    namespace st = testserver::state;
+    namespace so = testserver::social;
+    const std::string me = "侠客";
+    const auto road = [](std::initializer_list<Writer> messages) {
+        std::string in{'\xFA', 0, 0, 0};
+        for (const Writer& w : messages) in += aimed(w.bytes());
+        return in + step({0, 20, 24});
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    out.emplace_back("state-friend", road({so::friendChange(other, 100, 1), st::alert(11, 0, other + "加你为好友"),
+                                           so::friendChange("新友", 0, 1), st::alert(11, 0, "新友加你为好友"),
+                                           so::friendChange(other, 101, 0), so::friendChange(other, 0, 0)}));
+    out.emplace_back("state-trade",
+                     road({std::move(Writer(np::cNotifyTradeInvite).z(other)), so::tradeInfo(10, other, 5, 0),
+                           so::tradeItem(100, 1, 1, 1), so::tradeItem(101, 2, 1, 3), so::tradeItem(101, 4001, 1, 1),
+                           so::tradeItem(100, 4002, 1, 1), so::tradeItem(100, 1, 0, 0), so::tradeInfo(20, other, 5, 1),
+                           so::tradeInfo(0, "", 0, 2)}));
+    so::Member lead{me, 20, 100, 200, 900}, mate{other, 30, 101, 201, 1200};
+    out.emplace_back("state-team", road({so::groupInfoChange(7, "侠客的队伍", me, {lead, mate}),
+                                         so::groupInfoChange(7, "侠客的队伍", other, {mate, lead}, 1),
+                                         so::groupInfoChange(7, "侠客的队伍", other, {mate}),
+                                         so::groupInfoChange(0, "", "", {})}));
+    so::Gift open, taken, late;
+    open.giver = other, open.date = 100, open.now = 200, open.takers = {me};
+    taken = open, taken.left = 0, taken.sharesLeft = 0, taken.picked = 1;
+    late = open, late.giver = "会长", late.date = 300, late.now = 100000, late.lifetime = 60;
+    out.emplace_back("state-gifts", road({so::giftGuildInfo(open), so::giftGuildInfo(open), so::giftGuildInfo(late),
+                                          so::giftGuildInfo(taken), so::giftGuildInfo(late)}));
+    so::Mail unread, read, done;
+    unread.seed = "m1", unread.title = "来信", unread.items = {{1, 2}, {19008, 100}};
+    read = unread, read.seed = "m2", read.isOpen = 1;
+    done = read, done.seed = "m3", done.isReceive = 1, done.items = {};
+    out.emplace_back("state-mail", road({so::mails({unread, read, done}), std::move(Writer(np::cNotifyMailNum).i(3)),
+                                         std::move(Writer(np::cNotifyMailReceiveSuccess).i(1)), so::mails({done}),
+                                         so::mails({})}));
+    out.emplace_back("state-role",
+                     road({st::hpmpChange(self, 50, 20, 120, 60, -70), st::injury(self, 10, -40, 7),
+                           st::expChange(50, 60, 10), st::expChange(70, 150, 20, 1), st::levelChange(2, 0),
+                           st::levelChange(2, 1, 1700000000), st::taskChange(1, 1, "初出茅庐", "找村长"),
+                           st::taskChange(1, 2, "初出茅庐", "完成"), st::taskChange(2, 0, "第二步", ""),
+                           st::die(self), st::hpmpChange(self, 120, 60, 120, 60, 120),
+                           st::attributeChange(std::vector<int32_t>(40, 7))}));
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::string& resDir) {
     uint32_t self = 0;
     PlayValues values;
@@ -494,6 +548,7 @@ std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::stri
     walks += step({5, 0, 0, 90, 0, 70, 1});
     walks += step({0, 60, 14});
     out.emplace_back("play-walks", std::move(walks));
+    for (auto& [name, road] : stateRoads(self, values.player)) out.emplace_back(std::move(name), std::move(road));
     out.emplace_back("play-road", std::string(stream.begin(), stream.end()));
     return out;
 }
