@@ -1,13 +1,12 @@
 #include "NetRequests.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "app/net/NetClient.h"
 #include "app/net/NetProtocol.h"
 #include "app/net/NetRecords.h"
-#include "native/net/EventRegistry.h"
-#include "native/net/SocketManager.h"
 #include "platform/Clock.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -268,25 +267,30 @@ void sendRequest(NetClient& net, StepReader& in) {
     r.send(net, in);
 }
 
+bool LoopbackClient::connect(testserver::GameServer& server, int timeoutMs) {
+    socket.setVALID(true);
+    socket.setMessageTap([this](native::ByteArray& m) { heard.push_back(m.bytes()); });
+    server.setPump([this] { socket.poll(); });
+    // Shared with the callback, which may come after a give-up here.
+    const auto connected = std::make_shared<bool>(false);
+    socket.startSocketAsync("127.0.0.1", server.port(), [connected](bool ok) { *connected = ok; });
+    return server.waitForSession(timeoutMs) && server.pumpUntil([&] { return *connected; }, timeoutMs);
+}
+
 PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
     namespace np = NetProtocol;
     platform::ScopedManualClock still(1'700'000'000'000);
     testserver::GameServer server;
     server.setResDir(resDir);
     testserver::installPlayScript(server);
-    native::EventRegistry events;
-    native::AsioManager socket(events);
-    socket.setVALID(true);
-    std::vector<std::vector<uint8_t>> heard;
-    socket.setMessageTap([&](native::ByteArray& m) { heard.push_back(m.bytes()); });
-    server.setPump([&] { socket.poll(); });
-    NetClient net(socket);
-    bool connected = false;
-    socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
-    if (!server.waitForSession(5000) || !server.pumpUntil([&] { return connected; }, 5000)) {
+    LoopbackClient client;
+    if (!client.connect(server, 5000)) {
         platform::log("fuzz: the play world: no connection over loopback");
         return {};
     }
+    native::AsioManager& socket = client.socket;
+    std::vector<std::vector<uint8_t>>& heard = client.heard;
+    NetClient& net = client.net;
     // The server answers in order: once the answer to a look-up of the ingot's definition has
     // come, everything asked before it has been answered. The marker's answer is dropped.
     constexpr int32_t kMarker = 19008;
