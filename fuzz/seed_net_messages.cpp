@@ -544,7 +544,7 @@ std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::stri
     walks += step({0, 60, 14});
     walks += step({2, 1});
     walks += step({0, 60, 14});
-    walks += aimed(Writer(np::cNotifyMapEnter).z("wild").i(20).i(20).i(4).i(1).z("wild").z("0").z("旷野").i(0).i(100).i(80).bytes());
+    walks += aimed(Writer(np::cNotifyMapEnter).z("wild").i(20).i(20).i(4).i(1).z("wild").z("0").z("旷野").i(100).i(80).i(0).bytes());
     walks += step({5, 0, 0, 90, 0, 70, 1});
     walks += step({0, 60, 14});
     out.emplace_back("play-walks", std::move(walks));
