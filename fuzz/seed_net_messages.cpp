@@ -501,6 +501,7 @@ std::vector<std::pair<std::string, std::string>> stateRoads(uint32_t self, const
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::string& resDir) {
+    namespace st = testserver::state;
     uint32_t self = 0;
     PlayValues values;
     const auto bodies = [&](const std::vector<std::vector<uint8_t>>& entry) {
@@ -548,6 +549,16 @@ std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::stri
     walks += step({5, 0, 0, 90, 0, 70, 1});
     walks += step({0, 60, 14});
     out.emplace_back("play-walks", std::move(walks));
+    // Every map of the client's own (res/map) entered after the entry: each file read, drawn in
+    // frames, its tables built afresh and walked on.
+    std::string maps = std::string{'\xFA', 0, 0, 0};
+    for (const char* id : {"field", "fuben", "fbzyt1", "tiny", "novice"}) {
+        maps += aimed(st::mapEnter(id, 10, 10, id).bytes());
+        maps += step({0, 20, 14});
+        maps += step({5, 1, 0, 30, 0, 20, 0});
+        maps += step({0, 40, 14});
+    }
+    out.emplace_back("play-maps", std::move(maps));
     for (auto& [name, road] : stateRoads(self, values.player)) out.emplace_back(std::move(name), std::move(road));
     out.emplace_back("play-road", std::string(stream.begin(), stream.end()));
     return out;
