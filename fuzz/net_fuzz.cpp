@@ -25,7 +25,8 @@
 //    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
 //    steer by touch, a step toward a tile, the idle check, the action queue). A selector of 0xFA
 //    is the play world's entry, recorded once per process (fuzz/NetRequests.h): a role signed in
-//    and entered, so the rest of a short input plays in that state.
+//    and entered, so the rest of a short input plays in that state. One of 0xF9 sets a setting
+//    of the player's that handlers read ([key][value]; each input starts from the defaults).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "NetRequests.h"
 #include "NetWire.h"
 #include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Native.h"
@@ -237,6 +239,27 @@ void runAction(native::PixesMainAvatar& me, const uint8_t* p, size_t n) {
     }
 }
 
+// The player's settings the handlers read: a friend's request agreed, a team's invitation agreed
+// or refused, trades and marriages refused. A step 0xF9 sets one, [key][value]; every input
+// starts from their defaults.
+constexpr const char* kHandlerSettings[] = {"autoAgreeFriend", "autoAgreeGroup", "refuseGroup", "RefuseTrade",
+                                            "RefuseMarry"};
+
+void setHandlerSetting(const uint8_t* p, size_t n) {
+    StepReader in{p, n};
+    const char* key = kHandlerSettings[in.byte() % std::size(kHandlerSettings)];
+    if (UserConfig* conf = UserConfig::current()) conf->setConf(key, in.byte() % 3);
+}
+
+void resetHandlerSettings() {
+    UserConfig* conf = UserConfig::current();
+    if (!conf) return;
+    for (const char* key : kHandlerSettings) {
+        const platform::Json value = UserConfig::defaults().value(key, platform::Json());
+        if (conf->getConf(key) != value) conf->setConf(key, value);
+    }
+}
+
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
     StepReader in{p, n};
@@ -324,6 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reconnect back-off outlives a client (it is the process's): an oversize frame of one
     // input must not hold back the next one's connects.
     NetClientCore::reconnectBackoff() = {};
+    resetHandlerSettings();
     if (auto* native = h.session->native()) {
         native->initClient();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
@@ -371,6 +395,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 4 + len;
         if (selector == 0xFE) {
             runStep(h, p, len);
+            continue;
+        }
+        if (selector == 0xF9) {
+            setHandlerSetting(p, len);
             continue;
         }
         if (selector == 0xFA) {

@@ -495,6 +495,21 @@ std::vector<std::pair<std::string, std::string>> stateRoads(uint32_t self, const
                            st::taskChange(1, 2, "初出茅庐", "完成"), st::taskChange(2, 0, "第二步", ""),
                            st::die(self), st::hpmpChange(self, 120, 60, 120, 60, 120),
                            st::attributeChange(std::vector<int32_t>(40, 7))}));
+    // The player's settings the handlers read (the harness's step 0xF9, [key][value]), each
+    // before the message it decides: a friend request not agreed by itself, team invitations and
+    // requests agreed and refused, a trade and a marriage refused.
+    const auto setting = [](int key, int value) { return std::string{'\xF9', 0, 0, 2, char(key), char(value)}; };
+    std::string settings{'\xFA', 0, 0, 0};
+    settings += setting(0, 0) + aimed(st::alert(11, 0, other + "加你为好友").bytes());
+    for (int key : {1, 2}) {
+        settings += setting(key, 1);
+        settings += aimed(Writer(np::cNotifyInviteGroupToMember).z(other).i(1).bytes());
+        settings += aimed(Writer(np::cNotifyJoinGroupToLeader).z(other).bytes());
+        settings += setting(key, 0);
+    }
+    settings += setting(3, 1) + aimed(Writer(np::cNotifyTradeInvite).z(other).bytes());
+    settings += setting(4, 1) + aimed(Writer(np::cNotifyMarryInvite).z(other).z("嫁给我").bytes());
+    out.emplace_back("state-settings", settings + step({0, 20, 24}));
     return out;
 }
 
