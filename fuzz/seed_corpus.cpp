@@ -224,7 +224,7 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     const auto played = seeds::playScriptRoads("res");
     for (const auto& [name, input] : played) platform::writeFile(out + name, input);
     if (played.empty()) std::fprintf(stderr, "seed_corpus: the play script's world answered nothing\n");
-    std::printf("seed_corpus: %zu messages and %zu played requests into %s\n", heard.size(), played.size(), out.c_str());
+    std::printf("seed_corpus: %zu messages and %zu inputs in the play world into %s\n", heard.size(), played.size(), out.c_str());
     return heard.empty() || played.empty() ? 1 : 0;
 }
 

@@ -548,16 +548,18 @@ std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::stri
         out.emplace_back(std::string("play-") + list[r].name, std::move(in));
     }
     // The entry, then walks on the map's path tables built afresh (to the monster met, far off,
-    // onto a blocked tile), casts on the monster and an attack with frames between; then open
-    // ground of a map without a file, its tables built in the background and awaited, and a walk.
+    // onto a blocked tile), casts on the monster and the NPC and an attack with frames between;
+    // then open ground of a map without a file, its tables built in the background and awaited,
+    // and a walk.
     std::string walks = std::string{'\xFA', 0, 0, 0};
     for (const auto& [x, y] : {std::pair{26, 3}, std::pair{60, 40}, std::pair{0, 0}}) {
         walks += step({5, 1, 0, x, 0, y, 0});
         walks += step({0, 40, 14});
     }
-    const int32_t m = values.monster;
-    walks += step({2, 4, (m >> 24) & 0xFF, (m >> 16) & 0xFF, (m >> 8) & 0xFF, m & 0xFF});
-    walks += step({0, 60, 14});
+    for (const int32_t m : {values.monster, values.npc}) {
+        walks += step({2, 4, (m >> 24) & 0xFF, (m >> 16) & 0xFF, (m >> 8) & 0xFF, m & 0xFF});
+        walks += step({0, 60, 14});
+    }
     walks += step({2, 1});
     walks += step({0, 60, 14});
     walks += aimed(Writer(np::cNotifyMapEnter).z("wild").i(20).i(20).i(4).i(1).z("wild").z("0").z("旷野").i(100).i(80).i(0).bytes());
