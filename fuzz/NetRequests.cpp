@@ -1,11 +1,17 @@
 #include "NetRequests.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "app/net/NetClient.h"
+#include "app/net/NetProtocol.h"
 #include "app/net/NetRecords.h"
+#include "platform/Clock.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
+#include "testserver/GameServer.h"
+#include "testserver/PlayScript.h"
 
 namespace fuzznet {
 namespace {
@@ -247,6 +253,10 @@ const Request kRequests[] = {
     {"ServerAlertConfirm", "ti", [](NetClient& n, StepReader& a) { ServerAlertConfirm(n, a); }},
     {"ServerAlertCancel", "t", [](NetClient& n, StepReader& a) { ServerAlertCancel(n, a); }},
     {"alert", "iit", [](NetClient& n, StepReader& a) { Alert(n, a); }},
+    // The connection itself: a connect of a kind (its outcome told after the step: a port of 1 to
+    // 65535 connects), and a disconnect.
+    {"connect", "ii", [](NetClient& n, StepReader& a) { const auto v = ints<2>(a); n.connect("127.0.0.1", v[0], v[1] & 3); }},
+    {"disconnect", "i", [](NetClient& n, StepReader& a) { n.disconnect(a.int32() & 1); }},
 };
 }  // namespace
 
@@ -255,6 +265,87 @@ std::pair<const Request*, size_t> requests() { return {kRequests, std::size(kReq
 void sendRequest(NetClient& net, StepReader& in) {
     const Request& r = kRequests[in.byte() % std::size(kRequests)];
     r.send(net, in);
+}
+
+bool LoopbackClient::connect(testserver::GameServer& server, int timeoutMs) {
+    socket.setVALID(true);
+    socket.setMessageTap([this](native::ByteArray& m) { heard.push_back(m.bytes()); });
+    server.setPump([this] { socket.poll(); });
+    // Shared with the callback, which may come after a give-up here.
+    const auto connected = std::make_shared<bool>(false);
+    socket.startSocketAsync("127.0.0.1", server.port(), [connected](bool ok) { *connected = ok; });
+    return server.waitForSession(timeoutMs) && server.pumpUntil([&] { return *connected; }, timeoutMs);
+}
+
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
+    namespace np = NetProtocol;
+    platform::ScopedManualClock still(1'700'000'000'000);
+    testserver::GameServer server;
+    server.setResDir(resDir);
+    testserver::installPlayScript(server);
+    LoopbackClient client;
+    if (!client.connect(server, 5000)) {
+        platform::log("fuzz: the play world: no connection over loopback");
+        return {};
+    }
+    native::AsioManager& socket = client.socket;
+    std::vector<std::vector<uint8_t>>& heard = client.heard;
+    NetClient& net = client.net;
+    // The server answers in order: once the answer to a look-up of the ingot's definition has
+    // come, everything asked before it has been answered. The marker's answer is dropped.
+    constexpr int32_t kMarker = 19008;
+    const auto isMarker = [](const std::vector<uint8_t>& b) {
+        native::ByteArray in(b.data(), b.size());
+        if (in.readUShort() != np::cNotifyItemDesp) return false;
+        in.readString(), in.readString();  // its name and description, then its type
+        return in.readInt() == kMarker;
+    };
+    const auto settle = [&] {
+        const size_t from = heard.size();
+        testserver::Writer ask(np::cReqGetItemDesp);
+        ask.i(kMarker).z("");
+        socket.getSendByteArray().writeBytes(ask.bytes().data(), ask.bytes().size());
+        socket.sendPacket();
+        const auto marked = [&] {
+            for (size_t i = heard.size(); i-- > from;)
+                if (isMarker(heard[i])) return i;
+            return heard.size();
+        };
+        if (!server.pumpUntil([&] { return marked() < heard.size(); }, 5000)) return false;
+        heard.erase(heard.begin() + std::ptrdiff_t(marked()));
+        return true;
+    };
+    net.Authenticate(101, "fuzz", 0, 11);
+    net.ListCharacter();
+    net.CreateCharacter("侠客", 100, 200);
+    if (!settle()) {
+        platform::log("fuzz: the play world did not answer the sign-in");
+        return {};
+    }
+    std::string seedName;
+    for (const auto& body : heard) {
+        native::ByteArray in(body.data(), body.size());
+        if (in.readUShort() == np::cResCreateCharacter && in.readInt() == 100) seedName = in.readString();
+    }
+    net.EnterGame("侠客", seedName);
+    net.PushLuaTable("player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})");
+    if (!settle()) {
+        platform::log("fuzz: the play world did not answer the entry");
+        return {};
+    }
+    PlayRecord record;
+    record.entry = std::move(heard);
+    heard.clear();
+    for (const std::string& body : requests ? requests(record.entry) : std::vector<std::string>{}) {
+        StepReader in{reinterpret_cast<const uint8_t*>(body.data()), body.size()};
+        sendRequest(net, in);
+        if (!settle()) break;  // the request ended the session
+        record.requests.push_back(body);
+        record.answers.push_back(std::move(heard));
+        heard.clear();
+    }
+    socket.stopSocket();
+    return record;
 }
 
 }  // namespace fuzznet

@@ -4,10 +4,18 @@
 // requests and the script channel's, each with arguments read from the step's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
-class NetClient;
+#include "app/net/NetClient.h"
+#include "native/net/EventRegistry.h"
+#include "native/net/SocketManager.h"
+
+namespace testserver {
+class GameServer;
+}
 
 namespace fuzznet {
 
@@ -46,5 +54,28 @@ struct Request {
 // Every request; a step [index][arguments] sends requests()[index % count].
 std::pair<const Request*, size_t> requests();
 void sendRequest(NetClient& net, StepReader& in);
+
+// A network client on a socket layer of its own, connected over loopback to a test server; every
+// message it hears is kept.
+struct LoopbackClient {
+    native::EventRegistry events;
+    native::AsioManager socket{events};
+    std::vector<std::vector<uint8_t>> heard;
+    NetClient net{socket};
+    // Connects; the server's waits run this socket layer from then on. False when it cannot.
+    bool connect(testserver::GameServer& server, int timeoutMs = 30000);
+};
+
+// The play script's world (testserver::installPlayScript) over loopback with the platform clock
+// held still, so every recording is the same: a client signs in, creates a role, enters and asks
+// the entry screen's script; then each request step `requests` gives for that entry is sent
+// ([index][arguments] as above) and what it heard is kept. Nothing when the world did not answer.
+struct PlayRecord {
+    std::vector<std::vector<uint8_t>> entry;  // message bodies
+    std::vector<std::string> requests;
+    std::vector<std::vector<std::vector<uint8_t>>> answers;  // per request sent
+};
+using PlayRequests = std::function<std::vector<std::string>(const std::vector<std::vector<uint8_t>>& entry)>;
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests = {});
 
 }  // namespace fuzznet

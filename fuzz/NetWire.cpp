@@ -15,6 +15,7 @@
 
 #include "NetRequests.h"
 #include "native/net/Frame.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace fuzznet {
@@ -129,7 +130,7 @@ void Wire::step(const uint8_t* p, size_t n) {
             if (!*done) ::poll(nullptr, 0, 1);
         }
     };
-    switch (in.byte() % 6) {
+    switch (in.byte() % 10) {
         case 0:  // stop: what the client queued is written out first
             drain();
             manager_->stopSocket();
@@ -152,8 +153,61 @@ void Wire::step(const uint8_t* p, size_t n) {
             poll();
             break;
         }
+        case 6:  // the server closes its side: the manager reads the end (native event 3)
+            if (!connected()) break;
+            ::shutdown(server_, SHUT_WR);
+            for (int round = 0; round < kPollRounds && manager_->isConnected(); ++round) {
+                manager_->poll();
+                if (manager_->isConnected()) ::poll(nullptr, 0, 1);
+            }
+            manager_->poll();
+            break;
+        case 7: {  // a connect by name (the resolver), accepted as the new session
+            const auto done = std::make_shared<bool>(false);
+            manager_->startSocketAsync("localhost", port_, [done](bool) { *done = true; });
+            settle(done);
+            if (server_ >= 0) ::close(server_);
+            server_ = -1;
+            for (int round = 0; round < kPollRounds && server_ < 0 && manager_->isConnected(); ++round) {
+                server_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (server_ < 0) ::poll(nullptr, 0, 1);
+            }
+            break;
+        }
+        case 8: {  // a connect that gets no answer in time: the clock passes the limit before the poll
+            auto held = std::make_shared<platform::ManualClock>(platform::nowMs());
+            const std::shared_ptr<platform::Clock> previous = platform::setClock(held);
+            const auto done = std::make_shared<bool>(false);
+            manager_->startSocketAsync("127.0.0.1", port_, [done](bool) { *done = true; });
+            held->advance(60'000);
+            settle(done);
+            platform::setClock(previous);
+            // A connection the listener took is dropped unanswered.
+            if (const int late = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); late >= 0) ::close(late);
+            break;
+        }
+        case 9: {  // writes that wait for room: the server reads nothing until the client's queue is stuck
+            if (!connected()) break;
+            const int small = 4096;
+            ::setsockopt(server_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            std::vector<uint8_t> body(128 * 1024, 0);
+            body[0] = in.byte(), body[1] = in.byte();
+            const int count = 1 + in.byte() % 4;
+            for (int i = 0; i < count; ++i) send(body.data(), body.size());
+            manager_->poll();
+            for (int round = 0; round < kPollRounds && connected() && manager_->queuedBytes() > 0; ++round) {
+                drain();
+                manager_->poll();
+                if (manager_->queuedBytes() > 0) ::poll(nullptr, 0, 0);
+            }
+            sent_ = false;
+            // The next input connects again, with the socket's usual buffers.
+            manager_->stopSocket();
+            drain();
+            break;
+        }
         default: {  // connects that fail: refused, a port out of range, switched off
-            const int kind = p && n ? p[0] % 6 : 3;
+            const int kind = p && n ? p[0] % 10 : 3;
             const int port = kind == 3 ? refusedPort_ : kind == 4 ? (in.byte() & 1 ? 0 : 70000) : port_;
             if (kind == 5) manager_->setVALID(false);
             const auto done = std::make_shared<bool>(false);

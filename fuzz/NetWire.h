@@ -30,7 +30,10 @@ public:
     // A step of the socket layer's own, [kind][arguments] (past the end every value is 0):
     // 0 stop, writing out what is queued; 1 a send of [3-byte length] bytes (over the frame limit
     // too); 2 a burst of [count] sends before the poll; 3 a connect that is refused; 4 a connect
-    // to a port out of range; 5 a connect while switched off. The next input connects again.
+    // to a port out of range; 5 a connect while switched off; 6 the server closes its side; 7 a
+    // connect by name (the resolver); 8 a connect that gets no answer in time (the clock passes the
+    // limit); 9 writes that wait for room (the server reads nothing until the client's queue is
+    // stuck). The next input connects again.
     void step(const uint8_t* p, size_t n);
     // Sends one message body through the manager, as the client's senders do.
     void send(const uint8_t* body, size_t size);

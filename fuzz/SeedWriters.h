@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Json.h"
@@ -28,6 +29,11 @@ std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn);
 // The sign-in road as aimed messages, then every request of the client's own once (fuzz/NetRequests.h)
 // with numbers and texts of the road.
 std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn);
+// The play script's world (testserver::installPlayScript) over loopback: a role created and
+// entered, then every request of the client's own sent once with values of that world. One input
+// per request (named "play-" and the request): the entry as aimed messages, the request as a step
+// and the answers it heard; and "play-road", all of it as the raw stream.
+std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::string& resDir);
 // The markup seeds of every element the markup reader knows.
 int writeMarkupElements(const std::string& dir);
 // The screens' seeds and the markup seeds come from one visit of every screen; with `dict`, the

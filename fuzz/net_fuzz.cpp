@@ -18,12 +18,15 @@
 //    order of requests and answers): frames of the game scene (actor views, timers, drawing), a walk of the own
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
-//    the actors in view.
+//    the actors in view, the current map's path tables built and a walk on them.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
 //    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
 //    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
-//    steer by touch, a step toward a tile, the idle check, the action queue).
+//    steer by touch, a step toward a tile, the idle check, the action queue). A selector of 0xFA
+//    is the play world's entry, recorded once per process (fuzz/NetRequests.h): a role signed in
+//    and entered, so the rest of a short input plays in that state. One of 0xF9 sets a setting
+//    of the player's that handlers read ([key][value]; each input starts from the defaults).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,15 +41,18 @@
 #include "NetRequests.h"
 #include "NetWire.h"
 #include "app/session/Session.h"
+#include "app/session/UserConfig.h"
 #include "app/net/NetClient.h"
 #include "app/services/GameWorld.h"
 #include "app/services/Native.h"
+#include "app/world/MainRole.h"
 #include "engine/Director.h"
 #include "engine/render/HeadlessRenderer.h"
 #include "native/NetCC.h"
 #include "native/SceneGame.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
+#include "native/map/LogicMap.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/Frame.h"
 #include "native/net/SocketManager.h"
@@ -68,7 +74,15 @@ public:
         if (wire && wire->connected()) wire->send(buf_.data(), buf_.size());
         buf_.clear();
     }
-    void startSocketAsync(const std::string&, int, ConnectCallback) override {}
+    // A connect is told its outcome once the step that asked it has run (answerConnect): a port
+    // of 1 to 65535 connects.
+    void startSocketAsync(const std::string&, int port, ConnectCallback callback) override {
+        pending_ = std::move(callback);
+        pendingOk_ = port > 0 && port <= 65535;
+    }
+    void answerConnect() {
+        if (ConnectCallback cb = std::exchange(pending_, nullptr)) cb(pendingOk_);
+    }
     void stopSocket() override {}
     void poll() override {}
     bool isConnected() const override { return true; }
@@ -103,6 +117,8 @@ public:
 private:
     native::ByteArray buf_;
     native::ByteArray incoming_;
+    ConnectCallback pending_;
+    bool pendingOk_ = false;
 };
 
 struct Harness;
@@ -116,9 +132,19 @@ struct Harness {
     engine::ScenePtr scene;
     std::unique_ptr<fuzznet::Wire> wire;
 
+    // The play world's entry (a role signed in, created and entered, the entry screen's script
+    // asked), recorded once before the session is built: a step 0xFA delivers it, so a short
+    // input starts in the entered world.
+    std::vector<std::vector<uint8_t>> playEntry;
+
     Harness() {
         // No sound device; settings in memory and files in a scratch folder.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        {
+            platform::LogCapture quiet;
+            playEntry = fuzznet::recordPlay("res").entry;
+        }
+        if (playEntry.empty()) platform::log("fuzz: the play world did not answer; step 0xFA delivers nothing");
         platform::setUserDefaultPath(":memory:");
         const char* tmp = std::getenv("TMPDIR");
         platform::fileUtils().setWritablePath(std::string(tmp && *tmp ? tmp : "/tmp") + "/client_fuzz/");
@@ -213,6 +239,27 @@ void runAction(native::PixesMainAvatar& me, const uint8_t* p, size_t n) {
     }
 }
 
+// The player's settings the handlers read: a friend's request agreed, a team's invitation agreed
+// or refused, trades and marriages refused. A step 0xF9 sets one, [key][value]; every input
+// starts from their defaults.
+constexpr const char* kHandlerSettings[] = {"autoAgreeFriend", "autoAgreeGroup", "refuseGroup", "RefuseTrade",
+                                            "RefuseMarry"};
+
+void setHandlerSetting(const uint8_t* p, size_t n) {
+    StepReader in{p, n};
+    const char* key = kHandlerSettings[in.byte() % std::size(kHandlerSettings)];
+    if (UserConfig* conf = UserConfig::current()) conf->setConf(key, in.byte() % 3);
+}
+
+void resetHandlerSettings() {
+    UserConfig* conf = UserConfig::current();
+    if (!conf) return;
+    for (const char* key : kHandlerSettings) {
+        const platform::Json value = UserConfig::defaults().value(key, platform::Json());
+        if (conf->getConf(key) != value) conf->setConf(key, value);
+    }
+}
+
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
     StepReader in{p, n};
@@ -220,7 +267,7 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
     native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
     native::NetCC* cc = nat ? nat->netCC() : nullptr;
     services::MainRole* role = h.session->mainRole();
-    switch (in.byte() % 5) {
+    switch (in.byte() % 6) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
@@ -233,9 +280,9 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) me->startAutoMoveToPos(x, y, kind);
             break;
         }
-        case 2: {  // the main role: a walk to a tile of a map (x, y, kind, map id), or a fight
+        case 2: {  // the main role: a walk to a tile of a map (x, y, kind, map id), a fight, or a cast
             if (!role) break;
-            const int what = in.byte() % 4;
+            const int what = in.byte() % 5;
             if (what == 0) {
                 const int x = in.int16(), y = in.int16(), kind = in.byte();
                 role->startAutoMoveToMap(in.rest(), x, y, kind);
@@ -243,6 +290,9 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
                 role->startAutoFight();
             } else if (what == 2) {
                 role->stopMoveAndFight();
+            } else if (what == 4) {
+                // A cast on an actor by id: next to it, an attack; else a walk to a place in reach.
+                if (auto* own = dynamic_cast<MainRole*>(role)) own->startAutoCastSkill(static_cast<uint32_t>(in.int32()));
             } else {
                 role->checkAutoMove();
                 role->handleAttacked(static_cast<uint32_t>(in.int16()) & 0xFFFF);
@@ -255,6 +305,21 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             const int type = in.byte() % 4;
             const auto hits = ghosts->isTouchGhosts(point, type);
             ghosts->selectSomeOne(hits.empty() ? ghosts->isTouchGhost(point) : hits.front());
+            break;
+        }
+        case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
+            // [mode][x][y][kind]: mode bit 0 builds them afresh here, else a build is started where
+            // the map has none (in the background on a larger map) and awaited.
+            native::LogicMap* map = cc ? cc->getMap() : nullptr;
+            if (!map || int64_t{map->LogicWidth()} * map->LogicHeight() > 256 * 256) break;
+            if (in.byte() & 1) {
+                map->buildPathTables();
+            } else {
+                map->pathFinder();
+                map->waitForPathTables();
+            }
+            const int x = in.int16(), y = in.int16(), kind = in.byte() % 8;
+            if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) me->startAutoMoveToPos(x, y, kind);
             break;
         }
         default: {  // the actors in view: nearest of a type, by name, around a tile
@@ -279,6 +344,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // rebuilds the framework after it (it holds the client's bus), so none keeps the retired
     // client; the rest of the session is built once per process.
     for (const char* module : {"NetClient", "MainRole"}) h.session->reload(module);
+    // The reconnect back-off outlives a client (it is the process's): an oversize frame of one
+    // input must not hold back the next one's connects.
+    NetClientCore::reconnectBackoff() = {};
+    resetHandlerSettings();
     if (auto* native = h.session->native()) {
         native->initClient();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
@@ -328,6 +397,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             runStep(h, p, len);
             continue;
         }
+        if (selector == 0xF9) {
+            setHandlerSetting(p, len);
+            continue;
+        }
+        if (selector == 0xFA) {
+            for (const auto& body : h.playEntry) h.socket->deliver(body.data(), body.size());
+            continue;
+        }
         if (selector == 0xFB) {
             services::Native* nat = h.session->native();
             native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
@@ -341,6 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (selector == 0xFD) {
             StepReader in{p, len};
             if (NetClient* net = h.session->netClient()) fuzznet::sendRequest(*net, in);
+            h.socket->answerConnect();
             continue;
         }
         bytes.clear();

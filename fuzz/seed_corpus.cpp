@@ -10,6 +10,7 @@
 //                                                      target's dictionary)
 //   seed_corpus hostile OUT_DIR   (the network target's kept inputs of hostile texts, written once
 //                                  into fuzz/regressions/net)
+#include "NetRequests.h"
 #include "SeedWriters.h"
 
 #include <cstdio>
@@ -76,20 +77,14 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     testserver::state::install(server);
     testserver::social::install(server);
 
-    native::EventRegistry events;
-    native::AsioManager socket(events);
-    socket.setVALID(true);
-    std::vector<std::vector<uint8_t>> heard;
-    socket.setMessageTap([&](native::ByteArray& m) { heard.push_back(m.bytes()); });
-    server.setPump([&] { socket.poll(); });
-    NetClient net(socket);
-
-    bool connected = false;
-    socket.startSocketAsync("127.0.0.1", server.port(), [&](bool ok) { connected = ok; });
-    if (!server.waitForSession() || !server.pumpUntil([&] { return connected; })) {
+    fuzznet::LoopbackClient client;
+    if (!client.connect(server)) {
         std::fprintf(stderr, "seed_corpus: cannot reach the test server\n");
         return 1;
     }
+    native::AsioManager& socket = client.socket;
+    std::vector<std::vector<uint8_t>>& heard = client.heard;
+    NetClient& net = client.net;
     auto settle = [&](size_t atLeast) { server.pumpUntil([&] { return heard.size() >= atLeast; }, 500); };
     net.Authenticate(101, testserver::SignInRoad::kTicket, 0, 11);
     settle(heard.size() + 1);
@@ -226,8 +221,11 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     platform::writeFile(out + "requests", seeds::requestsRoad(signInHeard));
     platform::writeFile(out + "scene", seeds::sceneRoad(signInHeard));
     platform::writeFile(out + "socket", seeds::socketRoad(signInHeard));
-    std::printf("seed_corpus: %zu messages into %s\n", heard.size(), out.c_str());
-    return heard.empty() ? 1 : 0;
+    const auto played = seeds::playScriptRoads("res");
+    for (const auto& [name, input] : played) platform::writeFile(out + name, input);
+    if (played.empty()) std::fprintf(stderr, "seed_corpus: the play script's world answered nothing\n");
+    std::printf("seed_corpus: %zu messages and %zu inputs in the play world into %s\n", heard.size(), played.size(), out.c_str());
+    return heard.empty() || played.empty() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

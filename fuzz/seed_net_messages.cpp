@@ -7,13 +7,18 @@
 #include "NetRequests.h"
 #include "SeedWriters.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/net/NetProtocol.h"
 #include "native/ActorTail.h"
+#include "native/GameDefs.h"
 #include "native/NetIds.h"
+#include "native/net/ByteArray.h"
+#include "native/net/Frame.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/GuildWorld.h"
@@ -50,6 +55,31 @@ Writer ints(uint16_t id, int count, int32_t value) {
     Writer w(id);
     for (int i = 0; i < count; ++i) w.i(value + i);
     return w;
+}
+
+// A request step of the client's own: selector 0xFD, a 3-byte length, [index][arguments].
+std::string requestStep(const std::string& body) {
+    return std::string{'\xFD', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                       static_cast<char>(body.size())} + body;
+}
+
+// The step's body of request r: its index, then its numbers and texts taken in turn from these.
+template <class Ints, class Texts>
+std::string requestBody(size_t r, const Ints& ints, const Texts& texts) {
+    const fuzznet::Request& req = fuzznet::requests().first[r];
+    std::string body(1, static_cast<char>(r));
+    size_t ni = 0, ti = 0;
+    for (const char* a = req.args; *a; ++a) {
+        if (*a == 'i') {
+            const int32_t v = ints[ni++ % std::size(ints)];
+            for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(v >> shift));
+        } else {
+            const std::string t = texts[ti++ % std::size(texts)];
+            body.push_back(static_cast<char>(std::min<size_t>(t.size(), 255)));
+            body.append(t, 0, std::min<size_t>(t.size(), 255));
+        }
+    }
+    return body;
 }
 
 }  // namespace
@@ -339,6 +369,12 @@ std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     in += socketStep({4, 1});                        // port 0
     in += socketStep({4, 0});                        // port 70000
     in += socketStep({5});                           // switched off
+    in += socketStep({7});                           // a connect by name, the new session taken
+    in += socketStep({2, 4, 0x70, 0x30});
+    in += socketStep({9, 0x70, 0x01, 3});            // sends that wait for room
+    in += socketStep({7});
+    in += socketStep({6});                           // the server closes its side
+    in += socketStep({8});                           // a connect with no answer in time
     return in;
 }
 
@@ -349,24 +385,200 @@ std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     // road's names; a text that looks like JSON for the script channel's requests.
     static const int32_t kNumbers[] = {1, 7, 2, 20, 3};
     static const char* const kTexts[] = {"路人", "{\"actionid\":\"a\",\"path\":\"p\",\"param\":1}", "你好", "m1"};
-    const auto [list, count] = fuzznet::requests();
-    for (size_t r = 0; r < count; ++r) {
-        std::string body(1, static_cast<char>(r));
-        size_t ni = 0, ti = 0;
-        for (const char* a = list[r].args; *a; ++a) {
-            if (*a == 'i') {
-                const int32_t v = kNumbers[ni++ % std::size(kNumbers)];
-                for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(v >> shift));
-            } else {
-                const std::string t = kTexts[ti++ % std::size(kTexts)];
-                body.push_back(static_cast<char>(t.size()));
-                body += t;
-            }
-        }
-        in += std::string{'\xFD', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())} + body;
+    for (size_t r = 0; r < fuzznet::requests().second; ++r) {
+        in += requestStep(requestBody(r, kNumbers, kTexts));
         in += step({0, 2, 24});  // frames between, so timers a request set run
     }
     return in;
+}
+
+namespace {
+
+// What the play world showed the role at its entry, for the requests' arguments.
+struct PlayValues {
+    int32_t npc = 0, monster = 0, itemPos = 0, itemType = 0;
+    std::string player;  // another player in view
+};
+
+PlayValues valuesOf(const std::vector<std::vector<uint8_t>>& heard, uint32_t self) {
+    PlayValues v;
+    for (const auto& body : heard) {
+        native::ByteArray in(body.data(), body.size());
+        const uint16_t id = in.readUShort();
+        if (id == NetProtocol::cNotifyMapMeet) {
+            const int32_t actor = in.readInt();
+            const int type = in.readShort();
+            const std::string name = in.readString();
+            if (type == native::GHOST_NPC && !v.npc) v.npc = actor;
+            if (type == native::GHOST_MONSTER && !v.monster) v.monster = actor;
+            if (type == native::GHOST_PLAYER && uint32_t(actor) != self && v.player.empty()) v.player = name;
+        } else if (id == NetProtocol::cNotifyItemChange && !v.itemType) {
+            v.itemPos = in.readInt();
+            v.itemType = in.readInt();
+        }
+    }
+    if (v.player.empty()) v.player = "龙城少主";
+    return v;
+}
+
+// The arguments of a request in the play world: the numbers and texts a request acts on where it
+// has its own (an NPC, a monster, the bag's first item, the script's entry screen), else the
+// bag's first item, its type and 1, and the other player's name, a line of chat and "".
+std::string playArguments(const fuzznet::Request& r, const PlayValues& v) {
+    const std::string name = r.name;
+    std::vector<int32_t> ints = {v.itemPos, v.itemType, 1};
+    std::vector<std::string> texts = {v.player, "你好", ""};
+    if (name == "NpcTalk" || name == "NpcShop") ints = {v.npc, 0}, texts = {""};
+    if (name == "UseSkill") ints = {101, 20, 12, v.monster};
+    if (name == "Turn" || name == "ChangeAttackMode") ints = {2};
+    if (name == "PickUp") ints = {20, 12, 0};
+    if (name == "GetItemDesp") ints = {v.itemType}, texts = {""};
+    if (name == "NpcBuy2" || name == "NpcBuyGood") ints = {0, 0, v.itemType, 1, 10, v.npc, 0};
+    if (name == "GetChartInfo" || name == "VcoinShopList" || name == "VcoinShopBuy") ints = {1, 0};
+    if (name == "GetGuildInfo" || name == "JoinGuild" || name == "ListGuildMember" || name == "RequestGuildNotices")
+        texts = {"龙门"};
+    if (name == "CreateGuild") texts = {"新会"};
+    if (name == "PushLuaTable")
+        texts = {"player.onPanelData", R"({"cmd":"afterEnterGame","platform":"android"})"};
+    if (name == "ServerScript") texts = {R"({"cmd":"afterEnterGame"})"};
+    return requestBody(size_t(&r - fuzznet::requests().first), ints, texts);
+}
+
+}  // namespace
+
+namespace {
+
+// After the play world's entry, states built by the server's messages in turn and changed again:
+// a friend and its request, a trade with both sides' items, a team led and left, guild red
+// packets taken, changed and run out, mail read and taken, the own role hurt, dying and rising
+// with its level, experience and tasks moving on.
+std::vector<std::pair<std::string, std::string>> stateRoads(uint32_t self, const std::string& other) {
+    namespace st = testserver::state;
+    namespace so = testserver::social;
+    const std::string me = "侠客";
+    const auto road = [](std::initializer_list<Writer> messages) {
+        std::string in{'\xFA', 0, 0, 0};
+        for (const Writer& w : messages) in += aimed(w.bytes());
+        return in + step({0, 20, 24});
+    };
+    std::vector<std::pair<std::string, std::string>> out;
+    out.emplace_back("state-friend", road({so::friendChange(other, 100, 1), st::alert(11, 0, other + "加你为好友"),
+                                           so::friendChange("新友", 0, 1), st::alert(11, 0, "新友加你为好友"),
+                                           so::friendChange(other, 101, 0), so::friendChange(other, 0, 0)}));
+    out.emplace_back("state-trade",
+                     road({std::move(Writer(np::cNotifyTradeInvite).z(other)), so::tradeInfo(10, other, 5, 0),
+                           so::tradeItem(100, 1, 1, 1), so::tradeItem(101, 2, 1, 3), so::tradeItem(101, 4001, 1, 1),
+                           so::tradeItem(100, 4002, 1, 1), so::tradeItem(100, 1, 0, 0), so::tradeInfo(20, other, 5, 1),
+                           so::tradeInfo(0, "", 0, 2)}));
+    so::Member lead{me, 20, 100, 200, 900}, mate{other, 30, 101, 201, 1200};
+    out.emplace_back("state-team", road({so::groupInfoChange(7, "侠客的队伍", me, {lead, mate}),
+                                         so::groupInfoChange(7, "侠客的队伍", other, {mate, lead}, 1),
+                                         so::groupInfoChange(7, "侠客的队伍", other, {mate}),
+                                         so::groupInfoChange(0, "", "", {})}));
+    so::Gift open, taken, late;
+    open.giver = other, open.date = 100, open.now = 200, open.takers = {me};
+    taken = open, taken.left = 0, taken.sharesLeft = 0, taken.picked = 1;
+    late = open, late.giver = "会长", late.date = 300, late.now = 100000, late.lifetime = 60;
+    out.emplace_back("state-gifts", road({so::giftGuildInfo(open), so::giftGuildInfo(open), so::giftGuildInfo(late),
+                                          so::giftGuildInfo(taken), so::giftGuildInfo(late)}));
+    so::Mail unread, read, done;
+    unread.seed = "m1", unread.title = "来信", unread.items = {{1, 2}, {19008, 100}};
+    read = unread, read.seed = "m2", read.isOpen = 1;
+    done = read, done.seed = "m3", done.isReceive = 1, done.items = {};
+    out.emplace_back("state-mail", road({so::mails({unread, read, done}), std::move(Writer(np::cNotifyMailNum).i(3)),
+                                         std::move(Writer(np::cNotifyMailReceiveSuccess).i(1)), so::mails({done}),
+                                         so::mails({})}));
+    out.emplace_back("state-role",
+                     road({st::hpmpChange(self, 50, 20, 120, 60, -70), st::injury(self, 10, -40, 7),
+                           st::expChange(50, 60, 10), st::expChange(70, 150, 20, 1), st::levelChange(2, 0),
+                           st::levelChange(2, 1, 1700000000), st::taskChange(1, 1, "初出茅庐", "找村长"),
+                           st::taskChange(1, 2, "初出茅庐", "完成"), st::taskChange(2, 0, "第二步", ""),
+                           st::die(self), st::hpmpChange(self, 120, 60, 120, 60, 120),
+                           st::attributeChange(std::vector<int32_t>(40, 7))}));
+    // The player's settings the handlers read (the harness's step 0xF9, [key][value]), each
+    // before the message it decides: a friend request not agreed by itself, team invitations and
+    // requests agreed and refused, a trade and a marriage refused.
+    const auto setting = [](int key, int value) { return std::string{'\xF9', 0, 0, 2, char(key), char(value)}; };
+    std::string settings{'\xFA', 0, 0, 0};
+    settings += setting(0, 0) + aimed(st::alert(11, 0, other + "加你为好友").bytes());
+    for (int key : {1, 2}) {
+        settings += setting(key, 1);
+        settings += aimed(Writer(np::cNotifyInviteGroupToMember).z(other).i(1).bytes());
+        settings += aimed(Writer(np::cNotifyJoinGroupToLeader).z(other).bytes());
+        settings += setting(key, 0);
+    }
+    settings += setting(3, 1) + aimed(Writer(np::cNotifyTradeInvite).z(other).bytes());
+    settings += setting(4, 1) + aimed(Writer(np::cNotifyMarryInvite).z(other).z("嫁给我").bytes());
+    out.emplace_back("state-settings", settings + step({0, 20, 24}));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::string& resDir) {
+    namespace st = testserver::state;
+    uint32_t self = 0;
+    PlayValues values;
+    const auto bodies = [&](const std::vector<std::vector<uint8_t>>& entry) {
+        for (const auto& body : entry) {
+            native::ByteArray in(body.data(), body.size());
+            if (in.readUShort() == native::msg::cNotifyCharacterLoad) self = in.readUInt();
+        }
+        values = valuesOf(entry, self);
+        std::vector<std::string> out;
+        const auto [list, count] = fuzznet::requests();
+        for (size_t r = 0; r < count; ++r) out.push_back(playArguments(list[r], values));
+        return out;
+    };
+    const fuzznet::PlayRecord play = fuzznet::recordPlay(resDir, bodies);
+    std::vector<std::pair<std::string, std::string>> out;
+    if (play.entry.empty()) return out;
+    std::vector<uint8_t> stream;
+    for (const auto& body : play.entry) native::appendFrame(stream, body.data(), body.size());
+    const auto [list, count] = fuzznet::requests();
+    for (size_t r = 0; r < play.answers.size(); ++r) {
+        // The entry as the harness's own step (it records the same world once per process), then
+        // the request and what it heard.
+        std::string in = std::string{'\xFA', 0, 0, 0} + requestStep(play.requests[r]);
+        for (const auto& body : play.answers[r]) {
+            in += aimed(body);
+            native::appendFrame(stream, body.data(), body.size());
+        }
+        in += step({0, 4, 24});
+        out.emplace_back(std::string("play-") + list[r].name, std::move(in));
+    }
+    // The entry, then walks on the map's path tables built afresh (to the monster met, far off,
+    // onto a blocked tile), casts on the monster and the NPC and an attack with frames between;
+    // then open ground of a map without a file, its tables built in the background and awaited,
+    // and a walk.
+    std::string walks = std::string{'\xFA', 0, 0, 0};
+    for (const auto& [x, y] : {std::pair{26, 3}, std::pair{60, 40}, std::pair{0, 0}}) {
+        walks += step({5, 1, 0, x, 0, y, 0});
+        walks += step({0, 40, 14});
+    }
+    for (const int32_t m : {values.monster, values.npc}) {
+        walks += step({2, 4, (m >> 24) & 0xFF, (m >> 16) & 0xFF, (m >> 8) & 0xFF, m & 0xFF});
+        walks += step({0, 60, 14});
+    }
+    walks += step({2, 1});
+    walks += step({0, 60, 14});
+    walks += aimed(Writer(np::cNotifyMapEnter).z("wild").i(20).i(20).i(4).i(1).z("wild").z("0").z("旷野").i(100).i(80).i(0).bytes());
+    walks += step({5, 0, 0, 90, 0, 70, 1});
+    walks += step({0, 60, 14});
+    out.emplace_back("play-walks", std::move(walks));
+    // Every map of the client's own (res/map) entered after the entry: each file read, drawn in
+    // frames, its tables built afresh and walked on.
+    std::string maps = std::string{'\xFA', 0, 0, 0};
+    for (const char* id : {"field", "fuben", "fbzyt1", "tiny", "novice"}) {
+        maps += aimed(st::mapEnter(id, 10, 10, id).bytes());
+        maps += step({0, 20, 14});
+        maps += step({5, 1, 0, 30, 0, 20, 0});
+        maps += step({0, 40, 14});
+    }
+    out.emplace_back("play-maps", std::move(maps));
+    for (auto& [name, road] : stateRoads(self, values.player)) out.emplace_back(std::move(name), std::move(road));
+    out.emplace_back("play-road", std::string(stream.begin(), stream.end()));
+    return out;
 }
 
 }  // namespace seeds

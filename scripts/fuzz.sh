@@ -58,9 +58,11 @@ if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; 
   export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
 fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Dictionary of the network target: every message id as its two wire bytes.
+# Dictionary of the network target: every message id as its two wire bytes,
 sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/app/net/MessageIds.def \
   > $build/ids.dict
+# and the texts the network handlers compare (push types, JSON keys, flags).
+grep -ohE '"[A-Za-z_][A-Za-z0-9_]*"' src/app/net/*.cpp | sort -u >> $build/ids.dict
 
 # Seeds of every target, written afresh (the panel and markup seeds from one visit of every screen).
 rm -rf $build/seeds
