@@ -48,7 +48,6 @@ constexpr double kWaitFrame = 0.25;
 constexpr double kMaxWait = 8;
 // The controls an input runs at most: each tap is a few frames.
 constexpr size_t kMaxControls = 48;
-constexpr uint32_t kOwnId = 7;
 constexpr size_t kNoMap = SIZE_MAX;
 // The actors of the maps, by kind: the test server's world data places them.
 constexpr uint32_t kNpcIds = 100000, kMonsterIds = 200000, kPlayerIds = 300000;
@@ -165,6 +164,17 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
 // The world's scene with the screens' layers on it, and the role's state. Again whenever the
 // session was left (a tap's return to the login ends every screen and runs another scene).
 void PanelWorld::enterWorld() {
+    // A session left while the world was entered (a delayed end an input left) is entered again.
+    for (int tries = 0; tries < 3; ++tries) {
+        enterOnce();
+        if (inWorld()) return;
+    }
+    // Every later visit would enter again and again: the world itself is broken.
+    std::fprintf(stderr, "panel world: the map entry did not start the game scene and its screens\n");
+    std::abort();
+}
+
+void PanelWorld::enterOnce() {
     Parts& v = *parts_;
     if (!engine::director().getRunningScene()) engine::director().runWithScene(engine::Scene::create());
     // The role loaded, then its first map entered: the client enters its game scene, which starts
@@ -191,11 +201,6 @@ void PanelWorld::enterWorld() {
     giveRoleState();
     v.role.reset();
     v.lm = lm;
-    if (!inWorld()) {
-        // Every later visit would enter again and again: the world itself is broken.
-        std::fprintf(stderr, "panel world: the map entry did not start the game scene and its screens\n");
-        std::abort();
-    }
 }
 
 bool PanelWorld::inWorld() const {
@@ -427,25 +432,26 @@ std::string PanelWorld::play(const Input& input) {
 std::string PanelWorld::open(const std::string& screen, const platform::Json& openData, const Role& role,
                              size_t map) {
     Parts& v = *parts_;
-    LayerManager* lm = LayerManager::current();
     v.screen.clear();
-    if (!lm) return {};
-    if (!inWorld()) {
-        enterWorld();
-        lm = LayerManager::current();
-        if (!lm) return {};
-    }
-    // Every visit starts at the same time: count-downs and the sheets' release read the clock.
-    v.stepped = 0;
-    v.clock->set(kBaseMs);
-    if (!v.role || !(*v.role == role)) giveRole(role);
     if (map >= std::size(kMaps)) map = 0;
-    if (v.map != map) enterMap(map);
-    // The function gate as the server sends it at entry for the role's level: a push of any
-    // input may have changed it, and a screen it holds shut opens for no input after.
-    deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
-    deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
-    step(kVisitFrame, kVisitFrame);
+    // What an earlier input left running (a session's end after a delay) may leave the session
+    // while the visit is made ready: then the world is entered again and made ready anew.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!inWorld()) enterWorld();
+        // Every visit starts at the same time: count-downs and the sheets' release read the clock.
+        v.stepped = 0;
+        v.clock->set(kBaseMs);
+        if (!v.role || !(*v.role == role)) giveRole(role);
+        if (v.map != map) enterMap(map);
+        // The function gate as the server sends it at entry for the role's level: a push of any
+        // input may have changed it, and a screen it holds shut opens for no input after.
+        deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
+        deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+        step(kVisitFrame, kVisitFrame);
+        if (inWorld()) break;
+    }
+    LayerManager* lm = LayerManager::current();
+    if (!lm || !inWorld()) return {};
     v.screen = screen;
     v.openData = openData.is_object() ? openData : platform::Json::object();
     v.before.clear();
@@ -456,7 +462,8 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
     // The open steps and their animation (at most 0.45 s).
     step(0.5, kVisitFrame);
     v.module.clear();
-    if (Panel* p = lm->getPanelByName(screen)) v.module = p->name();
+    if (!inWorld()) return v.module;
+    if (Panel* p = LayerManager::current()->getPanelByName(screen)) v.module = p->name();
     return v.module;
 }
 
@@ -658,6 +665,11 @@ void PanelWorld::close() {
     if (wasOpen(v.screen)) lm->close(v.screen, true);
     // Close steps, fades and the timers the screen left behind.
     step(0.6, kVisitFrame);
+    if (!inWorld()) {
+        enterWorld();
+        v.screen.clear();
+        return;
+    }
     bool reopened = false;
     for (const std::string& s : before)
         if (!lm->isPanelOpened(s)) lm->open(s), reopened = true;

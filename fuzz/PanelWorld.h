@@ -25,6 +25,8 @@ namespace fuzzpanel {
 // The maps a visit may stand on (the flags' map bits pick one): the test server's start map, its
 // field and its dungeon.
 inline constexpr const char* kMaps[] = {"novice", "field", "fuben"};
+// The own role's actor id.
+inline constexpr uint32_t kOwnId = 7;
 
 // The own role an input plays: its level, VIP level, job and gender, guild and title.
 struct Role {
@@ -138,6 +140,7 @@ public:
 
 private:
     void enterWorld();
+    void enterOnce();
     void enterMap(size_t map);
     bool inWorld() const;
     void giveRoleState();

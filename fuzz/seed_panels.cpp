@@ -381,7 +381,18 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
     for (const auto& m : guildMessages()) guild.push_back(Input::rawPush(m));
     for (size_t s = 0; s < world.screens().size(); ++s)
         if (world.screens()[s].rfind("Panel_guild", 0) == 0) runs(s, guild, {}, {}, 3), ++guildScreens;
-    std::printf("seed_corpus: %zu alerts, %zu actors, %zu guild screens\n", heard.size(), actors, guildScreens);
+    // A message for every handler the network seeds reach, a few at a time, on the lower notice
+    // layer (the invitations and mails it asks about).
+    constexpr size_t kMessagesPerSeed = 6;
+    const std::vector<std::vector<uint8_t>> handled = handlerMessages(fuzzpanel::kOwnId);
+    for (size_t first = 0; first < handled.size(); first += kMessagesPerSeed) {
+        std::vector<std::string> pushes;
+        for (size_t k = first; k < first + kMessagesPerSeed && k < handled.size(); ++k)
+            pushes.push_back(Input::rawPush(handled[k]));
+        runs(screenNamed(world, "Bottom_notice"), pushes, platform::Json::object(), 0);
+    }
+    std::printf("seed_corpus: %zu alerts, %zu actors, %zu guild screens, %zu messages\n", heard.size(), actors,
+                guildScreens, handled.size());
     // The world's last closing steps still send; what they hear goes nowhere.
     live.heard = nullptr;
     live.heardOther = nullptr;
