@@ -286,8 +286,8 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
     };
     size_t seeds = 0, taps = 0, typed = 0;
     // One visit of screen `s` as an input: `act` runs the controls and says whether it did any.
-    // The screen's open data (the areas' where they open it) and the map: from screen to screen
-    // another one (`map`, else the start map).
+    // The screen's open data (the areas' where they open it) and the map (`map`, else the start
+    // map: a change of map costs a visit the map's entry).
     auto seed = [&](size_t s, const std::function<bool(Input&)>& act, std::optional<platform::Json> with = {},
                     std::optional<size_t> map = {}, uint8_t title = 0) {
         Input in;
@@ -295,7 +295,7 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
         const auto given = openData.find(s);
         const platform::Json data = with ? *with : given != openData.end() ? given->second : platform::Json::object();
         in.data = data.dump();
-        in.flags = uint8_t(Input::kOpenOnly | map.value_or(s % std::size(fuzzpanel::kMaps)) << Input::kMapShift);
+        in.flags = uint8_t(Input::kOpenOnly | map.value_or(0) << Input::kMapShift);
         // Level 80 after a rebirth, and from screen to screen another VIP level, job, gender and
         // guild title.
         in.role = std::array<uint8_t, 4>{179, uint8_t(s % 16), uint8_t(s % 6), uint8_t(title ? title : 1 + s % 3)};
@@ -341,6 +341,9 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
         }
     };
     for (size_t s = 0; s < world.screens().size(); ++s) runs(s, {});
+    // The screens that show the map, on the other maps.
+    for (const char* shown : {"minimap", "Panel_minimap", "Miniboard_fuben", "minibottom"})
+        for (size_t m = 1; m < std::size(fuzzpanel::kMaps); ++m) runs(screenNamed(world, shown), {}, {}, m);
     // The areas' alerts, a few at a time, on the notice layers.
     constexpr size_t kAlertsPerSeed = 4;
     const std::vector<Alert> heard(alerts.begin(), alerts.end());
