@@ -182,8 +182,9 @@ void onPositionAttrs(NetClientCore& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_POSITION_ATTR, {{"srcId", srcId}, {"pAttrs", std::move(pAttrs)}});
 }
 
-// The extras the bag (positions up to ITEM_BAG_END) and the warehouse (up to ITEM_DEPOT_END) hold:
-// every loop over the open bag or warehouse runs to their ends.
+// The most extras the bag (positions up to ITEM_BAG_END) and the warehouse (up to ITEM_DEPOT_END)
+// hold: every loop over the open bag or warehouse runs to their ends. A count below 0 shuts slots
+// and is kept as it comes.
 constexpr int kMostBagAdd = Const::ITEM_BAG_END - Const::ITEM_BAG_SIZE;
 constexpr int kMostDepotAdd = Const::ITEM_DEPOT_END + 1 - Const::ITEM_DEPOT_BEGIN - Const::ITEM_DEPOT_SIZE;
 
@@ -193,11 +194,11 @@ void onSlotAdd(NetClientCore& net, ByteArray& m) {
     const int bagIn = m.readInt();
     const int bagMax = m.readInt();
     if (m.bad()) return;
-    const int depot = std::clamp(depotIn, 0, kMostDepotAdd);
-    const int bag = std::clamp(bagIn, 0, kMostBagAdd);
+    const int depot = std::min(depotIn, kMostDepotAdd);
+    const int bag = std::min(bagIn, kMostBagAdd);
     if (depot != depotIn || bag != bagIn)
-        platform::log("items: slot extension of {} bag and {} warehouse slots out of range, kept at {} and {}", bagIn,
-                      depotIn, bag, depot);
+        platform::log("items: slot extension of {} bag and {} warehouse slots beyond the bag or warehouse, kept at {} and {}",
+                      bagIn, depotIn, bag, depot);
     const int oldBag = items.mBagSlotAdd;
     const int oldDepot = items.mDepotSlotAdd;
     items.mDepotSlotAdd = depot;

@@ -170,10 +170,11 @@ TEST(SlotExtension, ExtrasBeyondTheBagAndWarehouseAreKeptWithinThemWithALine) {
         int32_t depot, bag, depotKept, bagKept;
         bool logged;
     };
-    // The bag ends at position 119 (40 extra), the warehouse at 1099 (75 extra).
+    // The bag ends at position 119 (40 extra), the warehouse at 1099 (75 extra); a count below 0
+    // shuts slots and is kept.
     const Case cases[] = {
-        {0, 0, 0, 0, false},          {75, 40, 75, 40, false},      {76, 41, 75, 40, true},
-        {2147483647, 2147483647, 75, 40, true}, {-1, -2147483647 - 1, 0, 0, true}, {3, 12, 3, 12, false},
+        {0, 0, 0, 0, false},   {75, 40, 75, 40, false},  {76, 41, 75, 40, true}, {2147483647, 2147483647, 75, 40, true},
+        {-1, -5, -1, -5, false}, {3, 12, 3, 12, false},
     };
     for (const Case& c : cases) {
         gs::Fixture f;
