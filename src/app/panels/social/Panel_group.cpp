@@ -68,9 +68,9 @@ std::string job(int j) { return std::string(CString::JobName(j)); }
 std::string Panel_group::headFrame(int job, int gender) {
     static const char* kHeads[] = {"head_mzs.png", "head_fzs.png", "head_mfs.png",
                                    "head_ffs.png", "head_mds.png", "head_fds.png"};
-    const int index = (job - 100) * 2 + (gender - 199);
+    // Job and gender come from the wire: checked before they pick a head.
     if (job < 100 || job > 102 || gender < 200 || gender > 201) return {};
-    return kHeads[index - 1];
+    return kHeads[(job - 100) * 2 + (gender - 200)];
 }
 
 std::vector<GroupMember> Panel_group::teamRows(const std::vector<GroupMember>& members, const std::string& leader) {
