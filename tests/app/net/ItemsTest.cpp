@@ -171,10 +171,11 @@ TEST(SlotExtension, ExtrasBeyondTheBagAndWarehouseAreKeptWithinThemWithALine) {
         bool logged;
     };
     // The bag ends at position 119 (40 extra), the warehouse at 1099 (75 extra); a count below 0
-    // shuts slots and is kept.
+    // shuts slots, at most the 80 of the bag and the 25 of the warehouse.
     const Case cases[] = {
-        {0, 0, 0, 0, false},   {75, 40, 75, 40, false},  {76, 41, 75, 40, true}, {2147483647, 2147483647, 75, 40, true},
-        {-1, -5, -1, -5, false}, {3, 12, 3, 12, false},
+        {0, 0, 0, 0, false},       {75, 40, 75, 40, false},   {76, 41, 75, 40, true},
+        {2147483647, 2147483647, 75, 40, true}, {-1, -5, -1, -5, false}, {-25, -80, -25, -80, false},
+        {-26, -81, -25, -80, true}, {-2147483647 - 1, -2147483647 - 1, -25, -80, true}, {3, 12, 3, 12, false},
     };
     for (const Case& c : cases) {
         gs::Fixture f;
