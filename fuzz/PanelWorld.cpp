@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -11,7 +13,6 @@
 #include "app/manager/LayerManager.h"
 #include "app/manager/Panel.h"
 #include "app/manager/PanelComponent.h"
-#include "app/manager/TipsManager.h"
 #include "app/net/NetProtocol.h"
 #include "app/net/Notify.h"
 #include "engine/Director.h"
@@ -19,6 +20,9 @@
 #include "engine/Scene.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
+#include "native/GameDefs.h"
+#include "native/ghost/GhostManager.h"
+#include "native/ghost/PixesGhost.h"
 #include "native/net/ByteArray.h"
 #include "native/net/EventRegistry.h"
 #include "native/net/SocketManager.h"
@@ -27,7 +31,11 @@
 #include "platform/KeyValueStore.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
+#include "testserver/GuildWorld.h"
+#include "testserver/script/ScriptRouter.h"
 #include "testserver/script/funopen.h"
+#include "testserver/script/overlays.h"
+#include "testserver/world/LiveWorld.h"
 
 namespace fuzzpanel {
 namespace {
@@ -40,7 +48,25 @@ constexpr double kWaitFrame = 0.25;
 constexpr double kMaxWait = 8;
 // The controls an input runs at most: each tap is a few frames.
 constexpr size_t kMaxControls = 48;
-constexpr uint32_t kOwnId = 7;
+constexpr size_t kNoMap = SIZE_MAX;
+// The actors of the maps, by kind: the test server's world data places them.
+constexpr uint32_t kNpcIds = 100000, kMonsterIds = 200000, kPlayerIds = 300000;
+constexpr const char* kDungeonBoard = "Miniboard_fuben";
+constexpr char kEscape = '\x03';
+
+// The test server's world data: the start tile and the NPCs, monsters and players of its maps.
+const testserver::LiveWorldData& worldData() {
+    static const testserver::LiveWorldData data = [] {
+        std::string error;
+        auto d = testserver::LiveWorldData::load("tools/testserver/world/play.json", error);
+        if (!d) {
+            std::fprintf(stderr, "panel world: no world data (%s)\n", error.c_str());
+            std::abort();
+        }
+        return std::move(*d);
+    }();
+    return data;
+}
 
 std::string dumped(const platform::Json& v) { return v.dump(-1, ' ', false, platform::Json::error_handler_t::replace); }
 
@@ -96,8 +122,12 @@ struct PanelWorld::Parts {
     WorldSocket* socket = nullptr;
     std::unique_ptr<platform::FileUtils> files;
     std::unique_ptr<MyApp> app;
-    engine::ScenePtr scene;
+    // The game scene the client entered (compared, never used).
+    const engine::Scene* scene = nullptr;
     std::optional<Role> role;
+    // The map the role stands on (kMaps) and the actors met there.
+    size_t map = kNoMap;
+    std::vector<uint32_t> actors;
     // The visit under way: its screen ("" between visits), open data, module name, and the
     // screens open before it.
     std::string screen, module;
@@ -134,13 +164,28 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
 // The world's scene with the screens' layers on it, and the role's state. Again whenever the
 // session was left (a tap's return to the login ends every screen and runs another scene).
 void PanelWorld::enterWorld() {
+    // A session left while the world was entered (a delayed end an input left) is entered again.
+    for (int tries = 0; tries < 3; ++tries) {
+        enterOnce();
+        if (inWorld()) return;
+    }
+    // Every later visit would enter again and again: the world itself is broken.
+    std::fprintf(stderr, "panel world: the map entry did not start the game scene and its screens\n");
+    std::abort();
+}
+
+void PanelWorld::enterOnce() {
     Parts& v = *parts_;
-    v.scene = engine::Scene::create();
-    engine::director().runWithScene(v.scene);
+    if (!engine::director().getRunningScene()) engine::director().runWithScene(engine::Scene::create());
+    // The role loaded, then its first map entered: the client enters its game scene, which starts
+    // the screens' layers, as after a sign-in.
+    v.map = kNoMap;
+    v.actors.clear();
+    giveRole(Role{});
+    enterMap(0);
+    step(0.2, kVisitFrame);
+    v.scene = engine::director().getRunningScene();
     LayerManager* lm = LayerManager::current();
-    if (lm)
-        if (engine::NodePtr root = lm->init()) v.scene->addChild(root, 10);
-    if (TipsManager* tips = TipsManager::current()) tips->init();
     if (lm) {
         // The old bus may have gone with the session it belonged to.
         if (v.openedOn && !v.openedLife.expired()) v.openedOn->removeEventListener(v.openedListener);
@@ -160,8 +205,59 @@ void PanelWorld::enterWorld() {
 
 bool PanelWorld::inWorld() const {
     LayerManager* lm = LayerManager::current();
-    return lm && lm == parts_->lm && lm->started() && engine::director().getRunningScene() == parts_->scene.get() &&
-           lm->root() && lm->root()->getParent() == parts_->scene.get();
+    const engine::Scene* running = engine::director().getRunningScene();
+    if (!lm || lm != parts_->lm || !lm->started() || !running || running != parts_->scene || !lm->root()) return false;
+    const engine::Node* n = lm->root();
+    while (n && n != running) n = n->getParent();
+    return n == running;
+}
+
+// A map entered as the server tells it: the entry and options, the NPCs on the minimap, then the
+// actors the test server's world places there met one by one; the dungeon opens its board as the
+// test server's dungeon does, and leaving it closes the board.
+void PanelWorld::enterMap(size_t map) {
+    namespace st = testserver::state;
+    Parts& v = *parts_;
+    const testserver::LiveWorldData& data = worldData();
+    const std::string id = kMaps[map];
+    for (uint32_t a : v.actors) deliver(st::mapBye(int32_t(a)).bytes());
+    v.actors.clear();
+    const bool leftDungeon = v.map != kNoMap && std::string(kMaps[v.map]) == testserver::script::kDungeonMap;
+    int x = data.startX, y = data.startY;
+    if (id != data.startMap)
+        for (const auto& m : data.monsters)
+            if (m.map == id && !m.at.empty()) x = m.at[0].first + 1, y = m.at[0].second;
+    deliver(st::mapEnter(id, x, y, id).bytes());
+    deliver(st::mapOption(id, 0).bytes());
+    auto meet = [&](st::Meet m) {
+        v.actors.push_back(uint32_t(m.id));
+        deliver(st::mapMeet(m).bytes());
+    };
+    for (size_t i = 0; i < data.npcs.size(); ++i) {
+        const auto& n = data.npcs[i];
+        if (n.map != id) continue;
+        deliver(st::miniNpc(id, n.name, n.x, n.y).bytes());
+        meet({.id = int32_t(kNpcIds + i), .type = native::GHOST_NPC, .name = n.name, .x = n.x, .y = n.y, .cloth = n.look});
+    }
+    uint32_t mob = kMonsterIds;
+    for (const auto& m : data.monsters) {
+        if (m.map != id) continue;
+        for (const auto& [mx, my] : m.at)
+            meet({.id = int32_t(mob++), .type = native::GHOST_MONSTER, .name = m.name, .x = mx, .y = my, .hp = m.hp,
+                  .maxHp = m.hp, .boss = m.boss, .cloth = m.look});
+    }
+    for (size_t i = 0; i < data.players.size(); ++i) {
+        const auto& p = data.players[i];
+        if (p.map != id) continue;
+        meet({.id = int32_t(kPlayerIds + i), .type = native::GHOST_PLAYER, .name = p.name, .x = p.x, .y = p.y,
+              .cloth = p.look, .level = p.level, .job = p.job, .guild = p.guild, .spouse = p.spouse});
+    }
+    if (id == testserver::script::kDungeonMap)
+        deliver(pushMessage("openPanel", dumped({{"name", kDungeonBoard}, {"event", testserver::script::dungeonBoard()}})));
+    else if (leftDungeon)
+        deliver(pushMessage("closePanel", dumped({{"name", kDungeonBoard}})));
+    v.map = map;
+    step(0.2, kVisitFrame);
 }
 
 // A role's state, given once, so the screens that show game state (bag, values, money, skills,
@@ -209,7 +305,8 @@ Role Role::of(const std::array<uint8_t, 4>& b) {
     r.job = 100 + b[2] % 3;
     r.gender = 200 + (b[2] / 3) % 2;
     r.guildTitle = kTitles[b[3] % 4];
-    if (r.guildTitle != Const::GUILD_NONE) r.guild = "龙门";
+    static const std::string guild = testserver::guild::World().guilds().front().name;
+    if (r.guildTitle != Const::GUILD_NONE) r.guild = guild;
     return r;
 }
 
@@ -259,6 +356,24 @@ std::string Input::bytes() const {
     return out;
 }
 
+size_t Input::map() const { return (flags >> kMapShift & kMapBits) % std::size(kMaps); }
+
+std::string Input::alertPush(int lv, int flags, const std::string& text) {
+    return std::string{kWorldPush, kAlert} + std::to_string(lv) + '\x01' + std::to_string(flags) + '\x01' + text;
+}
+
+std::string Input::rawPush(const std::vector<uint8_t>& message) {
+    std::string out{kWorldPush, kRaw};
+    for (uint8_t b : message) {
+        if (b == 0) out += {kEscape, '\x01'};
+        else if (b == uint8_t(kEscape)) out += {kEscape, '\x02'};
+        else out += char(b);
+    }
+    return out;
+}
+
+std::string Input::tapActorPush(size_t actor) { return std::string{kWorldPush, kTapActor} + std::to_string(actor); }
+
 PanelWorld::~PanelWorld() = default;
 
 void PanelWorld::step(double seconds, double frame) {
@@ -287,7 +402,7 @@ std::string PanelWorld::play(const Input& input) {
     const Role role = input.role ? Role::of(*input.role) : Role{};
     // A text that is not JSON opens the screen with no data and pushes nothing.
     const bool json = !value.is_discarded();
-    const std::string module = open(screen, json ? value : platform::Json::object(), role);
+    const std::string module = open(screen, json ? value : platform::Json::object(), role, input.map());
     if (!module.empty() && json && !(input.flags & Input::kOpenOnly)) push(module, dumped(value));
     size_t next = 0;
     double waited = 0;
@@ -305,10 +420,7 @@ std::string PanelWorld::play(const Input& input) {
             if (next < input.pushes.size()) type(input.pushes[next++]);
         } else if (c <= Input::kPushLast) {
             if (next >= input.pushes.size()) continue;
-            const std::string& p = input.pushes[next++];
-            const size_t cut = p.find('\x01');
-            if (cut == std::string::npos) push({}, p);
-            else push(p.substr(0, cut), p.substr(cut + 1));
+            pushText(input.pushes[next++]);
         } else {
             reopen();
         }
@@ -317,25 +429,29 @@ std::string PanelWorld::play(const Input& input) {
     return module;
 }
 
-std::string PanelWorld::open(const std::string& screen, const platform::Json& openData, const Role& role) {
+std::string PanelWorld::open(const std::string& screen, const platform::Json& openData, const Role& role,
+                             size_t map) {
     Parts& v = *parts_;
-    LayerManager* lm = LayerManager::current();
     v.screen.clear();
-    if (!lm) return {};
-    if (!inWorld()) {
-        enterWorld();
-        lm = LayerManager::current();
-        if (!lm) return {};
+    if (map >= std::size(kMaps)) map = 0;
+    // What an earlier input left running (a session's end after a delay) may leave the session
+    // while the visit is made ready: then the world is entered again and made ready anew.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!inWorld()) enterWorld();
+        // Every visit starts at the same time: count-downs and the sheets' release read the clock.
+        v.stepped = 0;
+        v.clock->set(kBaseMs);
+        if (!v.role || !(*v.role == role)) giveRole(role);
+        if (v.map != map) enterMap(map);
+        // The function gate as the server sends it at entry for the role's level: a push of any
+        // input may have changed it, and a screen it holds shut opens for no input after.
+        deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
+        deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+        step(kVisitFrame, kVisitFrame);
+        if (inWorld()) break;
     }
-    // Every visit starts at the same time: count-downs and the sheets' release read the clock.
-    v.stepped = 0;
-    v.clock->set(kBaseMs);
-    if (!v.role || !(*v.role == role)) giveRole(role);
-    // The function gate as the server sends it at entry for the role's level: a push of any
-    // input may have changed it, and a screen it holds shut opens for no input after.
-    deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
-    deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
-    step(kVisitFrame, kVisitFrame);
+    LayerManager* lm = LayerManager::current();
+    if (!lm || !inWorld()) return {};
     v.screen = screen;
     v.openData = openData.is_object() ? openData : platform::Json::object();
     v.before.clear();
@@ -346,7 +462,8 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
     // The open steps and their animation (at most 0.45 s).
     step(0.5, kVisitFrame);
     v.module.clear();
-    if (Panel* p = lm->getPanelByName(screen)) v.module = p->name();
+    if (!inWorld()) return v.module;
+    if (Panel* p = LayerManager::current()->getPanelByName(screen)) v.module = p->name();
     return v.module;
 }
 
@@ -461,6 +578,72 @@ void PanelWorld::push(const std::string& type, const std::string& text) {
     step(0.2, kVisitFrame);
 }
 
+namespace {
+
+// A number of a world push: its leading digits (and sign), 0 without any, kept within int32_t.
+int32_t decimal(std::string_view text) {
+    int64_t v = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    for (size_t i = minus ? 1 : 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<int64_t>(v * 10 + (text[i] - '0'), INT32_MAX);
+    return int32_t(minus ? -v : v);
+}
+
+}  // namespace
+
+void PanelWorld::pushText(const std::string& p) {
+    if (p.size() < 2 || p[0] != Input::kWorldPush) {
+        const size_t cut = p.find('\x01');
+        if (cut == std::string::npos) push({}, p);
+        else push(p.substr(0, cut), p.substr(cut + 1));
+        return;
+    }
+    const std::string_view body = std::string_view(p).substr(2);
+    switch (p[1]) {
+        case Input::kAlert: {
+            const size_t a = body.find('\x01'), b = a == std::string_view::npos ? a : body.find('\x01', a + 1);
+            if (b == std::string_view::npos) return;
+            deliver(testserver::state::alert(decimal(body.substr(0, a)), decimal(body.substr(a + 1, b - a - 1)),
+                                             std::string(body.substr(b + 1)))
+                        .bytes());
+            break;
+        }
+        case Input::kRaw: {
+            std::vector<uint8_t> m;
+            for (size_t i = 0; i < body.size(); ++i) {
+                if (body[i] == kEscape && i + 1 < body.size() && (body[i + 1] == '\x01' || body[i + 1] == '\x02'))
+                    m.push_back(body[++i] == '\x01' ? 0 : uint8_t(kEscape));
+                else
+                    m.push_back(uint8_t(body[i]));
+            }
+            if (m.size() < 2) return;
+            deliver(std::move(m));
+            break;
+        }
+        case Input::kTapActor:
+            tapActor(size_t(decimal(body)));
+            return;
+        default: return;
+    }
+    step(0.2, kVisitFrame);
+}
+
+const std::vector<uint32_t>& PanelWorld::actors() const { return parts_->actors; }
+
+void PanelWorld::tapActor(size_t i) {
+    const std::vector<uint32_t>& all = parts_->actors;
+    if (all.empty()) return;
+    native::CCGhostManager& ghosts = native::CCGhostManager::getInstance();
+    native::PixesGhost* view = ghosts.getPixesGhostByID(all[i % all.size()]);
+    engine::Node* layer = ghosts.mapLayer();
+    if (!view || !layer) return;
+    const engine::Rect r = view->hitRect();
+    const engine::Vec2 at = layer->convertToWorldSpace({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+    engine::director().eventDispatcher().touchBegan(0, at);
+    engine::director().eventDispatcher().touchEnded(0, at);
+    step(0.2, kVisitFrame);
+}
+
 void PanelWorld::wait(double seconds) { step(seconds, kWaitFrame); }
 
 void PanelWorld::close() {
@@ -482,6 +665,11 @@ void PanelWorld::close() {
     if (wasOpen(v.screen)) lm->close(v.screen, true);
     // Close steps, fades and the timers the screen left behind.
     step(0.6, kVisitFrame);
+    if (!inWorld()) {
+        enterWorld();
+        v.screen.clear();
+        return;
+    }
     bool reopened = false;
     for (const std::string& s : before)
         if (!lm->isPanelOpened(s)) lm->open(s), reopened = true;

@@ -22,6 +22,12 @@ class Widget;
 
 namespace fuzzpanel {
 
+// The maps a visit may stand on (the flags' map bits pick one): the test server's start map, its
+// field and its dungeon.
+inline constexpr const char* kMaps[] = {"novice", "field", "fuben"};
+// The own role's actor id.
+inline constexpr uint32_t kOwnId = 7;
+
 // The own role an input plays: its level, VIP level, job and gender, guild and title.
 struct Role {
     int32_t level = 80, zsLevel = 2, vip = 0, job = 100, gender = 200;
@@ -29,7 +35,7 @@ struct Role {
     int32_t guildTitle = 0;
     bool operator==(const Role&) const = default;
     // From four input bytes: level and rebirths, VIP, job and gender, guild title (none, member,
-    // deputy, leader).
+    // deputy, leader) in the test server's first guild.
     static Role of(const std::array<uint8_t, 4>& bytes);
 };
 
@@ -37,9 +43,15 @@ struct Role {
 //   [2 bytes: screen number, big-endian][JSON]
 //   then optionally \0 [flags] [4 role bytes] [1 byte: number of controls] [controls]
 //   and any number of \0 [push]
-// The JSON opens the screen and is pushed to it (flag bit 0 set: only opens it). A push is
+// The JSON opens the screen and is pushed to it (flag bit 0 set: only opens it); flag bits 1 and 2
+// pick the map the role stands on (kMaps, the number modulo their count). A push is
 // "TYPE\x01TEXT" or "TEXT" (typed with the screen's module name), handed over as the server sends
-// it. Controls run in order on the screen with its data, one byte each unless told: a tap on one
+// it, or a world push (kWorldPush first, then its kind):
+//   'A' LEVEL \x01 FLAGS \x01 TEXT  the server's alert (cNotifyAlert; the numbers in decimal)
+//   'R' MESSAGE  any message of the server (id first) with \0 written \x03\x01 and \x03 \x03\x02
+//   'T' NUMBER   a finger's tap on the actor of the map the number picks (in decimal, modulo the
+//                actors in their order of meeting)
+// Controls run in order on the screen with its data, one byte each unless told: a tap on one
 // of the screen's controls (kTapLast and below: the byte modulo their number), a finger's drag on
 // the control the next byte picks (kDragFirst to kDragLast: the low three bits the direction in
 // eighths of a turn, bit 3 a long drag), time passing (kWaitFirst to kWaitLast: half a second a
@@ -50,7 +62,8 @@ struct Input {
     static constexpr uint8_t kTapLast = 0xCF, kDragFirst = 0xD0, kDragLast = 0xDF, kWaitFirst = 0xE0,
                              kWaitLast = 0xEB, kTypeFirst = 0xEC, kTypeLast = 0xEF, kPushFirst = 0xF0,
                              kPushLast = 0xFE, kReopen = 0xFF;
-    static constexpr uint8_t kOpenOnly = 1;
+    static constexpr uint8_t kOpenOnly = 1, kMapShift = 1, kMapBits = 3;
+    static constexpr char kWorldPush = '\x02', kAlert = 'A', kRaw = 'R', kTapActor = 'T';
     uint16_t screen = 0;
     std::string data;
     uint8_t flags = 0;
@@ -61,6 +74,12 @@ struct Input {
     // Nothing for fewer than two bytes.
     static std::optional<Input> parse(std::string_view bytes);
     std::string bytes() const;
+    // The map index of the flags.
+    size_t map() const;
+    // World pushes: an alert, any message, a tap on an actor.
+    static std::string alertPush(int lv, int flags, const std::string& text);
+    static std::string rawPush(const std::vector<uint8_t>& message);
+    static std::string tapActorPush(size_t actor);
 };
 
 class PanelWorld {
@@ -84,7 +103,8 @@ public:
 
     // A visit in its parts. open() gives the role (when it changed) and opens the screen; the
     // controls act on what the visit opened until close().
-    std::string open(const std::string& screen, const platform::Json& openData, const Role& role = {});
+    std::string open(const std::string& screen, const platform::Json& openData, const Role& role = {},
+                     size_t map = 0);
     // The touchable controls of what the visit opened, in tree order: enabled, visible with their
     // ancestors and not empty.
     size_t controls() const;
@@ -99,6 +119,12 @@ public:
     bool type(const std::string& text);
     // A push of that type (the screen's module name when empty) and text, then its frames.
     void push(const std::string& type, const std::string& text);
+    // A push as an input gives it: a world push or "TYPE\x01TEXT" or "TEXT".
+    void pushText(const std::string& p);
+    // The actors of the map the role stands on, in their order of meeting, and a tap on the one
+    // `i` picks (modulo their number) at its place on the screen, through the touch dispatcher.
+    const std::vector<uint32_t>& actors() const;
+    void tapActor(size_t i);
     void wait(double seconds);
     // Whether the visit's screen is open; reopen() opens it again with the visit's data if not.
     bool screenOpen() const;
@@ -114,6 +140,8 @@ public:
 
 private:
     void enterWorld();
+    void enterOnce();
+    void enterMap(size_t map);
     bool inWorld() const;
     void giveRoleState();
     void giveRole(const Role& role);

@@ -182,12 +182,23 @@ void onPositionAttrs(NetClientCore& net, ByteArray& m) {
     net.DispatchEvent(Notify::EVENT_POSITION_ATTR, {{"srcId", srcId}, {"pAttrs", std::move(pAttrs)}});
 }
 
+// The extras the bag (positions up to ITEM_BAG_END) and the warehouse (up to ITEM_DEPOT_END) can
+// take: every loop over the open bag or warehouse runs to their ends, and a count below 0 shuts
+// slots, at most all of them (the open part is never less than empty).
+constexpr int kMostBagAdd = Const::ITEM_BAG_END - Const::ITEM_BAG_SIZE;
+constexpr int kMostDepotAdd = Const::ITEM_DEPOT_END + 1 - Const::ITEM_DEPOT_BEGIN - Const::ITEM_DEPOT_SIZE;
+
 void onSlotAdd(NetClientCore& net, ByteArray& m) {
     auto& items = stateOf<ItemsState>(net);
-    const int depot = m.readInt();
-    const int bag = m.readInt();
+    const int depotIn = m.readInt();
+    const int bagIn = m.readInt();
     const int bagMax = m.readInt();
     if (m.bad()) return;
+    const int depot = std::clamp(depotIn, -Const::ITEM_DEPOT_SIZE, kMostDepotAdd);
+    const int bag = std::clamp(bagIn, -Const::ITEM_BAG_SIZE, kMostBagAdd);
+    if (depot != depotIn || bag != bagIn)
+        platform::log("items: slot extension of {} bag and {} warehouse slots beyond the bag or warehouse, kept at {} and {}",
+                      bagIn, depotIn, bag, depot);
     const int oldBag = items.mBagSlotAdd;
     const int oldDepot = items.mDepotSlotAdd;
     items.mDepotSlotAdd = depot;

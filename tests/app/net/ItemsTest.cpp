@@ -165,6 +165,29 @@ TEST(SlotExtension, CountsFromTheWireRefreshOnlyRealPositions) {
     EXPECT_EQ(f.got.back().name, "EVENT_SOLT_CHANGE");
 }
 
+TEST(SlotExtension, ExtrasBeyondTheBagAndWarehouseAreKeptWithinThemWithALine) {
+    struct Case {
+        int32_t depot, bag, depotKept, bagKept;
+        bool logged;
+    };
+    // The bag ends at position 119 (40 extra), the warehouse at 1099 (75 extra); a count below 0
+    // shuts slots, at most the 80 of the bag and the 25 of the warehouse.
+    const Case cases[] = {
+        {0, 0, 0, 0, false},       {75, 40, 75, 40, false},   {76, 41, 75, 40, true},
+        {2147483647, 2147483647, 75, 40, true}, {-1, -5, -1, -5, false}, {-25, -80, -25, -80, false},
+        {-26, -81, -25, -80, true}, {-2147483647 - 1, -2147483647 - 1, -25, -80, true}, {3, 12, 3, 12, false},
+    };
+    for (const Case& c : cases) {
+        gs::Fixture f;
+        platform::LogCapture cap;
+        f.deliver(st::slotAdd(c.depot, c.bag, 120));
+        EXPECT_EQ(f.net->state().mDepotSlotAdd, c.depotKept) << c.depot;
+        EXPECT_EQ(f.net->state().mBagSlotAdd, c.bagKept) << c.bag;
+        EXPECT_EQ(cap.contains("slot extension of"), c.logged) << c.bag << " " << c.depot;
+        EXPECT_EQ(f.net->getLeftBagNum(), 80 + c.bagKept);
+    }
+}
+
 TEST(PositionAttrs, OwnAndOtherPlayers) {
     gs::Fixture f;
     f.listen({Notify::EVENT_POSITION_ATTR});

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/Const.h"
+#include "app/panels/main/MainTopRules.h"
 #include "app/util/Timer.h"
 #include "platform/Checked.h"
 
@@ -182,10 +183,8 @@ TeamView teamView(bool inTeam, bool teamsNearby) {
 }
 
 std::string headPicture(int job, int gender) {
-    static const char* const heads[] = {"head_mzs.png", "head_fzs.png", "head_mfs.png",
-                                        "head_ffs.png", "head_mds.png", "head_fds.png"};
-    const int index = (job - 100) * 2 + (gender - 199);
-    return index >= 1 && index <= 6 ? heads[index - 1] : "";
+    const std::string head = maintop::portraitOf(job, gender);
+    return head.empty() ? head : head + ".png";
 }
 
 std::string difficultyPicture(int difficulty) {

@@ -64,9 +64,9 @@ std::string withoutDigits(std::string_view name) {
 std::string portraitOf(int job, int gender) {
     static constexpr std::array<std::string_view, 6> pics{"head_mzs", "head_fzs", "head_mfs",
                                                          "head_ffs", "head_mds", "head_fds"};
-    const int index = (job - 100) * 2 + (gender - 199);
+    // Job and gender come from the wire: checked before they pick a picture.
     if (job < 100 || job > 102 || gender < 200 || gender > 201) return {};
-    return std::string(pics[size_t(index - 1)]);
+    return std::string(pics[size_t((job - 100) * 2 + (gender - 200))]);
 }
 
 const std::vector<TopButton>& topButtons() {

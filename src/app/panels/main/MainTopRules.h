@@ -35,7 +35,8 @@ double lagSeconds(double fromPercent, double toPercent);
 std::vector<std::string> dropPieces(std::string_view text);
 // A name without its digits.
 std::string withoutDigits(std::string_view name);
-// The portrait of a job and gender ("head_mzs"), empty for an unknown pair.
+// The portrait of a job (100..102) and gender (200, 201) ("head_mzs"), empty for any other pair;
+// the team screens' heads are these pictures.
 std::string portraitOf(int job, int gender);
 
 // ---- top bar ----

@@ -9,6 +9,7 @@
 #include "app/session/UserConfig.h"
 #include "app/manager/LayerManager.h"
 #include "app/panels/main/MainTopKit.h"
+#include "app/panels/main/MainTopRules.h"
 #include "app/panels/social/PlayerMenu.h"
 #include "app/panels/social/SocialKit.h"
 #include "app/screen/ScreenContext.h"
@@ -66,11 +67,8 @@ std::string job(int j) { return std::string(CString::JobName(j)); }
 }  // namespace
 
 std::string Panel_group::headFrame(int job, int gender) {
-    static const char* kHeads[] = {"head_mzs.png", "head_fzs.png", "head_mfs.png",
-                                   "head_ffs.png", "head_mds.png", "head_fds.png"};
-    const int index = (job - 100) * 2 + (gender - 199);
-    if (job < 100 || job > 102 || gender < 200 || gender > 201) return {};
-    return kHeads[index - 1];
+    const std::string head = maintop::portraitOf(job, gender);
+    return head.empty() ? head : head + ".png";
 }
 
 std::vector<GroupMember> Panel_group::teamRows(const std::vector<GroupMember>& members, const std::string& leader) {

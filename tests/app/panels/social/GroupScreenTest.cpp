@@ -88,6 +88,22 @@ TEST_F(GroupScreenTest, OwnTeamPutsTheLeaderFirstAndTheButtonFollowsTheTeam) {
     EXPECT_EQ(names(), (Lines{"甲*", "乙"})) << "a leader of no member keeps the order";
 }
 
+// Job and gender come from the wire: any pair gets its head or none, without overflowing on the
+// way (the sanitizer tree reports the overflow of a job of 1668966914).
+TEST(GroupHeads, AnyJobAndGenderGetTheirHeadOrNone) {
+    struct Case {
+        int32_t job, gender;
+        std::string head;
+    };
+    const Case cases[] = {
+        {100, 200, "head_mzs.png"}, {100, 201, "head_fzs.png"}, {101, 200, "head_mfs.png"},
+        {102, 201, "head_fds.png"}, {99, 200, ""},              {103, 200, ""},
+        {100, 199, ""},             {100, 202, ""},             {1668966914, 200, ""},
+        {-2147483647 - 1, 201, ""}, {101, 2147483647, ""},      {101, -2147483647 - 1, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Panel_group::headFrame(c.job, c.gender), c.head) << c.job << " " << c.gender;
+}
+
 TEST_F(GroupScreenTest, NearTeamsOneRowPerLeaderAndApplyingNeedsAChosenTeam) {
     nearTeam(31, 5, "队长甲");
     nearTeam(32, 5, "队长甲");
