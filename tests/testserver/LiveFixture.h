@@ -117,6 +117,9 @@ struct Live {
             clock->advance(100);
             server.pumpUntil(done, 1);
         }
+        // On a loaded machine what the last steps sent may still be on its way: it is served with
+        // the clock held, real time bounding the wait against a hang only.
+        if (!done()) server.pumpUntil(done, 5000);
         return done();
     }
     uint32_t monster() const {

@@ -106,6 +106,10 @@ public:
     // The living world's data file of the play script ("" for the one shipped with the server).
     void setWorldFile(std::string file) { worldFile_ = std::move(file); }
     const std::string& worldFile() const { return worldFile_; }
+    // The seed of the living world's chances (blows, drops, wandering); a random one when unset.
+    // Tests set one, so that a fight goes the same way in every run.
+    void setWorldSeed(uint32_t seed) { worldSeed_ = seed; }
+    std::optional<uint32_t> worldSeed() const { return worldSeed_; }
 
     void poll();
     // Serves until stop() (the executable).
@@ -178,6 +182,7 @@ private:
     std::function<void()> pump_;
     std::string resDir_;
     std::string worldFile_;
+    std::optional<uint32_t> worldSeed_;
     std::string error_;
 };
 

@@ -52,6 +52,8 @@ struct RoadFixture : ::testing::Test {
         platform::userDefault().remove(std::string(UserConfig::kDeviceKey));
         engine::director().reset();
         server.setResDir(resDir());
+        // The same chances in every run: a fight's blows and a pack's wandering.
+        server.setWorldSeed(7);
         play = testserver::installPlay(server, web);
         ASSERT_TRUE(config::overrideTestServer("127.0.0.1:" + std::to_string(server.port())));
         LoginManager::setWebOverride(web.baseUrl());

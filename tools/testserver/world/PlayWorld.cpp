@@ -25,7 +25,8 @@ std::unique_ptr<PlayWorld> makePlayWorld(GameServer& server) {
     auto play = std::make_unique<PlayWorld>();
     play->world = std::make_unique<World>(server, res + "/map");
     play->world->install();
-    play->live = std::make_unique<LiveWorld>(server, *play->world, std::move(*data));
+    play->live = server.worldSeed() ? std::make_unique<LiveWorld>(server, *play->world, std::move(*data), *server.worldSeed())
+                                    : std::make_unique<LiveWorld>(server, *play->world, std::move(*data));
     play->live->install();
     return play;
 }
