@@ -182,10 +182,7 @@ TeamView teamView(bool inTeam, bool teamsNearby) {
     return {kCreate, kEnter, true, false, false};
 }
 
-std::string headPicture(int job, int gender) {
-    const std::string head = maintop::portraitOf(job, gender);
-    return head.empty() ? head : head + ".png";
-}
+std::string headPicture(int job, int gender) { return maintop::portraitFile(job, gender); }
 
 std::string difficultyPicture(int difficulty) {
     static const char* const pictures[] = {"img_nandu.png", "img_putong.png", "img_kunnan.png"};

@@ -69,6 +69,11 @@ std::string portraitOf(int job, int gender) {
     return std::string(pics[size_t((job - 100) * 2 + (gender - 200))]);
 }
 
+std::string portraitFile(int job, int gender) {
+    std::string head = portraitOf(job, gender);
+    return head.empty() ? head : head + ".png";
+}
+
 const std::vector<TopButton>& topButtons() {
     static const std::vector<TopButton> table{
         {"btn_fuliDown", 1, false, "Panel_download"},   {"btn_zzun", 1, false, "Panel_zhizun"},

@@ -38,6 +38,8 @@ std::string withoutDigits(std::string_view name);
 // The portrait of a job (100..102) and gender (200, 201) ("head_mzs"), empty for any other pair;
 // the team screens' heads are these pictures.
 std::string portraitOf(int job, int gender);
+// The same as a file name ("head_mzs.png"); "" as above.
+std::string portraitFile(int job, int gender);
 
 // ---- top bar ----
 struct TopButton {

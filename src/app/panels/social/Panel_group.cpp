@@ -66,10 +66,7 @@ std::string job(int j) { return std::string(CString::JobName(j)); }
 
 }  // namespace
 
-std::string Panel_group::headFrame(int job, int gender) {
-    const std::string head = maintop::portraitOf(job, gender);
-    return head.empty() ? head : head + ".png";
-}
+std::string Panel_group::headFrame(int job, int gender) { return maintop::portraitFile(job, gender); }
 
 std::vector<GroupMember> Panel_group::teamRows(const std::vector<GroupMember>& members, const std::string& leader) {
     std::vector<GroupMember> out = members;
