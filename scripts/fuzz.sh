@@ -13,8 +13,9 @@
 # FUZZ_SANITIZE=undefined builds without ASan in build/fuzz-fast for a faster exploring run.
 #
 # FUZZ_REPLAY=1 replays the kept corpora (FUZZ_CORPUS/TARGET), the seeds and the regression
-# inputs under the ASan + UBSan build with leak checks instead of fuzzing; with
-# FUZZ_COVERAGE=FILE it also writes the edge coverage by layer of those inputs to FILE.
+# inputs under the ASan + UBSan build with leak checks instead of fuzzing, in FUZZ_REPLAY_JOBS
+# processes per target side by side; with FUZZ_COVERAGE=FILE.md it also writes the edge coverage
+# by layer of those inputs to FILE.md and by source file to FILE-files.md.
 # Crashes are written to BUILD/crashes/TARGET/; once mended, a finding is kept as a regression
 # input in fuzz/regressions/TARGET/, which the suite replays on every run (ctest fuzz.replay.*).
 set -euo pipefail
@@ -99,10 +100,30 @@ fuzz_one() {
     local cov=()
     if [ -n "${FUZZ_COVERAGE:-}" ]; then cov=(-print_coverage=1); fi
     echo "fuzz: replaying $t: $(ls "$corpus" | wc -l) kept, $(ls "$seeds" | wc -l) seeds, $(ls fuzz/regressions/$t | wc -l) regressions"
-    local status=0
-    "$bin" "${args[@]}" -runs=0 "${cov[@]}" "$corpus" "$seeds" "fuzz/regressions/$t" > "$build/replay-$t.log" 2>&1 || status=$?
-    grep -v '^\(UN\)\?COVERED_FUNC' "$build/replay-$t.log" | tail -n 20
-    if [ "$status" != 0 ]; then echo "fuzz: replaying $t failed ($status)"; return "$status"; fi
+    # FUZZ_REPLAY_JOBS processes side by side, each on a share of the inputs (hard links, so the
+    # names stay those of the kept inputs); the coverage report joins their logs.
+    local parts="${FUZZ_REPLAY_JOBS:-1}" part_dir="$build/replay-parts/$t" i=0 f
+    rm -rf "$part_dir" "$build"/replay-"$t"-*.log
+    for ((i = 0; i < parts; i++)); do mkdir -p "$part_dir/$i"; done
+    i=0
+    for f in "$corpus"/* "$seeds"/* fuzz/regressions/"$t"/*; do
+      [ -f "$f" ] || continue
+      ln "$f" "$part_dir/$((i % parts))/$((i / parts))-$(basename "$f")" 2>/dev/null || cp "$f" "$part_dir/$((i % parts))/$((i / parts))-$(basename "$f")"
+      i=$((i + 1))
+    done
+    local pids=() status=0
+    for ((i = 0; i < parts; i++)); do
+      "$bin" "${args[@]}" -runs=0 "${cov[@]}" "$part_dir/$i" > "$build/replay-$t-$i.log" 2>&1 &
+      pids+=($!)
+    done
+    for ((i = 0; i < parts; i++)); do
+      local s=0
+      wait "${pids[$i]}" || s=$?
+      grep -v '^ *\(UN\)\?COVERED_\(FUNC\|PC\)' "$build/replay-$t-$i.log" | tail -n 8
+      if [ "$s" != 0 ]; then echo "fuzz: replaying $t, part $i failed ($s): $build/replay-$t-$i.log"; status=$s; fi
+    done
+    rm -rf "$part_dir"
+    if [ "$status" != 0 ]; then return "$status"; fi
   else
     local n="${FUZZ_RUNS:-${runs[$t]}}" s="${FUZZ_SECONDS:-${secs[$t]}}"
     if [ "$seed" != 0 ]; then rm -rf "$corpus"; fi
@@ -139,6 +160,7 @@ else
   if [ "$failed" != 0 ]; then exit 1; fi
 fi
 if [ "${FUZZ_REPLAY:-0}" = 1 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
-  cat $build/replay-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
+  cat $build/replay-*-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
+  cat $build/replay-*-*.log | python3 scripts/fuzz_coverage.py > "${FUZZ_COVERAGE%.md}-files.md"
   echo "fuzz: coverage by layer in $FUZZ_COVERAGE"
 fi
