@@ -33,3 +33,14 @@ configure_sanitizer_tree() {
     -DCLIENT_SANITIZE=ON -DCLIENT_FUZZ=ON -DCLIENT_SHARED_LAYERS=ON -DCLIENT_PCH=OFF -DCLIENT_WERROR=ON \
     -DCLIENT_BENCH=OFF "$@"
 }
+
+# configure_coverage_tree DIR [cmake options...]
+# The coverage build of the fuzz corpora (scripts/fuzz.sh, FUZZ_COVERAGE): the sanitizer tree's
+# compiler and optimisation, libFuzzer's edge instrumentation without any sanitizer, so the edges
+# counted are the client's own and not the sanitizers' report branches.
+configure_coverage_tree() {
+  local dir="$1"; shift
+  configure_build "$dir" -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1' '-DCMAKE_C_FLAGS_DEBUG=-O1 -g1' \
+    -DCMAKE_CXX_COMPILER="$sanitizer_cxx" -DCMAKE_C_COMPILER="$sanitizer_cc" \
+    -DCLIENT_FUZZ=ON -DCLIENT_FUZZ_SANITIZERS= -DCLIENT_PCH=OFF -DCLIENT_WERROR=ON -DCLIENT_BENCH=OFF "$@"
+}

@@ -14,8 +14,9 @@
 #
 # FUZZ_REPLAY=1 replays the kept corpora (FUZZ_CORPUS/TARGET), the seeds and the regression
 # inputs under the ASan + UBSan build with leak checks instead of fuzzing, in FUZZ_REPLAY_JOBS
-# processes per target side by side; with FUZZ_COVERAGE=FILE.md it also writes the edge coverage
-# by layer of those inputs to FILE.md and by source file to FILE-files.md.
+# processes per target side by side; with FUZZ_COVERAGE=FILE.md the same inputs are then replayed
+# in the coverage build (build/fuzz-cov, no sanitizers) and their edge coverage written by layer
+# to FILE.md and by source file to FILE-files.md.
 # Crashes are written to BUILD/crashes/TARGET/; once mended, a finding is kept as a regression
 # input in fuzz/regressions/TARGET/, which the suite replays on every run (ctest fuzz.replay.*).
 set -euo pipefail
@@ -52,12 +53,22 @@ fi
 build_targets=(fuzz_seed_corpus animgen_run)
 for t in $targets; do build_targets+=("fuzz_$t"); done
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+# The coverage build (scripts/env.sh, configure_coverage_tree) for FUZZ_COVERAGE.
+cov_build="${FUZZ_COVERAGE_TREE:-build/fuzz-cov}"
+if [ "${FUZZ_REPLAY:-0}" = 1 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
+  if [ ! -f "$cov_build/CMakeCache.txt" ]; then configure_coverage_tree "$cov_build"; fi
+  cov_targets=(animgen_run)
+  for t in $targets; do cov_targets+=("fuzz_$t"); done
+  cmake --build "$cov_build" -j "$jobs" --target "${cov_targets[@]}"
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 # The coverage report names functions and files through the symbolizer.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && command -v llvm-symbolizer >/dev/null; then
   export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer)"
 fi
+# The coverage build, which has no sanitizer, reads the name UBSan reads.
+export UBSAN_SYMBOLIZER_PATH="${UBSAN_SYMBOLIZER_PATH:-${ASAN_SYMBOLIZER_PATH:-}}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Dictionary of the network target: every message id as its two wire bytes,
 sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/app/net/MessageIds.def \
@@ -78,6 +89,25 @@ for t in $targets; do
   esac
 done
 
+# replay_parts BINARY LOG_PREFIX PART_DIR PARTS [libFuzzer flags...]: the binary over each part
+# at once (-runs=0), each with its log LOG_PREFIX-N.log.
+replay_parts() {
+  local bin="$1" log="$2" part_dir="$3" parts="$4" i pids=() status=0 s
+  shift 4
+  rm -f "$log"-*.log
+  for ((i = 0; i < parts; i++)); do
+    "$bin" "$@" -runs=0 "$part_dir/$i" > "$log-$i.log" 2>&1 &
+    pids+=($!)
+  done
+  for ((i = 0; i < parts; i++)); do
+    s=0
+    wait "${pids[$i]}" || s=$?
+    grep -v '^ *\(UN\)\?COVERED_\(FUNC\|PC\)' "$log-$i.log" | tail -n 4
+    if [ "$s" != 0 ]; then echo "fuzz: $bin, part $i failed ($s): $log-$i.log"; status=$s; fi
+  done
+  return "$status"
+}
+
 fuzz_one() {
   local t="$1" bin="$build/fuzz/fuzz_$1" seeds="$build/seeds/$1" corpus="$corpus_base/$1"
   local t0=$(date +%s)
@@ -97,31 +127,26 @@ fuzz_one() {
   if [ -n "${dict[$t]:-}" ]; then args+=(-dict="${dict[$t]}"); fi
   if [ "${FUZZ_REPLAY:-0}" = 1 ]; then
     mkdir -p "$corpus"
-    local cov=()
-    if [ -n "${FUZZ_COVERAGE:-}" ]; then cov=(-print_coverage=1); fi
     echo "fuzz: replaying $t: $(ls "$corpus" | wc -l) kept, $(ls "$seeds" | wc -l) seeds, $(ls fuzz/regressions/$t | wc -l) regressions"
     # FUZZ_REPLAY_JOBS processes side by side, each on a share of the inputs (hard links, so the
-    # names stay those of the kept inputs); the coverage report joins their logs.
+    # names stay those of the kept inputs).
     local parts="${FUZZ_REPLAY_JOBS:-1}" part_dir="$build/replay-parts/$t" i=0 f
-    rm -rf "$part_dir" "$build"/replay-"$t"-*.log
+    rm -rf "$part_dir"
     for ((i = 0; i < parts; i++)); do mkdir -p "$part_dir/$i"; done
     i=0
     for f in "$corpus"/* "$seeds"/* fuzz/regressions/"$t"/*; do
       [ -f "$f" ] || continue
-      ln "$f" "$part_dir/$((i % parts))/$((i / parts))-$(basename "$f")" 2>/dev/null || cp "$f" "$part_dir/$((i % parts))/$((i / parts))-$(basename "$f")"
+      local to="$part_dir/$((i % parts))/$((i / parts))-$(basename "$f")"
+      ln "$f" "$to" 2>/dev/null || cp "$f" "$to"
       i=$((i + 1))
     done
-    local pids=() status=0
-    for ((i = 0; i < parts; i++)); do
-      "$bin" "${args[@]}" -runs=0 "${cov[@]}" "$part_dir/$i" > "$build/replay-$t-$i.log" 2>&1 &
-      pids+=($!)
-    done
-    for ((i = 0; i < parts; i++)); do
-      local s=0
-      wait "${pids[$i]}" || s=$?
-      grep -v '^ *\(UN\)\?COVERED_\(FUNC\|PC\)' "$build/replay-$t-$i.log" | tail -n 8
-      if [ "$s" != 0 ]; then echo "fuzz: replaying $t, part $i failed ($s): $build/replay-$t-$i.log"; status=$s; fi
-    done
+    local status=0
+    replay_parts "$bin" "$build/replay-$t" "$part_dir" "$parts" "${args[@]}" || status=$?
+    # The coverage of the same inputs, counted in the coverage build.
+    if [ "$status" = 0 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
+      replay_parts "$cov_build/fuzz/fuzz_$t" "$cov_build/replay-$t" "$part_dir" "$parts" "${args[@]}" -print_coverage=1 ||
+        status=$?
+    fi
     rm -rf "$part_dir"
     if [ "$status" != 0 ]; then return "$status"; fi
   else
@@ -160,7 +185,7 @@ else
   if [ "$failed" != 0 ]; then exit 1; fi
 fi
 if [ "${FUZZ_REPLAY:-0}" = 1 ] && [ -n "${FUZZ_COVERAGE:-}" ]; then
-  cat $build/replay-*-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
-  cat $build/replay-*-*.log | python3 scripts/fuzz_coverage.py > "${FUZZ_COVERAGE%.md}-files.md"
+  cat $cov_build/replay-*-*.log | python3 scripts/fuzz_coverage.py --layers > "$FUZZ_COVERAGE"
+  cat $cov_build/replay-*-*.log | python3 scripts/fuzz_coverage.py > "${FUZZ_COVERAGE%.md}-files.md"
   echo "fuzz: coverage by layer in $FUZZ_COVERAGE"
 fi
