@@ -2,9 +2,12 @@
 // client asks of one: blocks, exits, tiles under pixels and walks across it, over the path tables
 // it carried or, for a small map, built here. A file refused for a
 // check that does not match is read again with its checks made to match, so mutations reach the
-// sections behind them.
+// sections behind them. A map read is written again, as the map tool writes the shipped maps, and
+// must read back as the same map.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,6 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint32_t pick = 2166136261u;
     for (size_t i = 0; i < size; i += 1 + size / 64) pick = (pick ^ data[i]) * 16777619u;
-    if (map) exercise(*map, pick);
+    if (map) {
+        exercise(*map, pick);
+        // Its tables too, where it carried them or the walks built them.
+        const std::vector<uint8_t> written = native::mapfile::encode(*map);
+        std::string again;
+        auto back = native::mapfile::decode(written, "fuzz", &again);
+        if (!back) {
+            std::fprintf(stderr, "a written map did not read back: %s\n", again.c_str());
+            std::abort();
+        }
+        if (native::mapfile::encode(*back) != written) {
+            std::fprintf(stderr, "a written map read back as another map\n");
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -76,8 +76,12 @@ sed -n 's/^NET_MSG(\([A-Za-z0-9_]*\), *0x\(..\)\(..\)).*/\1="\\x\2\\x\3"/p' src/
 # and the texts the network handlers compare (push types, JSON keys, flags).
 grep -ohE '"[A-Za-z_][A-Za-z0-9_]*"' src/app/net/*.cpp | sort -u >> $build/ids.dict
 
-# Seeds of every target, written afresh (the panel and markup seeds from one visit of every screen).
-rm -rf $build/seeds
+# Seeds of the targets run, written afresh (the panel and markup seeds from one visit of every
+# screen); the other targets' seeds stay.
+for t in $targets; do
+  rm -rf "$build/seeds/$t"
+  case "$t" in panel|markup) rm -rf $build/seeds/panel $build/seeds/markup ;; esac
+done
 for t in $targets; do
   case "$t" in
     panel|markup) if [ ! -d $build/seeds/panel ]; then
