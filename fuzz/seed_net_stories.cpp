@@ -84,6 +84,10 @@ std::string itemsStory(uint32_t self, uint32_t other) {
     s << st::positionAttrs(self, {{1, 2}, {5, 3}, {10, 1}, {0, 4}, {11, 5}});
     s << st::positionAttrs(other, {{2, 1}, {3, 3}});
     s << st::slotAdd(0, 0, 80) << st::slotAdd(10, 20, 120) << st::slotAdd(10, 20, 120);
+    // Notices naming the items by name and by type (marked in their colours), one of an item not
+    // yet known (its definition asked for), one of markup ending in a number.
+    s << st::alert(1, 0, "获得 金疮药,屠龙刀 和 12") << st::alert(1, 0, "失去 玄铁剑 与 神秘石")
+      << st::alert(100, 0, "<font color='#FF0000'>剩余</font> 3") << st::itemDesp(def(14, "神秘石", 0xFFFFFF));
     return s.done();
 }
 
@@ -231,7 +235,33 @@ std::string fightStory(uint32_t self, const PlayValues& w) {
     const std::string task = R"({"accepter":")" + w.npcName + R"(","doner":")" + w.npcName + R"(","target":"鹿"})";
     s << st::taskChange(7, 1, "除害", task) << st::taskChange(7, 2, "除害", task) << st::taskChange(8, 0, "闲事", "[1,2]");
     s << st::injury(uint32_t(w.monster), 40, -60, self) << st::injury(self, 70, -30, uint32_t(w.monster));
+    // The own attributes raised twice (the gains shown), the HP past zero and a level reached.
+    s << st::attributeChange(std::vector<int32_t>(40, 5000)) << st::attributeChange(std::vector<int32_t>(40, 6000), 1);
+    s << st::hpmpChange(self, -20, -5, 120, 60, -140, -65) << st::levelChange(61, 1, 1700000000);
     s << step({0, 20, 24}) << st::die(uint32_t(w.monster)) << st::die(w.playerId) << step({0, 60, 60});
+    return s.done();
+}
+
+// Actors of every kind met beside the own role while it fights (an item it will pick up, an
+// escort cart, a player with a foot effect that is put on after a second), then leaving again.
+std::string meetStory(const PlayValues& w) {
+    Story s;
+    s << step({2, 1});
+    int32_t id = 0x40001;
+    std::vector<int32_t> met;
+    for (int type : {503, 508, 504, 505, 507, 509, 510}) {
+        st::Meet m;
+        m.id = id, m.type = type, m.name = "旁物", m.x = 20 + (id & 3), m.y = 12, m.cloth = type == 508 ? 7001 : 1;
+        s << st::mapMeet(m);
+        met.push_back(id++);
+    }
+    st::Meet player;
+    player.id = id, player.type = 501, player.name = "踏火者", player.x = 21, player.y = 13, player.cloth = 2000;
+    player.footEffect = 1000, player.spouse = "月", player.guild = "龙门";
+    s << st::mapMeet(player) << st::mapMeet(player) << step({0, 60, 60});
+    met.push_back(id);
+    for (int32_t gone : met) s << st::mapBye(gone);
+    s << step({2, 2}) << st::mapBye(int32_t(w.playerId));
     return s.done();
 }
 
@@ -241,7 +271,8 @@ std::vector<std::pair<std::string, std::string>> storyRoads(uint32_t self, const
     return {{"story-items", itemsStory(self, world.playerId)}, {"story-trade", tradeStory(world)},
             {"story-guild", guildStory(world)},                {"story-friends", friendsStory(world)},
             {"story-chat", chatStory(world)},                  {"story-team", teamStory(world)},
-            {"story-travel", travelStory(self, world)},        {"story-fight", fightStory(self, world)}};
+            {"story-travel", travelStory(self, world)},        {"story-fight", fightStory(self, world)},
+            {"story-meet", meetStory(world)}};
 }
 
 }  // namespace seeds
