@@ -19,6 +19,7 @@
 #include "testserver/Shop.h"
 #include "testserver/SocialState.h"
 #include "testserver/TeamState.h"
+#include "testserver/script/ScriptRouter.h"
 
 namespace seeds {
 
@@ -265,6 +266,40 @@ std::string meetStory(const PlayValues& w) {
     return s.done();
 }
 
+// The cross-server road as the client takes it: the ticket record, a connect of the cross-server
+// kind (its sign-in sent once connected), a second connect while the first is under way, the
+// answer and the role entered there; then the way back (the sign-in again) and the main server's
+// answer.
+std::string connectStory() {
+    Story s;
+    s << Writer(np::cNotifyKuafuInfo).z("t1").z("id1").z(kMe).z("127.0.0.1").z("7000").z("p").i(7).z("127.0.0.1").z("7001")
+             .z("pt").z("s1").z("a1");
+    s << request("connect", {7000, 1}) << request("connect", {7000, 1}) << Writer(np::cResKuafuAuth).i(100);
+    s << step({0, 4, 24}) << request("disconnect", {1}) << request("connect", {7001, 2});
+    s << Writer(np::cNotifyKuafuEnterMainServer).z("t1").z("ok") << request("disconnect", {0});
+    return s.done();
+}
+
+// A question of the server's script (its path, the actions of both answers and a parameter)
+// answered yes and no, as the prompt manager answers it; the camp marks of a battle set by team
+// and cleared; a palace candidate named twice and changed.
+std::string scriptStory() {
+    Story s;
+    const platform::Json question{{"title", "确认"}, {"text", "传送到王城？"}, {"path", "gui.PanelTransfer.onAnswer"},
+                                  {"actionid", "go"}, {"cancelid", "stay"}, {"param", {{"map", "town"}}}};
+    auto push = testserver::script::Request::of(0, "player.onPanelData", "{}");
+    push.reply = [&](const Writer& w) { s << w; };
+    push.push("alert", question);
+    s << request("ServerAlertConfirm", {2}, {question.dump()}) << request("ServerAlertCancel", {}, {question.dump()});
+    for (int team : {1, 2}) push.push("smBattle", {{"team_id", team}, {"team_label", team == 1 ? "[红]" : "[蓝]"}});
+    push.push("smBattle", {{"clearFlag", 1}});
+    push.push("KHcandidate", {{"KHcandidate", kMe}});
+    push.push("KHcandidate", {{"KHcandidate", kMe}});
+    push.push("KHcandidate", {{"KHcandidate", "路人"}});
+    push.push("npc_echo", {{"id", 0x40001}, {"talk_str", "远方的话"}});
+    return s.done();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> storyRoads(uint32_t self, const PlayValues& world) {
@@ -272,7 +307,8 @@ std::vector<std::pair<std::string, std::string>> storyRoads(uint32_t self, const
             {"story-guild", guildStory(world)},                {"story-friends", friendsStory(world)},
             {"story-chat", chatStory(world)},                  {"story-team", teamStory(world)},
             {"story-travel", travelStory(self, world)},        {"story-fight", fightStory(self, world)},
-            {"story-meet", meetStory(world)}};
+            {"story-meet", meetStory(world)},                  {"story-connect", connectStory()},
+            {"story-script", scriptStory()}};
 }
 
 }  // namespace seeds
