@@ -300,6 +300,23 @@ std::string scriptStory() {
     return s.done();
 }
 
+// A shop's goods listed, bought with room in the bag, beyond it, before the good's definition is
+// known, by a good the list does not have and by name; lines typed with a character the chat
+// refuses; a skill cast twice within its cool-down; the camp mode asked
+// for off a battle map.
+std::string shopStory(const PlayValues& w) {
+    Story s;
+    const std::vector<testserver::shop::Good>& goods = testserver::shop::demoList(0);
+    s << st::itemDesp(def(goods[0].typeId, "回城卷", 0xFFFFFF)) << testserver::shop::listReply(0) << testserver::shop::goods(0);
+    s << request("NpcBuy", {goods[0].goodId, 5}) << request("NpcBuy", {goods[0].goodId, 5000})
+      << request("NpcBuy", {goods[1].goodId, 1}) << request("NpcBuy", {1, 1});
+    s << request("NpcBuy2", {0, 0, 2}, {"回城卷"}) << request("NpcBuy2", {0, 1, 1}, {"无名之物"});
+    s << request("WorldChat", {0}, {"你好😀", ""}) << request("PrivateChat", {0}, {w.player, "😀", ""});
+    s << request("UseSkill", {101, 20, 12, w.monster}) << request("UseSkill", {101, 20, 12, w.monster});
+    s << request("ChangeAttackMode", {105}) << request("ChangeAttackMode", {101});
+    return s.done();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> storyRoads(uint32_t self, const PlayValues& world) {
@@ -308,7 +325,7 @@ std::vector<std::pair<std::string, std::string>> storyRoads(uint32_t self, const
             {"story-chat", chatStory(world)},                  {"story-team", teamStory(world)},
             {"story-travel", travelStory(self, world)},        {"story-fight", fightStory(self, world)},
             {"story-meet", meetStory(world)},                  {"story-connect", connectStory()},
-            {"story-script", scriptStory()}};
+            {"story-script", scriptStory()},                   {"story-shop", shopStory(world)}};
 }
 
 }  // namespace seeds
