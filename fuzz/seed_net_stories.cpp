@@ -268,15 +268,17 @@ std::string meetStory(const PlayValues& w) {
 
 // The cross-server road as the client takes it: the ticket record, a connect of the cross-server
 // kind (its sign-in sent once connected), a second connect while the first is under way, the
-// answer and the role entered there; then the way back (the sign-in again) and the main server's
-// answer.
+// answer and the role entered there; then the way back (the sign-in again, the role entered again
+// once it is answered) and the main server closing the session twice.
 std::string connectStory() {
     Story s;
     s << Writer(np::cNotifyKuafuInfo).z("t1").z("id1").z(kMe).z("127.0.0.1").z("7000").z("p").i(7).z("127.0.0.1").z("7001")
              .z("pt").z("s1").z("a1");
     s << request("connect", {7000, 1}) << request("connect", {7000, 1}) << Writer(np::cResKuafuAuth).i(100);
     s << step({0, 4, 24}) << request("disconnect", {1}) << request("connect", {7001, 2});
-    s << Writer(np::cNotifyKuafuEnterMainServer).z("t1").z("ok") << request("disconnect", {0});
+    s << Writer(np::cNotifyKuafuEnterMainServer).z("t1").z("ok") << Writer(np::cResAuthenticate).i(100);
+    // The server closes the session twice before the client has left.
+    s << Writer(np::cNotifySessionClosed).z("维护") << Writer(np::cNotifySessionClosed).z("维护") << request("disconnect", {0});
     return s.done();
 }
 
