@@ -85,10 +85,12 @@ std::string itemsStory(uint32_t self, uint32_t other) {
     s << st::positionAttrs(self, {{1, 2}, {5, 3}, {10, 1}, {0, 4}, {11, 5}});
     s << st::positionAttrs(other, {{2, 1}, {3, 3}});
     s << st::slotAdd(0, 0, 80) << st::slotAdd(10, 20, 120) << st::slotAdd(10, 20, 120);
-    // Notices naming the items by name and by type (marked in their colours), one of an item not
-    // yet known (its definition asked for), one of markup ending in a number.
-    s << st::alert(1, 0, "获得 金疮药,屠龙刀 和 12") << st::alert(1, 0, "失去 玄铁剑 与 神秘石")
-      << st::alert(100, 0, "<font color='#FF0000'>剩余</font> 3") << st::itemDesp(def(14, "神秘石", 0xFFFFFF));
+    // Notices naming the items by name and by type (marked in their colours), items not yet known
+    // (their definitions asked for), one of markup ending in a number.
+    // The unknown ones named again while their definitions are on the way.
+    s << st::alert(1, 0, "获得 金疮药,屠龙刀 和 12") << st::alert(1, 0, "失去 玄铁剑 与 神秘石 和 99")
+      << st::alert(1, 0, "又见 神秘石 和 99") << st::alert(100, 0, "<font color='#FF0000'>剩余</font> 3")
+      << st::itemDesp(def(14, "神秘石", 0xFFFFFF)) << st::alert(1, 0, "再见 神秘石");
     return s.done();
 }
 
