@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/net/ChatMarkup.h"
+#include "app/panels/social/ChatLine.h"
+#include "app/panels/social/PlayerMenu.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ int seeds::writeMarkupElements(const std::string& dir) {
     std::filesystem::create_directories(out);
     const std::string cjk = repeat("天下英雄出我辈", 12);
     const std::string words = repeat("word and more words ", 30);
+    chatline::Outgoing position;
+    position.vip = 3, position.posMapName = "新手村", position.posLink = chatline::positionLink("novice", 20, 30, "新手村");
     const std::vector<std::string> table = {
         // Fonts: face, size (in range, below, above the bound, malformed), colours of each form.
         "<font face='DFYuan.ttf' size='24' color='#FF8800'>金</font>",
@@ -72,6 +76,28 @@ int seeds::writeMarkupElements(const std::string& dir) {
         cjk, words, repeat("x", 3000), "<font size='40'>" + cjk + "</font>" + "<img src='a.png' width='900'/>",
         // Nesting deeper than any screen writes.
         nested(8), nested(64),
+        // Other players' lines as their clients write them: the position button's link (alone, in
+        // a typed line, with a map name that needs escaping), the guild invitation (a plain name,
+        // one with markup characters, one over the name's bound), the VIP head.
+        chatline::positionLink("novice", 20, 30, "新手村"), chatline::compose("在新手村集合", position),
+        chatline::positionLink("v003", -5, 123456789, "<地图>"), chatline::positionLink("town_2", 1, 2, "镇"),
+        PlayerMenu::guildInvitation("龙门", "#00FF00"), PlayerMenu::guildInvitation("<b>&'\"", "#FF0000"),
+        PlayerMenu::guildInvitation(repeat("长", 30), "#00FF00"), PlayerMenu::guildInvitation("会", "#GG0000"),
+        chatline::positionLink("novice", 1, 2, "一") + PlayerMenu::guildInvitation("龙门", "#0000FF") + "尾",
+        // Tags of every form the reader takes or turns to text: double quotes, upper-case keys,
+        // spaces around "=", entities in values, a closing tag with attributes, a self-closing tag
+        // followed by more, a value never closed, a key without a value.
+        "<FONT COLOR = \"#FF0000\" Size= '20' >红</FONT ><img src=\"a&amp;b.png\" />",
+        "<a href='tips_&lt;1&gt;' cue='item_&quot;2&apos;'>x</a></font color='#FF0000'><br/ x>",
+        "<font color='#FF0000>open</font><font color>bare</font><font =''>noname</font><font color=red>",
+        "<a href='event:local_goto_novice_20_30_a_noFeiXie'>6</a><a href='local_walkto_town_1_2_3_x_noFeiXie'>7</a>",
+        "<a href='event:local_goto_novice_20_30_noFeiXie'>x<b>y</b></a><a href='event:local_goto_n-1_2_3_noFeiXie'>z</a>",
+        "<a href='event:local_goto_novice_x_30_noFeiXie'>a</a><a href='event:local_goto_novice_20_30_noFeiXie'>",
+        "<a color='#00FF00' href='event:guild_龙门'>[别名]</a><a color='#00FF00' href='event:guild_龙门>",
+        // A guild name cut inside a character, as a byte-bounded field cuts it.
+        PlayerMenu::guildInvitation(std::string("龙门").substr(0, 4), "#00FF00"),
+        // Lines just over the bound, cut inside a character.
+        repeat("x", int(ChatMarkup::kMaxLineBytes) - 1) + "天下", repeat("天", 400),
     };
     int n = 0;
     for (const std::string& text : table) {

@@ -5,6 +5,7 @@
 // then the client's own steps between the server's answers (frames, a walk on the map, the step
 // answers, a touch, a fight, a walk across maps).
 #include "NetRequests.h"
+#include "SeedNet.h"
 #include "SeedWriters.h"
 
 #include <algorithm>
@@ -36,31 +37,10 @@ using testserver::Writer;
 
 constexpr uint32_t kOther = 0x20000;  // a player in view, the chat's "路人"
 
-std::string aimed(const std::vector<uint8_t>& body) {
-    std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
-                     static_cast<char>(body.size())};
-    return seed.append(body.begin(), body.end());
-}
-
-// A step of the client's own: selector 0xFE, a 3-byte length, the step's bytes.
-std::string step(std::initializer_list<int> bytes, const std::string& text = "") {
-    std::string body;
-    for (int b : bytes) body.push_back(static_cast<char>(b));
-    body += text;
-    std::string seed{'\xFE', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())};
-    return seed + body;
-}
-
 Writer ints(uint16_t id, int count, int32_t value) {
     Writer w(id);
     for (int i = 0; i < count; ++i) w.i(value + i);
     return w;
-}
-
-// A request step of the client's own: selector 0xFD, a 3-byte length, [index][arguments].
-std::string requestStep(const std::string& body) {
-    return std::string{'\xFD', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
-                       static_cast<char>(body.size())} + body;
 }
 
 // The step's body of request r: its index, then its numbers and texts taken in turn from these.
@@ -83,6 +63,34 @@ std::string requestBody(size_t r, const Ints& ints, const Texts& texts) {
 }
 
 }  // namespace
+
+std::string aimed(const std::vector<uint8_t>& body) {
+    std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                     static_cast<char>(body.size())};
+    return seed.append(body.begin(), body.end());
+}
+
+std::string step(std::initializer_list<int> bytes, const std::string& text) {
+    std::string body;
+    for (int b : bytes) body.push_back(static_cast<char>(b));
+    body += text;
+    std::string seed{'\xFE', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())};
+    return seed + body;
+}
+
+std::string requestStep(const std::string& body) {
+    return std::string{'\xFD', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
+                       static_cast<char>(body.size())} + body;
+}
+
+std::string request(std::string_view name, const std::vector<int32_t>& numbers, const std::vector<std::string>& texts) {
+    const auto [list, count] = fuzznet::requests();
+    for (size_t r = 0; r < count; ++r)
+        if (name == list[r].name)
+            return requestStep(requestBody(r, numbers.empty() ? std::vector<int32_t>{0} : numbers,
+                                           texts.empty() ? std::vector<std::string>{""} : texts));
+    return {};
+}
 
 std::vector<std::vector<uint8_t>> handlerMessages(uint32_t self) {
     namespace st = testserver::state;
@@ -394,11 +402,6 @@ std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
 
 namespace {
 
-// What the play world showed the role at its entry, for the requests' arguments.
-struct PlayValues {
-    int32_t npc = 0, monster = 0, itemPos = 0, itemType = 0;
-    std::string player;  // another player in view
-};
 
 PlayValues valuesOf(const std::vector<std::vector<uint8_t>>& heard, uint32_t self) {
     PlayValues v;
@@ -409,9 +412,12 @@ PlayValues valuesOf(const std::vector<std::vector<uint8_t>>& heard, uint32_t sel
             const int32_t actor = in.readInt();
             const int type = in.readShort();
             const std::string name = in.readString();
-            if (type == native::GHOST_NPC && !v.npc) v.npc = actor;
-            if (type == native::GHOST_MONSTER && !v.monster) v.monster = actor;
-            if (type == native::GHOST_PLAYER && uint32_t(actor) != self && v.player.empty()) v.player = name;
+            if (type == native::GHOST_NPC && !v.npc) v.npc = actor, v.npcName = name;
+            if (type == native::GHOST_MONSTER && !v.monster) v.monster = actor, v.monsterName = name;
+            if (type == native::GHOST_PLAYER && uint32_t(actor) != self && v.player.empty()) {
+                v.player = name;
+                v.playerId = uint32_t(actor);
+            }
         } else if (id == NetProtocol::cNotifyItemChange && !v.itemType) {
             v.itemPos = in.readInt();
             v.itemType = in.readInt();
@@ -577,6 +583,7 @@ std::vector<std::pair<std::string, std::string>> playScriptRoads(const std::stri
     }
     out.emplace_back("play-maps", std::move(maps));
     for (auto& [name, road] : stateRoads(self, values.player)) out.emplace_back(std::move(name), std::move(road));
+    for (auto& [name, road] : storyRoads(self, values)) out.emplace_back(std::move(name), std::move(road));
     out.emplace_back("play-road", std::string(stream.begin(), stream.end()));
     return out;
 }
