@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,12 @@ struct StepReader {
     std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
 };
 
+// The parts of an input: a message in the aimed form (0xFF, a 3-byte length, the body), and a
+// step of the harness's own (its selector, a 3-byte length, the bytes).
+std::string aimedMessage(const std::vector<uint8_t>& body);
+std::string stepOf(uint8_t selector, const std::string& bytes);
+std::string stepOf(uint8_t selector, std::initializer_list<int> bytes, const std::string& text = "");
+
 // One request: its name, its arguments in order ('i' a 4-byte number, 't' a text of
 // StepReader::text), and the call.
 struct Request {
@@ -64,6 +71,10 @@ struct LoopbackClient {
     NetClient net{socket};
     // Connects; the server's waits run this socket layer from then on. False when it cannot.
     bool connect(testserver::GameServer& server, int timeoutMs = 30000);
+    // Waits until the server has answered everything asked and sent before: the answer to a
+    // look-up of the item type `marker` (which the server must know) has come; that answer is
+    // dropped. False when it did not come.
+    bool settle(testserver::GameServer& server, int32_t marker);
 };
 
 // The play script's world (testserver::installPlayScript) over loopback with the platform clock

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -130,7 +131,8 @@ void Wire::step(const uint8_t* p, size_t n) {
             if (!*done) ::poll(nullptr, 0, 1);
         }
     };
-    switch (in.byte() % 10) {
+    const uint8_t kind = in.byte();
+    switch (kind == 10 ? 10 : kind % 10) {
         case 0:  // stop: what the client queued is written out first
             drain();
             manager_->stopSocket();
@@ -204,6 +206,12 @@ void Wire::step(const uint8_t* p, size_t n) {
             // The next input connects again, with the socket's usual buffers.
             manager_->stopSocket();
             drain();
+            break;
+        }
+        case 10: {  // the server writes the rest of the step in pieces of [size] + 1 bytes
+            const size_t size = size_t(in.byte()) + 1;
+            const std::string bytes = in.rest();
+            stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), [size] { return size; });
             break;
         }
         default: {  // connects that fail: refused, a port out of range, switched off

@@ -18,11 +18,12 @@
 //    order of requests and answers): frames of the game scene (actor views, timers, drawing), a walk of the own
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
-//    the actors in view, the current map's path tables built and a walk on them.
+//    the actors in view, the current map's path tables built and a walk on them, a tap on an actor
+//    in view (at the middle of its figure).
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
-//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
-//    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
+//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail, the
+//    server's frames in pieces of a size; fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
 //    steer by touch, a step toward a tile, the idle check, the action queue). A selector of 0xFA
 //    is the play world's entry, recorded once per process (fuzz/NetRequests.h): a role signed in
 //    and entered, so the rest of a short input plays in that state. One of 0xF9 sets a setting
@@ -260,6 +261,13 @@ void resetHandlerSettings() {
     }
 }
 
+// A touch of the map at a point (world space): the touched actor of the type (0 any) is
+// selected, else the front-most one there.
+void touch(native::CCGhostManager& ghosts, engine::Vec2 point, int type) {
+    const auto hits = ghosts.isTouchGhosts(point, type);
+    ghosts.selectSomeOne(hits.empty() ? ghosts.isTouchGhost(point) : hits.front());
+}
+
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
     StepReader in{p, n};
@@ -267,7 +275,9 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
     native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
     native::NetCC* cc = nat ? nat->netCC() : nullptr;
     services::MainRole* role = h.session->mainRole();
-    switch (in.byte() % 6) {
+    // Kinds 0 to 5 (any other byte modulo 6), and 6: a tap on an actor in view.
+    const uint8_t kind = in.byte();
+    switch (kind == 6 ? 6 : kind % 6) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
@@ -302,9 +312,18 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
         case 3: {  // a touch of the map at a point, the touched actor selected
             if (!ghosts) break;
             const engine::Vec2 point{float(in.int16()), float(in.int16())};
-            const int type = in.byte() % 4;
-            const auto hits = ghosts->isTouchGhosts(point, type);
-            ghosts->selectSomeOne(hits.empty() ? ghosts->isTouchGhost(point) : hits.front());
+            touch(*ghosts, point, in.byte() % 4);
+            break;
+        }
+        case 6: {  // a tap at the middle of the figure of the actor [index] picks (in their order of meeting), [type]
+            if (!ghosts || !cc || !ghosts->mapLayer()) break;
+            const std::vector<uint32_t> met = cc->getNearGhost(0, false);
+            if (met.empty()) break;
+            native::PixesGhost* view = ghosts->getPixesGhostByID(met[in.byte() % met.size()]);
+            if (!view) break;
+            const engine::Rect r = view->hitRect();
+            const engine::Vec2 point = ghosts->mapLayer()->convertToWorldSpace({r.midX(), r.midY()});
+            touch(*ghosts, point, in.byte() % 4);
             break;
         }
         case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
