@@ -51,6 +51,7 @@
 #include "engine/render/HeadlessRenderer.h"
 #include "native/NetCC.h"
 #include "native/SceneGame.h"
+#include "native/anim/AnimationManager.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/map/LogicMap.h"
@@ -158,11 +159,7 @@ struct Harness {
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
-        // The actors' and effects' animations, as the loading scene reads them before the game.
-        if (services::Native* nat = session->native())
-            for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
-                                              std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
-                nat->loadBiz(group, file);
+        loadAnimations();
         // Frames are drawn, without recording, so the actors' figures, names and plates are laid
         // out as on screen.
         engine::director().setRenderer(&renderer);
@@ -174,6 +171,17 @@ struct Harness {
             socket->tally = &tally;
             std::atexit([] { harness().writeReport(); });
         }
+    }
+
+    // The actors' and effects' animations, as the loading scene reads them before the game: at
+    // set-up, and again before an input when one before it went back to the login (which drops
+    // them), else every later input's figures were drawn without frames.
+    void loadAnimations() {
+        services::Native* nat = session->native();
+        if (!nat) return;
+        for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
+                                          std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
+            if (!native::AnimationManager::getInstance().hasGroup(group)) nat->loadBiz(group, file);
     }
 
     // FUZZ_HANDLER_REPORT=FILE: at exit, one line per id that has a handler:
@@ -369,6 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetHandlerSettings();
     if (auto* native = h.session->native()) {
         native->initClient();
+        h.loadAnimations();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
         // main screen binds to a scene's entry, which is most of a login's cost); a scene an input
         // entered (the main scene) leaves before the next.

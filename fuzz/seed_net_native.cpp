@@ -243,6 +243,38 @@ std::string walksOn(const native::LogicMap& map) {
     return in;
 }
 
+// Map entries of every kind after the sign-in road, the actors met before each: a map whose id
+// has no file but whose art id has one, its options (switches set) and exits told by the server
+// (one off the map and one to an id refused, which are dropped), an id refused (open ground of the
+// entry's size, named by the entry) with a walk on its tables, open ground of the default size,
+// and a map of res/map again.
+std::string mapsRoad(const std::vector<std::vector<uint8_t>>& signIn) {
+    std::string in;
+    for (const auto& body : signIn) in += aimedMessage(body);
+    const auto enter = [](const std::string& id, const std::string& art, const std::string& name, int w, int h) {
+        return aimedMessage(Writer(nm::cNotifyMapEnter).z(id).i(12).i(10).i(2).i(1).z(art).z("0").z(name).i(w).i(h).i(0).bytes());
+    };
+    st::Meet wolf;
+    wolf.id = 0x50001, wolf.name = "野狼", wolf.cloth = 3021, wolf.x = 14, wolf.y = 11;
+    in += aimedMessage(st::mapMeet(wolf).bytes());
+    in += enter("dungeon7", "fuben", "", 0, 0) + frames(6, 24);
+    Writer options(nm::cNotifyMapOption);
+    options.z("dungeon7");
+    for (int flag : {0, 1, 1, 0, 1, 0, 1, 1, 1, 2, 1}) options.b(flag);
+    in += aimedMessage(options.bytes());
+    in += aimedMessage(st::mapConn("dungeon7", "field", 14, 12).bytes());
+    in += aimedMessage(st::mapConn("dungeon7", "field", 900, 12).bytes());
+    in += aimedMessage(st::mapConn("dungeon7", "../field", 14, 12).bytes());
+    in += aimedMessage(st::mapConn("novice", "field", 14, 12).bytes());
+    in += walkTo(14, 12, 0) + frames(20, 60);
+    in += aimedMessage(st::mapMeet(wolf).bytes());
+    in += enter("../secret", "", "禁地", 30, 20) + frames(4, 24);
+    in += walkOnTables(28, 18, 0) + frames(40, 60);
+    in += enter("", "", "旷野", 0, 0) + frames(4, 24);
+    in += aimedMessage(st::mapEnter("tiny", 3, 3, "小屋").bytes()) + frames(6, 24);
+    return in;
+}
+
 // The sign-in road as the server's frames through the real socket layer: in pieces of one byte,
 // of a few bytes (headers split), of a frame and more at once; then half a frame and the server's
 // close (the manager hands out what came whole and ends the session).
@@ -274,6 +306,7 @@ std::vector<std::pair<std::string, std::string>> nativeRoads(const std::vector<s
         std::string in = walksOn(*map);
         if (!in.empty()) out.emplace_back("native-walks-" + map->mapId(), std::move(in));
     }
+    out.emplace_back("native-maps", mapsRoad(signIn));
     out.emplace_back("native-wire", wireRoad(signIn));
     return out;
 }
