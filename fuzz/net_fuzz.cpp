@@ -19,7 +19,7 @@
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view, the current map's path tables built and a walk on them, a tap on an actor
-//    in view (at the middle of its figure).
+//    in view (at the middle of its figure), the game scene entered afresh.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
 //    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail, the
@@ -283,9 +283,10 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
     native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
     native::NetCC* cc = nat ? nat->netCC() : nullptr;
     services::MainRole* role = h.session->mainRole();
-    // Kinds 0 to 5 (any other byte modulo 6), and 6: a tap on an actor in view.
+    // Kinds 0 to 5 (any other byte modulo 6), 6: a tap on an actor in view, 7: the game scene
+    // entered afresh.
     const uint8_t kind = in.byte();
-    switch (kind == 6 ? 6 : kind % 6) {
+    switch (kind == 6 || kind == 7 ? kind : kind % 6) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
@@ -334,6 +335,11 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             touch(*ghosts, point, in.byte() % 4);
             break;
         }
+        case 7:  // the game scene left for a new one, as every return to the game makes it
+            if (!ghosts) break;
+            h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+            engine::director().replaceScene(h.scene);
+            break;
         case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
             // [mode][x][y][kind]: mode bit 0 builds them afresh here, else a build is started where
             // the map has none (in the background on a larger map) and awaited.

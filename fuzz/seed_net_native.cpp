@@ -196,6 +196,8 @@ std::string actorsRoad(WorldRecording& w) {
     // A job change of the role: its record and look again.
     if (testserver::Session* session = w.world.sessionOfRole(w.self)) w.world.changeJob(*session, 102);
     in += w.part() + frames(10, 14);
+    // Back in the game from elsewhere: a new game scene takes the actors' views.
+    in += stepOf(0xFE, {7}) + frames(4, 24) + tapActor(0);
     for (const A& a : all) w.world.removeActor(a.id);
     in += w.part() + frames(10, 14);
     return in;
