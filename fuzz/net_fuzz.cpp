@@ -19,7 +19,8 @@
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
 //    the actors in view, the current map's path tables built and a walk on them, a tap on an actor
-//    in view (at the middle of its figure), the game scene entered afresh.
+//    in view (at the middle of its figure), the game scene entered afresh, queries of the actors in
+//    view of a kind.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
 //    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail, the
@@ -49,6 +50,7 @@
 #include "app/world/MainRole.h"
 #include "engine/Director.h"
 #include "engine/render/HeadlessRenderer.h"
+#include "native/GameDefs.h"
 #include "native/NetCC.h"
 #include "native/SceneGame.h"
 #include "native/anim/AnimationManager.h"
@@ -159,7 +161,6 @@ struct Harness {
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
-        loadAnimations();
         // Frames are drawn, without recording, so the actors' figures, names and plates are laid
         // out as on screen.
         engine::director().setRenderer(&renderer);
@@ -173,15 +174,25 @@ struct Harness {
         }
     }
 
-    // The actors' and effects' animations, as the loading scene reads them before the game: at
-    // set-up, and again before an input when one before it went back to the login (which drops
-    // them), else every later input's figures were drawn without frames.
-    void loadAnimations() {
+    // The actors' and effects' animations, as the loading scene reads them before the game.
+    // False when they were all there.
+    bool loadAnimations() {
         services::Native* nat = session->native();
-        if (!nat) return;
-        for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
-                                          std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
-            if (!native::AnimationManager::getInstance().hasGroup(group)) nat->loadBiz(group, file);
+        bool loaded = false;
+        for (const auto& [group, file] : kAnimations)
+            if (nat && !native::AnimationManager::getInstance().hasGroup(group)) loaded = nat->loadBiz(group, file) || loaded;
+        return loaded;
+    }
+    static constexpr std::pair<int, const char*> kAnimations[] = {
+        {0, "biz/cloth.biz"}, {1, "biz/weapon.biz"}, {3, "biz/wing.biz"}, {4, "biz/effect.biz"}};
+
+    // A game scene entered afresh, as every return to the game makes it: the game client binds
+    // its main screen to the entry.
+    void enterGameScene() {
+        native::CCGhostManager* ghosts = session->native() ? session->native()->ghosts() : nullptr;
+        if (!ghosts) return;
+        scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        engine::director().replaceScene(scene);
     }
 
     // FUZZ_HANDLER_REPORT=FILE: at exit, one line per id that has a handler:
@@ -284,9 +295,9 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
     native::NetCC* cc = nat ? nat->netCC() : nullptr;
     services::MainRole* role = h.session->mainRole();
     // Kinds 0 to 5 (any other byte modulo 6), 6: a tap on an actor in view, 7: the game scene
-    // entered afresh.
+    // entered afresh, 8: queries of the actors in view of a kind.
     const uint8_t kind = in.byte();
-    switch (kind == 6 || kind == 7 ? kind : kind % 6) {
+    switch (kind >= 6 && kind <= 8 ? kind : kind % 6) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
@@ -336,9 +347,7 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             break;
         }
         case 7:  // the game scene left for a new one, as every return to the game makes it
-            if (!ghosts) break;
-            h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
-            engine::director().replaceScene(h.scene);
+            h.enterGameScene();
             break;
         case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
             // [mode][x][y][kind]: mode bit 0 builds them afresh here, else a build is started where
@@ -353,6 +362,20 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             }
             const int x = in.int16(), y = in.int16(), kind = in.byte() % 8;
             if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) me->startAutoMoveToPos(x, y, kind);
+            break;
+        }
+        case 8: {  // the actors in view of a kind ([kind]: any, or one of the actors' types), [alive]:
+                   // the nearest, those around a tile ([x][y][range]) and on it
+            if (!cc) break;
+            constexpr int kTypes[] = {0, native::GHOST_NPC, native::GHOST_PLAYER, native::GHOST_MONSTER, native::GHOST_ITEM,
+                                      native::GHOST_SLAVE, native::GHOST_NEUTRAL, native::GHOST_ROBOT, native::GHOST_DART,
+                                      native::GHOST_MINERAL, native::GHOST_MONNPC, native::GHOST_THIS};
+            const int type = kTypes[in.byte() % std::size(kTypes)];
+            const bool alive = in.byte() & 1;
+            cc->getNearestGhost(type, alive);
+            const int x = in.int16(), y = in.int16();
+            cc->getGhostsAroundPos(x, y, type, in.byte() % 32);
+            cc->getGhostAtPos(x, y, type);
             break;
         }
         default: {  // the actors in view: nearest of a type, by name, around a tile
@@ -383,12 +406,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetHandlerSettings();
     if (auto* native = h.session->native()) {
         native->initClient();
-        h.loadAnimations();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
         // main screen binds to a scene's entry, which is most of a login's cost); a scene an input
-        // entered (the main scene) leaves before the next.
-        native::CCGhostManager* ghosts = native->ghosts();
-        if (ghosts && !h.scene) h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        // entered (the main scene) leaves before the next. An input that went back to the login
+        // (a session the server closed) dropped the animations and the main screen: they come
+        // back as a return to the game brings them (the loading scene's animations, a game scene
+        // entered afresh), else every later input ran without them.
+        if (h.loadAnimations() || !h.scene) h.enterGameScene();
         if (h.scene && engine::director().getRunningScene() != h.scene.get()) engine::director().replaceScene(h.scene);
     }
 

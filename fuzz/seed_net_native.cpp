@@ -136,6 +136,8 @@ std::string actorsRoad(WorldRecording& w) {
     for (const A& a : all) w.world.addActor(a);
     in += w.part() + frames(12, 14);
     for (int i = 0; i < int(all.size()); ++i) in += tapActor(i, i % 4);
+    // The actors in view of every kind, living and all: the nearest, those around the role.
+    for (int k = 0; k < 12; ++k) in += stepOf(0xFE, {8, k, k % 2, 0, 20, 0, 20, 3 + k});
     // Moving: walks and runs of the world's actors, a step refused by the map's walls.
     for (const auto& [id, dir, run] : {std::tuple{0x40001u, 2, false}, std::tuple{0x40001u, 4, true},
                                        std::tuple{0x40003u, 6, false}, std::tuple{0x40007u, 0, true},
