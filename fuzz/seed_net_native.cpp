@@ -166,7 +166,14 @@ std::string actorsRoad(WorldRecording& w) {
     in += change(0x40001, 2011, 6001, 0, 1007, 2, {Tail::status(26, 0, 0), Tail::number(native::net_fabao, 0)});
     in += change(w.self, 2000, 1000, 0, 1002, 0, {Tail::status(33, 7200, 1), Tail::status(42, 3600, 3),
                                                   Tail::number(native::net_fabao, 2)});
+    // Tails the client refuses whole: a look attribute, a text attribute given a number, a key
+    // or a status given twice, a status of a negative id, more entries than a tail holds.
     in += change(0x40009, 2001, 1002, 0, 0, 0, {Tail::number(native::net_weapon, 1)});
+    in += change(0x40009, 2001, 1002, 0, 0, 0, {Tail::number(native::net_name, 1)});
+    in += change(0x40009, 2001, 1002, 0, 0, 0, {Tail::number(native::net_vip, 1), Tail::number(native::net_vip, 2)});
+    in += change(0x40009, 2001, 1002, 0, 0, 0, {Tail::status(26, 60, 1), Tail::status(26, 60, 2)});
+    in += change(0x40009, 2001, 1002, 0, 0, 0, {Tail::status(-3, 60, 1)});
+    in += change(0x40009, 2001, 1002, 0, 0, 0, std::vector<Tail>(native::kMaxActorTailEntries + 1, Tail::status(26, 60, 1)));
     in += change(0x40003, 3004, 0, 0, 0, 0, {});
     in += frames(10, 14);
     for (int i = 0; i < 4; ++i) in += tapActor(i);
@@ -202,6 +209,18 @@ std::string actorsRoad(WorldRecording& w) {
     in += stepOf(0xFE, {7}) + frames(4, 24) + tapActor(0);
     for (const A& a : all) w.world.removeActor(a.id);
     in += w.part() + frames(10, 14);
+    // News of actors gone or never met, and of the own role where only others' count: dropped.
+    in += aimedMessage(st::injury(0x40001, 10, -5, 0x40002).bytes());
+    in += aimedMessage(st::hpmpChange(0x40001, 10, 0, 100, 0, -5).bytes());
+    in += aimedMessage(st::die(0x40002).bytes());
+    in += aimedMessage(Writer(nm::cNotifyAvatarChange).u(0x40003).i(1).i(0).i(0).i(0).i(0).bytes());
+    in += aimedMessage(Writer(nm::cNotifyForceMove).u(0x40004).s(1).s(1).b(0).bytes());
+    in += aimedMessage(Writer(nm::cNotifyVipChange).i(0x40005).i(3).bytes());
+    in += aimedMessage(st::mapBye(0x40006).bytes()) + aimedMessage(st::mapBye(int32_t(w.self)).bytes());
+    in += aimedMessage(Writer(nm::cNotifyTurn).u(w.self).b(2).bytes());
+    in += aimedMessage(Writer(nm::cNotifyAttack).u(w.self).b(2).u(0x40003).bytes());
+    in += aimedMessage(st::die(w.self).bytes()) + aimedMessage(st::die(w.self).bytes());
+    in += frames(6, 14);
     return in;
 }
 
