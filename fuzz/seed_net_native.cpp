@@ -266,6 +266,63 @@ std::string walksOn(const native::LogicMap& map) {
     return in;
 }
 
+// The own figure's actions on "novice" after the sign-in road (the role at 20, 20): steered by a
+// finger toward the map's points round it and held against a wall, stepped toward tiles near and
+// behind walls, turning, attacking and casting between its steps, a step the server refuses, a
+// cast on monsters beside it, across a wall and far off (the walk to a place in reach), and walks
+// onto the map's exit with the map change coming and with none (the wait for it running out).
+std::string figureRoad(const std::vector<std::vector<uint8_t>>& signIn, const native::LogicMap& map) {
+    std::string in;
+    for (const auto& body : signIn) in += aimedMessage(body);
+    const auto action = [](std::initializer_list<int> bytes) { return stepOf(0xFB, bytes); };
+    const auto s16 = [](int v) { return std::pair{(v >> 8) & 0xFF, v & 0xFF}; };
+    // A finger at a map point (map pixels) a few tiles from the role's tile.
+    const auto steer = [&](int tx, int ty, bool end) {
+        const auto [xh, xl] = s16(int(map.tileCenterX(tx)));
+        const auto [yh, yl] = s16(int(map.tileCenterY(ty)));
+        return action({3, xh, xl, yh, yl, end ? 1 : 0});
+    };
+    in += aimedMessage(st::mapEnter("novice", 20, 20, "新手村").bytes()) + frames(4, 24);
+    for (const auto& [dx, dy] : {std::pair{3, 0}, std::pair{0, 3}, std::pair{-3, -3}, std::pair{-3, 2}}) {
+        in += steer(20 + dx, 20 + dy, false) + frames(6, 60);
+        in += steer(20 + dx, 20 + dy, true) + frames(2, 60);
+    }
+    in += steer(20, 20, false);  // a finger on the figure itself: no steering
+    for (const auto& [x, y] : {std::pair{24, 22}, std::pair{20, 20}, std::pair{3, 3}, std::pair{39, 15}}) {
+        const auto [xh, xl] = s16(x);
+        const auto [yh, yl] = s16(y);
+        in += action({4, xh, xl, yh, yl}) + frames(3, 60);
+    }
+    // Actions between steps: a turn, an attack and a cast queued while a walk runs, the next
+    // action asked, the idle check on and off, the queue emptied.
+    in += walkTo(30, 24, 1) + frames(2, 60);
+    in += action({1, 2, 0, 5, 0, 1}) + action({2, 4}) + action({0, 6}) + action({6}) + frames(8, 60);
+    in += action({5, 1}) + frames(4, 60) + action({5, 0}) + action({7}) + frames(8, 60);
+    in += aimedMessage(Writer(nm::cResWalk).i(101).s(20).s(20).bytes()) + frames(4, 60);
+    // Monsters to cast on: beside the role, beyond a wall, far off; then a fight.
+    int32_t id = 0x60001;
+    for (const auto& [x, y] : farTiles(map)) {
+        st::Meet m;
+        m.id = id++, m.name = "野狼", m.cloth = 3021, m.x = x, m.y = y;
+        in += aimedMessage(st::mapMeet(m).bytes());
+    }
+    st::Meet near;
+    near.id = id++, near.name = "野鸡", near.cloth = 3020, near.x = 21, near.y = 20;
+    in += aimedMessage(st::mapMeet(near).bytes());
+    for (int32_t m = 0x60001; m < id; ++m)
+        in += stepOf(0xFE, {2, 4, (m >> 24) & 0xFF, (m >> 16) & 0xFF, (m >> 8) & 0xFF, m & 0xFF}) + frames(10, 60);
+    in += stepOf(0xFE, {2, 1}) + frames(20, 60) + stepOf(0xFE, {2, 2});
+    // Onto the exit: the map change comes while the figure waits on it, then once more with none.
+    if (!map.gates().empty()) {
+        const native::MapGate& gate = map.gates().front();
+        in += walkTo(gate.x, gate.y, 1) + frames(64, 120);
+        in += aimedMessage(st::mapEnter(gate.targetMap, gate.targetX, gate.targetY, gate.targetName).bytes()) + frames(8, 60);
+        in += aimedMessage(st::mapEnter("novice", gate.x - 2, gate.y, "新手村").bytes()) + frames(4, 60);
+        in += walkTo(gate.x, gate.y, 1) + frames(30, 120);
+    }
+    return in;
+}
+
 // Map entries of every kind after the sign-in road, the actors met before each: a map whose id
 // has no file but whose art id has one, its options (switches set) and exits told by the server
 // (one off the map and one to an id refused, which are dropped), an id refused (open ground of the
@@ -330,6 +387,7 @@ std::vector<std::pair<std::string, std::string>> nativeRoads(const std::vector<s
         if (!in.empty()) out.emplace_back("native-walks-" + map->mapId(), std::move(in));
     }
     out.emplace_back("native-maps", mapsRoad(signIn));
+    if (const auto novice = native::mapfile::load("res/map", "novice")) out.emplace_back("native-figure", figureRoad(signIn, *novice));
     out.emplace_back("native-wire", wireRoad(signIn));
     return out;
 }
