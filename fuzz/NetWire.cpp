@@ -132,7 +132,7 @@ void Wire::step(const uint8_t* p, size_t n) {
         }
     };
     const uint8_t kind = in.byte();
-    switch (kind == 10 ? 10 : kind % 10) {
+    switch (kind == 10 || kind == 11 ? kind : kind % 10) {
         case 0:  // stop: what the client queued is written out first
             drain();
             manager_->stopSocket();
@@ -206,6 +206,19 @@ void Wire::step(const uint8_t* p, size_t n) {
             // The next input connects again, with the socket's usual buffers.
             manager_->stopSocket();
             drain();
+            break;
+        }
+        case 11: {  // the server resets the connection: the manager's read fails (native event 3)
+            if (!connected()) break;
+            const linger abort{1, 0};
+            ::setsockopt(server_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            ::close(server_);
+            server_ = -1;
+            for (int round = 0; round < kPollRounds && manager_->isConnected(); ++round) {
+                manager_->poll();
+                if (manager_->isConnected()) ::poll(nullptr, 0, 1);
+            }
+            manager_->poll();
             break;
         }
         case 10: {  // the server writes the rest of the step in pieces of [size] + 1 bytes

@@ -366,6 +366,9 @@ std::string wireRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     for (int piece : {0, 2, 6, 63, 255}) in += wire({10, piece}, bytes) + frames(2, 24);
     in += wire({10, 4}, bytes.substr(0, bytes.size() / 2 + 3)) + wire({6});
     in += wire({10, 255}, bytes) + frames(4, 24);
+    // The server resets the connection; the client's next request finds none.
+    in += wire({11}) + stepOf(0xFC, {1, 0, 0, 8, 0x70, 0x30}) + frames(2, 24);
+    in += wire({10, 255}, bytes) + frames(2, 24);
     return in;
 }
 
