@@ -90,8 +90,9 @@ struct WorldRecording {
     }
     // The own role's walk of one tile, answered by the world (and the sight it changes).
     void step(int dir) {
-        native::ByteArray& walk = client.socket.getSendByteArray();
         const testserver::World::Actor* me = world.actor(self);
+        if (!me) return;
+        native::ByteArray& walk = client.socket.getSendByteArray();
         walk.writeShort(nm::cReqWalk);
         walk.writeInt(me->x + native::kDirDX[dir]);
         walk.writeInt(me->y + native::kDirDY[dir]);
