@@ -317,11 +317,12 @@ bool LoopbackClient::settle(testserver::GameServer& server, int32_t marker) {
     return true;
 }
 
-PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests, const PlayAfter& after) {
     namespace np = NetProtocol;
     platform::ScopedManualClock still(1'700'000'000'000);
     testserver::GameServer server;
     server.setResDir(resDir);
+    server.setWorldSeed(1);
     testserver::installPlayScript(server);
     LoopbackClient client;
     if (!client.connect(server, 5000)) {
@@ -362,6 +363,7 @@ PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
         record.answers.push_back(std::move(heard));
         heard.clear();
     }
+    if (after) after(record, client, server, *still);
     socket.stopSocket();
     return record;
 }

@@ -17,6 +17,9 @@
 namespace testserver {
 class GameServer;
 }
+namespace platform {
+class ManualClock;
+}
 
 namespace fuzznet {
 
@@ -78,7 +81,7 @@ struct LoopbackClient {
 };
 
 // The play script's world (testserver::installPlayScript) over loopback with the platform clock
-// held still, so every recording is the same: a client signs in, creates a role, enters and asks
+// held still and the world's chances seeded the same, so every recording is the same: a client signs in, creates a role, enters and asks
 // the entry screen's script; then each request step `requests` gives for that entry is sent
 // ([index][arguments] as above) and what it heard is kept. Nothing when the world did not answer.
 struct PlayRecord {
@@ -87,6 +90,10 @@ struct PlayRecord {
     std::vector<std::vector<std::vector<uint8_t>>> answers;  // per request sent
 };
 using PlayRequests = std::function<std::vector<std::string>(const std::vector<std::vector<uint8_t>>& entry)>;
-PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests = {});
+// Called after the requests with the session still open: the record so far, the client, its
+// server and the held clock, which it may move on (the world's timed behaviour runs at the
+// server's ticks, on that clock).
+using PlayAfter = std::function<void(const PlayRecord&, LoopbackClient&, testserver::GameServer&, platform::ManualClock&)>;
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests = {}, const PlayAfter& after = {});
 
 }  // namespace fuzznet

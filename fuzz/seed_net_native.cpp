@@ -20,10 +20,12 @@
 #include "native/ActorTail.h"
 #include "native/GameDefs.h"
 #include "native/NetIds.h"
+#include "native/AstarPath.h"
 #include "native/map/LogicMap.h"
 #include "native/map/MapFormat.h"
 #include "native/net/ByteArray.h"
 #include "native/net/Frame.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
@@ -373,6 +375,76 @@ std::string wireRoad(const std::vector<std::vector<uint8_t>>& signIn) {
     return in;
 }
 
+// The play world's living monsters: after the entry (the harness's step 0xFA) the role walks
+// next to the nearest monster as the world answers its steps, strikes it a blow a second while
+// the world's clock runs (the monster hits back, dies, drops, its corpse goes and it comes back),
+// then stands a minute while the world wanders on; what the world sent comes in parts as it came,
+// with the own figure's walk and frames for the time between.
+std::string livingWorldRoad() {
+    std::string in{'\xFA', 0, 0, 0};
+    fuzznet::recordPlay("res", {}, [&in](const fuzznet::PlayRecord& record, fuzznet::LoopbackClient& client,
+                                         testserver::GameServer& server, platform::ManualClock& clock) {
+        uint32_t self = 0, monster = 0;
+        std::string mapId;
+        native::TilePos me{}, prey{};
+        for (const auto& body : record.entry) {
+            native::ByteArray m(body.data(), body.size());
+            const uint16_t id = m.readUShort();
+            if (id == nm::cNotifyCharacterLoad) self = m.readUInt();
+            if (id == nm::cNotifyMapEnter) {
+                const auto v = m.getValues("zii");
+                mapId = v.text(1), me = {v.integer(2), v.integer(3)};
+            }
+            if (id == nm::cNotifyMapMeet && !monster) {
+                const auto v = m.getValues("iszzziiiiiiiss");
+                if (v.integer(2) == native::GHOST_MONSTER) monster = uint32_t(v.integer(1)), prey = {v.integer(13), v.integer(14)};
+            }
+        }
+        const auto map = native::mapfile::load("res/map", mapId);
+        if (!self || !monster || !map) return;
+        const auto take = [&] {
+            client.settle(server, 19008);  // the ingot, which the play world knows
+            for (const auto& body : client.heard) in += aimedMessage(body);
+            client.heard.clear();
+        };
+        const auto send = [&](uint16_t id, std::initializer_list<int32_t> ints) {
+            native::ByteArray& out = client.socket.getSendByteArray();
+            out.writeShort(id);
+            for (int32_t v : ints) out.writeInt(v);
+            client.socket.sendPacket();
+        };
+        // To a free tile beside the monster, a step at a time.
+        native::AstarPath& path = map->pathFinder();
+        map->waitForPathTables();
+        std::vector<native::TilePos> steps;
+        for (int dir = 0; dir < 8 && steps.empty(); ++dir) {
+            const native::TilePos beside{prey.x + native::kDirDX[dir], prey.y + native::kDirDY[dir]};
+            if (path.findPath(me, beside)) steps = path.steps();
+        }
+        if (!steps.empty()) in += walkTo(steps.back().x, steps.back().y, 1);
+        for (const native::TilePos& step : steps) {
+            send(nm::cReqWalk, {step.x, step.y, native::dirOf(step.x - me.x, step.y - me.y)});
+            me = step;
+            clock.advance(600);
+            take();
+            in += frames(3, 48);
+        }
+        for (int blow = 0; blow < 40; ++blow) {
+            const int dir = native::dirOf((prey.x > me.x) - (prey.x < me.x), (prey.y > me.y) - (prey.y < me.y));
+            send(nm::cReqAttack, {dir < 0 ? 0 : dir, int32_t(monster)});
+            clock.advance(1000);
+            take();
+            in += frames(4, 60);
+        }
+        for (int second = 0; second < 60; second += 5) {
+            clock.advance(5000);
+            take();
+            in += frames(8, 150);
+        }
+    });
+    return in;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> nativeRoads(const std::vector<std::vector<uint8_t>>& signIn) {
@@ -391,6 +463,7 @@ std::vector<std::pair<std::string, std::string>> nativeRoads(const std::vector<s
         if (!in.empty()) out.emplace_back("native-walks-" + map->mapId(), std::move(in));
     }
     out.emplace_back("native-maps", mapsRoad(signIn));
+    out.emplace_back("native-living", livingWorldRoad());
     if (const auto novice = native::mapfile::load("res/map", "novice")) out.emplace_back("native-figure", figureRoad(signIn, *novice));
     out.emplace_back("native-wire", wireRoad(signIn));
     return out;
