@@ -260,6 +260,23 @@ const Request kRequests[] = {
 };
 }  // namespace
 
+std::string stepOf(uint8_t selector, const std::string& bytes) {
+    const size_t n = bytes.size();
+    return std::string{static_cast<char>(selector), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)} +
+           bytes;
+}
+
+std::string stepOf(uint8_t selector, std::initializer_list<int> bytes, const std::string& text) {
+    std::string body;
+    for (int b : bytes) body.push_back(static_cast<char>(b));
+    return stepOf(selector, body + text);
+}
+
+std::string aimedMessage(const std::vector<uint8_t>& body) {
+    return stepOf(0xFF, std::string(body.begin(), body.end()));
+}
+
 std::pair<const Request*, size_t> requests() { return {kRequests, std::size(kRequests)}; }
 
 void sendRequest(NetClient& net, StepReader& in) {
@@ -277,11 +294,35 @@ bool LoopbackClient::connect(testserver::GameServer& server, int timeoutMs) {
     return server.waitForSession(timeoutMs) && server.pumpUntil([&] { return *connected; }, timeoutMs);
 }
 
-PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
+bool LoopbackClient::settle(testserver::GameServer& server, int32_t marker) {
+    namespace np = NetProtocol;
+    const auto isMarker = [marker](const std::vector<uint8_t>& b) {
+        native::ByteArray in(b.data(), b.size());
+        if (in.readUShort() != np::cNotifyItemDesp) return false;
+        in.readString(), in.readString();  // its name and description, then its type
+        return in.readInt() == marker;
+    };
+    const size_t from = heard.size();
+    testserver::Writer ask(np::cReqGetItemDesp);
+    ask.i(marker).z("");
+    socket.getSendByteArray().writeBytes(ask.bytes().data(), ask.bytes().size());
+    socket.sendPacket();
+    const auto marked = [&] {
+        for (size_t i = heard.size(); i-- > from;)
+            if (isMarker(heard[i])) return i;
+        return heard.size();
+    };
+    if (!server.pumpUntil([&] { return marked() < heard.size(); }, 5000)) return false;
+    heard.erase(heard.begin() + std::ptrdiff_t(marked()));
+    return true;
+}
+
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests, const PlayAfter& after) {
     namespace np = NetProtocol;
     platform::ScopedManualClock still(1'700'000'000'000);
     testserver::GameServer server;
     server.setResDir(resDir);
+    server.setWorldSeed(1);
     testserver::installPlayScript(server);
     LoopbackClient client;
     if (!client.connect(server, 5000)) {
@@ -291,30 +332,8 @@ PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
     native::AsioManager& socket = client.socket;
     std::vector<std::vector<uint8_t>>& heard = client.heard;
     NetClient& net = client.net;
-    // The server answers in order: once the answer to a look-up of the ingot's definition has
-    // come, everything asked before it has been answered. The marker's answer is dropped.
-    constexpr int32_t kMarker = 19008;
-    const auto isMarker = [](const std::vector<uint8_t>& b) {
-        native::ByteArray in(b.data(), b.size());
-        if (in.readUShort() != np::cNotifyItemDesp) return false;
-        in.readString(), in.readString();  // its name and description, then its type
-        return in.readInt() == kMarker;
-    };
-    const auto settle = [&] {
-        const size_t from = heard.size();
-        testserver::Writer ask(np::cReqGetItemDesp);
-        ask.i(kMarker).z("");
-        socket.getSendByteArray().writeBytes(ask.bytes().data(), ask.bytes().size());
-        socket.sendPacket();
-        const auto marked = [&] {
-            for (size_t i = heard.size(); i-- > from;)
-                if (isMarker(heard[i])) return i;
-            return heard.size();
-        };
-        if (!server.pumpUntil([&] { return marked() < heard.size(); }, 5000)) return false;
-        heard.erase(heard.begin() + std::ptrdiff_t(marked()));
-        return true;
-    };
+    constexpr int32_t kMarker = 19008;  // the ingot
+    const auto settle = [&] { return client.settle(server, kMarker); };
     net.Authenticate(101, "fuzz", 0, 11);
     net.ListCharacter();
     net.CreateCharacter("侠客", 100, 200);
@@ -344,6 +363,7 @@ PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests) {
         record.answers.push_back(std::move(heard));
         heard.clear();
     }
+    if (after) after(record, client, server, *still);
     socket.stopSocket();
     return record;
 }

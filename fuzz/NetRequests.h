@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@
 
 namespace testserver {
 class GameServer;
+}
+namespace platform {
+class ManualClock;
 }
 
 namespace fuzznet {
@@ -43,6 +47,12 @@ struct StepReader {
     std::string rest() { return std::string(reinterpret_cast<const char*>(p), std::exchange(n, 0)); }
 };
 
+// The parts of an input: a message in the aimed form (0xFF, a 3-byte length, the body), and a
+// step of the harness's own (its selector, a 3-byte length, the bytes).
+std::string aimedMessage(const std::vector<uint8_t>& body);
+std::string stepOf(uint8_t selector, const std::string& bytes);
+std::string stepOf(uint8_t selector, std::initializer_list<int> bytes, const std::string& text = "");
+
 // One request: its name, its arguments in order ('i' a 4-byte number, 't' a text of
 // StepReader::text), and the call.
 struct Request {
@@ -64,10 +74,14 @@ struct LoopbackClient {
     NetClient net{socket};
     // Connects; the server's waits run this socket layer from then on. False when it cannot.
     bool connect(testserver::GameServer& server, int timeoutMs = 30000);
+    // Waits until the server has answered everything asked and sent before: the answer to a
+    // look-up of the item type `marker` (which the server must know) has come; that answer is
+    // dropped. False when it did not come.
+    bool settle(testserver::GameServer& server, int32_t marker);
 };
 
 // The play script's world (testserver::installPlayScript) over loopback with the platform clock
-// held still, so every recording is the same: a client signs in, creates a role, enters and asks
+// held still and the world's chances seeded the same, so every recording is the same: a client signs in, creates a role, enters and asks
 // the entry screen's script; then each request step `requests` gives for that entry is sent
 // ([index][arguments] as above) and what it heard is kept. Nothing when the world did not answer.
 struct PlayRecord {
@@ -76,6 +90,10 @@ struct PlayRecord {
     std::vector<std::vector<std::vector<uint8_t>>> answers;  // per request sent
 };
 using PlayRequests = std::function<std::vector<std::string>(const std::vector<std::vector<uint8_t>>& entry)>;
-PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests = {});
+// Called after the requests with the session still open: the record so far, the client, its
+// server and the held clock, which it may move on (the world's timed behaviour runs at the
+// server's ticks, on that clock).
+using PlayAfter = std::function<void(const PlayRecord&, LoopbackClient&, testserver::GameServer&, platform::ManualClock&)>;
+PlayRecord recordPlay(const std::string& resDir, const PlayRequests& requests = {}, const PlayAfter& after = {});
 
 }  // namespace fuzznet

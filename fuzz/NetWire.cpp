@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -130,7 +131,8 @@ void Wire::step(const uint8_t* p, size_t n) {
             if (!*done) ::poll(nullptr, 0, 1);
         }
     };
-    switch (in.byte() % 10) {
+    const uint8_t kind = in.byte();
+    switch (kind == 10 || kind == 11 ? kind : kind % 10) {
         case 0:  // stop: what the client queued is written out first
             drain();
             manager_->stopSocket();
@@ -204,6 +206,25 @@ void Wire::step(const uint8_t* p, size_t n) {
             // The next input connects again, with the socket's usual buffers.
             manager_->stopSocket();
             drain();
+            break;
+        }
+        case 11: {  // the server resets the connection: the manager's read fails (native event 3)
+            if (!connected()) break;
+            const linger abort{1, 0};
+            ::setsockopt(server_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            ::close(server_);
+            server_ = -1;
+            for (int round = 0; round < kPollRounds && manager_->isConnected(); ++round) {
+                manager_->poll();
+                if (manager_->isConnected()) ::poll(nullptr, 0, 1);
+            }
+            manager_->poll();
+            break;
+        }
+        case 10: {  // the server writes the rest of the step in pieces of [size] + 1 bytes
+            const size_t size = size_t(in.byte()) + 1;
+            const std::string bytes = in.rest();
+            stream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), [size] { return size; });
             break;
         }
         default: {  // connects that fail: refused, a port out of range, switched off

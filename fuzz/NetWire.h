@@ -33,7 +33,9 @@ public:
     // to a port out of range; 5 a connect while switched off; 6 the server closes its side; 7 a
     // connect by name (the resolver); 8 a connect that gets no answer in time (the clock passes the
     // limit); 9 writes that wait for room (the server reads nothing until the client's queue is
-    // stuck). The next input connects again.
+    // stuck), the next input connects again; 10 the server writes the rest of the step (frames as
+    // the server sends them) in pieces of [size] + 1 bytes, each a write and a poll; 11 the server
+    // resets the connection (the manager's read fails).
     void step(const uint8_t* p, size_t n);
     // Sends one message body through the manager, as the client's senders do.
     void send(const uint8_t* body, size_t size);

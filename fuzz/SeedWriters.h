@@ -26,6 +26,12 @@ std::string sceneRoad(const std::vector<std::vector<uint8_t>>& signIn);
 // The sign-in road, then steps of the socket layer's own: a burst, a large send and one over the
 // frame limit, a stop, connects refused, to ports out of range and while switched off.
 std::string socketRoad(const std::vector<std::vector<uint8_t>>& signIn);
+// The native layer's inputs (fuzz/seed_net_native.cpp): actors of every kind met in the test
+// server's world and changed, fighting and leaving ("native-actors"), the own figure's walks on
+// every map of res/map ("native-walks-MAP"), its actions on "novice" ("native-figure"), a fight
+// in the play world's living world as its clock runs ("native-living"), map entries of every kind
+// ("native-maps"), and the sign-in road through the real socket layer in pieces ("native-wire").
+std::vector<std::pair<std::string, std::string>> nativeRoads(const std::vector<std::vector<uint8_t>>& signIn);
 // The sign-in road as aimed messages, then every request of the client's own once (fuzz/NetRequests.h)
 // with numbers and texts of the road.
 std::string requestsRoad(const std::vector<std::vector<uint8_t>>& signIn);

@@ -18,11 +18,13 @@
 //    order of requests and answers): frames of the game scene (actor views, timers, drawing), a walk of the own
 //    figure on the current map (a path search; its steps are sent and their answers are later
 //    messages), the main role's walks across maps and its fights, a touch of the map, queries of
-//    the actors in view, the current map's path tables built and a walk on them.
+//    the actors in view, the current map's path tables built and a walk on them, a tap on an actor
+//    in view (at the middle of its figure), the game scene entered afresh, queries of the actors in
+//    view of a kind.
 //    A selector of 0xFD is a request of the client's own, [index][arguments] (fuzz/NetRequests.h):
 //    every sender, with the state it updates and checks it makes before sending. A selector of
-//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail;
-//    fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
+//    0xFC is a step of the socket layer's own (a stop, sends, a burst, connects that fail, the
+//    server's frames in pieces of a size; fuzz/NetWire.h), and one of 0xFB an action of the own figure (a turn, an attack, a cast, a
 //    steer by touch, a step toward a tile, the idle check, the action queue). A selector of 0xFA
 //    is the play world's entry, recorded once per process (fuzz/NetRequests.h): a role signed in
 //    and entered, so the rest of a short input plays in that state. One of 0xF9 sets a setting
@@ -48,8 +50,10 @@
 #include "app/world/MainRole.h"
 #include "engine/Director.h"
 #include "engine/render/HeadlessRenderer.h"
+#include "native/GameDefs.h"
 #include "native/NetCC.h"
 #include "native/SceneGame.h"
+#include "native/anim/AnimationManager.h"
 #include "native/ghost/GhostManager.h"
 #include "native/ghost/PixesGhost.h"
 #include "native/map/LogicMap.h"
@@ -157,11 +161,6 @@ struct Harness {
         Session::Options options;  // production factories and native modules
         session = std::make_unique<Session>(std::move(options));
         session->requireAll();
-        // The actors' and effects' animations, as the loading scene reads them before the game.
-        if (services::Native* nat = session->native())
-            for (const auto& [group, file] : {std::pair{0, "biz/cloth.biz"}, std::pair{1, "biz/weapon.biz"},
-                                              std::pair{3, "biz/wing.biz"}, std::pair{4, "biz/effect.biz"}})
-                nat->loadBiz(group, file);
         // Frames are drawn, without recording, so the actors' figures, names and plates are laid
         // out as on screen.
         engine::director().setRenderer(&renderer);
@@ -173,6 +172,27 @@ struct Harness {
             socket->tally = &tally;
             std::atexit([] { harness().writeReport(); });
         }
+    }
+
+    // The actors' and effects' animations, as the loading scene reads them before the game.
+    // False when they were all there.
+    bool loadAnimations() {
+        services::Native* nat = session->native();
+        bool loaded = false;
+        for (const auto& [group, file] : kAnimations)
+            if (nat && !native::AnimationManager::getInstance().hasGroup(group)) loaded = nat->loadBiz(group, file) || loaded;
+        return loaded;
+    }
+    static constexpr std::pair<int, const char*> kAnimations[] = {
+        {0, "biz/cloth.biz"}, {1, "biz/weapon.biz"}, {3, "biz/wing.biz"}, {4, "biz/effect.biz"}};
+
+    // A game scene entered afresh, as every return to the game makes it: the game client binds
+    // its main screen to the entry.
+    void enterGameScene() {
+        native::CCGhostManager* ghosts = session->native() ? session->native()->ghosts() : nullptr;
+        if (!ghosts) return;
+        scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        engine::director().replaceScene(scene);
     }
 
     // FUZZ_HANDLER_REPORT=FILE: at exit, one line per id that has a handler:
@@ -260,6 +280,13 @@ void resetHandlerSettings() {
     }
 }
 
+// A touch of the map at a point (world space): the touched actor of the type (0 any) is
+// selected, else the front-most one there.
+void touch(native::CCGhostManager& ghosts, engine::Vec2 point, int type) {
+    const auto hits = ghosts.isTouchGhosts(point, type);
+    ghosts.selectSomeOne(hits.empty() ? ghosts.isTouchGhost(point) : hits.front());
+}
+
 // One step of the client's own between messages: [kind][arguments].
 void runStep(Harness& h, const uint8_t* p, size_t n) {
     StepReader in{p, n};
@@ -267,7 +294,10 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
     native::CCGhostManager* ghosts = nat ? nat->ghosts() : nullptr;
     native::NetCC* cc = nat ? nat->netCC() : nullptr;
     services::MainRole* role = h.session->mainRole();
-    switch (in.byte() % 6) {
+    // Kinds 0 to 5 (any other byte modulo 6), 6: a tap on an actor in view, 7: the game scene
+    // entered afresh, 8: queries of the actors in view of a kind.
+    const uint8_t kind = in.byte();
+    switch (kind >= 6 && kind <= 8 ? kind : kind % 6) {
         case 0: {  // frames: count, then length in 1/240 s
             const int frames = 1 + in.byte() % 64;
             const double dt = (1 + in.byte()) / 240.0;
@@ -302,11 +332,23 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
         case 3: {  // a touch of the map at a point, the touched actor selected
             if (!ghosts) break;
             const engine::Vec2 point{float(in.int16()), float(in.int16())};
-            const int type = in.byte() % 4;
-            const auto hits = ghosts->isTouchGhosts(point, type);
-            ghosts->selectSomeOne(hits.empty() ? ghosts->isTouchGhost(point) : hits.front());
+            touch(*ghosts, point, in.byte() % 4);
             break;
         }
+        case 6: {  // a tap at the middle of the figure of the actor [index] picks (in their order of meeting), [type]
+            if (!ghosts || !cc || !ghosts->mapLayer()) break;
+            const std::vector<uint32_t> met = cc->getNearGhost(0, false);
+            if (met.empty()) break;
+            native::PixesGhost* view = ghosts->getPixesGhostByID(met[in.byte() % met.size()]);
+            if (!view) break;
+            const engine::Rect r = view->hitRect();
+            const engine::Vec2 point = ghosts->mapLayer()->convertToWorldSpace({r.midX(), r.midY()});
+            touch(*ghosts, point, in.byte() % 4);
+            break;
+        }
+        case 7:  // the game scene left for a new one, as every return to the game makes it
+            h.enterGameScene();
+            break;
         case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
             // [mode][x][y][kind]: mode bit 0 builds them afresh here, else a build is started where
             // the map has none (in the background on a larger map) and awaited.
@@ -320,6 +362,20 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
             }
             const int x = in.int16(), y = in.int16(), kind = in.byte() % 8;
             if (native::PixesMainAvatar* me = ghosts ? ghosts->getMainAvatar() : nullptr) me->startAutoMoveToPos(x, y, kind);
+            break;
+        }
+        case 8: {  // the actors in view of a kind ([kind]: any, or one of the actors' types), [alive]:
+                   // the nearest, those around a tile ([x][y][range]) and on it
+            if (!cc) break;
+            constexpr int kTypes[] = {0, native::GHOST_NPC, native::GHOST_PLAYER, native::GHOST_MONSTER, native::GHOST_ITEM,
+                                      native::GHOST_SLAVE, native::GHOST_NEUTRAL, native::GHOST_ROBOT, native::GHOST_DART,
+                                      native::GHOST_MINERAL, native::GHOST_MONNPC, native::GHOST_THIS};
+            const int type = kTypes[in.byte() % std::size(kTypes)];
+            const bool alive = in.byte() & 1;
+            cc->getNearestGhost(type, alive);
+            const int x = in.int16(), y = in.int16();
+            cc->getGhostsAroundPos(x, y, type, in.byte() % 32);
+            cc->getGhostAtPos(x, y, type);
             break;
         }
         default: {  // the actors in view: nearest of a type, by name, around a tile
@@ -352,9 +408,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         native->initClient();
         // The game scene holds the actors' views, as the world shows them. It is made once (the
         // main screen binds to a scene's entry, which is most of a login's cost); a scene an input
-        // entered (the main scene) leaves before the next.
-        native::CCGhostManager* ghosts = native->ghosts();
-        if (ghosts && !h.scene) h.scene = std::make_shared<native::SceneGame>(*ghosts, native::EventRegistry::instance());
+        // entered (the main scene) leaves before the next. An input that went back to the login
+        // (a session the server closed) dropped the animations and the main screen: they come
+        // back as a return to the game brings them (the loading scene's animations, a game scene
+        // entered afresh), else every later input ran without them.
+        if (h.loadAnimations() || !h.scene) h.enterGameScene();
         if (h.scene && engine::director().getRunningScene() != h.scene.get()) engine::director().replaceScene(h.scene);
     }
 

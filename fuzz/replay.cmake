@@ -15,5 +15,5 @@ target_link_libraries(replay_panel PRIVATE testserver_lib)
 target_link_libraries(replay_net PRIVATE testserver_lib)
 # The seed writer in a plain tree too (not built by default): seeds to look at or to replay.
 add_executable(seed_corpus_plain EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/fuzz/seed_corpus.cpp
-               ${PROJECT_SOURCE_DIR}/fuzz/seed_others.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_panels.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_net_messages.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_net_markup.cpp ${PROJECT_SOURCE_DIR}/fuzz/NetRequests.cpp ${PROJECT_SOURCE_DIR}/fuzz/PanelWorld.cpp)
+               ${PROJECT_SOURCE_DIR}/fuzz/seed_others.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_panels.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_net_messages.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_net_markup.cpp ${PROJECT_SOURCE_DIR}/fuzz/seed_net_native.cpp ${PROJECT_SOURCE_DIR}/fuzz/NetRequests.cpp ${PROJECT_SOURCE_DIR}/fuzz/PanelWorld.cpp)
 target_link_libraries(seed_corpus_plain PRIVATE client_app testserver_lib)

@@ -221,6 +221,7 @@ int seeds::writeNet(const std::string& dir, const std::string& mapDir) {
     platform::writeFile(out + "requests", seeds::requestsRoad(signInHeard));
     platform::writeFile(out + "scene", seeds::sceneRoad(signInHeard));
     platform::writeFile(out + "socket", seeds::socketRoad(signInHeard));
+    for (const auto& [name, input] : seeds::nativeRoads(signInHeard)) platform::writeFile(out + name, input);
     const auto played = seeds::playScriptRoads("res");
     for (const auto& [name, input] : played) platform::writeFile(out + name, input);
     if (played.empty()) std::fprintf(stderr, "seed_corpus: the play script's world answered nothing\n");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/manager/LayerManager.h"
 #include "app/net/ChatMarkup.h"
 #include "app/net/NetProtocol.h"
+#include "native/AstarPath.h"
 #include "native/map/LogicMap.h"
 #include "native/map/MapFormat.h"
 #include "native/net/ByteArray.h"
@@ -111,6 +113,75 @@ int writeLayout(const std::string& dir, const std::string& layouts) {
     return out.count() ? 0 : 1;
 }
 
+// A spiral of walls one tile apart, each with a gap at alternate corners: the walk from the rim to
+// the middle runs round every ring (costs far beyond the search's ring of keys), and tiles either
+// side of a wall lie far apart by walking (blocks whose landmark distances need wide entries).
+std::unique_ptr<native::LogicMap> spiral(int side) {
+    auto made = std::make_unique<native::LogicMap>("spiral", side, side, 48, 32);
+    native::LogicMap& map = *made;
+    for (int r = 1; 2 * r < side / 2; ++r) {
+        const int lo = 2 * r, hi = side - 1 - 2 * r;
+        for (int i = lo - 1; i <= hi + 1; ++i) {
+            map.setLogicBlock(i, lo - 1, true), map.setLogicBlock(i, hi + 1, true);
+            map.setLogicBlock(lo - 1, i, true), map.setLogicBlock(hi + 1, i, true);
+        }
+        // The gap: top left on odd rings, bottom right on even ones.
+        if (r % 2) map.setLogicBlock(lo, lo - 1, false);
+        else map.setLogicBlock(hi, hi + 1, false);
+    }
+    return made;
+}
+
+// The map part of a file (the trailer's first word is its length).
+std::vector<uint8_t> mapPart(const native::LogicMap& map) {
+    std::vector<uint8_t> bytes = native::mapfile::encode(map);
+    size_t base = 0;
+    for (size_t i = 0; i < 4; ++i) base |= size_t(bytes[bytes.size() - 8 + i]) << (8 * i);
+    bytes.resize(base);
+    return bytes;
+}
+
+// The file a version 1 writer made: the map part with version 1, then the FNV-1a of it.
+std::string versionOne(const native::LogicMap& map) {
+    std::vector<uint8_t> bytes = mapPart(map);
+    bytes[4] = 1, bytes[5] = 0;
+    const uint32_t check = native::mapfile::check32(bytes);
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(check >> (8 * i)));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The file the writer before the present path section made ("PATH"): its payload's landmark bytes
+// per block, per tile slot, per landmark, then the present trailer.
+std::string olderPathSection(const native::LogicMap& map) {
+    const native::PathTables& t = *map.pathTables();
+    std::vector<uint8_t> bytes = mapPart(map);
+    const uint32_t base = uint32_t(bytes.size()), baseCheck = native::mapfile::check32(bytes);
+    std::vector<uint8_t> payload;
+    const auto u32 = [&payload](uint32_t v) {
+        for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(v >> (8 * i)));
+    };
+    payload = {uint8_t(t.width), uint8_t(t.width >> 8), uint8_t(t.height), uint8_t(t.height >> 8), uint8_t(t.landmarks)};
+    u32(uint32_t(t.mixedRegions.size() / 64));
+    u32(uint32_t(t.wide.size() / 64));
+    for (uint32_t v : t.blockRegion) u32(v);
+    for (int32_t v : t.mixedRegions) u32(uint32_t(v));
+    for (uint32_t v : t.landmarkBase) u32(v);
+    const size_t l = size_t(t.landmarks);
+    for (size_t b = 0; b < t.blockRegion.size(); ++b)
+        for (size_t slot = 0; slot < 64; ++slot)
+            for (size_t k = 0; k < l; ++k) payload.push_back(t.landmarkOffset[(b * l + k) * 64 + slot]);
+    for (uint32_t v : t.wide) u32(v);
+    const uint64_t check = native::mapfile::check64(payload);
+    std::vector<uint8_t> section = {'P', 'A', 'T', 'H'};
+    for (int i = 0; i < 4; ++i) section.push_back(uint8_t(payload.size() >> (8 * i)));
+    section.insert(section.end(), payload.begin(), payload.end());
+    for (int i = 0; i < 8; ++i) section.push_back(uint8_t(check >> (8 * i)));
+    bytes.insert(bytes.end(), section.begin(), section.end());
+    for (uint32_t v : {base, baseCheck})
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 int writeMap(const std::string& dir, const std::string& maps) {
     Out out(dir);
     for (const auto& e : std::filesystem::directory_iterator(maps))
@@ -133,6 +204,23 @@ int writeMap(const std::string& dir, const std::string& maps) {
             if ((y + wall) % 11 > 1) maze.setLogicBlock(wall, y, true);
     for (int x = 0; x < 30; ++x) maze.setLogicBlock(x, 12, x % 8 != 3);
     add(maze);
+    // The spiral with its tables (long walks, wide entries), and a small one the target builds.
+    const auto rings = spiral(48);
+    rings->buildPathTables();
+    add(*rings);
+    add(*spiral(30));
+    // Islands: four walled rooms and the ground round them, of a size off the 8-tile blocks
+    // (blocks of two regions and part blocks at the edges), with its tables.
+    native::LogicMap islands("islands", 61, 37, 48, 32);
+    for (const auto& [x0, y0] : {std::pair{3, 3}, std::pair{40, 4}, std::pair{5, 22}, std::pair{44, 24}})
+        for (int i = 0; i < 11; ++i)
+            for (int edge : {0, 10}) islands.setLogicBlock(x0 + i, y0 + edge, true), islands.setLogicBlock(x0 + edge, y0 + i, true);
+    islands.addGate({60, 36, "novice", "新手村", 1, 1, 2});
+    islands.buildPathTables();
+    add(islands);
+    // The older layouts the reader still takes: a version 1 file and a file of the "PATH" section.
+    out.add(versionOne(map));
+    out.add(olderPathSection(map));
     std::printf("seed_corpus: %zu map seeds\n", out.count());
     return out.count() > 1 ? 0 : 1;
 }

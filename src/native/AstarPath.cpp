@@ -121,8 +121,18 @@ bool PathTables::consistent() const {
     if (landmarkBase.size() != blocks * l || landmarkOffset.size() != blocks * 64 * l) return false;
     for (uint32_t e : blockRegion)
         if ((e & kMixed) && size_t(e & ~kMixed) >= mixedRegions.size() / 64) return false;
-    for (uint32_t e : landmarkBase)
-        if ((e & kWide) && size_t(e & ~kWide) >= wide.size() / 64) return false;
+    // No walk on the map is longer than a diagonal step onto each of its tiles: a distance beyond
+    // that is not one, and would overflow the search's estimates and costs.
+    const uint64_t longest = uint64_t(width) * uint64_t(height) * uint64_t(AstarPath::kDiagonalCost);
+    for (uint32_t e : landmarkBase) {
+        if (e & kWide) {
+            if (size_t(e & ~kWide) >= wide.size() / 64) return false;
+        } else if (e != kNoBase && e > longest) {
+            return false;
+        }
+    }
+    for (uint32_t d : wide)
+        if (d != kUnreached && d > longest) return false;
     return true;
 }
 

@@ -42,7 +42,8 @@ struct PathTables {
     int blocksWide() const { return (width + 7) / 8; }
     size_t blockCount() const { return size_t(blocksWide()) * size_t((height + 7) / 8); }
     size_t bytes() const;
-    // Whether the parts fit each other and a map of that size (sizes and indexes; not contents).
+    // Whether the parts fit each other and a map of that size: sizes, indexes, and distances no
+    // longer than a walk on such a map can be (the other contents are not checked).
     bool consistent() const;
     bool operator==(const PathTables&) const = default;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,6 +215,58 @@ TEST(AstarPath, CancelledBuildAnswersNoTables) {
         EXPECT_TRUE(whole.consistent());
         EXPECT_EQ(whole, AstarPath::buildTables(c.w, c.h, blocked));
         EXPECT_EQ(whole.landmarks, AstarPath::landmarkCount(blocked.size()));
+    }
+}
+
+// Tables read from a file carry any distances: one beyond the longest walk the map can have (a
+// diagonal step onto each of its tiles) is refused with the tables, or the estimate's difference
+// of two such distances overflowed. The marks for no walk stay allowed.
+TEST(AstarPath, TablesWithDistancesBeyondAnyWalkAreRefused) {
+    const int w = 24, h = 16;
+    std::vector<uint8_t> blocked(size_t(w) * size_t(h), 0);
+    for (int y = 2; y < h; ++y) blocked[size_t(y) * size_t(w) + 12] = 1;
+    const native::PathTables built = AstarPath::buildTables(w, h, blocked);
+    ASSERT_TRUE(built.consistent());
+    ASSERT_GT(built.landmarks, 0);
+    using native::PathTables;
+    const uint32_t longest = uint32_t(w * h * AstarPath::kDiagonalCost);
+    // Block 0's first landmark made a wide entry whose tile 5 is the given distance.
+    const auto wideAt = [&](uint32_t d) {
+        PathTables t = built;
+        t.landmarkBase[0] = PathTables::kWide | uint32_t(t.wide.size() / 64);
+        t.wide.resize(t.wide.size() + 64, PathTables::kUnreached);
+        t.wide[t.wide.size() - 64 + 5] = d;
+        return t;
+    };
+    const auto baseOf = [&](uint32_t d) {
+        PathTables t = built;
+        t.landmarkBase[0] = d;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        PathTables tables;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a base at the longest walk", baseOf(longest), true},
+        {"a base beyond it", baseOf(longest + 1), false},
+        {"a base far beyond it", baseOf(0x7FFFFFF0u), false},
+        {"a block no walk reaches", baseOf(PathTables::kNoBase), true},
+        {"a wide distance at the longest walk", wideAt(longest), true},
+        {"a wide distance beyond it", wideAt(longest + 1), false},
+        {"a wide distance far beyond it", wideAt(0xA2000000u), false},
+        {"a wide tile no walk reaches", wideAt(PathTables::kUnreached), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.tables.consistent(), c.kept);
+        AstarPath path;
+        path.setGrid(w, h, blocked, std::make_shared<const PathTables>(c.tables));
+        EXPECT_EQ(path.hasTables(), c.kept);
+        // Either way the walk across the map is found and legal.
+        ASSERT_TRUE(path.findPath({0, h - 1}, {w - 1, h - 1}));
+        expectWalk(path, {0, h - 1}, {w - 1, h - 1});
     }
 }
 

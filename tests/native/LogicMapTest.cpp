@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "PathReference.h"
+#include "maptool/MapText.h"
+#include "maptool/SmallMapText.h"
 #include "native/map/LogicMap.h"
 #include "native/map/MapFormat.h"
-#include "native/map/MapText.h"
 #include "platform/Log.h"
 
 namespace {
@@ -16,66 +16,8 @@ namespace {
 using namespace native;
 using native::AstarPath;
 
-const char* kSmall = R"(# comment before the rows
-name 测试
-tile 40 20
-switch map_pkallow 1
-switch 8 7
-gate 4 0 other 3 9 1 别处
-rows
-#...#
-..#..
-.....
-)";
-
-TEST(LogicMap, TextFormGivesBlocksSwitchesAndGates) {
-    std::string error;
-    auto map = mapfile::parseText(kSmall, "small", &error);
-    ASSERT_TRUE(map) << error;
-    EXPECT_EQ(map->mapId(), "small");
-    EXPECT_EQ(map->name(), "测试");
-    EXPECT_EQ(map->LogicWidth(), 5);
-    EXPECT_EQ(map->LogicHeight(), 3);
-    EXPECT_EQ(map->tileWidth(), 40);
-    EXPECT_TRUE(map->getLogicBlock(0, 0));
-    EXPECT_FALSE(map->getLogicBlock(1, 0));
-    EXPECT_TRUE(map->getLogicBlock(2, 1));
-    EXPECT_TRUE(map->getLogicBlock(-1, 0));  // outside counts as blocked
-    EXPECT_TRUE(map->getLogicBlock(5, 0));
-    EXPECT_EQ(map->getSwitch(map_pkallow), 1);
-    EXPECT_EQ(map->getSwitch(map_fightstate), 7);
-    EXPECT_EQ(map->getSwitch(map_nointeract), 0);
-    EXPECT_EQ(map->getSwitch(99), 0);
-    ASSERT_EQ(map->gates().size(), 1u);
-    EXPECT_EQ(map->gates()[0].targetName, "别处");
-    // Size 1 makes the tiles around the exit tile part of it.
-    EXPECT_NE(map->gateAt(3, 1), nullptr);
-    EXPECT_EQ(map->gateAt(2, 2), nullptr);
-}
-
-TEST(LogicMap, TextFormErrorsNameTheLine) {
-    struct Case {
-        const char* text;
-        const char* expect;
-    };
-    const Case cases[] = {
-        {"tile 0 10\nrows\n..\n", "line 1"},
-        {"switch nosuch 1\nrows\n..\n", "line 1"},
-        {"name x\ngate 1 1 ../etc 0 0\nrows\n..\n", "line 2"},
-        {"frob 1\nrows\n..\n", "unknown key"},
-        {"rows\n...\n..\n", "differs in length"},
-        {"name nothing\n", "no rows"},
-        {"gate 9 9 other 0 0\nrows\n..\n", "outside"},
-    };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(mapfile::parseText(c.text, "m", &error)) << c.text;
-        EXPECT_NE(error.find(c.expect), std::string::npos) << c.text << " -> " << error;
-    }
-}
-
 TEST(LogicMap, BinaryRoundTripAndBrokenFiles) {
-    auto map = mapfile::parseText(kSmall, "small");
+    auto map = maptool::parseText(kSmallMapText, "small");
     ASSERT_TRUE(map);
     auto bytes = mapfile::encode(*map);
     auto back = mapfile::decode(bytes, "small");
@@ -110,35 +52,12 @@ TEST(LogicMap, LoadRefusesUnsafeIdsAndReportsBrokenFiles) {
     }
     EXPECT_FALSE(mapfile::load(dir.string(), "junk"));
     EXPECT_TRUE(log.contains("broken logic map"));
-    auto map = mapfile::parseText(kSmall, "good");
+    auto map = maptool::parseText(kSmallMapText, "good");
     ASSERT_TRUE(mapfile::save(*map, (dir / "good.map").string()));
     auto loaded = mapfile::load(dir.string(), "good");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->blocks(), map->blocks());
     std::filesystem::remove_all(dir);
-}
-
-// The shipped maps are what the map tool makes of their text forms.
-TEST(LogicMap, ShippedMapsMatchTheirSources) {
-    for (const char* id : {"novice", "field", "tiny"}) {
-        std::ifstream in(std::string("tools/maptool/maps/") + id + ".txt");
-        ASSERT_TRUE(in) << id;
-        std::stringstream text;
-        text << in.rdbuf();
-        auto fromText = mapfile::parseText(text.str(), id);
-        ASSERT_TRUE(fromText) << id;
-        auto shipped = mapfile::load(mapfile::defaultDir(), id);
-        ASSERT_TRUE(shipped) << id;
-        ASSERT_TRUE(shipped->pathTables()) << id << " carries its path tables";
-        fromText->buildPathTables();
-        EXPECT_EQ(mapfile::encode(*shipped), mapfile::encode(*fromText)) << id;
-        // Every exit leads to a shipped map and lands on a free tile there.
-        for (const auto& g : shipped->gates()) {
-            auto target = mapfile::load(mapfile::defaultDir(), g.targetMap);
-            ASSERT_TRUE(target) << g.targetMap;
-            EXPECT_FALSE(target->getLogicBlock(g.targetX, g.targetY)) << id << " -> " << g.targetMap;
-        }
-    }
 }
 
 TEST(LogicMap, PixelsAndTilesAgree) {
@@ -324,7 +243,7 @@ TEST(LogicMap, BlockChangeDuringATableBuildStartsAgain) {
 }
 
 TEST(LogicMap, PathFinderFollowsBlockChanges) {
-    auto map = mapfile::parseText("rows\n...\n...\n...\n", "m");
+    auto map = maptool::parseText("rows\n...\n...\n...\n", "m");
     ASSERT_TRUE(map);
     ASSERT_TRUE(map->pathFinder().findPath({0, 1}, {2, 1}));
     EXPECT_EQ(map->pathFinder().lastCost(), 20);

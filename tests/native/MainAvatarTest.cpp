@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NativeWorld.h"
-#include "native/map/MapText.h"
+#include "maptool/MapText.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(MainAvatar, AttackPositionIsOneAWalkReaches) {
     w.enterWorld("tiny", 0, 0);
     // The tile at (3, 2) touches the target's corner and is the nearest to the avatar, but it is
     // sealed off; the answer is the nearest one a walk reaches.
-    w.cc.setMap(mapfile::parseText("rows\n.......\n..###..\n..#.#..\n..##...\n.......\n.......\n", "pocket"));
+    w.cc.setMap(maptool::parseText("rows\n.......\n..###..\n..#.#..\n..##...\n.......\n.......\n", "pocket"));
     w.ghosts.getMainAvatar()->placeAt({0, 0}, 4);
     PixesMainAvatar& me = *w.ghosts.getMainAvatar();
     w.meet(7, GHOST_MONSTER, "鹿", 4, 3);

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "native/map/MapFormat.h"
-#include "native/map/MapText.h"
+#include "maptool/MapText.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int build(const std::string& src, const std::string& out, std::string id) {
     text << in.rdbuf();
     if (id.empty()) id = stem(out);
     std::string error;
-    auto map = native::mapfile::parseText(text.str(), id, &error);
+    auto map = maptool::parseText(text.str(), id, &error);
     if (!map) {
         std::cerr << "maptool: " << src << ": " << error << "\n";
         return 1;

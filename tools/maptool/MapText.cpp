@@ -1,11 +1,14 @@
-#include "native/map/MapText.h"
+#include "maptool/MapText.h"
 
 #include <charconv>
 #include <vector>
 
 #include "native/map/MapFormat.h"
 
-namespace native::mapfile {
+namespace maptool {
+
+using namespace native;
+using namespace native::mapfile;
 
 namespace {
 
@@ -119,4 +122,4 @@ std::unique_ptr<LogicMap> parseText(std::string_view text, std::string mapId, st
     return map;
 }
 
-}  // namespace native::mapfile
+}  // namespace maptool
