@@ -64,24 +64,11 @@ std::string requestBody(size_t r, const Ints& ints, const Texts& texts) {
 
 }  // namespace
 
-std::string aimed(const std::vector<uint8_t>& body) {
-    std::string seed{'\xFF', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
-                     static_cast<char>(body.size())};
-    return seed.append(body.begin(), body.end());
-}
+std::string aimed(const std::vector<uint8_t>& body) { return fuzznet::aimedMessage(body); }
 
-std::string step(std::initializer_list<int> bytes, const std::string& text) {
-    std::string body;
-    for (int b : bytes) body.push_back(static_cast<char>(b));
-    body += text;
-    std::string seed{'\xFE', 0, static_cast<char>(body.size() >> 8), static_cast<char>(body.size())};
-    return seed + body;
-}
+std::string step(std::initializer_list<int> bytes, const std::string& text) { return fuzznet::stepOf(0xFE, bytes, text); }
 
-std::string requestStep(const std::string& body) {
-    return std::string{'\xFD', static_cast<char>(body.size() >> 16), static_cast<char>(body.size() >> 8),
-                       static_cast<char>(body.size())} + body;
-}
+std::string requestStep(const std::string& body) { return fuzznet::stepOf(0xFD, body); }
 
 std::string request(std::string_view name, const std::vector<int32_t>& numbers, const std::vector<std::string>& texts) {
     const auto [list, count] = fuzznet::requests();
