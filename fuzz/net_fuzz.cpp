@@ -349,11 +349,13 @@ void runStep(Harness& h, const uint8_t* p, size_t n) {
         case 7:  // the game scene left for a new one, as every return to the game makes it
             h.enterGameScene();
             break;
-        case 5: {  // the current map's path tables built (a map of at most 256 x 256 tiles), then a walk on them
+        case 5: {  // the current map's path tables built (a map of at most 64 x 64 tiles), then a walk on them
             // [mode][x][y][kind]: mode bit 0 builds them afresh here, else a build is started where
             // the map has none (in the background on a larger map) and awaited.
             native::LogicMap* map = cc ? cc->getMap() : nullptr;
-            if (!map || int64_t{map->LogicWidth()} * map->LogicHeight() > 256 * 256) break;
+            // Every shipped map fits; a build on a larger open ground cost a tenth of a second an
+            // input and most of the target's time (the path tests and benchmarks build large ones).
+            if (!map || int64_t{map->LogicWidth()} * map->LogicHeight() > 64 * 64) break;
             if (in.byte() & 1) {
                 map->buildPathTables();
             } else {
