@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "app/boot/MyApp.h"
 #include "app/core/Const.h"
+#include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/Panel.h"
 #include "app/manager/PanelComponent.h"
@@ -141,6 +143,12 @@ struct PanelWorld::Parts {
     std::weak_ptr<void> openedLife;
     // The framework the world's scene was built with.
     LayerManager* lm = nullptr;
+    // Whether an input's pushes may have changed the role or the function gate since they were
+    // last given (the world's own messages and a screen's data push do not), and the gate's
+    // texts as the test server sends them, by level and rebirths.
+    bool pushed = true;
+    std::map<std::pair<int32_t, int32_t>, std::string> gateSync;
+    std::string gateLevels;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -295,6 +303,15 @@ void PanelWorld::giveRole(const Role& role) {
     parts_->role = role;
 }
 
+void PanelWorld::giveGate(const Role& role) {
+    Parts& v = *parts_;
+    auto [at, fresh] = v.gateSync.try_emplace({role.level, role.zsLevel});
+    if (fresh) at->second = dumped(testserver::script::funOpenSync(role.level, role.zsLevel));
+    if (v.gateLevels.empty()) v.gateLevels = dumped(testserver::script::funLevelData());
+    deliver(pushMessage(FunManager::kPushType, at->second));
+    deliver(pushMessage(FunManager::kPushType, v.gateLevels));
+}
+
 Role Role::of(const std::array<uint8_t, 4>& b) {
     static constexpr int32_t kTitles[] = {Const::GUILD_NONE, Const::GUILD_MEMBER, Const::GUILD_DEPUTY,
                                           Const::GUILD_LEADER};
@@ -441,12 +458,14 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
         // Every visit starts at the same time: count-downs and the sheets' release read the clock.
         v.stepped = 0;
         v.clock->set(kBaseMs);
-        if (!v.role || !(*v.role == role)) giveRole(role);
+        // The role and the function gate as the server sends them at entry for the role's level,
+        // again after an input that pushed: a push may have changed either, and a screen the gate
+        // holds shut would open for no input after.
+        const bool regive = v.pushed || !v.role || !(*v.role == role);
+        if (regive) giveRole(role);
         if (v.map != map) enterMap(map);
-        // The function gate as the server sends it at entry for the role's level: a push of any
-        // input may have changed it, and a screen it holds shut opens for no input after.
-        deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
-        deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+        if (regive) giveGate(role);
+        v.pushed = false;
         step(kVisitFrame, kVisitFrame);
         if (inWorld()) break;
     }
@@ -574,6 +593,7 @@ bool PanelWorld::type(const std::string& text) {
 void PanelWorld::push(const std::string& type, const std::string& text) {
     const std::string& t = type.empty() ? parts_->module : type;
     if (t.empty()) return;
+    if (t != parts_->module) parts_->pushed = true;
     deliver(pushMessage(t, text));
     step(0.2, kVisitFrame);
 }
@@ -592,6 +612,7 @@ int32_t decimal(std::string_view text) {
 }  // namespace
 
 void PanelWorld::pushText(const std::string& p) {
+    if (!(p.size() >= 2 && p[0] == Input::kWorldPush && p[1] == Input::kTapActor)) parts_->pushed = true;
     if (p.size() < 2 || p[0] != Input::kWorldPush) {
         const size_t cut = p.find('\x01');
         if (cut == std::string::npos) push({}, p);

@@ -145,6 +145,7 @@ private:
     bool inWorld() const;
     void giveRoleState();
     void giveRole(const Role& role);
+    void giveGate(const Role& role);
     std::vector<engine::ui::Widget*> touchable() const;
     struct Parts;
     std::unique_ptr<Parts> parts_;
