@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "app/boot/MyApp.h"
@@ -149,6 +150,8 @@ struct PanelWorld::Parts {
     bool pushed = true;
     std::map<std::pair<int32_t, int32_t>, std::string> gateSync;
     std::string gateLevels;
+    // The screens' places in the registry's order.
+    std::unordered_map<std::string, size_t> place;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -167,6 +170,7 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
     parts_->app->session().requireAll();
     enterWorld();
     screens_ = registryScreens();
+    for (size_t i = 0; i < screens_.size(); ++i) parts_->place.emplace(screens_[i], i);
 }
 
 // The world's scene with the screens' layers on it, and the role's state. Again whenever the
@@ -426,10 +430,11 @@ std::string PanelWorld::play(const Input& input) {
     for (size_t i = 0; i < input.controls.size() && i < kMaxControls; ++i) {
         const uint8_t c = uint8_t(input.controls[i]);
         if (c <= Input::kTapLast) {
-            if (const size_t n = controls()) tap(c % n);
+            if (const auto all = touchable(); !all.empty()) tap(all[c % all.size()]);
         } else if (c <= Input::kDragLast) {
             if (++i >= input.controls.size()) break;
-            if (const size_t n = controls()) drag(uint8_t(input.controls[i]) % n, c & 7, c & 8 ? 300.f : 80.f);
+            if (const auto all = touchable(); !all.empty())
+                drag(all[uint8_t(input.controls[i]) % all.size()], c & 7, c & 8 ? 300.f : 80.f);
         } else if (c <= Input::kWaitLast) {
             const double s = std::min(0.5 * (c - Input::kWaitFirst + 1), kMaxWait - waited);
             if (s > 0) wait(s), waited += s;
@@ -538,8 +543,10 @@ size_t PanelWorld::controls() const { return touchable().size(); }
 
 void PanelWorld::tap(size_t i) {
     const std::vector<engine::ui::Widget*> all = touchable();
-    if (i >= all.size()) return;
-    engine::ui::Widget* w = all[i];
+    if (i < all.size()) tap(all[i]);
+}
+
+void PanelWorld::tap(engine::ui::Widget* w) {
     const engine::Size size = w->getContentSize();
     const engine::Vec2 at = w->convertToWorldSpace({size.width / 2, size.height / 2});
     engine::director().eventDispatcher().touchBegan(0, at);
@@ -554,8 +561,10 @@ std::string PanelWorld::kind(size_t i) const {
 
 void PanelWorld::drag(size_t i, int direction, float length) {
     const std::vector<engine::ui::Widget*> all = touchable();
-    if (i >= all.size()) return;
-    engine::ui::Widget* w = all[i];
+    if (i < all.size()) drag(all[i], direction, length);
+}
+
+void PanelWorld::drag(engine::ui::Widget* w, int direction, float length) {
     const engine::Size size = w->getContentSize();
     const engine::Vec2 from = w->convertToWorldSpace({size.width / 2, size.height / 2});
     const double turn = 3.14159265358979 / 4 * direction;
@@ -679,17 +688,34 @@ void PanelWorld::close() {
     LayerManager* lm = LayerManager::current();
     const std::vector<std::string>& before = v.before;
     auto wasOpen = [&](const std::string& s) { return std::find(before.begin(), before.end(), s) != before.end(); };
-    for (const std::string& s : screens_)
-        if (lm->isPanelOpened(s) && !wasOpen(s)) lm->close(s, true);
+    // What the visit opened: its screen and every screen the framework told opened since (a
+    // screen opens only through it), closed in the registry's order.
+    auto closeOpened = [&](size_t from) {
+        std::vector<bool> opened(screens_.size());
+        if (const auto at = v.place.find(v.screen); from == 0 && at != v.place.end()) opened[at->second] = true;
+        for (size_t i = from; i < v.opened.size(); ++i)
+            if (const auto at = v.place.find(v.opened[i]); at != v.place.end()) opened[at->second] = true;
+        bool closed = false;
+        for (size_t i = 0; i < screens_.size(); ++i)
+            if (opened[i] && !wasOpen(screens_[i]) && lm->isPanelOpened(screens_[i]))
+                lm->close(screens_[i], true), closed = true;
+        return closed;
+    };
+    closeOpened(0);
     // A screen that was open before (a main-screen layer) is closed and opened afresh, so what
     // this visit pushed to it does not reach the next; one a tap closed is opened again.
     if (wasOpen(v.screen)) lm->close(v.screen, true);
-    // Close steps, fades and the timers the screen left behind.
-    step(0.6, kVisitFrame);
-    if (!inWorld()) {
-        enterWorld();
-        v.screen.clear();
-        return;
+    // Close steps, fades and the timers the screen left behind; a screen they opened (or one whose
+    // open steps were still to run) is closed too.
+    for (int round = 0; round < 2; ++round) {
+        const size_t told = v.opened.size();
+        step(0.6, kVisitFrame);
+        if (!inWorld()) {
+            enterWorld();
+            v.screen.clear();
+            return;
+        }
+        if (round == 1 || !closeOpened(told)) break;
     }
     bool reopened = false;
     for (const std::string& s : before)

@@ -147,6 +147,8 @@ private:
     void giveRole(const Role& role);
     void giveGate(const Role& role);
     std::vector<engine::ui::Widget*> touchable() const;
+    void tap(engine::ui::Widget* w);
+    void drag(engine::ui::Widget* w, int direction, float length);
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::string> screens_;
