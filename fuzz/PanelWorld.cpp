@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/GuildWorld.h"
@@ -272,8 +274,9 @@ void PanelWorld::enterMap(size_t map) {
     step(0.2, kVisitFrame);
 }
 
-// A role's state, given once, so the screens that show game state (bag, values, money, skills,
-// tasks) have some: every item the test server defines, each in a bag cell, and a role's values.
+// A role's state, given once, so the screens that show game state (bag, worn equipment, values,
+// money, skills, tasks) have some: the play world's starting bag with what it wears, every other
+// item the test server defines in a bag cell, and a role's values.
 void PanelWorld::giveRoleState() {
     namespace st = testserver::state;
     deliver(st::levelChange(60, 2).bytes());
@@ -281,10 +284,24 @@ void PanelWorld::giveRoleState() {
     deliver(st::attributeChange(std::vector<int32_t>(40, 50)).bytes());
     deliver(st::expChange(500, 1000, 0).bytes());
     deliver(st::slotAdd(0, 20, Const::ITEM_BAG_SIZE).bytes());
+    // The play world's starting bag (what it wears, its warehouse and wardrobe), then one of every
+    // other item the test server defines in the free bag cells.
+    std::set<int32_t> described, taken;
+    auto describe = [&](int32_t type) {
+        const auto def = st::defTable().find(type);
+        if (def != st::defTable().end() && described.insert(type).second) deliver(st::itemDesp(def->second).bytes());
+    };
+    for (const st::Item& it : testserver::bag::demoBag()) {
+        describe(it.type);
+        deliver(st::itemChange(it).bytes());
+        taken.insert(it.pos);
+    }
     int32_t pos = Const::ITEM_BAG_BEGIN;
     for (const auto& [type, def] : st::defTable()) {
+        while (taken.count(pos)) ++pos;
         if (pos >= Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE) break;
-        deliver(st::itemDesp(def).bytes());
+        if (described.count(type)) continue;
+        describe(type);
         deliver(st::itemChange({.pos = pos++, .type = type, .number = def.stackMax > 1 ? 5 : 1, .showFlag = -1000}).bytes());
     }
     for (int32_t skill : {101, 102, 103}) deliver(st::skillChange(skill, 3).bytes());
@@ -679,6 +696,17 @@ void PanelWorld::wait(double seconds) { step(seconds, kWaitFrame); }
 void PanelWorld::close() {
     Parts& v = *parts_;
     if (v.screen.empty()) return;
+    closeScreens();
+    // What the visit kept goes with it, so an input frees what it made (libFuzzer runs an input
+    // again to look for a leak when it did not).
+    v.screen.clear();
+    v.openData = platform::Json();
+    v.before.clear();
+    v.opened.clear();
+}
+
+void PanelWorld::closeScreens() {
+    Parts& v = *parts_;
     if (!inWorld()) {
         // The visit left the session: what it opened ended with it.
         enterWorld();

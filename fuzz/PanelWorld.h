@@ -140,6 +140,7 @@ public:
 
 private:
     void enterWorld();
+    void closeScreens();
     void enterOnce();
     void enterMap(size_t map);
     bool inWorld() const;
