@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "app/boot/MyApp.h"
 #include "app/core/Const.h"
+#include "app/manager/FunManager.h"
 #include "app/manager/LayerManager.h"
 #include "app/manager/Panel.h"
 #include "app/manager/PanelComponent.h"
@@ -29,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
+#include "testserver/Bag.h"
 #include "testserver/GameServer.h"
 #include "testserver/GameState.h"
 #include "testserver/GuildWorld.h"
@@ -141,6 +146,14 @@ struct PanelWorld::Parts {
     std::weak_ptr<void> openedLife;
     // The framework the world's scene was built with.
     LayerManager* lm = nullptr;
+    // Whether an input's pushes may have changed the role or the function gate since they were
+    // last given (the world's own messages and a screen's data push do not), and the gate's
+    // texts as the test server sends them, by level and rebirths.
+    bool pushed = true;
+    std::map<std::pair<int32_t, int32_t>, std::string> gateSync;
+    std::string gateLevels;
+    // The screens' places in the registry's order.
+    std::unordered_map<std::string, size_t> place;
 };
 
 PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
@@ -159,6 +172,7 @@ PanelWorld::PanelWorld() : parts_(std::make_unique<Parts>()) {
     parts_->app->session().requireAll();
     enterWorld();
     screens_ = registryScreens();
+    for (size_t i = 0; i < screens_.size(); ++i) parts_->place.emplace(screens_[i], i);
 }
 
 // The world's scene with the screens' layers on it, and the role's state. Again whenever the
@@ -260,8 +274,9 @@ void PanelWorld::enterMap(size_t map) {
     step(0.2, kVisitFrame);
 }
 
-// A role's state, given once, so the screens that show game state (bag, values, money, skills,
-// tasks) have some: every item the test server defines, each in a bag cell, and a role's values.
+// A role's state, given once, so the screens that show game state (bag, worn equipment, values,
+// money, skills, tasks) have some: the play world's starting bag with what it wears, every other
+// item the test server defines in a bag cell, and a role's values.
 void PanelWorld::giveRoleState() {
     namespace st = testserver::state;
     deliver(st::levelChange(60, 2).bytes());
@@ -269,10 +284,24 @@ void PanelWorld::giveRoleState() {
     deliver(st::attributeChange(std::vector<int32_t>(40, 50)).bytes());
     deliver(st::expChange(500, 1000, 0).bytes());
     deliver(st::slotAdd(0, 20, Const::ITEM_BAG_SIZE).bytes());
+    // The play world's starting bag (what it wears, its warehouse and wardrobe), then one of every
+    // other item the test server defines in the free bag cells.
+    std::set<int32_t> described, taken;
+    auto describe = [&](int32_t type) {
+        const auto def = st::defTable().find(type);
+        if (def != st::defTable().end() && described.insert(type).second) deliver(st::itemDesp(def->second).bytes());
+    };
+    for (const st::Item& it : testserver::bag::demoBag()) {
+        describe(it.type);
+        deliver(st::itemChange(it).bytes());
+        taken.insert(it.pos);
+    }
     int32_t pos = Const::ITEM_BAG_BEGIN;
     for (const auto& [type, def] : st::defTable()) {
+        while (taken.count(pos)) ++pos;
         if (pos >= Const::ITEM_BAG_BEGIN + Const::ITEM_BAG_SIZE) break;
-        deliver(st::itemDesp(def).bytes());
+        if (described.count(type)) continue;
+        describe(type);
         deliver(st::itemChange({.pos = pos++, .type = type, .number = def.stackMax > 1 ? 5 : 1, .showFlag = -1000}).bytes());
     }
     for (int32_t skill : {101, 102, 103}) deliver(st::skillChange(skill, 3).bytes());
@@ -293,6 +322,15 @@ void PanelWorld::giveRole(const Role& role) {
     deliver(Writer(np::cNotifyVipChange).u(kOwnId).i(role.vip).bytes());
     deliver(Writer(np::cNotifyGuildInfo).z(role.guild).i(role.guildTitle).bytes());
     parts_->role = role;
+}
+
+void PanelWorld::giveGate(const Role& role) {
+    Parts& v = *parts_;
+    auto [at, fresh] = v.gateSync.try_emplace({role.level, role.zsLevel});
+    if (fresh) at->second = dumped(testserver::script::funOpenSync(role.level, role.zsLevel));
+    if (v.gateLevels.empty()) v.gateLevels = dumped(testserver::script::funLevelData());
+    deliver(pushMessage(FunManager::kPushType, at->second));
+    deliver(pushMessage(FunManager::kPushType, v.gateLevels));
 }
 
 Role Role::of(const std::array<uint8_t, 4>& b) {
@@ -409,10 +447,11 @@ std::string PanelWorld::play(const Input& input) {
     for (size_t i = 0; i < input.controls.size() && i < kMaxControls; ++i) {
         const uint8_t c = uint8_t(input.controls[i]);
         if (c <= Input::kTapLast) {
-            if (const size_t n = controls()) tap(c % n);
+            if (const auto all = touchable(); !all.empty()) tap(all[c % all.size()]);
         } else if (c <= Input::kDragLast) {
             if (++i >= input.controls.size()) break;
-            if (const size_t n = controls()) drag(uint8_t(input.controls[i]) % n, c & 7, c & 8 ? 300.f : 80.f);
+            if (const auto all = touchable(); !all.empty())
+                drag(all[uint8_t(input.controls[i]) % all.size()], c & 7, c & 8 ? 300.f : 80.f);
         } else if (c <= Input::kWaitLast) {
             const double s = std::min(0.5 * (c - Input::kWaitFirst + 1), kMaxWait - waited);
             if (s > 0) wait(s), waited += s;
@@ -441,12 +480,14 @@ std::string PanelWorld::open(const std::string& screen, const platform::Json& op
         // Every visit starts at the same time: count-downs and the sheets' release read the clock.
         v.stepped = 0;
         v.clock->set(kBaseMs);
-        if (!v.role || !(*v.role == role)) giveRole(role);
+        // The role and the function gate as the server sends them at entry for the role's level,
+        // again after an input that pushed: a push may have changed either, and a screen the gate
+        // holds shut would open for no input after.
+        const bool regive = v.pushed || !v.role || !(*v.role == role);
+        if (regive) giveRole(role);
         if (v.map != map) enterMap(map);
-        // The function gate as the server sends it at entry for the role's level: a push of any
-        // input may have changed it, and a screen it holds shut opens for no input after.
-        deliver(pushMessage("FunManager", dumped(testserver::script::funOpenSync(role.level, role.zsLevel))));
-        deliver(pushMessage("FunManager", dumped(testserver::script::funLevelData())));
+        if (regive) giveGate(role);
+        v.pushed = false;
         step(kVisitFrame, kVisitFrame);
         if (inWorld()) break;
     }
@@ -519,8 +560,10 @@ size_t PanelWorld::controls() const { return touchable().size(); }
 
 void PanelWorld::tap(size_t i) {
     const std::vector<engine::ui::Widget*> all = touchable();
-    if (i >= all.size()) return;
-    engine::ui::Widget* w = all[i];
+    if (i < all.size()) tap(all[i]);
+}
+
+void PanelWorld::tap(engine::ui::Widget* w) {
     const engine::Size size = w->getContentSize();
     const engine::Vec2 at = w->convertToWorldSpace({size.width / 2, size.height / 2});
     engine::director().eventDispatcher().touchBegan(0, at);
@@ -535,8 +578,10 @@ std::string PanelWorld::kind(size_t i) const {
 
 void PanelWorld::drag(size_t i, int direction, float length) {
     const std::vector<engine::ui::Widget*> all = touchable();
-    if (i >= all.size()) return;
-    engine::ui::Widget* w = all[i];
+    if (i < all.size()) drag(all[i], direction, length);
+}
+
+void PanelWorld::drag(engine::ui::Widget* w, int direction, float length) {
     const engine::Size size = w->getContentSize();
     const engine::Vec2 from = w->convertToWorldSpace({size.width / 2, size.height / 2});
     const double turn = 3.14159265358979 / 4 * direction;
@@ -574,6 +619,7 @@ bool PanelWorld::type(const std::string& text) {
 void PanelWorld::push(const std::string& type, const std::string& text) {
     const std::string& t = type.empty() ? parts_->module : type;
     if (t.empty()) return;
+    if (t != parts_->module) parts_->pushed = true;
     deliver(pushMessage(t, text));
     step(0.2, kVisitFrame);
 }
@@ -592,6 +638,7 @@ int32_t decimal(std::string_view text) {
 }  // namespace
 
 void PanelWorld::pushText(const std::string& p) {
+    if (!(p.size() >= 2 && p[0] == Input::kWorldPush && p[1] == Input::kTapActor)) parts_->pushed = true;
     if (p.size() < 2 || p[0] != Input::kWorldPush) {
         const size_t cut = p.find('\x01');
         if (cut == std::string::npos) push({}, p);
@@ -649,6 +696,17 @@ void PanelWorld::wait(double seconds) { step(seconds, kWaitFrame); }
 void PanelWorld::close() {
     Parts& v = *parts_;
     if (v.screen.empty()) return;
+    closeScreens();
+    // What the visit kept goes with it, so an input frees what it made (libFuzzer runs an input
+    // again to look for a leak when it did not).
+    v.screen.clear();
+    v.openData = platform::Json();
+    v.before.clear();
+    v.opened.clear();
+}
+
+void PanelWorld::closeScreens() {
+    Parts& v = *parts_;
     if (!inWorld()) {
         // The visit left the session: what it opened ended with it.
         enterWorld();
@@ -658,17 +716,34 @@ void PanelWorld::close() {
     LayerManager* lm = LayerManager::current();
     const std::vector<std::string>& before = v.before;
     auto wasOpen = [&](const std::string& s) { return std::find(before.begin(), before.end(), s) != before.end(); };
-    for (const std::string& s : screens_)
-        if (lm->isPanelOpened(s) && !wasOpen(s)) lm->close(s, true);
+    // What the visit opened: its screen and every screen the framework told opened since (a
+    // screen opens only through it), closed in the registry's order.
+    auto closeOpened = [&](size_t from) {
+        std::vector<bool> opened(screens_.size());
+        if (const auto at = v.place.find(v.screen); from == 0 && at != v.place.end()) opened[at->second] = true;
+        for (size_t i = from; i < v.opened.size(); ++i)
+            if (const auto at = v.place.find(v.opened[i]); at != v.place.end()) opened[at->second] = true;
+        bool closed = false;
+        for (size_t i = 0; i < screens_.size(); ++i)
+            if (opened[i] && !wasOpen(screens_[i]) && lm->isPanelOpened(screens_[i]))
+                lm->close(screens_[i], true), closed = true;
+        return closed;
+    };
+    closeOpened(0);
     // A screen that was open before (a main-screen layer) is closed and opened afresh, so what
     // this visit pushed to it does not reach the next; one a tap closed is opened again.
     if (wasOpen(v.screen)) lm->close(v.screen, true);
-    // Close steps, fades and the timers the screen left behind.
-    step(0.6, kVisitFrame);
-    if (!inWorld()) {
-        enterWorld();
-        v.screen.clear();
-        return;
+    // Close steps, fades and the timers the screen left behind; a screen they opened (or one whose
+    // open steps were still to run) is closed too.
+    for (int round = 0; round < 2; ++round) {
+        const size_t told = v.opened.size();
+        step(0.6, kVisitFrame);
+        if (!inWorld()) {
+            enterWorld();
+            v.screen.clear();
+            return;
+        }
+        if (round == 1 || !closeOpened(told)) break;
     }
     bool reopened = false;
     for (const std::string& s : before)

@@ -140,12 +140,16 @@ public:
 
 private:
     void enterWorld();
+    void closeScreens();
     void enterOnce();
     void enterMap(size_t map);
     bool inWorld() const;
     void giveRoleState();
     void giveRole(const Role& role);
+    void giveGate(const Role& role);
     std::vector<engine::ui::Widget*> touchable() const;
+    void tap(engine::ui::Widget* w);
+    void drag(engine::ui::Widget* w, int direction, float length);
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::vector<std::string> screens_;

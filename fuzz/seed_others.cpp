@@ -86,15 +86,21 @@ int writeScreens(const std::string& panelDir, const std::string& markupDir, cons
         fuzzpanel::PanelWorld probe;
         screens = probe.screens();
     }
-    for (size_t i = 0; i < screens.size(); ++i) panels.add(screenSeed(i, "{}"));
     std::vector<std::string> texts;
     std::vector<platform::Json> values;
-    visitScreens([&](size_t screen, const std::string&, const platform::Json& data) {
-        panels.add(screenSeed(screen, data.dump()));
+    // The screens' data (their tap runs push it) makes the markup seeds and the dictionary.
+    visitScreens([&](size_t, const std::string&, const platform::Json& data) {
         markupIn(data, texts);
         if (!dict.empty()) values.push_back(data);
     });
-    tapScreens([&](const std::string& input) { panels.add(input); });
+    // The tap runs; a screen none was kept for (nothing to tap) is opened and pushed "{}".
+    std::vector<bool> tapped(screens.size());
+    tapScreens([&](const std::string& input) {
+        if (const auto in = fuzzpanel::Input::parse(input)) tapped[in->screen % screens.size()] = true;
+        panels.add(input);
+    });
+    for (size_t i = 0; i < screens.size(); ++i)
+        if (!tapped[i]) panels.add(screenSeed(i, "{}"));
     if (!dict.empty() && !writeJsonDict(dict, "fuzz/dict/json.dict", values)) return 1;
     for (const std::string& text : texts) markup.add(text);
     // What the chat itself writes from typed text.

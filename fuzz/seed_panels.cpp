@@ -126,7 +126,7 @@ struct LiveWorld {
 };
 
 // Taps per seed, and the controls of a screen tapped at most.
-constexpr size_t kTapsPerSeed = 8;
+constexpr size_t kTapsPerSeed = 24;
 constexpr size_t kMostTapped = 48;
 // What a seed types into a text field a tap started editing: a number, which an amount, a name and
 // a chat line all take.
@@ -258,11 +258,17 @@ void visitScreens(const ScreenPushSink& seen) { visitHearing(seen, nullptr); }
 void tapScreens(const std::function<void(const std::string&)>& add) {
     using fuzzpanel::Input;
     // The open data the areas give a screen they open, where they open it: its runs open with it.
+    // The pushes the areas send a screen's module: its runs hear them first, as pushes of the input.
     std::map<size_t, platform::Json> openData;
+    std::map<size_t, std::vector<std::string>> dataPushes;
+    std::set<std::pair<size_t, std::string>> pushedOnce;
     std::set<Alert> alerts;
     visitHearing(
         [&](size_t screen, const std::string& type, const platform::Json& data) {
             if (type.empty() && data.is_object() && !data.empty()) openData.emplace(screen, data);
+            if (type.empty()) return;
+            std::string p = type + '\x01' + data.dump();
+            if (pushedOnce.emplace(screen, p).second) dataPushes[screen].push_back(std::move(p));
         },
         &alerts);
     LiveWorld live;
@@ -288,21 +294,23 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
     // One visit of screen `s` as an input: `act` runs the controls and says whether it did any.
     // The screen's open data (the areas' where they open it) and the map (`map`, else the start
     // map: a change of map costs a visit the map's entry).
+    // A first run that opens with no data also pushes it (the screen's answer to an empty push).
     auto seed = [&](size_t s, const std::function<bool(Input&)>& act, std::optional<platform::Json> with = {},
-                    std::optional<size_t> map = {}, uint8_t title = 0) {
+                    std::optional<size_t> map = {}, uint8_t title = 0, bool first = false) {
         Input in;
         in.screen = uint16_t(s);
         const auto given = openData.find(s);
         const platform::Json data = with ? *with : given != openData.end() ? given->second : platform::Json::object();
         in.data = data.dump();
-        in.flags = uint8_t(Input::kOpenOnly | map.value_or(0) << Input::kMapShift);
+        const bool pushed = first && data.is_object() && data.empty();
+        in.flags = uint8_t((pushed ? 0 : Input::kOpenOnly) | map.value_or(0) << Input::kMapShift);
         // Level 80 after a rebirth, and from screen to screen another VIP level, job, gender and
         // guild title.
         in.role = std::array<uint8_t, 4>{179, uint8_t(s % 16), uint8_t(s % 6), uint8_t(title ? title : 1 + s % 3)};
         recording = &in;
-        const bool opened =
-            !world.open(world.screens()[s], data, fuzzpanel::Role::of(*in.role), in.map()).empty();
-        const bool acted = opened && act(in);
+        const std::string module = world.open(world.screens()[s], data, fuzzpanel::Role::of(*in.role), in.map());
+        if (pushed && !module.empty()) world.push(module, in.data);
+        const bool acted = !module.empty() && act(in);
         // What the closing steps ask is not part of the input.
         recording = nullptr;
         world.close();
@@ -336,16 +344,16 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
                     }
                 }
                 return any || (first == 0 && !prelude.empty());
-            }, with, map, title);
+            }, with, map, title, first == 0);
             if (!tapped) break;
         }
     };
-    for (size_t s = 0; s < world.screens().size(); ++s) runs(s, {});
+    for (size_t s = 0; s < world.screens().size(); ++s) runs(s, dataPushes[s]);
     // The screens that show the map, on the other maps.
     for (const char* shown : {"minimap", "Panel_minimap", "Miniboard_fuben", "minibottom"})
         for (size_t m = 1; m < std::size(fuzzpanel::kMaps); ++m) runs(screenNamed(world, shown), {}, {}, m);
     // The areas' alerts, a few at a time, on the notice layers.
-    constexpr size_t kAlertsPerSeed = 4;
+    constexpr size_t kAlertsPerSeed = 12;
     const std::vector<Alert> heard(alerts.begin(), alerts.end());
     for (const char* layer : {"Bottom_notice", "Top_notice", "Center_notice"})
         for (size_t first = 0; first < heard.size(); first += kAlertsPerSeed) {
@@ -369,14 +377,14 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
                 else if (native::asInt(v->NetAttr(native::net_isboss)) == 1) frame[id] = "boss";
             }
         world.close();
-        for (size_t k = 0; k < met.size(); ++k, ++actors) {
-            seed(minimap, [&](Input& in) {
-                play(in, Input::tapActorPush(k));
-                return true;
-            }, platform::Json::object(), m);
-            if (auto f = frame.find(met[k]); f != frame.end())
-                runs(head, {}, platform::Json{{"type", f->second}, {"avatarId", met[k]}}, m);
-        }
+        // One visit taps them all in turn, each selected as the game selects it.
+        seed(minimap, [&](Input& in) {
+            for (size_t k = 0; k < met.size(); ++k, ++actors) play(in, Input::tapActorPush(k));
+            return !met.empty();
+        }, platform::Json::object(), m);
+        for (uint32_t id : met)
+            if (auto f = frame.find(id); f != frame.end())
+                runs(head, {}, platform::Json{{"type", f->second}, {"avatarId", id}}, m);
     }
     // The guild screens with the guild world's messages, shown to its leader.
     size_t guildScreens = 0;
@@ -386,7 +394,7 @@ void tapScreens(const std::function<void(const std::string&)>& add) {
         if (world.screens()[s].rfind("Panel_guild", 0) == 0) runs(s, guild, {}, {}, 3), ++guildScreens;
     // A message for every handler the network seeds reach, a few at a time, on the lower notice
     // layer (the invitations and mails it asks about).
-    constexpr size_t kMessagesPerSeed = 6;
+    constexpr size_t kMessagesPerSeed = 18;
     const std::vector<std::vector<uint8_t>> handled = handlerMessages(fuzzpanel::kOwnId);
     for (size_t first = 0; first < handled.size(); first += kMessagesPerSeed) {
         std::vector<std::string> pushes;

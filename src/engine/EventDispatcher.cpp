@@ -1,7 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
 
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -16,7 +16,6 @@ struct EventDispatcher::Entry {
     Node* node = nullptr;
     int priority = 0;  // fixed priority; 0 for scene-graph listeners
     uint64_t seq = 0;
-    uint64_t rank = 0;  // drawing order of the node at the current touch
     bool removed = false;
 };
 
@@ -130,47 +129,121 @@ void EventDispatcher::compact() {
     std::erase_if(entries_, [](auto& e) { return e->removed; });
 }
 
+namespace {
+
+// The nodes of one listener sort: the listeners' nodes and their ancestors, in a table open by the
+// node's address (kept between sorts, so a sort allocates nothing once it has grown), each with
+// the first of its listeners.
+class SortMarks {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Slot {
+        const Node* node = nullptr;
+        uint32_t first = kNone;
+    };
+    void reset(size_t nodes) {
+        size_t cap = 64;
+        while (cap < nodes * 2) cap <<= 1;
+        if (slots_.size() < cap) slots_.resize(cap);
+        cap = slots_.size();
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        mask_ = cap - 1;
+        used_ = 0;
+    }
+    // The node's slot, made when `add` (null when it is not marked and not `add`). A slot made may
+    // move the others.
+    Slot* at(const Node* n, bool add, bool* fresh = nullptr) {
+        if (add && (used_ + 1) * 2 > slots_.size()) grow();
+        for (size_t i = place(n);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.node == n) return &s;
+            if (!s.node) {
+                if (!add) return nullptr;
+                s.node = n;
+                ++used_;
+                if (fresh) *fresh = true;
+                return &s;
+            }
+        }
+    }
+
+private:
+    size_t place(const Node* n) const { return (uintptr_t(n) >> 4) * 0x9E3779B97F4A7C15ull & mask_; }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.node) continue;
+            size_t i = place(s.node);
+            while (slots_[i].node) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, used_ = 0;
+};
+
+}  // namespace
+
 void EventDispatcher::sortTouchListeners(std::vector<Entry*>& out) {
-    // Drawing order of the visible running tree, for the scene-graph listeners.
-    std::unordered_map<const Node*, uint64_t> rank;
-    bool anyGraph = std::any_of(entries_.begin(), entries_.end(),
-                                [](auto& e) { return e->touch && e->node && !e->removed; });
-    if (anyGraph) {
-        if (Scene* scene = director().getRunningScene()) {
-            uint64_t next = 1;
-            auto walk = [&](auto&& self, Node* n) -> void {
-                if (!n->isVisible()) return;
-                n->sortAllChildren();
-                auto& kids = n->getChildren();
-                size_t i = 0;
-                for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) self(self, kids[i].get());
-                rank[n] = next++;
-                for (; i < kids.size(); ++i) self(self, kids[i].get());
-            };
-            walk(walk, scene);
-        }
-    }
+    // Fixed priorities below 0, then the scene-graph listeners topmost first, then fixed
+    // priorities above 0. The graph's order is the drawing order of the visible running tree,
+    // found by walking only the listeners' nodes and their ancestors, not the whole scene (a game
+    // scene holds thousands of nodes, a few hundred of them listening).
+    static SortMarks marks;
+    static std::vector<uint32_t> next;
+    static std::vector<const SortMarks::Slot*> drawn;
     out.clear();
-    for (auto& e : entries_) {
-        if (e->removed || !e->touch) continue;
-        if (e->node) {
-            auto it = rank.find(e->node);
-            if (it == rank.end() || !e->node->isRunning()) continue;
-            e->rank = it->second;
-        }
-        out.push_back(e.get());
+    size_t graph = 0;
+    for (auto& e : entries_)
+        if (e->touch && e->node && !e->removed) ++graph;
+    marks.reset(graph * 4);
+    next.assign(entries_.size(), SortMarks::kNone);
+    // Each node's listeners in registration order (entries_ is in it): linked from the last back.
+    for (size_t i = entries_.size(); i-- > 0;) {
+        const Entry& e = *entries_[i];
+        if (!e.touch || !e.node || e.removed) continue;
+        bool fresh = false;
+        SortMarks::Slot* s = marks.at(e.node, true, &fresh);
+        next[i] = s->first;
+        s->first = uint32_t(i);
+        if (fresh)
+            for (const Node* n = e.node->getParent(); n;) {
+                bool up = false;
+                marks.at(n, true, &up);
+                if (!up) break;
+                n = n->getParent();
+            }
     }
-    auto band = [](const Entry* e) { return e->node ? 1 : (e->priority < 0 ? 0 : 2); };
-    std::stable_sort(out.begin(), out.end(), [&](const Entry* l, const Entry* r) {
-        int bl = band(l), br = band(r);
-        if (bl != br) return bl < br;
-        if (bl == 1) {
-            if (l->rank != r->rank) return l->rank > r->rank;  // topmost first
-        } else if (l->priority != r->priority) {
-            return l->priority < r->priority;
-        }
-        return l->seq < r->seq;
-    });
+    drawn.clear();
+    Scene* scene = director().getRunningScene();
+    if (scene && graph && marks.at(scene, false)) {
+        auto walk = [&](auto&& self, Node* n) -> void {
+            if (!n->isVisible()) return;
+            n->sortAllChildren();
+            auto& kids = n->getChildren();
+            size_t i = 0;
+            for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+                if (marks.at(kids[i].get(), false)) self(self, kids[i].get());
+            drawn.push_back(marks.at(n, false));
+            for (; i < kids.size(); ++i)
+                if (marks.at(kids[i].get(), false)) self(self, kids[i].get());
+        };
+        walk(walk, scene);
+    }
+    auto fixed = [&](bool below) {
+        const size_t from = out.size();
+        for (auto& e : entries_)
+            if (e->touch && !e->node && !e->removed && (e->priority < 0) == below) out.push_back(e.get());
+        std::stable_sort(out.begin() + std::ptrdiff_t(from), out.end(),
+                         [](const Entry* l, const Entry* r) { return l->priority < r->priority; });
+    };
+    fixed(true);
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        for (uint32_t i = (*it)->first; i != SortMarks::kNone; i = next[i])
+            if (entries_[i]->node->isRunning()) out.push_back(entries_[i].get());
+    fixed(false);
 }
 
 void EventDispatcher::touchBegan(int id, Vec2 p) {

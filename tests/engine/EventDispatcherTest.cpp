@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "EngineFixture.h"
 
 using namespace engine;
@@ -161,4 +165,89 @@ TEST_F(TouchTest, KeyReleaseReachesGlobalAndRunningNodeListeners) {
     ev.keyReleased(KeyCode::MENU);
     EXPECT_EQ(global, (std::vector<KeyCode>{KeyCode::BACK, KeyCode::MENU}));
     EXPECT_EQ(bound, (std::vector<KeyCode>{KeyCode::MENU}));
+}
+
+// Scene-graph listeners are asked topmost first across a nested tree: a node's children below
+// z 0 are drawn before it, the rest after it (by z, then by arrival); hidden subtrees and nodes off
+// the running scene are left out; the order follows changes of the tree between touches.
+TEST_F(TouchTest, NestedTreeIsAskedInReverseDrawingOrder) {
+    struct Change {
+        const char* what;
+        std::function<void(std::map<std::string, NodePtr>&)> apply;
+        std::string began;
+    };
+    const Change changes[] = {
+        {"as built", [](auto&) {}, "q p5 deep kid kid2 p pneg"},
+        {"the hidden branch shown", [](auto& n) { n["hid"]->setVisible(true); }, "q under hid p5 deep kid kid2 p pneg"},
+        {"a parent hidden", [](auto& n) { n["p"]->setVisible(false); }, "q under hid"},
+        {"q sent below its siblings", [](auto& n) { n["q"]->setLocalZOrder(-1); }, "under hid q"},
+        {"a branch taken off the scene", [](auto& n) { n["hid"]->removeFromParent(false); }, "q"},
+    };
+    std::map<std::string, NodePtr> n;
+    for (const char* name : {"p", "pneg", "kid", "deep", "p5", "hid", "under", "q", "off"}) n[name] = Node::create();
+    // Added out of drawing order: the dispatcher must sort the children itself.
+    n["p"]->addChild(n["p5"], 5);
+    n["p"]->addChild(n["kid"], 0);
+    n["p"]->addChild(n["pneg"], -1);
+    n["kid"]->addChild(n["deep"], 0);
+    n["hid"]->addChild(n["under"], 0);
+    n["hid"]->setVisible(false);
+    scene->addChild(n["q"], 2);
+    scene->addChild(n["hid"], 1);
+    scene->addChild(n["p"], 0);
+    std::string began;
+    auto& ev = director().eventDispatcher();
+    auto listen = [&](const std::string& name, const std::string& node) {
+        auto l = TouchListener::create();
+        l->onTouchBegan = [&began, name](const Touch&) {
+            began += (began.empty() ? "" : " ") + name;
+            return true;
+        };
+        ev.addTouchListenerWithSceneGraphPriority(l, n[node].get());
+    };
+    // Registered in no particular order; two on "kid" keep their registration order.
+    for (const char* name : {"deep", "q", "pneg", "kid", "under", "p", "off", "hid", "p5"}) listen(name, name);
+    listen("kid2", "kid");
+    int id = 0;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(n);
+        began.clear();
+        ev.touchBegan(++id, {});
+        ev.touchEnded(id, {});
+        EXPECT_EQ(began, c.began);
+    }
+}
+
+// Many listeners at the ends of deep branches (far more nodes than listeners): each branch's end
+// is asked in the branches' drawing order, topmost first, and a hidden branch's end not at all.
+TEST_F(TouchTest, DeepBranchesKeepTheirOrder) {
+    constexpr int kBranches = 60, kDepth = 25;
+    std::vector<int> asked;
+    auto& ev = director().eventDispatcher();
+    for (int b = 0; b < kBranches; ++b) {
+        auto top = Node::create();
+        // Branch b drawn at height (b * 7) mod kBranches: added out of order.
+        scene->addChild(top, (b * 7) % kBranches);
+        top->setVisible(b != 13);
+        Node* end = top.get();
+        for (int d = 0; d < kDepth; ++d) {
+            auto child = Node::create();
+            end->addChild(child);
+            end = child.get();
+        }
+        auto l = TouchListener::create();
+        l->onTouchBegan = [&asked, b](const Touch&) {
+            asked.push_back(b);
+            return true;
+        };
+        ev.addTouchListenerWithSceneGraphPriority(l, end);
+    }
+    ev.touchBegan(1, {});
+    ev.touchEnded(1, {});
+    std::vector<int> expected;
+    for (int z = kBranches - 1; z >= 0; --z)
+        for (int b = 0; b < kBranches; ++b)
+            if ((b * 7) % kBranches == z && b != 13) expected.push_back(b);
+    EXPECT_EQ(asked, expected);
 }
