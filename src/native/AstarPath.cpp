@@ -124,10 +124,15 @@ bool PathTables::consistent() const {
     // No walk on the map is longer than a diagonal step onto each of its tiles: a distance beyond
     // that is not one, and would overflow the search's estimates and costs.
     const uint64_t longest = uint64_t(width) * uint64_t(height) * uint64_t(AstarPath::kDiagonalCost);
-    for (uint32_t e : landmarkBase) {
+    for (size_t i = 0; i < landmarkBase.size(); ++i) {
+        const uint32_t e = landmarkBase[i];
         if (e & kWide) {
             if (size_t(e & ~kWide) >= wide.size() / 64) return false;
-        } else if (e != kNoBase && e > longest) {
+        } else if (e == kNoBase) {
+            // A block no walk reaches has no tile a walk reaches: an offset over it is no distance.
+            const auto first = landmarkOffset.begin() + std::ptrdiff_t(i * 64);
+            if (std::any_of(first, first + 64, [](uint8_t o) { return o != kNoOffset; })) return false;
+        } else if (e > longest) {
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <random>
@@ -243,6 +244,12 @@ TEST(AstarPath, TablesWithDistancesBeyondAnyWalkAreRefused) {
         t.landmarkBase[0] = d;
         return t;
     };
+    // Block 0's first landmark reached by no walk, as the build writes it: no offset over it.
+    const auto unreachedBlock = [&] {
+        PathTables t = baseOf(PathTables::kNoBase);
+        std::fill_n(t.landmarkOffset.begin(), 64, PathTables::kNoOffset);
+        return t;
+    };
     struct Case {
         const char* name;
         PathTables tables;
@@ -252,7 +259,9 @@ TEST(AstarPath, TablesWithDistancesBeyondAnyWalkAreRefused) {
         {"a base at the longest walk", baseOf(longest), true},
         {"a base beyond it", baseOf(longest + 1), false},
         {"a base far beyond it", baseOf(0x7FFFFFF0u), false},
-        {"a block no walk reaches", baseOf(PathTables::kNoBase), true},
+        {"a block no walk reaches", unreachedBlock(), true},
+        // Its tiles' offsets read over the mark as distances just beyond the int range.
+        {"a block no walk reaches with offsets over it", baseOf(PathTables::kNoBase), false},
         {"a wide distance at the longest walk", wideAt(longest), true},
         {"a wide distance beyond it", wideAt(longest + 1), false},
         {"a wide distance far beyond it", wideAt(0xA2000000u), false},
