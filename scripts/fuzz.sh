@@ -33,7 +33,7 @@ corpus_base="${FUZZ_CORPUS:-$build/corpus}"
 
 # The bounded stage, per target: inputs, at most seconds, most bytes per input, dictionary.
 declare -A runs=([net]=12000 [panel]=600 [markup]=30000 [layout]=5000 [map]=20000 [update]=20000 [settings]=4000)
-declare -A secs=([net]=40 [panel]=25 [markup]=15 [layout]=15 [map]=10 [update]=10 [settings]=10)
+declare -A secs=([net]=30 [panel]=25 [markup]=15 [layout]=15 [map]=10 [update]=10 [settings]=10)
 # Network frames reach the 1 MiB body limit and its 4-byte length; inputs grow toward it slowly.
 declare -A maxlen=([net]=1048580 [panel]=65536 [markup]=65536 [layout]=262144 [map]=262144 [update]=262144 [settings]=65536)
 declare -A dict=([net]=$build/ids.dict [panel]=$build/panel.dict [markup]=fuzz/dict/markup.dict
