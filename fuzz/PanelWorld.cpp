@@ -576,11 +576,6 @@ std::string PanelWorld::kind(size_t i) const {
     return i < all.size() ? all[i]->getDescription() : std::string();
 }
 
-void PanelWorld::drag(size_t i, int direction, float length) {
-    const std::vector<engine::ui::Widget*> all = touchable();
-    if (i < all.size()) drag(all[i], direction, length);
-}
-
 void PanelWorld::drag(engine::ui::Widget* w, int direction, float length) {
     const engine::Size size = w->getContentSize();
     const engine::Vec2 from = w->convertToWorldSpace({size.width / 2, size.height / 2});

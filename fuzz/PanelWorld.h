@@ -112,9 +112,6 @@ public:
     std::string kind(size_t i) const;
     // A finger's tap at the middle of control `i`, through the touch dispatcher, then its frames.
     void tap(size_t i);
-    // A finger's drag from the middle of control `i`, `direction` eighths of a turn from the right
-    // (counter-clockwise), over `length` points in four moves a frame apart.
-    void drag(size_t i, int direction, float length);
     // Text typed into the text field being edited (none: nothing); whether there was one.
     bool type(const std::string& text);
     // A push of that type (the screen's module name when empty) and text, then its frames.
@@ -149,6 +146,8 @@ private:
     void giveGate(const Role& role);
     std::vector<engine::ui::Widget*> touchable() const;
     void tap(engine::ui::Widget* w);
+    // A finger's drag from the middle of the control, `direction` eighths of a turn from the right
+    // (counter-clockwise), over `length` points in four moves a frame apart.
     void drag(engine::ui::Widget* w, int direction, float length);
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -122,8 +122,10 @@ bool PathTables::consistent() const {
     for (uint32_t e : blockRegion)
         if ((e & kMixed) && size_t(e & ~kMixed) >= mixedRegions.size() / 64) return false;
     // No walk on the map is longer than a diagonal step onto each of its tiles: a distance beyond
-    // that is not one, and would overflow the search's estimates and costs.
-    const uint64_t longest = uint64_t(width) * uint64_t(height) * uint64_t(AstarPath::kDiagonalCost);
+    // that is not one, and would overflow the search's estimates and costs, which are ints (a
+    // base and its offset byte together).
+    const uint64_t longest = std::min<uint64_t>(uint64_t(width) * uint64_t(height) * uint64_t(AstarPath::kDiagonalCost),
+                                                uint64_t(INT32_MAX) - PathTables::kNoOffset);
     for (size_t i = 0; i < landmarkBase.size(); ++i) {
         const uint32_t e = landmarkBase[i];
         if (e & kWide) {
